@@ -1,0 +1,69 @@
+// orvel-cli: the program's operations on files, for scripts and checks.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+using namespace orvel::cli;
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "usage: orvel-cli COMMAND [OPTIONS] ARGS\n\n"
+        "Runs Orvel's image operations on files. Coordinates: x from the left, y from the\n"
+        "bottom row, both from 0. Outputs are written atomically; long work shows a progress\n"
+        "bar on a terminal (--quiet silences it).\n\ncommands:\n");
+    for (const auto& [name, cmd] : Commands()) std::printf("  %-12s %s\n", name.c_str(), cmd.summary);
+    std::printf("\n'orvel-cli COMMAND --help' describes a command.\n"
+                "Exit status: 0 success, 1 bad input or failed operation, 2 usage error.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintHelp();
+        return kExitUsage;
+    }
+    const std::string name = args.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintHelp();
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::printf("orvel-cli %s\n", ORVEL_VERSION);
+        return kExitOk;
+    }
+    const auto& commands = Commands();
+    const auto it = commands.find(name);
+    if (it == commands.end()) {
+        std::fprintf(stderr, "orvel-cli: unknown command '%s' (see orvel-cli --help)\n", name.c_str());
+        return kExitUsage;
+    }
+    const Command& cmd = it->second;
+    args.erase(args.begin());
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\n", cmd.usage);
+            return kExitOk;
+        }
+    }
+    try {
+        const Args parsed(args, cmd.valued, cmd.flags);
+        return cmd.run(parsed);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "orvel-cli %s: %s\n%s\n", name.c_str(), e.message.c_str(), cmd.usage);
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orvel-cli %s: out of memory\n", name.c_str());
+        return kExitFailed;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvel-cli %s: %s\n", name.c_str(), e.what());
+        return kExitFailed;
+    }
+}

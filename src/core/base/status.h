@@ -1,0 +1,68 @@
+#pragma once
+// Result of an operation that may report: 0 for success, otherwise the string id of the
+// report, its argument and where it was raised. The core never shows a report; the program
+// shows it through a Prompter and the batch tool prints it.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <utility>
+
+namespace orvel {
+
+/// String id of the cancel report and of the status a cancelled operation returns.
+inline constexpr int kCancelled = 16735;
+
+/// The single argument of a message: none, a text (for "%s") or a number (for "%d", "%u").
+/// A number argument of 0 is still formatted.
+class MessageArg {
+public:
+    enum class Kind { None, Text, Number };
+    MessageArg() = default;
+    MessageArg(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
+    MessageArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") {}
+    MessageArg(long long number) : kind_(Kind::Number), number_(number) {}
+    MessageArg(int number) : kind_(Kind::Number), number_(number) {}
+    MessageArg(unsigned number) : kind_(Kind::Number), number_(number) {}
+    MessageArg(long number) : kind_(Kind::Number), number_(number) {}
+
+    Kind kind() const { return kind_; }
+    const std::string& text() const { return text_; }
+    long long number() const { return number_; }
+    bool operator==(const MessageArg&) const = default;
+
+private:
+    Kind kind_ = Kind::None;
+    std::string text_;
+    long long number_ = 0;
+};
+
+class Status {
+public:
+    Status() = default;
+    Status(int id, MessageArg arg = {},
+           std::source_location where = std::source_location::current())
+        : id_(id), arg_(std::move(arg)), line_(static_cast<int>(where.line())),
+          file_(where.file_name()) {}
+
+    static Status Ok() { return {}; }
+    static Status Cancelled(std::source_location where = std::source_location::current()) {
+        return Status(kCancelled, {}, where);
+    }
+
+    bool ok() const { return id_ == 0; }
+    bool cancelled() const { return id_ == kCancelled; }
+    explicit operator bool() const { return ok(); }
+    int id() const { return id_; }
+    const MessageArg& arg() const { return arg_; }
+    int line() const { return line_; }
+    const char* file() const { return file_; }
+
+private:
+    int id_ = 0;
+    MessageArg arg_;
+    int line_ = 0;
+    const char* file_ = "";
+};
+
+}  // namespace orvel
