@@ -1,0 +1,33 @@
+#pragma once
+// A small side-by-side harness: each comparison times our operation and the OpenCV
+// reference on the same data in the same run, and prints
+//   NAME ours_ms=… opencv_ms=… ratio=…
+// where ratio = ours / opencv (below 1 means we are faster). Times are the median of
+// several repetitions after a warm-up.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvel::bench {
+
+struct Comparison {
+    std::string name;
+    std::function<void()> setup;   ///< run once before timing (may be empty)
+    std::function<void()> ours;
+    std::function<void()> opencv;  ///< may be empty for a benchmark without a reference
+    int repetitions = 5;
+};
+
+/// Registers comparisons at start-up; `group` selects them on the command line.
+struct Register {
+    Register(const char* group, std::function<std::vector<Comparison>()> make);
+};
+
+/// Median milliseconds of `reps` runs of `fn` after one warm-up run.
+double TimeMs(const std::function<void()>& fn, int reps);
+
+/// Keeps a result alive so the optimiser cannot drop the work.
+void DoNotOptimize(const void* p);
+
+}  // namespace orvel::bench
