@@ -131,6 +131,7 @@ constexpr StringEntry kStrings[] = {
     // data worksheet link
     {18076, "Can't open data worksheet"},
     {18077, "%u empty rows in col. %u, %u rows needed"},
+    {18078, "Unable to create the data plot window"},
     // process: grey filters
     {18101, "Please enter a valid Rank."},
     {18102, "Please enter a valid iteration count."},
@@ -153,7 +154,7 @@ constexpr StringEntry kStrings[] = {
     {18134, "Operation requires 8 or 24 bit color image."},
     // preferences and sessions
     {18139, "Dialog failure"},
-    // shell: start-up and frame window
+    {18140, "Preferences Dialog"},
     {18141, "Session failure"},
     // overlays: thresholding
     {18145, "Threshold error"},
