@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <string>
 
 namespace orvel {
@@ -34,13 +35,36 @@ TEST(StringTable, EveryEntryIsFoundAndGapsAreNot) {
 }
 
 // Every text is used as a printf-style format, so a stray "%" would garble or crash a report.
-TEST(StringTable, EveryConversionIsWellFormed) {
-    const std::regex conversion(R"(%(%|[-+ #0]*[0-9]*(\.[0-9]+)?(l|ll|h)?[diuxXcsfeEgG]))");
-    for (const auto& e : StringTable()) {
-        const std::string text = e.text;
-        std::string rest = std::regex_replace(text, conversion, "");
-        EXPECT_EQ(rest.find('%'), std::string::npos) << e.id << ": " << text;
+// A conversion here is "%%" or "%", flags, width, precision, an optional "l", "ll" or "h" and
+// one of the conversion letters the reports use.
+bool ConversionsWellFormed(const std::string& text) {
+    const auto in = [](char c, const char* set) { return c != '\0' && std::strchr(set, c); };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        ++i;
+        if (i < text.size() && text[i] == '%') continue;
+        while (i < text.size() && in(text[i], "-+ #0")) ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+                return false;
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        }
+        if (i < text.size() && text[i] == 'h') ++i;
+        if (i < text.size() && text[i] == 'l') ++i;
+        if (i < text.size() && text[i] == 'l') ++i;
+        if (i >= text.size() || !in(text[i], "diuxXcsfeEgG")) return false;
     }
+    return true;
+}
+
+TEST(StringTable, EveryConversionIsWellFormed) {
+    EXPECT_TRUE(ConversionsWellFormed("%s (.%-2.2dx)%s 100%% %5.2lf %lu"));
+    EXPECT_FALSE(ConversionsWellFormed("50%!"));
+    EXPECT_FALSE(ConversionsWellFormed("ends in %"));
+    for (const auto& e : StringTable())
+        EXPECT_TRUE(ConversionsWellFormed(e.text)) << e.id << ": " << e.text;
 }
 
 TEST(StringTable, TextsKeepTheirExactForm) {
