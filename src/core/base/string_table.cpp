@@ -549,6 +549,8 @@ const char* LookupString(int id) {
     return (it != std::end(kStrings) && it->id == id) ? it->text : nullptr;
 }
 
-std::span<const StringEntry> StringTable() { return kStrings; }
+std::span<const StringEntry> StringTable() {
+    return kStrings;
+}
 
 }  // namespace orvel
