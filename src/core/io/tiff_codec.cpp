@@ -399,13 +399,13 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
             return t.Error("the TIFF palette image has no colour map");
-        if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
+        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
         const int entries = 1 << bps;
         // Some writers store 8-bit values in the 16-bit map.
         bool eightBit = true;
         for (int i = 0; i < entries; ++i)
             if (mr[i] > 255 || mg[i] > 255 || mb[i] > 255) eightBit = false;
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < d.numColors(); ++i) {
             if (i < entries) {
                 auto c = [&](uint16_t v) { return static_cast<uint8_t>(eightBit ? v : v >> 8); };
                 d.setColor(i, {c(mr[i]), c(mg[i]), c(mb[i])});
@@ -415,11 +415,20 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
         Status s = ForEachSegment(t, w, h, 0, limits, done, h,
                                   [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-            uint8_t* dst = d.row(toRow(r)) + x0;
-            if (bps == 8)
-                std::memcpy(dst, src, n);
-            else
+            if (bps == 1) {  // keeps its depth, like a 1-bit BMP
+                uint8_t* q = d.row(toRow(r));
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t x = x0 + i;
+                    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+                    if (Packed(src, i, 1)) q[x >> 3] |= mask;
+                    else q[x >> 3] &= static_cast<uint8_t>(~mask);
+                }
+            } else if (bps == 8) {
+                std::memcpy(d.row(toRow(r)) + x0, src, n);
+            } else {
+                uint8_t* dst = d.row(toRow(r)) + x0;
                 for (uint32_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(Packed(src, i, bps));
+            }
         });
         if (!s) return s;
     } else if (upright && photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
@@ -467,15 +476,15 @@ Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress)
     if (bits == 24) {
         photometric = PHOTOMETRIC_RGB;
     } else {
-        bool ramp = true, inverse = true;
+        // Only the plain ramp is written as grey; any other table, grey or not, stays a
+        // palette so that pixel values and colours come back exactly.
+        bool ramp = true;
         const int top = dib.numColors() - 1;
         for (int i = 0; i <= top; ++i) {
-            const auto up = static_cast<uint8_t>(i * 255 / top), down = static_cast<uint8_t>(255 - up);
+            const auto up = static_cast<uint8_t>(i * 255 / top);
             ramp = ramp && pal[i] == Rgb{up, up, up};
-            inverse = inverse && pal[i] == Rgb{down, down, down};
         }
         if (ramp) photometric = PHOTOMETRIC_MINISBLACK;
-        else if (inverse) photometric = PHOTOMETRIC_MINISWHITE;
     }
     MemFile mem;
     mem.sink = &out;
@@ -531,7 +540,7 @@ Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress)
             }
             if (TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(line * rows)) < 0)
                 return t.Error("the TIFF data cannot be written");
-            if (progress && progress->Step(y + rows, h)) return Status::Cancelled();
+            if (progress && y + rows < h && progress->Step(y + rows, h)) return Status::Cancelled();
         }
         if (!TIFFFlush(tif)) return t.Error("the TIFF directory cannot be written");
         t.Close();

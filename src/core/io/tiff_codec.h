@@ -4,14 +4,14 @@
 // Reading takes the first image of the file. Grey images of 1 bit become 1-bit images and
 // of 2, 4 and 8 bits 8-bit grey images (min-is-white is turned into min-is-black, so that
 // pixel values are brightness); 16-bit grey is scaled to 8 bits by its actual minimum and
-// maximum, and a note says so. Palette images of up to 8 bits become 8-bit images with that
-// table; 8-bit RGB (contiguous or planar, extra samples dropped) becomes 24 bits. Strips or
+// maximum, and a note says so. Palette images of 2 to 8 bits become 8-bit images with that
+// table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes 24 bits. Strips or
 // tiles and every compression libtiff was built with are read. Anything else goes through
 // libtiff's RGBA reader to 24 bits. Rows land bottom-up like every Dib.
 //
-// Writing gives 8-bit grey (min-is-black for a grey ramp table, min-is-white for the
-// inverted ramp), 8-bit palette for any other table, 1-bit bilevel or palette, and 24-bit
-// RGB, LZW-compressed in strips.
+// Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
+// palette image for any other table (so values and colours come back exactly), at 1 or 8
+// bits, and 24-bit RGB; LZW-compressed, in strips.
 
 #include <cstdint>
 #include <span>
