@@ -31,6 +31,7 @@ TEST(BmpCodec, RoundTripIsByteExact) {
             SCOPED_TRACE("bits " + std::to_string(bits) + " width " + std::to_string(width));
             const Dib d = Pattern(width, 3, bits);
             const std::vector<uint8_t> file = EncodeBmp(d);
+            if (width == 5) MaybeSaveSeed("plain" + std::to_string(bits) + "_w5.bmp", file);
             ASSERT_EQ(file.size(), 14 + d.bytes().size());
             EXPECT_EQ(file[0], 'B');
             EXPECT_EQ(file[1], 'M');
@@ -50,6 +51,7 @@ TEST(BmpCodec, Rle8WriteDecodesToTheSamePixels) {
         for (int x = 0; x < 300; ++x)
             DibSetPixel(d, x, y, static_cast<uint32_t>(y == 0 ? 9 : y == 1 ? x % 251 : (x / 3) % 2 + (x == 17)));
     const std::vector<uint8_t> file = EncodeBmp(d, true);
+    MaybeSaveSeed("written.rle", file);
     EXPECT_EQ(GetLe32(file.data() + 14 + 16), 1u);  // BI_RLE8
     Dib back;
     BmpFacts facts;
@@ -76,6 +78,8 @@ TEST(BmpCodec, RleFixturesMatchTheirUncompressedTwins) {
     plain4.pixels = {0x12, 0x12, 0x33, 0, 0x56, 0x70, 0, 0};
 
     for (const auto& [packed, plain] : {std::pair{rle8, plain8}, std::pair{rle4, plain4}}) {
+        MaybeSaveSeed("rle" + std::to_string(packed.bits) + ".bmp", BuildBmp(packed));
+        MaybeSaveSeed("plain" + std::to_string(packed.bits) + ".bmp", BuildBmp(plain));
         Dib a, b;
         ASSERT_TRUE(DecodeBmp(BuildBmp(packed), a).ok());
         ASSERT_TRUE(DecodeBmp(BuildBmp(plain), b).ok());
@@ -98,6 +102,7 @@ TEST(BmpCodec, PixelZeroZeroIsBottomLeftInBothRowOrders) {
     const std::vector<uint8_t> rows = {0x33, 0x22, 0x11, 1, 1, 1, 0, 0,
                                        2, 2, 2, 3, 3, 3, 0, 0};
     Dib up, down;
+    MaybeSaveSeed("topdown24.bmp", BuildBmp({.width = 2, .height = -2, .bits = 24, .pixels = rows}));
     ASSERT_TRUE(DecodeBmp(BuildBmp({.width = 2, .height = 2, .bits = 24, .pixels = rows}), up).ok());
     ASSERT_TRUE(DecodeBmp(BuildBmp({.width = 2, .height = -2, .bits = 24, .pixels = rows}), down).ok());
     EXPECT_EQ(DibGetPixel(up, 0, 0), 0x112233);
@@ -131,6 +136,7 @@ TEST(BmpCodec, DirectColourDepthsBecome24Bits) {
         SCOPED_TRACE(c.name);
         BmpSpec spec = c.spec;
         std::vector<uint8_t> file = BuildBmp(spec);
+        MaybeSaveSeed(std::string(c.name) + ".bmp", file);
         if (spec.headerSize == 124) {  // masks inside the header: R = byte 0, G = byte 1, B = byte 2
             PutLe32(file.data() + 14 + 40, 0x000000FF);
             PutLe32(file.data() + 14 + 44, 0x0000FF00);
@@ -152,6 +158,8 @@ TEST(BmpCodec, DirectColourDepthsBecome24Bits) {
 
 TEST(BmpCodec, CoreHeaderBareDibAndFourBits) {
     // The 12-byte header with a 3-byte table: a 1-bit image of two colours.
+    MaybeSaveSeed("core1.bmp", BuildBmp({.width = 3, .height = 1, .bits = 1, .headerSize = 12,
+                                         .table = {0xFF0000, 0x00FF00}, .pixels = {0xA0, 0, 0, 0}}));
     Dib d;
     BmpFacts facts;
     ASSERT_TRUE(DecodeBmp(BuildBmp({.width = 3, .height = 1, .bits = 1, .headerSize = 12,

@@ -3,8 +3,12 @@
 // give exactly the broken value it is about.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -77,6 +81,17 @@ inline std::vector<uint32_t> GreyTable(int n) {
         t.push_back(g << 16 | g << 8 | g);
     }
     return t;
+}
+
+/// With ORVEL_SEED_DIR set, the tests also write their good fixtures there, to refresh the
+/// fuzz seed corpora (fuzz/corpus/bmp, fuzz/corpus/tiff).
+inline void MaybeSaveSeed(std::string name, const std::vector<uint8_t>& bytes) {
+    const char* dir = std::getenv("ORVEL_SEED_DIR");
+    if (!dir || !*dir) return;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace orvel::test

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/bytes.h"
+#include "bmp_fixtures.h"
 
 namespace orvel::test {
 namespace {
@@ -170,6 +171,7 @@ TEST(TiffCodec, EveryKindLandsBottomUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec.name);
         const std::vector<uint8_t> file = WriteFixture(c.spec);
+        MaybeSaveSeed(std::string(c.spec.name) + ".tif", file);
         Dib d;
         TiffFacts facts;
         const Status s = DecodeTiff(file, d, &facts);
@@ -198,7 +200,9 @@ TEST(TiffCodec, SixteenBitGreyIsScaledByItsRangeAndSaysSo) {
                             .sample = [](uint32_t x, uint32_t r, uint32_t) { return 1000 + 100 * (x + 4 * r); }};
         Dib d;
         TiffFacts facts;
-        ASSERT_TRUE(DecodeTiff(WriteFixture(spec), d, &facts).ok());
+        const std::vector<uint8_t> file = WriteFixture(spec);
+        MaybeSaveSeed("grey 16 " + std::to_string(photometric) + ".tif", file);
+        ASSERT_TRUE(DecodeTiff(file, d, &facts).ok());
         ASSERT_EQ(d.bitCount(), 8);
         const bool white = photometric == PHOTOMETRIC_MINISWHITE;
         EXPECT_EQ(DibGetPixel(d, 0, 1), white ? 255 : 0);    // 1000, top left
