@@ -78,7 +78,7 @@ namespace {
 
 // An open file read with pread; closed on scope exit.
 class InputFile {
-public:
+  public:
     explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~InputFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -106,7 +106,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -132,7 +132,8 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         const uint64_t n = std::min(slice, total - at);
         if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
             return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
-        if (request.limits.progress && at + n < total && request.limits.progress->Step(at + n, total))
+        if (request.limits.progress && at + n < total &&
+            request.limits.progress->Step(at + n, total))
             return Status::Cancelled();
     }
     if (Status s = FinishBmpDirectRead(r); !s) return NameFile(s, request.path);
