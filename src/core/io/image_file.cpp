@@ -79,7 +79,9 @@ namespace {
 // An open file read with pread; closed on scope exit.
 class InputFile {
   public:
-    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Non-blocking, so that a named pipe cannot stall the open.
+    explicit InputFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~InputFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -118,6 +120,7 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     InputFile file(request.path);
     if (!file.ok()) return {};
     const int64_t size = file.size();
+    if (size < 0) return BadImage(FileNamePart(request.path) + ": not a regular file");
     if (size < static_cast<int64_t>(kHead)) return {};
     std::vector<uint8_t> head(kHead);
     if (!file.ReadAt(head.data(), head.size(), 0) || !LooksLikeBmp(head) || LooksLikeTiff(head))

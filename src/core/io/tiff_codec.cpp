@@ -200,8 +200,9 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
         for (uint32_t ty = 0; ty < h; ty += th) {
             for (uint32_t tx = 0; tx < w; tx += tw) {
                 const uint32_t tile = TIFFComputeTile(tif, tx, ty, 0, plane);
-                if (TIFFReadEncodedTile(tif, tile, buf.data(), tileSize) < 0)
-                    return t.Error("TIFF tile " + N(tile) + " cannot be read");
+                const tmsize_t got = TIFFReadEncodedTile(tif, tile, buf.data(), tileSize);
+                if (got < 0) return t.Error("TIFF tile " + N(tile) + " cannot be read");
+                if (got < tileSize) return t.Error("TIFF tile " + N(tile) + " is truncated");
                 const uint32_t rows = std::min(th, h - ty), count = std::min(tw, w - tx);
                 for (uint32_t r = 0; r < rows; ++r)
                     row(ty + r, tx, count, buf.data() + static_cast<size_t>(tileRow) * r);
@@ -253,7 +254,7 @@ Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits&
     } catch (const std::bad_alloc&) {
         return Status(kNoMemoryId);
     }
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 1))
         return t.Error("the TIFF image data cannot be read");
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t* s = raster.data() + static_cast<size_t>(y) * w;
@@ -400,7 +401,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
     } else if (upright && grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
         // Two passes: the range first, then the scaling.
-        if (Status s = CheckAllocation(uint64_t{w} * h * 2, limits, "the 16-bit TIFF buffer"); !s)
+        if (Status s = CheckAllocation(uint64_t{w} * h * 4, limits, "the 16-bit TIFF buffer"); !s)
             return s;
         if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
         std::vector<int32_t> raw;
