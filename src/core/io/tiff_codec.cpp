@@ -332,7 +332,9 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     f.tiled = TIFFIsTiled(tif) != 0;
     f.planar = planar == PLANARCONFIG_SEPARATE && spp > 1;
     const TIFFCodec* codec = TIFFFindCODEC(compression);
-    f.compression = codec ? codec->name : "compression " + N(compression);
+    f.compression = compression == COMPRESSION_NONE ? "none"  // as BMP files say it
+                    : codec                         ? codec->name
+                                                    : "compression " + N(compression);
     if (!codec || !TIFFIsCODECConfigured(compression))
         return BadImage("TIFF " + f.compression + " is not available");
     if (!TIFFLastDirectory(tif))

@@ -30,7 +30,7 @@ struct TiffFacts {
     int bitsPerSample = 0;
     int samplesPerPixel = 0;
     std::string photometric;  ///< "min-is-black", "min-is-white", "palette", "RGB", …
-    std::string compression;  ///< libtiff's codec name, e.g. "None", "LZW", "PackBits"
+    std::string compression;  ///< "none", or libtiff's codec name, e.g. "LZW", "PackBits"
     bool tiled = false;
     bool planar = false;             ///< samples stored in separate planes
     std::vector<std::string> notes;  ///< what reading changed (scaling, conversions)
