@@ -288,6 +288,61 @@ void SetResolution(TIFF* tif, Dib& d) {
     PutLe32(d.bytes().data() + 28, ppm(yr));
 }
 
+// Turns an image laid down as stored (stored row 0 at the top, stored column 0 at the left)
+// the way the orientation tag says: 2 mirrors, 3 turns half round, 4 flips, 5 to 8 swap rows
+// and columns (5 transposes, 6 turns a quarter clockwise, 7 transverses, 8 turns a quarter
+// anticlockwise). Other values are taken as the default, 1.
+Status Reorient(Dib& d, uint16_t orientation, const DecodeLimits& limits) {
+    if (orientation < 2 || orientation > 8) return {};
+    const int w = d.width(), h = d.height(), bits = d.bitCount();
+    const bool swap = orientation >= 5;
+    const int outW = swap ? h : w, outH = swap ? w : h;
+    Dib o;
+    if (Status s = AllocateDib(outW, outH, bits, limits, o); !s) return s;
+    o.setPalette(d.palette());
+    PutLe32(o.bytes().data() + 24, GetLe32(d.bytes().data() + (swap ? 28 : 24)));
+    PutLe32(o.bytes().data() + 28, GetLe32(d.bytes().data() + (swap ? 24 : 28)));
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* src = d.row(h - 1 - r);
+        for (int c = 0; c < w; ++c) {
+            int x, top;  // where stored (c, r) goes, counting rows from the top
+            switch (orientation) {
+                case 2:
+                    x = w - 1 - c, top = r;
+                    break;
+                case 3:
+                    x = w - 1 - c, top = h - 1 - r;
+                    break;
+                case 4:
+                    x = c, top = h - 1 - r;
+                    break;
+                case 5:
+                    x = r, top = c;
+                    break;
+                case 6:
+                    x = h - 1 - r, top = c;
+                    break;
+                case 7:
+                    x = h - 1 - r, top = w - 1 - c;
+                    break;
+                default:
+                    x = r, top = w - 1 - c;
+                    break;
+            }
+            uint8_t* dst = o.row(outH - 1 - top);
+            if (bits == 8) {
+                dst[x] = src[c];
+            } else if (bits == 24) {
+                std::memcpy(dst + 3 * static_cast<size_t>(x), src + 3 * static_cast<size_t>(c), 3);
+            } else if ((src[c >> 3] >> (7 - (c & 7))) & 1) {
+                dst[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+            }
+        }
+    }
+    d = std::move(o);
+    return {};
+}
+
 }  // namespace
 
 bool LooksLikeTiff(std::span<const uint8_t> data) {
@@ -340,7 +395,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     if (!TIFFLastDirectory(tif))
         f.notes.push_back("the file holds more than one image; the first was read");
 
-    const bool upright = orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_BOTLEFT;
+    // The direct readers lay rows down as stored; Reorient then applies the orientation tag.
     const bool grey =
         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
         spp == 1;
@@ -348,13 +403,11 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
     const bool small = bps == 1 || bps == 2 || bps == 4 || bps == 8;
     // File row r lands on Dib row ToRow(r).
-    auto toRow = [&](uint32_t r) {
-        return static_cast<int>(orientation == ORIENTATION_BOTLEFT ? r : h - 1 - r);
-    };
+    auto toRow = [&](uint32_t r) { return static_cast<int>(h - 1 - r); };
     int64_t done = 0;
     Dib d;
 
-    if (upright && grey && small && unsignedInt) {
+    if (grey && small && unsignedInt) {
         if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
         const uint32_t top = (1u << bps) - 1;
         uint8_t lut[256];
@@ -401,7 +454,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
                 std::memset(r + (w + 7) / 8, 0, d.stride() - (w + 7) / 8);
             }
         }
-    } else if (upright && grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
+    } else if (grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
         // Two passes: the range first, then the scaling.
         if (Status s = CheckAllocation(uint64_t{w} * h * 4, limits, "the 16-bit TIFF buffer"); !s)
             return s;
@@ -437,7 +490,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
         f.notes.push_back("16-bit grey was scaled to 8 bits: " + std::to_string(mn) + " … " +
                           std::to_string(mx) + " became 0 … 255");
-    } else if (upright && photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
+    } else if (photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
         uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
             return t.Error("the TIFF palette image has no colour map");
@@ -477,7 +530,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
                                       }
                                   });
         if (!s) return s;
-    } else if (upright && photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
+    } else if (photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
         if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
         if (!f.planar) {
             Status s = ForEachSegment(t, w, h, 0, limits, done, h,
@@ -504,11 +557,13 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
             }
         }
     } else {
-        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;
+        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;  // orients by itself
         f.notes.push_back("the " + N(bps) + "-bit " + f.photometric + " image (" + N(spp) +
                           " samples per pixel) was converted to 24-bit colour");
+        orientation = ORIENTATION_TOPLEFT;
     }
     SetResolution(tif, d);
+    if (Status s = Reorient(d, orientation, limits); !s) return s;
     if (facts) *facts = std::move(f);
     out = std::move(d);
     return {};

@@ -7,7 +7,8 @@
 // maximum, and a note says so. Palette images of 2 to 8 bits become 8-bit images with that
 // table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes
 // 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything else
-// goes through libtiff's RGBA reader to 24 bits. Rows land bottom-up like every Dib.
+// goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors,
+// half and quarter turns), and rows land bottom-up like every Dib's.
 //
 // Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
 // palette image for any other table (so values and colours come back exactly), at 1 or 8

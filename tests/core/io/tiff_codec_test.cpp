@@ -30,6 +30,7 @@ struct TiffSpec {
     std::function<uint32_t(uint32_t x, uint32_t r, uint32_t c)> sample;
     std::vector<uint16_t> colormap;  // red, green, blue, each 2^bits entries
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
 std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
@@ -47,6 +48,7 @@ std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planar);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, s.compression);
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.sampleFormat);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, s.orientation);
     if (s.samples == 4) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -249,6 +251,49 @@ TEST(TiffCodec, EveryKindLandsBottomUp) {
             EXPECT_TRUE(DibIsGray8(d));
         }
         EXPECT_EQ(facts.tiled, c.spec.tiled);
+    }
+}
+
+// The stored raster is 0 1 2 / 10 11 12 (top row first); each orientation shows it turned.
+TEST(TiffCodec, OrientationTagTurnsTheImage) {
+    struct Case {
+        uint16_t orientation;
+        std::vector<std::vector<int>> shown;  // top row first
+    };
+    const Case cases[] = {
+        {ORIENTATION_TOPLEFT, {{0, 1, 2}, {10, 11, 12}}},
+        {ORIENTATION_TOPRIGHT, {{2, 1, 0}, {12, 11, 10}}},
+        {ORIENTATION_BOTRIGHT, {{12, 11, 10}, {2, 1, 0}}},
+        {ORIENTATION_BOTLEFT, {{10, 11, 12}, {0, 1, 2}}},
+        {ORIENTATION_LEFTTOP, {{0, 10}, {1, 11}, {2, 12}}},
+        {ORIENTATION_RIGHTTOP, {{10, 0}, {11, 1}, {12, 2}}},
+        {ORIENTATION_RIGHTBOT, {{12, 2}, {11, 1}, {10, 0}}},
+        {ORIENTATION_LEFTBOT, {{2, 12}, {1, 11}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        for (int bits : {8, 1}) {  // the 1-bit case shows where the odd values go
+            TiffSpec s{.name = "o",
+                       .width = 3,
+                       .height = 2,
+                       .sample = [](uint32_t x, uint32_t r, uint32_t) { return 10 * r + x; },
+                       .orientation = c.orientation};
+            if (bits == 1) {
+                s.bits = 1;
+                s.sample = [](uint32_t x, uint32_t r, uint32_t) { return (10 * r + x) & 1; };
+            }
+            Dib d;
+            ASSERT_TRUE(DecodeTiff(WriteFixture(s), d).ok());
+            const int rows = static_cast<int>(c.shown.size());
+            const int cols = static_cast<int>(c.shown[0].size());
+            ASSERT_EQ(d.width(), cols);
+            ASSERT_EQ(d.height(), rows);
+            for (int top = 0; top < rows; ++top)
+                for (int x = 0; x < cols; ++x)
+                    EXPECT_EQ(DibGetPixel(d, x, rows - 1 - top),
+                              bits == 8 ? c.shown[top][x] : c.shown[top][x] & 1)
+                        << "bits " << bits << " x " << x << " row from top " << top;
+        }
     }
 }
 
