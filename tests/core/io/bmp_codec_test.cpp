@@ -70,16 +70,16 @@ TEST(BmpCodec, Rle8WriteDecodesToTheSamePixels) {
 
 TEST(BmpCodec, RleFixturesMatchTheirUncompressedTwins) {
     // RLE8, 5 x 3: a run and single pixels; a padded literal and a run; a delta and a run.
-    BmpSpec rle8{.width = 5, .height = 3, .bits = 8, .compression = 1, .table = GreyTable(256)};
+    BmpFields rle8{.width = 5, .height = 3, .bits = 8, .compression = 1, .table = GreyTable(256)};
     rle8.pixels = {3, 1, 1, 2, 1, 3, 0, 0,        // row 0: 1 1 1 2 3
                    0, 3, 4, 5, 6, 0, 2, 7, 0, 0,  // row 1: 4 5 6 7 7
                    0, 2, 2, 0, 3, 9, 0, 1};       // row 2: 0 0 9 9 9
-    BmpSpec plain8{.width = 5, .height = 3, .bits = 8, .table = GreyTable(256)};
+    BmpFields plain8{.width = 5, .height = 3, .bits = 8, .table = GreyTable(256)};
     plain8.pixels = {1, 1, 1, 2, 3, 0, 0, 0, 4, 5, 6, 7, 7, 0, 0, 0, 0, 0, 9, 9, 9, 0, 0, 0};
     // RLE4, 6 x 2: an alternating run and a run; a literal of three, then end of bitmap.
-    BmpSpec rle4{.width = 6, .height = 2, .bits = 4, .compression = 2, .table = GreyTable(16)};
+    BmpFields rle4{.width = 6, .height = 2, .bits = 4, .compression = 2, .table = GreyTable(16)};
     rle4.pixels = {4, 0x12, 2, 0x33, 0, 0, 0, 3, 0x56, 0x70, 0, 1};
-    BmpSpec plain4{.width = 6, .height = 2, .bits = 4, .table = GreyTable(16)};
+    BmpFields plain4{.width = 6, .height = 2, .bits = 4, .table = GreyTable(16)};
     plain4.pixels = {0x12, 0x12, 0x33, 0, 0x56, 0x70, 0, 0};
 
     for (const auto& [packed, plain] : {std::pair{rle8, plain8}, std::pair{rle4, plain4}}) {
@@ -126,7 +126,7 @@ TEST(BmpCodec, PixelZeroZeroIsBottomLeftInBothRowOrders) {
 TEST(BmpCodec, DirectColourDepthsBecome24Bits) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpFields fields;
         int32_t first, second;
     };
     const Case cases[] = {
@@ -157,10 +157,10 @@ TEST(BmpCodec, DirectColourDepthsBecome24Bits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec = c.spec;
-        std::vector<uint8_t> file = BuildBmp(spec);
+        BmpFields fields = c.fields;
+        std::vector<uint8_t> file = BuildBmp(fields);
         MaybeSaveSeed(std::string(c.name) + ".bmp", file);
-        if (spec.headerSize ==
+        if (fields.headerSize ==
             124) {  // masks inside the header: R = byte 0, G = byte 1, B = byte 2
             PutLe32(file.data() + 14 + 40, 0x000000FF);
             PutLe32(file.data() + 14 + 44, 0x0000FF00);
@@ -170,8 +170,8 @@ TEST(BmpCodec, DirectColourDepthsBecome24Bits) {
         BmpFacts facts;
         ASSERT_TRUE(DecodeBmp(file, d, &facts).ok());
         EXPECT_EQ(d.bitCount(), 24);
-        EXPECT_EQ(facts.fileBits, spec.bits);
-        if (spec.headerSize == 124) {
+        EXPECT_EQ(facts.fileBits, fields.bits);
+        if (fields.headerSize == 124) {
             EXPECT_EQ(DibGetPixel(d, 0, 0), 0x112233);
         } else {
             EXPECT_EQ(DibGetPixel(d, 0, 0), c.first);

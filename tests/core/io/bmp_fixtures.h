@@ -15,7 +15,7 @@
 
 namespace orvel::test {
 
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 1;
     int32_t height = 1;
     uint16_t bits = 8;
@@ -30,7 +30,7 @@ struct BmpSpec {
     bool fileHeader = true;
 };
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> BuildBmp(const BmpFields& s) {
     std::vector<uint8_t> h(s.headerSize, 0);
     PutLe32(h.data(), s.headerSize);
     if (s.headerSize == 12) {

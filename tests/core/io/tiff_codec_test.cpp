@@ -21,7 +21,7 @@ namespace {
 
 // A TIFF fixture written with libtiff itself. `sample(x, r, c)` gives sample c of pixel x in
 // file row r (row 0 is the top row of the file).
-struct TiffSpec {
+struct TiffFields {
     const char* name;
     uint32_t width = 5, height = 3;
     uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
@@ -33,7 +33,7 @@ struct TiffSpec {
     uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
-std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
+std::vector<uint8_t> WriteFixture(const TiffFields& s) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("orvel_tiff_fixture_" + std::to_string(::getpid()) + ".tif"))
                                  .string();
@@ -132,7 +132,7 @@ std::vector<uint16_t> Colormap(int entries) {
 // and with the pixel values the kind implies.
 TEST(TiffCodec, EveryKindLandsBottomUp) {
     struct Case {
-        TiffSpec spec;
+        TiffFields fields;
         int dibBits;
         std::function<int32_t(uint32_t x, uint32_t r)> expect;  // DibGetPixel value
     };
@@ -228,29 +228,29 @@ TEST(TiffCodec, EveryKindLandsBottomUp) {
          rgb},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec.name);
-        const std::vector<uint8_t> file = WriteFixture(c.spec);
-        MaybeSaveSeed(std::string(c.spec.name) + ".tif", file);
+        SCOPED_TRACE(c.fields.name);
+        const std::vector<uint8_t> file = WriteFixture(c.fields);
+        MaybeSaveSeed(std::string(c.fields.name) + ".tif", file);
         Dib d;
         TiffFacts facts;
         const Status s = DecodeTiff(file, d, &facts);
         ASSERT_TRUE(s.ok()) << s.arg().text();
         EXPECT_EQ(d.bitCount(), c.dibBits);
-        ASSERT_EQ(d.width(), static_cast<int>(c.spec.width));
-        ASSERT_EQ(d.height(), static_cast<int>(c.spec.height));
-        const uint32_t h = c.spec.height;
+        ASSERT_EQ(d.width(), static_cast<int>(c.fields.width));
+        ASSERT_EQ(d.height(), static_cast<int>(c.fields.height));
+        const uint32_t h = c.fields.height;
         for (uint32_t r = 0; r < h; ++r)
-            for (uint32_t x = 0; x < c.spec.width; ++x)
+            for (uint32_t x = 0; x < c.fields.width; ++x)
                 ASSERT_EQ(DibGetPixel(d, static_cast<int>(x), static_cast<int>(h - 1 - r)),
                           c.expect(x, r))
                     << "x " << x << " file row " << r;
-        if (c.spec.photometric == PHOTOMETRIC_PALETTE) {
+        if (c.fields.photometric == PHOTOMETRIC_PALETTE) {
             EXPECT_EQ(d.color(3), (Rgb{48, 252, 1}));
             EXPECT_FALSE(DibIsGray(d));
         } else if (c.dibBits == 8) {
             EXPECT_TRUE(DibIsGray8(d));
         }
-        EXPECT_EQ(facts.tiled, c.spec.tiled);
+        EXPECT_EQ(facts.tiled, c.fields.tiled);
     }
 }
 
@@ -273,11 +273,11 @@ TEST(TiffCodec, OrientationTagTurnsTheImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         for (int bits : {8, 1}) {  // the 1-bit case shows where the odd values go
-            TiffSpec s{.name = "o",
-                       .width = 3,
-                       .height = 2,
-                       .sample = [](uint32_t x, uint32_t r, uint32_t) { return 10 * r + x; },
-                       .orientation = c.orientation};
+            TiffFields s{.name = "o",
+                         .width = 3,
+                         .height = 2,
+                         .sample = [](uint32_t x, uint32_t r, uint32_t) { return 10 * r + x; },
+                         .orientation = c.orientation};
             if (bits == 1) {
                 s.bits = 1;
                 s.sample = [](uint32_t x, uint32_t r, uint32_t) { return (10 * r + x) & 1; };
@@ -299,7 +299,7 @@ TEST(TiffCodec, OrientationTagTurnsTheImage) {
 
 TEST(TiffCodec, SixteenBitGreyIsScaledByItsRangeAndSaysSo) {
     for (uint16_t photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
-        const TiffSpec spec{
+        const TiffFields fields{
             .name = "16",
             .width = 4,
             .height = 2,
@@ -308,7 +308,7 @@ TEST(TiffCodec, SixteenBitGreyIsScaledByItsRangeAndSaysSo) {
             .sample = [](uint32_t x, uint32_t r, uint32_t) { return 1000 + 100 * (x + 4 * r); }};
         Dib d;
         TiffFacts facts;
-        const std::vector<uint8_t> file = WriteFixture(spec);
+        const std::vector<uint8_t> file = WriteFixture(fields);
         MaybeSaveSeed("grey 16 " + std::to_string(photometric) + ".tif", file);
         ASSERT_TRUE(DecodeTiff(file, d, &facts).ok());
         ASSERT_EQ(d.bitCount(), 8);
