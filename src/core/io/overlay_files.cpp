@@ -26,6 +26,14 @@ std::string OverlayFileName(const std::string& imagePath, int index) {
     return ReplaceExtension(imagePath, "OV" + std::to_string(index + 1));
 }
 
+int OverlayNumberOfFile(const std::string& path) {
+    const std::string ext = FileExtension(path);
+    if (ext.size() == 3 && (ext[0] == 'O' || ext[0] == 'o') && (ext[1] == 'V' || ext[1] == 'v') &&
+        ext[2] >= '1' && ext[2] <= '4')
+        return ext[2] - '0';
+    return 0;
+}
+
 std::vector<uint8_t> EncodeBmpFile(const Dib& dib) {
     const std::span<const uint8_t> packed = dib.bytes();
     std::vector<uint8_t> out(kFileHeader + packed.size());
