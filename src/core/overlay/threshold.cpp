@@ -7,8 +7,8 @@
 #include "overlay/overlay_status.h"
 #include "overlay/plane_operations.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace orvel {
@@ -35,19 +35,6 @@ std::optional<int> ParseLevel(std::string_view s) {
 
 bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// Bit reversal of a byte: the compare masks come least significant bit first, the plane
-// wants the leftmost pixel in the most significant bit.
-constexpr std::array<uint8_t, 256> MakeReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        int r = 0;
-        for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
-        t[static_cast<size_t>(i)] = static_cast<uint8_t>(r);
-    }
-    return t;
-}
-constexpr std::array<uint8_t, 256> kReverse = MakeReverse();
-
 // A row through a 0/1 table, eight pixels per output byte.
 void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, uint8_t* out) {
     int x = 0;
@@ -64,10 +51,41 @@ void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, u
     }
 }
 
-#if defined(__SSE2__)
-// A row by comparing against up to four ranges, sixteen pixels at a time.
-void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
-              const std::array<uint8_t, 256>& t, uint8_t* out) {
+#if defined(__x86_64__)
+// Bits of each byte in reverse order (the compare masks come least significant bit first).
+inline uint32_t ReverseBitsInBytes(uint32_t x) {
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    return ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+}
+
+// A row by comparing against up to four ranges, 32 pixels at a time.
+__attribute__((target("avx2"))) void RangeRowAvx2(const uint8_t* in, int width,
+                                                  const RangeList& ranges,
+                                                  const std::array<uint8_t, 256>& t, uint8_t* out) {
+    __m256i lo[4], span[4];
+    const size_t n = ranges.size();
+    for (size_t i = 0; i < n; ++i) {
+        lo[i] = _mm256_set1_epi8(static_cast<char>(ranges[i].lower));
+        span[i] = _mm256_set1_epi8(static_cast<char>(ranges[i].upper - ranges[i].lower));
+    }
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        __m256i m = _mm256_setzero_si256();
+        for (size_t i = 0; i < n; ++i) {
+            const __m256i d = _mm256_sub_epi8(v, lo[i]);
+            m = _mm256_or_si256(m, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[i]), d));
+        }
+        const uint32_t bits = ReverseBitsInBytes(static_cast<uint32_t>(_mm256_movemask_epi8(m)));
+        std::memcpy(out + (x >> 3), &bits, 4);
+    }
+    if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
+}
+
+// The same sixteen pixels at a time, for processors without AVX2.
+void RangeRowSse2(const uint8_t* in, int width, const RangeList& ranges,
+                  const std::array<uint8_t, 256>& t, uint8_t* out) {
     __m128i lo[4], span[4];
     const size_t n = ranges.size();
     for (size_t i = 0; i < n; ++i) {
@@ -82,11 +100,20 @@ void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
             const __m128i d = _mm_sub_epi8(v, lo[i]);
             m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
         }
-        const int bits = _mm_movemask_epi8(m);
-        out[x >> 3] = kReverse[static_cast<size_t>(bits & 0xFF)];
-        out[(x >> 3) + 1] = kReverse[static_cast<size_t>((bits >> 8) & 0xFF)];
+        const auto bits = static_cast<uint16_t>(
+            ReverseBitsInBytes(static_cast<uint32_t>(_mm_movemask_epi8(m))));
+        std::memcpy(out + (x >> 3), &bits, 2);
     }
     if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
+}
+
+void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
+              const std::array<uint8_t, 256>& t, uint8_t* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        RangeRowAvx2(in, width, ranges, t, out);
+    else
+        RangeRowSse2(in, width, ranges, t, out);
 }
 #endif
 
@@ -211,7 +238,7 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, 
         if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
         uint8_t* o = out.row(y);
         std::memset(o, 0, static_cast<size_t>(out.stride));
-#if defined(__SSE2__)
+#if defined(__x86_64__)
         if (!ranges.empty() && ranges.size() <= 4) {
             RangeRow(in.row(y), w, ranges, t, o);
             continue;
