@@ -21,7 +21,10 @@ int Run(const Args& args) {
     std::string out;
     if (args.flag("json")) {
         out = "{\"file\":" + JsonString(path) + ",\"counts\":[";
-        for (int v = 0; v < 256; ++v) out += (v ? "," : "") + std::to_string(counts[static_cast<size_t>(v)]);
+        for (int v = 0; v < 256; ++v) {
+            if (v) out += ',';
+            out += std::to_string(counts[static_cast<size_t>(v)]);
+        }
         out += "]}\n";
     } else {
         out = "value,count\n";
