@@ -73,7 +73,8 @@ Status RunOverlayMath(ImageRecord& record, const OverlayMathRequest& request, Pr
     OverlayPlane backup = dest;  // the whole entry: a Cancel puts bitmap and flags back
     if (!dest.created() && CreateOverlayPlane(record, d) != kPlaneCreated)
         return WrappedStatus(kWarningClass, kNoOverlay);
-    progress.SetText(MessageText(22532));
+    static constexpr int kOpText[] = {22536, 22534, 22535, 22533, 22537};  // and, or, xor, not, copy
+    progress.SetText(MessageText(22532), MessageText(kOpText[static_cast<int>(op)]));
     // A destination that is also a source is safe: each row of every source is read before
     // the same row of the destination is written.
     Status s = CombinePlanes(op, record.planes[static_cast<size_t>(request.source1)].hdib,

@@ -102,6 +102,7 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
 
     Dib work = display;
     const View8 img = work.view8();
+    progress.SetText(kAppTitle, MessageText(22740));
     std::vector<ConstPlaneView> planes;
     for (int i : merged) planes.push_back(record.planes[static_cast<size_t>(i)].hdib.plane());
     SubProgress pixels(progress, 20, 100);
@@ -130,6 +131,11 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
     record.hpal = pal;
     record.histState = 0;
     return {};
+}
+
+void ClearMergedOverlays(ImageRecord& record) {
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        if (PlaneDisplayed(record.planes[static_cast<size_t>(i)])) ClearOverlayPlane(record, i);
 }
 
 }  // namespace orvel

@@ -234,6 +234,7 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, 
     const PlaneView out = plane.plane();
     const int h = in.height, w = in.width;
     const int64_t every = h / 19 + 1;
+    progress.SetText(kAppTitle, MessageText(22521));
     for (int y = 0; y < h; ++y) {
         if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
         uint8_t* o = out.row(y);

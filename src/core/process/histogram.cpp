@@ -128,6 +128,14 @@ Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lu
     return {};
 }
 
+Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& progress) {
+    progress.SetText(kAppTitle);
+    if (Status s = ComputeHistogram(view, record.hbi, record.hpal, progress); !s) return s;
+    record.histogram = view.counts;
+    record.histState = 1;
+    return {};
+}
+
 Status LayoutHistogram(HistogramView& view, PlotRect plot) {
     view.rcPlot = plot;
     const int margin = view.nMode == 3 ? 20 : 40;

@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "base/status.h"
 #include "image/dib.h"
+#include "image/image_record.h"
 #include "image/palette.h"
 
 namespace orvel {
@@ -85,6 +86,10 @@ struct HistogramView {
 /// leaves the view as it was.
 Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lut,
                         Progress& progress, Histogram* valueCounts = nullptr);
+
+/// The same for a record's image (`hbi`) under its LUT (`hpal`); the view's counts (bin order)
+/// become the record's count area and its histogram cache is marked valid.
+Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& progress);
 
 /// Geometry and scale for a plot rectangle: left margin 40 (20 in mode 3), right margin 2,
 /// the bins centred; yTop = top + 20, yBase = bottom − 40. An all-zero histogram and a zero

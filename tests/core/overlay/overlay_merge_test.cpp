@@ -50,6 +50,10 @@ TEST(MergeOverlays, ReservedValuesHighestOverlayWins) {
     EXPECT_EQ(r.hpal[3], (Rgb{255, 0, 0}));
     EXPECT_EQ(r.hbi, r.hdib);
     EXPECT_TRUE(r.planes[1].created());
+    ClearMergedOverlays(r);  // the save then clears what was merged, not the hidden one
+    EXPECT_FALSE(r.planes[0].created());
+    EXPECT_FALSE(r.planes[2].created());
+    EXPECT_TRUE(r.planes[1].created());
 }
 
 TEST(MergeOverlays, FullImageMovesPixelsOffTheReservedValues) {
