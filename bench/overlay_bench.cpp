@@ -21,12 +21,12 @@ constexpr int kLo = 100, kHi = 180;
 
 // Shared data, made once: a smooth pattern with noise, so thresholding gives blobs.
 struct Data {
-    Dib image;       // 8-bit grey
-    Dib colour;      // the same pixels under a colour table
-    Dib plane;       // image in [kLo, kHi] as a 1-bit plane
-    cv::Mat mat;     // image as a cv::Mat (copy, continuous)
-    cv::Mat mask;    // plane as 0/255 bytes
-    cv::Mat lut;     // the colour table's grey levels, for cv::LUT
+    Dib image;     // 8-bit grey
+    Dib colour;    // the same pixels under a colour table
+    Dib plane;     // image in [kLo, kHi] as a 1-bit plane
+    cv::Mat mat;   // image as a cv::Mat (copy, continuous)
+    cv::Mat mask;  // plane as 0/255 bytes
+    cv::Mat lut;   // the colour table's grey levels, for cv::LUT
     Data() {
         image = DibCreate(kSide, kSide, 8);
         uint32_t seed = 12345;
@@ -35,12 +35,14 @@ struct Data {
             for (int x = 0; x < kSide; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 const int base = ((x / 37 + y / 29) % 7) * 36;
-                v.at(x, y) = static_cast<uint8_t>(std::min(255, base + static_cast<int>(seed >> 28)));
+                v.at(x, y) =
+                    static_cast<uint8_t>(std::min(255, base + static_cast<int>(seed >> 28)));
             }
         colour = image;
         Palette p;
         for (int i = 0; i < 256; ++i)
-            p[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2)};
+            p[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                    static_cast<uint8_t>(i / 2)};
         colour.setPalette(p);
         plane = DibCreate(kSide, kSide, 1);
         LevelSet s{};
@@ -95,7 +97,8 @@ std::vector<Comparison> Make() {
                      DoNotOptimize(outMat->data);
                  }});
     const cv::Mat k = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
-    c.push_back({"erode_plane_vs_erode8_8192", {},
+    c.push_back({"erode_plane_vs_erode8_8192",
+                 {},
                  [=] {
                      BinaryFilterSettings s;
                      NullProgress np;
@@ -106,7 +109,8 @@ std::vector<Comparison> Make() {
                      cv::erode(D().mask, *outMat, k);
                      DoNotOptimize(outMat->data);
                  }});
-    c.push_back({"boundary_plane_vs_morph_gradient8_8192", {},
+    c.push_back({"boundary_plane_vs_morph_gradient8_8192",
+                 {},
                  [=] {
                      BinaryFilterSettings s;
                      s.kind = BinaryFilterKind::Boundary;
@@ -120,7 +124,8 @@ std::vector<Comparison> Make() {
                  }});
     // The closer reference of the boundary (set pixels with a clear neighbour).
     auto eroded = std::make_shared<cv::Mat>();
-    c.push_back({"boundary_plane_vs_erode_subtract8_8192", {},
+    c.push_back({"boundary_plane_vs_erode_subtract8_8192",
+                 {},
                  [=] {
                      BinaryFilterSettings s;
                      s.kind = BinaryFilterKind::Boundary;

@@ -22,8 +22,10 @@ TEST(CliBinfilter, BoundaryOfASquare) {
         for (int x = 0; x < 9; ++x) set += b.plane().get(x, y);
     EXPECT_EQ(set, 16);
     EXPECT_FALSE(b.plane().get(4, 4));
-    ASSERT_EQ(RunCli("binfilter dilate-residues " + ShellQuote(dir / "b.ov1") + " --iterations 2 -o " +
-                     ShellQuote(dir / "d.ov1")).status, 0);
+    ASSERT_EQ(RunCli("binfilter dilate-residues " + ShellQuote(dir / "b.ov1") +
+                     " --iterations 2 -o " + ShellQuote(dir / "d.ov1"))
+                  .status,
+              0);
 }
 
 TEST(CliBinfilter, RangeMessagesAndUnknownKinds) {
@@ -34,10 +36,14 @@ TEST(CliBinfilter, RangeMessagesAndUnknownKinds) {
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(RunCli("binfilter dilate " + ShellQuote(dir / "s.ov1") + " --edge-speed 6 -o " +
-                     ShellQuote(dir / "o.ov1")).status, 1);
+                     ShellQuote(dir / "o.ov1"))
+                  .status,
+              1);
     // Disabled fields are not checked.
     EXPECT_EQ(RunCli("binfilter boundary " + ShellQuote(dir / "s.ov1") + " --iterations 0 -o " +
-                     ShellQuote(dir / "o.ov1")).status, 0);
+                     ShellQuote(dir / "o.ov1"))
+                  .status,
+              0);
     EXPECT_EQ(RunCli("binfilter melt " + ShellQuote(dir / "s.ov1") + " -o x").status, 2);
 }
 

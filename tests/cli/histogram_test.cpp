@@ -19,7 +19,10 @@ TEST(CliHistogram, CountsToStandardOutputAndFile) {
     EXPECT_EQ(r.out.rfind("value,count\n0,3\n1,0\n", 0), 0u);
     EXPECT_NE(r.out.find("\n7,2\n"), std::string::npos);
     EXPECT_NE(r.out.find("\n255,1\n"), std::string::npos);
-    ASSERT_EQ(RunCli("histogram " + ShellQuote(dir / "a.bmp") + " --csv " + ShellQuote(dir / "h.csv")).status, 0);
+    ASSERT_EQ(
+        RunCli("histogram " + ShellQuote(dir / "a.bmp") + " --csv " + ShellQuote(dir / "h.csv"))
+            .status,
+        0);
     std::vector<uint8_t> csv;
     ASSERT_TRUE(ReadWholeFile(dir / "h.csv", csv).ok());
     EXPECT_EQ(std::string(csv.begin(), csv.end()), r.out);

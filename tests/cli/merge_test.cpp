@@ -19,9 +19,9 @@ TEST(CliMerge, BurnsPlanesHighestWins) {
     p3.plane().set(1, 1, true);
     ASSERT_TRUE(WritePlaneFile(dir / "i.ov1", p1).ok());
     ASSERT_TRUE(WritePlaneFile(dir / "i.OV3", p3).ok());
-    const CliResult r = RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " +
-                               ShellQuote(dir / "i.ov1") + " --plane " + ShellQuote(dir / "i.OV3") +
-                               " -o " + ShellQuote(dir / "m.bmp"));
+    const CliResult r =
+        RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " + ShellQuote(dir / "i.ov1") +
+               " --plane " + ShellQuote(dir / "i.OV3") + " -o " + ShellQuote(dir / "m.bmp"));
     ASSERT_EQ(r.status, 0) << r.err;
     Dib m;
     ASSERT_TRUE(ReadBmpImage(dir / "m.bmp", m).ok());
@@ -37,11 +37,17 @@ TEST(CliMerge, BadPlanes) {
     ASSERT_TRUE(WriteBmpImage(dir / "i.bmp", DibCreate(4, 2, 8)).ok());
     ASSERT_TRUE(WritePlaneFile(dir / "small.ov1", DibCreate(3, 2, 1)).ok());
     ASSERT_TRUE(WritePlaneFile(dir / "p.bmp", DibCreate(4, 2, 1)).ok());
-    EXPECT_EQ(RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " + ShellQuote(dir / "small.ov1") +
-                     " -o " + ShellQuote(dir / "m.bmp")).status, 1);
-    EXPECT_EQ(RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " + ShellQuote(dir / "p.bmp") +
-                     " -o " + ShellQuote(dir / "m.bmp")).status, 2);
-    EXPECT_EQ(RunCli("merge " + ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "m.bmp")).status, 2);
+    EXPECT_EQ(RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " +
+                     ShellQuote(dir / "small.ov1") + " -o " + ShellQuote(dir / "m.bmp"))
+                  .status,
+              1);
+    EXPECT_EQ(RunCli("merge " + ShellQuote(dir / "i.bmp") + " --plane " +
+                     ShellQuote(dir / "p.bmp") + " -o " + ShellQuote(dir / "m.bmp"))
+                  .status,
+              2);
+    EXPECT_EQ(
+        RunCli("merge " + ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "m.bmp")).status,
+        2);
 }
 
 }  // namespace

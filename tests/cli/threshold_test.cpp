@@ -44,17 +44,24 @@ TEST(CliThreshold, OverlayOptionAndBadInput) {
     TempDir dir;
     ASSERT_TRUE(WriteBmpImage(dir / "img.bmp", Ramp()).ok());
     ASSERT_EQ(RunCli("threshold " + ShellQuote(dir / "img.bmp") + " --range 0-255 --overlay 4 -o " +
-                     ShellQuote(dir / "p.bmp")).status, 0);
+                     ShellQuote(dir / "p.bmp"))
+                  .status,
+              0);
     Dib plane;
     ASSERT_TRUE(ReadPlaneFile(dir / "p.bmp", plane).ok());
     EXPECT_EQ(plane.color(1), (Rgb{255, 255, 0}));
     for (const char* range : {"5", "9-3", "0-256", "a-b"})
         EXPECT_EQ(RunCli("threshold " + ShellQuote(dir / "img.bmp") + " --range " + range + " -o " +
-                         ShellQuote(dir / "q.ov1")).status, 2) << range;
+                         ShellQuote(dir / "q.ov1"))
+                      .status,
+                  2)
+            << range;
     EXPECT_FALSE(FileExists(dir / "q.ov1"));
     ASSERT_TRUE(WriteBmpImage(dir / "c.bmp", DibCreate(3, 3, 24)).ok());
     EXPECT_EQ(RunCli("threshold " + ShellQuote(dir / "c.bmp") + " --range 1-2 -o " +
-                     ShellQuote(dir / "q.ov1")).status, 1);
+                     ShellQuote(dir / "q.ov1"))
+                  .status,
+              1);
     EXPECT_FALSE(FileExists(dir / "q.ov1"));
 }
 

@@ -47,13 +47,17 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"binfilter", "cellular-logic filters on an overlay plane",
-                    "usage: orvel-cli binfilter KIND PLANE [--iterations N] [--edge-speed S] -o OUT\n\n"
-                    "KIND: erode, keep-residues, split-objects, erode-preserve-shape, dilate,\n"
-                    "dilate-residues, dont-merge, dilate-preserve-shape, delete-residues, boundary.\n"
-                    "Iterations 1 ... 100 (default 1; delete-residues and boundary run once),\n"
-                    "edge speed 1 ... 5 (default 3; used by erode and dilate).",
-                    {"iterations", "edge-speed"}, {}, &Run});
+const Register reg(
+    {"binfilter",
+     "cellular-logic filters on an overlay plane",
+     "usage: orvel-cli binfilter KIND PLANE [--iterations N] [--edge-speed S] -o OUT\n\n"
+     "KIND: erode, keep-residues, split-objects, erode-preserve-shape, dilate,\n"
+     "dilate-residues, dont-merge, dilate-preserve-shape, delete-residues, boundary.\n"
+     "Iterations 1 ... 100 (default 1; delete-residues and boundary run once),\n"
+     "edge speed 1 ... 5 (default 3; used by erode and dilate).",
+     {"iterations", "edge-speed"},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

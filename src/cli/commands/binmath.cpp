@@ -13,12 +13,18 @@ namespace {
 int Run(const Args& args) {
     const std::string& name = args.positional(0, "OP");
     PlaneOp op;
-    if (name == "and") op = PlaneOp::And;
-    else if (name == "or") op = PlaneOp::Or;
-    else if (name == "xor") op = PlaneOp::Xor;
-    else if (name == "not") op = PlaneOp::Not;
-    else if (name == "copy") op = PlaneOp::Copy;
-    else throw UsageError{"unknown operation '" + name + "' (and, or, xor, not, copy)"};
+    if (name == "and")
+        op = PlaneOp::And;
+    else if (name == "or")
+        op = PlaneOp::Or;
+    else if (name == "xor")
+        op = PlaneOp::Xor;
+    else if (name == "not")
+        op = PlaneOp::Not;
+    else if (name == "copy")
+        op = PlaneOp::Copy;
+    else
+        throw UsageError{"unknown operation '" + name + "' (and, or, xor, not, copy)"};
     const bool two = op == PlaneOp::And || op == PlaneOp::Or || op == PlaneOp::Xor;
     args.expectPositionals(two ? 3 : 2, two ? 3 : 2);
     const std::string out = args.require("o");
@@ -38,12 +44,16 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"binmath", "Boolean operations on overlay planes",
-                    "usage: orvel-cli binmath and|or|xor A B -o OUT\n"
-                    "       orvel-cli binmath not|copy A -o OUT\n\n"
-                    "Combines 1-bit planes of one size pixel by pixel. The result takes the colour\n"
-                    "of the overlay its extension names (.ov1 ... .ov4), else A's colour.",
-                    {}, {}, &Run});
+const Register reg(
+    {"binmath",
+     "Boolean operations on overlay planes",
+     "usage: orvel-cli binmath and|or|xor A B -o OUT\n"
+     "       orvel-cli binmath not|copy A -o OUT\n\n"
+     "Combines 1-bit planes of one size pixel by pixel. The result takes the colour\n"
+     "of the overlay its extension names (.ov1 ... .ov4), else A's colour.",
+     {},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -36,17 +36,22 @@ int Run(const Args& args) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         return kExitOk;
     }
-    if (Status s = WriteFileAtomic(csv, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size())); !s)
+    if (Status s = WriteFileAtomic(
+            csv, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+        !s)
         return Fail(s, csv);
     return kExitOk;
 }
 
-const Register reg({"histogram", "the 256 counts of an 8-bit image",
+const Register reg({"histogram",
+                    "the 256 counts of an 8-bit image",
                     "usage: orvel-cli histogram IMAGE [--csv FILE] [--json]\n\n"
                     "Counts the pixel values of an 8-bit image (grey or palette) and writes one\n"
                     "row per value: value,count. --csv - (the default) writes to standard output;\n"
                     "--json prints {\"file\":…,\"counts\":[256 numbers]}.",
-                    {}, {}, &Run});
+                    {},
+                    {},
+                    &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -83,10 +83,14 @@ int Run(const Args& args) {
         s.kind = LutKind::Spiral;
         s.spiralTurns = static_cast<int>(args.integer("turns", 1, 1, 999999));
         const std::string around = args.option("around").value_or("red");
-        if (around == "red") s.spiralAround = SpiralAround::Red;
-        else if (around == "green") s.spiralAround = SpiralAround::Green;
-        else if (around == "blue") s.spiralAround = SpiralAround::Blue;
-        else throw UsageError{"--around: red, green or blue"};
+        if (around == "red")
+            s.spiralAround = SpiralAround::Red;
+        else if (around == "green")
+            s.spiralAround = SpiralAround::Green;
+        else if (around == "blue")
+            s.spiralAround = SpiralAround::Blue;
+        else
+            throw UsageError{"--around: red, green or blue"};
     } else if (kind == "sheet-mono") {
         s.kind = LutKind::WorksheetMono;
         s.monoColumn = static_cast<int>(args.integer("column", 1, 1, kSheetColumns));
@@ -120,12 +124,14 @@ int Run(const Args& args) {
     record.SetImage(std::move(image));
     ApplyLut(&record, BuildLut(s, n, &sheet), n);
     SilentPrompter prompter;
-    if (Status st = CommitLut(record, {.confirmModifications = false}, prompter); !st) return Fail(st);
+    if (Status st = CommitLut(record, {.confirmModifications = false}, prompter); !st)
+        return Fail(st);
     if (Status st = WriteBmpImage(out, record.hbi); !st) return Fail(st, out);
     return kExitOk;
 }
 
-const Register reg({"lut", "apply a lookup table and commit it to the colour table",
+const Register reg({"lut",
+                    "apply a lookup table and commit it to the colour table",
                     "usage: orvel-cli lut KIND [SHEET] IMAGE [options] -o OUT\n\n"
                     "KIND: mono; rectangle --cycles N; sawtooth --cycles N;\n"
                     "pseudo-rectangle --colors N; pseudo-sawtooth --colors N;\n"
@@ -133,7 +139,9 @@ const Register reg({"lut", "apply a lookup table and commit it to the colour tab
                     "sheet-mono SHEET --column C; sheet-pseudo SHEET --columns R,G,B\n"
                     "(SHEET a CSV worksheet, row i + 1 giving entry i; columns from 1).\n"
                     "The pixels stay; the image's colour table becomes the table.",
-                    {"cycles", "colors", "turns", "around", "column", "columns"}, {}, &Run});
+                    {"cycles", "colors", "turns", "around", "column", "columns"},
+                    {},
+                    &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -22,13 +22,15 @@ int Run(const Args& args) {
     record.SetImage(std::move(image));
     for (const std::string& file : planes) {
         const int number = OverlayNumberOfFile(file);
-        if (number == 0) throw UsageError{"--plane " + file + ": the extension must be .ov1 ... .ov4"};
+        if (number == 0)
+            throw UsageError{"--plane " + file + ": the extension must be .ov1 ... .ov4"};
         Dib plane;
         if (Status s = ReadPlaneFile(file, plane); !s) return Fail(s);
         if (plane.width() != record.hbi.width() || plane.height() != record.hbi.height())
             return Fail(file + ": the plane is " + std::to_string(plane.width()) + " x " +
                         std::to_string(plane.height()) + ", the image " +
-                        std::to_string(record.hbi.width()) + " x " + std::to_string(record.hbi.height()));
+                        std::to_string(record.hbi.width()) + " x " +
+                        std::to_string(record.hbi.height()));
         OverlayPlane& p = record.planes[static_cast<size_t>(number - 1)];
         p.rgbColor = ToColorRef(plane.color(1));
         p.hdib = std::move(plane);
@@ -39,13 +41,16 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"merge", "burn overlay planes into an 8-bit image",
+const Register reg({"merge",
+                    "burn overlay planes into an 8-bit image",
                     "usage: orvel-cli merge IMAGE --plane PLANE.ovN [--plane ...] -o OUT\n\n"
                     "Each plane is overlay N by the digit of its extension, in the colour its\n"
                     "file carries. Unused pixel values are reserved for the overlays' colours,\n"
                     "overlay pixels take them (the highest overlay wins where planes overlap) and\n"
                     "image pixels that used a reserved value move to the nearest other colour.",
-                    {"plane"}, {}, &Run});
+                    {"plane"},
+                    {},
+                    &Run});
 
 }  // namespace
 }  // namespace orvel::cli

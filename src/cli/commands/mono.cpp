@@ -20,11 +20,15 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"mono", "colour to mono",
-                    "usage: orvel-cli mono IMAGE -o OUT\n\n"
-                    "Turns an 8-bit colour or a 24-bit image into an 8-bit grey image: each colour\n"
-                    "becomes (100 r + 130 g + 146 b) / 376.",
-                    {}, {}, &Run});
+const Register reg(
+    {"mono",
+     "colour to mono",
+     "usage: orvel-cli mono IMAGE -o OUT\n\n"
+     "Turns an 8-bit colour or a 24-bit image into an 8-bit grey image: each colour\n"
+     "becomes (100 r + 130 g + 146 b) / 376.",
+     {},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -16,10 +16,12 @@ RangeList ParseRanges(const std::string& text) {
         const size_t comma = text.find(',', start);
         const std::string part = text.substr(start, comma - start);
         const size_t dash = part.find('-');
-        if (dash == std::string::npos) throw UsageError{"--range: expected LO-HI, got '" + part + "'"};
+        if (dash == std::string::npos)
+            throw UsageError{"--range: expected LO-HI, got '" + part + "'"};
         const long lo = ParseInteger(part.substr(0, dash), "--range", 0, 255);
         const long hi = ParseInteger(part.substr(dash + 1), "--range", 0, 255);
-        if (lo > hi) throw UsageError{"--range: " + part + " has its lower end above its upper end"};
+        if (lo > hi)
+            throw UsageError{"--range: " + part + " has its lower end above its upper end"};
         ranges.push_back({static_cast<int16_t>(lo), static_cast<int16_t>(hi)});
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -48,13 +50,17 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"threshold", "a 1-bit overlay plane from grey-level ranges",
-                    "usage: orvel-cli threshold IMAGE --range LO-HI[,LO-HI...] [--overlay N] -o PLANE.ov1\n\n"
-                    "Sets each pixel of the plane whose image value lies in one of the inclusive\n"
-                    "ranges (0 ... 255) of the 8-bit IMAGE. The overlay number N (1 ... 4; default\n"
-                    "the digit of the output's extension, else 1) gives the plane its colour.\n"
-                    "The plane is written in the overlay side-file format.",
-                    {"range", "overlay"}, {}, &Run});
+const Register reg(
+    {"threshold",
+     "a 1-bit overlay plane from grey-level ranges",
+     "usage: orvel-cli threshold IMAGE --range LO-HI[,LO-HI...] [--overlay N] -o PLANE.ov1\n\n"
+     "Sets each pixel of the plane whose image value lies in one of the inclusive\n"
+     "ranges (0 ... 255) of the 8-bit IMAGE. The overlay number N (1 ... 4; default\n"
+     "the digit of the output's extension, else 1) gives the plane its colour.\n"
+     "The plane is written in the overlay side-file format.",
+     {"range", "overlay"},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

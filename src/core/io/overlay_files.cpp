@@ -88,8 +88,10 @@ Status DecodeBmpFile(std::span<const uint8_t> bytes, Dib& out, const std::string
     // Header and table followed at once by the bits, as the bitmap layer takes them.
     std::vector<uint8_t> packed;
     packed.reserve(tableEnd - kFileHeader + need);
-    packed.insert(packed.end(), bytes.begin() + kFileHeader, bytes.begin() + static_cast<ptrdiff_t>(tableEnd));
-    packed.insert(packed.end(), bytes.begin() + offBits, bytes.begin() + static_cast<ptrdiff_t>(offBits + need));
+    packed.insert(packed.end(), bytes.begin() + kFileHeader,
+                  bytes.begin() + static_cast<ptrdiff_t>(tableEnd));
+    packed.insert(packed.end(), bytes.begin() + offBits,
+                  bytes.begin() + static_cast<ptrdiff_t>(offBits + need));
     int error = 0;
     Dib d = DibFromMemory(packed, &error);
     if (d.null()) return ImageError(what, DibErrorText(error));

@@ -56,11 +56,11 @@ inline W GreaterThan(const W (&s)[4], const W (&tm)[4]) {
 struct Compiled {
     bool erosion;
     bool keep;
-    bool countAlways;   // the count condition holds for every code (dilation with t ≥ 8)
-    bool countNever;    // … for no code (erosion with t ≥ 8)
-    int ringMode;       // 0: r > u never (u ≥ 8); 1: r > 0; 2: general
-    W countMask[4];     // bits of the count threshold
-    W ringMask[4];      // bits of u
+    bool countAlways;  // the count condition holds for every code (dilation with t ≥ 8)
+    bool countNever;   // … for no code (erosion with t ≥ 8)
+    int ringMode;      // 0: r > u never (u ≥ 8); 1: r > 0; 2: general
+    W countMask[4];    // bits of the count threshold
+    W ringMask[4];     // bits of u
 };
 
 Compiled Compile(const CellRule& r) {
@@ -82,7 +82,7 @@ Compiled Compile(const CellRule& r) {
 }
 
 inline W Evaluate(const Compiled& c, const W (&nb)[9]) {
-    const W (&b)[8] = reinterpret_cast<const W (&)[8]>(nb);
+    const W(&b)[8] = reinterpret_cast<const W(&)[8]>(nb);
     const W p = nb[8];
     W any = 0, all = ~W{0};
     for (int k = 0; k < 8; ++k) {
@@ -125,9 +125,9 @@ inline W Evaluate(const Compiled& c, const W (&nb)[9]) {
 // and each kernel is compiled twice, for AVX2 and for the baseline, chosen at run time.
 
 struct RowArgs {
-    const W* b[9];    // code bit k of word i is b[k][i]
-    const W* col;     // columns the pass may change
-    W rowMask;        // … and the pixels of this row it may change (subfields)
+    const W* b[9];  // code bit k of word i is b[k][i]
+    const W* col;   // columns the pass may change
+    W rowMask;      // … and the pixels of this row it may change (subfields)
     W* out;
     int n;
 };
@@ -154,9 +154,10 @@ __attribute__((always_inline)) inline W CountAbove(const W (&s)[4]) {  // n > K 
 
 template <bool Erosion, int T, int U, bool Keep>
 __attribute__((always_inline)) inline W EvalRule(const W (&nb)[9]) {
-    const W (&b)[8] = reinterpret_cast<const W (&)[8]>(nb);
+    const W(&b)[8] = reinterpret_cast<const W(&)[8]>(nb);
     const W p = nb[8];
-    constexpr int K = Erosion ? T : 7 - T;  // erosion keeps P when n > t; dilation sets it when n > 7 − t
+    constexpr int K =
+        Erosion ? T : 7 - T;  // erosion keeps P when n > t; dilation sets it when n > 7 − t
     W count;
     if constexpr (K < 0 || K >= 8) {
         count = K < 0 ? ~W{0} : 0;
@@ -230,7 +231,8 @@ RowFn KernelFor(int t) {
     if constexpr (T > 9) {
         return nullptr;
     } else {
-        if (t == T) return HasAvx2() ? &RowAvx2<Erosion, T, U, Keep> : &RowBaseline<Erosion, T, U, Keep>;
+        if (t == T)
+            return HasAvx2() ? &RowAvx2<Erosion, T, U, Keep> : &RowBaseline<Erosion, T, U, Keep>;
         return KernelFor<Erosion, U, Keep, T + 1>(t);
     }
 }
@@ -238,10 +240,14 @@ RowFn KernelFor(int t) {
 template <bool Erosion, bool Keep>
 RowFn KernelForU(const CellRule& r) {
     switch (r.u) {
-        case 0: return KernelFor<Erosion, 0, Keep>(r.t);
-        case 3: return KernelFor<Erosion, 3, Keep>(r.t);
-        case 8: return KernelFor<Erosion, 8, Keep>(r.t);
-        default: return nullptr;
+        case 0:
+            return KernelFor<Erosion, 0, Keep>(r.t);
+        case 3:
+            return KernelFor<Erosion, 3, Keep>(r.t);
+        case 8:
+            return KernelFor<Erosion, 8, Keep>(r.t);
+        default:
+            return nullptr;
     }
 }
 
@@ -272,8 +278,9 @@ void Shifted(const W* c, int n, W* left, W* right) {
 // Three consecutive input rows as words, each as it is and shifted either way, kept in a
 // ring: a pass reads each row once and holds no more than this.
 class Window {
-public:
-    Window(int n, int width) : n_(n), width_(width), buf_(static_cast<size_t>(3 * (3 * n + 2)), 0) {}
+  public:
+    Window(int n, int width)
+        : n_(n), width_(width), buf_(static_cast<size_t>(3 * (3 * n + 2)), 0) {}
     W* c(int y) { return slot(y) + 1; }
     W* l(int y) { return slot(y) + n_ + 2; }
     W* r(int y) { return slot(y) + 2 * n_ + 2; }
@@ -284,8 +291,10 @@ public:
         Shifted(row, n_, l(y), r(y));
     }
 
-private:
-    W* slot(int y) { return buf_.data() + static_cast<size_t>(y % 3) * static_cast<size_t>(3 * n_ + 2); }
+  private:
+    W* slot(int y) {
+        return buf_.data() + static_cast<size_t>(y % 3) * static_cast<size_t>(3 * n_ + 2);
+    }
     int n_, width_;
     std::vector<W> buf_;
 };
@@ -318,7 +327,10 @@ void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const
         win.Load(in, y + 1);
         RowArgs a{{win.l(y - 1), win.c(y - 1), win.r(y - 1), win.r(y), win.r(y + 1), win.c(y + 1),
                    win.l(y + 1), win.l(y), win.c(y)},
-                  colMask, (y & 1) ? oddMask : evenMask, result.data(), n};
+                  colMask,
+                  (y & 1) ? oddMask : evenMask,
+                  result.data(),
+                  n};
         if (kernel)
             kernel(a);
         else
@@ -332,7 +344,8 @@ void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const
 // Columns lo … hi as word masks.
 std::vector<W> ColumnMask(int n, int lo, int hi) {
     std::vector<W> m(static_cast<size_t>(n), 0);
-    for (int x = std::max(lo, 0); x <= hi; ++x) m[static_cast<size_t>(x >> 6)] |= W{1} << (63 - (x & 63));
+    for (int x = std::max(lo, 0); x <= hi; ++x)
+        m[static_cast<size_t>(x >> 6)] |= W{1} << (63 - (x & 63));
     return m;
 }
 
@@ -350,7 +363,9 @@ int NeighbourhoodCode(ConstPlaneView plane, int x, int y) {
     return code;
 }
 
-int SetNeighbours(int code) { return std::popcount(static_cast<unsigned>(code & 0xFF)); }
+int SetNeighbours(int code) {
+    return std::popcount(static_cast<unsigned>(code & 0xFF));
+}
 
 int Transitions(int code) {
     int r = 0;
@@ -377,7 +392,11 @@ CellTable BuildCellTable(const CellRule& rule) {
 uint64_t ApplyCellRule(const CellRule& rule, const uint64_t (&nb)[9]) {
     W out = 0;
     const W all = ~W{0};
-    RowArgs a{{&nb[0], &nb[1], &nb[2], &nb[3], &nb[4], &nb[5], &nb[6], &nb[7], &nb[8]}, &all, all, &out, 1};
+    RowArgs a{{&nb[0], &nb[1], &nb[2], &nb[3], &nb[4], &nb[5], &nb[6], &nb[7], &nb[8]},
+              &all,
+              all,
+              &out,
+              1};
     if (const RowFn kernel = KernelOf(rule))
         kernel(a);
     else
@@ -389,7 +408,8 @@ Status ValidateBinaryFilter(const BinaryFilterSettings& s) {
     const int kind = static_cast<int>(s.kind);
     if (kind < 0 || kind > 9) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
     if (kind <= 7 && (s.iterations < 1 || s.iterations > 100)) return Status(kBadIterations);
-    if ((kind == 0 || kind == 4) && (s.edgeSpeed < 1 || s.edgeSpeed > 5)) return Status(kBadEdgeSpeed);
+    if ((kind == 0 || kind == 4) && (s.edgeSpeed < 1 || s.edgeSpeed > 5))
+        return Status(kBadEdgeSpeed);
     return {};
 }
 
@@ -397,17 +417,25 @@ BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& s) {
     BinaryFilterPlan plan;
     int passes = s.iterations;
     switch (s.kind) {
-        case BinaryFilterKind::Erode: plan.rules = {{true, s.edgeSpeed + 2, 3}}; break;
+        case BinaryFilterKind::Erode:
+            plan.rules = {{true, s.edgeSpeed + 2, 3}};
+            break;
         case BinaryFilterKind::KeepResidues:
             plan.rules = {{true, 6, 3, true}};
             plan.sequential = true;
             break;
-        case BinaryFilterKind::SplitObjects: plan.rules = {{true, 7, 8}}; break;
+        case BinaryFilterKind::SplitObjects:
+            plan.rules = {{true, 7, 8}};
+            break;
         case BinaryFilterKind::ErodePreserveShape:
             plan.rules = {{true, 5, 3}, {true, 6, 3}, {true, 7, 3}};
             break;
-        case BinaryFilterKind::Dilate: plan.rules = {{false, s.edgeSpeed + 2, 8}}; break;
-        case BinaryFilterKind::DilateResidues: plan.rules = {{false, 7, 8}}; break;
+        case BinaryFilterKind::Dilate:
+            plan.rules = {{false, s.edgeSpeed + 2, 8}};
+            break;
+        case BinaryFilterKind::DilateResidues:
+            plan.rules = {{false, 7, 8}};
+            break;
         case BinaryFilterKind::DontMerge:
             plan.rules = {{false, 6, 3}};
             plan.sequential = true;
@@ -427,14 +455,16 @@ BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& s) {
     const bool cycled = s.kind == BinaryFilterKind::ErodePreserveShape ||
                         s.kind == BinaryFilterKind::DilatePreserveShape;
     static constexpr int kCycle[6] = {0, 1, 1, 2, 1, 1};  // tables 5, 6, 6, 7, 6, 6
-    for (int k = 0; k < std::max(passes, 0); ++k) plan.passRule.push_back(cycled ? kCycle[k % 6] : 0);
+    for (int k = 0; k < std::max(passes, 0); ++k)
+        plan.passRule.push_back(cycled ? kCycle[k % 6] : 0);
     return plan;
 }
 
 Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& settings,
                    Progress& progress) {
     if (Status v = ValidateBinaryFilter(settings); !v) return v;
-    if (source.null() || source.bitCount() != 1) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+    if (source.null() || source.bitCount() != 1)
+        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
     using namespace planewords;
     const BinaryFilterPlan plan = PlanBinaryFilter(settings);
     const int w = source.width(), h = source.height(), n = WordsPerRow(w);
@@ -454,13 +484,15 @@ Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& set
     const Dib* in = &source;
     for (int pass = 0; pass < passes && !cancel; ++pass) {
         progress.SetRange(pass * 100 / passes, (pass + 1) * 100 / passes);
-        const CellRule& rule = plan.rules[static_cast<size_t>(plan.passRule[static_cast<size_t>(pass)])];
+        const CellRule& rule =
+            plan.rules[static_cast<size_t>(plan.passRule[static_cast<size_t>(pass)])];
         int polled = -1;
         for (int f = 0; f < (plan.sequential ? 4 : 1) && !cancel; ++f) {
             const W even = plan.sequential ? W{0x8888888888888888} >> kSubfieldEven[f] : ~W{0};
             const W odd = plan.sequential ? W{0x8888888888888888} >> kSubfieldOdd[f] : ~W{0};
-            Pass(rule, *in, dest, 2, h - 3, plan.sequential ? sequentialCols.data() : parallelCols.data(),
-                 even, odd, progress, polled, cancel);
+            Pass(rule, *in, dest, 2, h - 3,
+                 plan.sequential ? sequentialCols.data() : parallelCols.data(), even, odd, progress,
+                 polled, cancel);
             in = &dest;
         }
     }

@@ -90,7 +90,8 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
         SetLevel(excluded, reserved[static_cast<size_t>(k)], true);
     }
     for (int k = 0; k < n; ++k)
-        pal[reserved[static_cast<size_t>(k)]] = GetOverlayColor(record.planes[static_cast<size_t>(merged[static_cast<size_t>(k)])]);
+        pal[reserved[static_cast<size_t>(k)]] =
+            GetOverlayColor(record.planes[static_cast<size_t>(merged[static_cast<size_t>(k)])]);
     // Pixel value → its new value when no overlay covers it.
     std::array<uint8_t, 256> moved;
     for (int v = 0; v < 256; ++v) moved[static_cast<size_t>(v)] = static_cast<uint8_t>(v);

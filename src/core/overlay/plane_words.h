@@ -11,7 +11,9 @@
 
 namespace orvel::planewords {
 
-inline int WordsPerRow(int width) { return (width + 63) / 64; }
+inline int WordsPerRow(int width) {
+    return (width + 63) / 64;
+}
 
 /// Bits of the last meaningful word of a row (all ones for a full word).
 inline uint64_t TailMask(int width) {

@@ -29,20 +29,23 @@ std::optional<int> ParseLevel(std::string_view s) {
     if (s.empty()) return std::nullopt;
     int v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255)
+        return std::nullopt;
     return v;
 }
 
-bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool Blank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // A row through a 0/1 table, eight pixels per output byte.
 void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, uint8_t* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const uint8_t* p = in + x;
-        out[x >> 3] = static_cast<uint8_t>((t[p[0]] << 7) | (t[p[1]] << 6) | (t[p[2]] << 5) |
-                                           (t[p[3]] << 4) | (t[p[4]] << 3) | (t[p[5]] << 2) |
-                                           (t[p[6]] << 1) | t[p[7]]);
+        out[x >> 3] =
+            static_cast<uint8_t>((t[p[0]] << 7) | (t[p[1]] << 6) | (t[p[2]] << 5) | (t[p[3]] << 4) |
+                                 (t[p[4]] << 3) | (t[p[5]] << 2) | (t[p[6]] << 1) | t[p[7]]);
     }
     if (x < width) {
         uint8_t b = 0;
@@ -100,8 +103,8 @@ void RangeRowSse2(const uint8_t* in, int width, const RangeList& ranges,
             const __m128i d = _mm_sub_epi8(v, lo[i]);
             m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
         }
-        const auto bits = static_cast<uint16_t>(
-            ReverseBitsInBytes(static_cast<uint32_t>(_mm_movemask_epi8(m))));
+        const auto bits =
+            static_cast<uint16_t>(ReverseBitsInBytes(static_cast<uint32_t>(_mm_movemask_epi8(m))));
         std::memcpy(out + (x >> 3), &bits, 2);
     }
     if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
@@ -136,7 +139,8 @@ RangeList RangesFromLevelSet(const LevelSet& set) {
 LevelSet LevelSetFromRanges(const RangeList& ranges) {
     LevelSet s{};
     for (const ThresholdRange& r : ranges)
-        for (int v = std::max<int>(0, r.lower); v <= std::min<int>(255, r.upper); ++v) SetLevel(s, v, true);
+        for (int v = std::max<int>(0, r.lower); v <= std::min<int>(255, r.upper); ++v)
+            SetLevel(s, v, true);
     return s;
 }
 
@@ -148,7 +152,8 @@ LevelSet MapLevelSet(const LevelSet& set, const std::array<uint16_t, 256>& map) 
 }
 
 RangeList RangesForPlane(const LevelSet& levels, const HistogramView& view) {
-    return RangesFromLevelSet(view.fGrayOrder ? levels : MapLevelSet(levels, view.order.entryToBin));
+    return RangesFromLevelSet(view.fGrayOrder ? levels
+                                              : MapLevelSet(levels, view.order.entryToBin));
 }
 
 LevelSet LevelsForRanges(const RangeList& ranges, const HistogramView& view) {
@@ -191,7 +196,8 @@ bool ThresholdRanges::TypedEdit(std::string_view lower, std::string_view upper) 
     const auto lo = ParseLevel(lower), hi = ParseLevel(upper);
     if (!lo || !hi || *lo > *hi) return false;
     if (ranges_.empty()) {
-        ranges_.push_back({static_cast<int16_t>(*lo), static_cast<int16_t>(std::min(*hi, maxBin_))});
+        ranges_.push_back(
+            {static_cast<int16_t>(*lo), static_cast<int16_t>(std::min(*hi, maxBin_))});
         current_ = 0;
         return true;
     }
@@ -222,7 +228,8 @@ Palette ThresholdLut(const Palette& base, const LevelSet& levels, Rgb colour) {
     return p;
 }
 
-Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, Progress& progress) {
+Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
+                          Progress& progress) {
     if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
     if (plane.null() || plane.bitCount() != 1 || plane.width() != image.width() ||
         plane.height() != image.height())
@@ -257,7 +264,8 @@ Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,
     if (record.hbi.bitCount() != 8) return Status(kNot8Bit);
     OverlayPlane& p = record.planes[static_cast<size_t>(index)];
     if (p.created() && p.fModified &&
-        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) != IDYES)
+        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) !=
+            IDYES)
         return Status(kOverwriteQuestion);
     Dib plane = DibCreate(record.hbi.width(), record.hbi.height(), 1);
     if (plane.null() || !MaskPrepare(plane)) return Status(kNoMemory);

@@ -60,8 +60,8 @@ struct HistogramView {
     uint32_t lGrouping = 0;
     int32_t lLogFactor = 1000;
     int nLogOffset = 1;
-    bool fGrayOrder = true;             ///< bins are pixel values
-    Palette palette;                    ///< the image's LUT at compute time (colour bar)
+    bool fGrayOrder = true;  ///< bins are pixel values
+    Palette palette;         ///< the image's LUT at compute time (colour bar)
 
     // Layout (LayoutHistogram).
     PlotRect rcPlot;
@@ -70,8 +70,8 @@ struct HistogramView {
     uint32_t lMaxLog = 0;
     int nDecades = 0;
     double dScale = 0.0;  ///< pixels per display unit
-    static constexpr int nXTicks = 5, nXTickStep = 64, nXTickLen = 5, nYTickLen = 5,
-                         nYTickGap = 3, nBarGap = 3, nBarHeight = 16, nYLabelDrop = 3;
+    static constexpr int nXTicks = 5, nXTickStep = 64, nXTickLen = 5, nYTickLen = 5, nYTickGap = 3,
+                         nBarGap = 3, nBarHeight = 16, nYLabelDrop = 3;
 
     /// Bin of a pixel value and the value shown in a bin.
     int binOfEntry(int v) const { return fGrayOrder ? v : order.entryToBin[v & 255]; }

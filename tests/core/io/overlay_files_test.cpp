@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
 #include "../overlay/plane_fixture.h"
 #include "base/file_util.h"
-#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -40,13 +40,15 @@ TEST(PlaneFile, ExactLayout) {
     plane.setColor(1, {255, 0, 0});
     const std::vector<uint8_t> bytes = EncodePlaneFile(plane);
     const std::vector<uint8_t> expected = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
-        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0,  // size, width, height, planes, bits
-        0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // compression, image size, resolution
-        2, 0, 0, 0, 0, 0, 0, 0,                           // colours used, important
-        0, 0, 0, 0, 0, 0, 255, 0,                         // black, then red as B G R 0
-        0xA0, 0, 0, 0,                                    // bottom row first: #.#
-        0x40, 0, 0, 0,                                    // top row: .#.
+        'B',  'M', 70, 0, 0, 0, 0,   0, 0, 0, 62, 0, 0, 0,  // file header
+        40,   0,   0,  0, 3, 0, 0,   0, 2, 0, 0,  0, 1, 0,
+        1,    0,  // size, width, height, planes, bits
+        0,    0,   0,  0, 8, 0, 0,   0, 0, 0, 0,  0, 0, 0,
+        0,    0,                         // compression, image size, resolution
+        2,    0,   0,  0, 0, 0, 0,   0,  // colours used, important
+        0,    0,   0,  0, 0, 0, 255, 0,  // black, then red as B G R 0
+        0xA0, 0,   0,  0,                // bottom row first: #.#
+        0x40, 0,   0,  0,                // top row: .#.
     };
     EXPECT_EQ(bytes, expected);
     Dib back;

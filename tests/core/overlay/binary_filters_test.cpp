@@ -33,7 +33,8 @@ Dib ReferenceFilter(const Dib& src, const BinaryFilterSettings& s) {
             for (int y = 2; y <= h - 3; ++y)
                 for (int x = plan.sequential ? 1 : 2; x <= (plan.sequential ? w - 4 : w - 3); ++x) {
                     if (plan.sequential && x % 4 != ((y % 2 == 0) ? even[f] : odd[f])) continue;
-                    next.plane().set(x, y, t[static_cast<size_t>(NeighbourhoodCode(cur.plane(), x, y))] == 255);
+                    next.plane().set(
+                        x, y, t[static_cast<size_t>(NeighbourhoodCode(cur.plane(), x, y))] == 255);
                 }
             cur = next;
         }
@@ -88,9 +89,11 @@ TEST(CellRule, BitSlicedFormMatchesTheTables) {
 
 TEST(BinaryFilters, NormalErosionKeepsJoiningPixels) {
     // Five set neighbours in one run: removed. Five in two runs (r = 4): kept.
-    const Dib one = Filtered({".......", ".......", "..###..", "..##...", "..#....", ".......", "......."}, {});
+    const Dib one =
+        Filtered({".......", ".......", "..###..", "..##...", "..#....", ".......", "......."}, {});
     EXPECT_FALSE(one.plane().get(3, 3));
-    const Dib two = Filtered({".......", ".......", "...##..", "...#...", "..###..", ".......", "......."}, {});
+    const Dib two =
+        Filtered({".......", ".......", "...##..", "...#...", "..###..", ".......", "......."}, {});
     EXPECT_TRUE(two.plane().get(3, 3));
 }
 
@@ -102,30 +105,56 @@ TEST(BinaryFilters, DrawnCases) {
         Rows in, out;
     };
     const Case cases[] = {
-        {"boundary keeps the 16 edge pixels", Kind::Boundary, 1,
-         {".........", ".........", "..#####..", "..#####..", "..#####..", "..#####..", "..#####..", ".........", "........."},
-         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..", ".........", "........."}},
-        {"delete residues once, whatever the iterations", Kind::DeleteResidues, 7,
-         {".......", ".......", "..#....", "....##.", "......."/*row 2*/, ".......", "......."},
+        {"boundary keeps the 16 edge pixels",
+         Kind::Boundary,
+         1,
+         {".........", ".........", "..#####..", "..#####..", "..#####..", "..#####..", "..#####..",
+          ".........", "........."},
+         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..",
+          ".........", "........."}},
+        {"delete residues once, whatever the iterations",
+         Kind::DeleteResidues,
+         7,
+         {".......", ".......", "..#....", "....##.", ".......", ".......", "......."},
          {".......", ".......", ".......", "....##.", ".......", ".......", "......."}},
-        {"dilate residues grows by one each way per pass", Kind::DilateResidues, 2,
-         {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........", "........."},
-         {".........", ".........", "..#####..", "..#####..", "..#####..", "..#####..", "..#####..", ".........", "........."}},
-        {"split objects cuts a one-pixel bridge", Kind::SplitObjects, 1,
-         {"...........", "...........", "..###.###..", "..#######..", "..###.###..", "...........", "..........."},
-         {"...........", "...........", "...........", "...#...#...", "...........", "...........", "..........."}},
-        {"don't merge grows the objects but keeps the one-pixel gap", Kind::DontMerge, 1,
-         {"...........", "...........", "...#.#.....", "...#.#.....", "...#.#.....", "...........", "..........."},
-         {"...........", "...........", "..##.##....", "..##.##....", "..##.##....", "...........", "..........."}},
+        {"dilate residues grows by one each way per pass",
+         Kind::DilateResidues,
+         2,
+         {".........", ".........", ".........", ".........", "....#....", ".........", ".........",
+          ".........", "........."},
+         {".........", ".........", "..#####..", "..#####..", "..#####..", "..#####..", "..#####..",
+          ".........", "........."}},
+        {"split objects cuts a one-pixel bridge",
+         Kind::SplitObjects,
+         1,
+         {"...........", "...........", "..###.###..", "..#######..", "..###.###..", "...........",
+          "..........."},
+         {"...........", "...........", "...........", "...#...#...", "...........", "...........",
+          "..........."}},
+        {"don't merge grows the objects but keeps the one-pixel gap",
+         Kind::DontMerge,
+         1,
+         {"...........", "...........", "...#.#.....", "...#.#.....", "...#.#.....", "...........",
+          "..........."},
+         {"...........", "...........", "..##.##....", "..##.##....", "..##.##....", "...........",
+          "..........."}},
         // Subfield order by bottom-up row parity: on an even row (y = 4) the pixel of
         // subfield 3 (x = 3) goes first and x = 4 stays; on an odd row (y = 3) subfield 1
         // (x = 4) goes first and x = 3 stays.
-        {"keep residues, even row", Kind::KeepResidues, 1,
-         {".........", ".........", ".........", ".........", "...##....", ".........", ".........", ".........", "........."},
-         {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........", "........."}},
-        {"keep residues, odd row", Kind::KeepResidues, 1,
-         {".........", ".........", ".........", ".........", ".........", "...##....", ".........", ".........", "........."},
-         {".........", ".........", ".........", ".........", ".........", "...#.....", ".........", ".........", "........."}},
+        {"keep residues, even row",
+         Kind::KeepResidues,
+         1,
+         {".........", ".........", ".........", ".........", "...##....", ".........", ".........",
+          ".........", "........."},
+         {".........", ".........", ".........", ".........", "....#....", ".........", ".........",
+          ".........", "........."}},
+        {"keep residues, odd row",
+         Kind::KeepResidues,
+         1,
+         {".........", ".........", ".........", ".........", ".........", "...##....", ".........",
+          ".........", "........."},
+         {".........", ".........", ".........", ".........", ".........", "...#.....", ".........",
+          ".........", "........."}},
     };
     for (const Case& c : cases) {
         BinaryFilterSettings s;
@@ -165,7 +194,8 @@ TEST(BinaryFilters, WordCodeMatchesReferenceOnRandomPlanes) {
                 NullProgress np;
                 ASSERT_TRUE(FilterPlane(src, out, s, np).ok());
                 const Dib ref = ReferenceFilter(src, s);
-                ASSERT_EQ(PlaneToText(out), PlaneToText(ref)) << "kind " << kind << " " << w << "x" << h;
+                ASSERT_EQ(PlaneToText(out), PlaneToText(ref))
+                    << "kind " << kind << " " << w << "x" << h;
                 ASSERT_EQ(out, ref) << "padding bits, kind " << kind;
             }
         }
@@ -183,7 +213,8 @@ TEST(BinaryFilters, EdgeBandsNeverChange) {
                     "########", "########"}));
     s.kind = Kind::DilateResidues;
     EXPECT_EQ(PlaneToText(Filtered({"#.......", "........", "........", "........", "........",
-                                    "........", "........", "......##"}, s)),
+                                    "........", "........", "......##"},
+                                   s)),
               (Rows{"#.......", "........", "........", "........", "........", "........",
                     "........", "......##"}));
 }
@@ -194,10 +225,10 @@ TEST(BinaryFilters, Validation) {
         int iterations, edgeSpeed, id;
     };
     const Case cases[] = {
-        {Kind::Erode, 0, 3, 21001},      {Kind::Erode, 101, 3, 21001},
-        {Kind::Dilate, 1, 6, 21002},     {Kind::Erode, 100, 0, 21002},
-        {Kind::KeepResidues, 1, 9, 0},   // edge speed is disabled for this kind
-        {Kind::Boundary, 0, 0, 0},       // both fields disabled
+        {Kind::Erode, 0, 3, 21001},        {Kind::Erode, 101, 3, 21001},
+        {Kind::Dilate, 1, 6, 21002},       {Kind::Erode, 100, 0, 21002},
+        {Kind::KeepResidues, 1, 9, 0},  // edge speed is disabled for this kind
+        {Kind::Boundary, 0, 0, 0},      // both fields disabled
         {Kind::DeleteResidues, 500, 9, 0}, {Kind::SplitObjects, 0, 3, 21001},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,7 @@ TEST(RunOverlayMath, DestinationMayBeASource) {
     EXPECT_EQ(PlaneToText(r.planes[1].hdib), (Rows{"..........", "..........", ".........."}));
     ASSERT_TRUE(RunOverlayMath(r, {0, 3, 0, PlaneOp::Not}, np).ok());  // missing source 2 is fine
     EXPECT_EQ(PlaneToText(r.planes[0].hdib), (Rows{"..##..##.#", ".########.", "##########"}));
-    ASSERT_TRUE(
-        RunOverlayMath(r, {0, 0, 3, PlaneOp::And, OverlayMathOperation::Copy}, np).ok());
+    ASSERT_TRUE(RunOverlayMath(r, {0, 0, 3, PlaneOp::And, OverlayMathOperation::Copy}, np).ok());
     EXPECT_EQ(PlaneToText(r.planes[3].hdib), PlaneToText(r.planes[0].hdib));
     EXPECT_EQ(r.planes[3].hdib.color(1), (Rgb{255, 255, 0}));  // the destination's colour
 }

@@ -14,9 +14,9 @@ TEST(HlsToRgb, ModelValues) {
     EXPECT_EQ(HlsToRgb(0, 0, 0), (Rgb{0, 0, 0}));
     EXPECT_EQ(HlsToRgb(0, 255, 0), (Rgb{255, 255, 255}));
     EXPECT_EQ(HlsToRgb(0, 128, 0), (Rgb{128, 128, 128}));  // achromatic: all channels L
-    EXPECT_EQ(HlsToRgb(0, 128, 255), (Rgb{255, 1, 1}));     // hue 0: red
-    EXPECT_EQ(HlsToRgb(85, 128, 255), (Rgb{1, 255, 1}));    // hue 120: green
-    EXPECT_EQ(HlsToRgb(170, 128, 255), (Rgb{1, 1, 255}));   // hue 240: blue
+    EXPECT_EQ(HlsToRgb(0, 128, 255), (Rgb{255, 1, 1}));    // hue 0: red
+    EXPECT_EQ(HlsToRgb(85, 128, 255), (Rgb{1, 255, 1}));   // hue 120: green
+    EXPECT_EQ(HlsToRgb(170, 128, 255), (Rgb{1, 1, 255}));  // hue 240: blue
 }
 
 TEST(LutGenerators, MonoRectangleBands) {
@@ -73,9 +73,9 @@ TEST(LutGenerators, WorksheetColumns) {
     const Palette m = WorksheetMonoLut(ws, 1);
     EXPECT_EQ(m[4], (Rgb{44, 44, 44}));  // 300 as a byte
     EXPECT_EQ(m[6], (Rgb{255, 255, 255}));
-    EXPECT_EQ(m[7], (Rgb{0, 0, 0}));     // non-finite: 0
-    EXPECT_EQ(m[8], (Rgb{0, 0, 0}));     // beyond 32 bits: 0
-    EXPECT_EQ(m[9], (Rgb{0, 0, 0}));     // no number
+    EXPECT_EQ(m[7], (Rgb{0, 0, 0}));  // non-finite: 0
+    EXPECT_EQ(m[8], (Rgb{0, 0, 0}));  // beyond 32 bits: 0
+    EXPECT_EQ(m[9], (Rgb{0, 0, 0}));  // no number
     EXPECT_EQ(m[10], (Rgb{10, 10, 10}));
     const Palette c = WorksheetPseudoLut(ws, 2, 1, 2);
     EXPECT_EQ(c[3], (Rgb{252, 3, 252}));

@@ -13,7 +13,9 @@ using test::GreyRecord;
 using test::InstallPlane;
 
 constexpr uint32_t kRed = 0xFFFF0000, kYellow = 0xFFFFFF00, kGreen = 0xFF00FF00;
-uint32_t Grey(int v) { return 0xFF000000u | (v << 16) | (v << 8) | v; }
+uint32_t Grey(int v) {
+    return 0xFF000000u | (v << 16) | (v << 8) | v;
+}
 
 TEST(DisplayedColour, HigherOverlayWinsScratchNeverShown) {
     ImageRecord r = GreyRecord(3, 2);
@@ -23,8 +25,8 @@ TEST(DisplayedColour, HigherOverlayWinsScratchNeverShown) {
     EXPECT_EQ(DisplayedColour(r, 0, 1), (Rgb{255, 255, 0}));  // overlays 1 and 4: yellow
     EXPECT_EQ(DisplayedColour(r, 1, 1), (Rgb{255, 0, 0}));
     EXPECT_EQ(DisplayedColour(r, 0, 0), (Rgb{255, 0, 0}));
-    EXPECT_EQ(DisplayedColour(r, 2, 0), (Rgb{2, 2, 2}));       // scratch plane hidden
-    r.hpal[2] = {9, 8, 7};                                      // the LUT colours the image
+    EXPECT_EQ(DisplayedColour(r, 2, 0), (Rgb{2, 2, 2}));  // scratch plane hidden
+    r.hpal[2] = {9, 8, 7};                                // the LUT colours the image
     EXPECT_EQ(DisplayedColour(r, 2, 0), (Rgb{9, 8, 7}));
     r.planes[3].fDisplayed = 0;
     EXPECT_EQ(DisplayedColour(r, 0, 1), (Rgb{255, 0, 0}));

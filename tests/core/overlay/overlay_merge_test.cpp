@@ -67,8 +67,8 @@ TEST(MergeOverlays, FullImageMovesPixelsOffTheReservedValues) {
     InstallPlane(r, 1, Rows(16, ".#.............."));
     NullProgress np;
     ASSERT_TRUE(MergeOverlaysIntoImage(r, np).ok());
-    EXPECT_EQ(DibGetPixel(r.hbi, 0, 0), 255);  // overlay 1
-    EXPECT_EQ(DibGetPixel(r.hbi, 1, 0), 254);  // overlay 2
+    EXPECT_EQ(DibGetPixel(r.hbi, 0, 0), 255);    // overlay 1
+    EXPECT_EQ(DibGetPixel(r.hbi, 1, 0), 254);    // overlay 2
     EXPECT_EQ(DibGetPixel(r.hbi, 15, 15), 253);  // was 255
     EXPECT_EQ(DibGetPixel(r.hbi, 14, 15), 253);  // was 254
     EXPECT_EQ(DibGetPixel(r.hbi, 13, 15), 253);

@@ -16,7 +16,9 @@ inline Dib PlaneFromText(const std::vector<std::string>& rows) {
     const int w = static_cast<int>(rows.front().size());
     Dib d = DibCreate(w, h, 1);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.plane().set(x, y, rows[static_cast<size_t>(h - 1 - y)][static_cast<size_t>(x)] == '#');
+        for (int x = 0; x < w; ++x)
+            d.plane().set(x, y,
+                          rows[static_cast<size_t>(h - 1 - y)][static_cast<size_t>(x)] == '#');
     return d;
 }
 

@@ -124,10 +124,12 @@ TEST(FillThresholdPlane, BottomUpRows) {
 // The word and table paths must match a per-pixel reading of the set on every width.
 TEST(FillThresholdPlane, MatchesPerPixelRuleForManyShapes) {
     std::mt19937 rng(7);
-    const LevelSet sets[] = {Levels({{100, 180}}), Levels({{0, 0}, {255, 255}}),
+    const LevelSet sets[] = {Levels({{100, 180}}),
+                             Levels({{0, 0}, {255, 255}}),
                              Levels({{3, 9}, {20, 30}, {50, 51}, {90, 200}}),
                              Levels({{1, 1}, {3, 3}, {5, 5}, {7, 7}, {9, 9}, {200, 255}}),
-                             LevelSet{}, Levels({{0, 255}})};
+                             LevelSet{},
+                             Levels({{0, 255}})};
     for (int w : {1, 7, 8, 15, 16, 17, 33, 100}) {
         Dib img = DibCreate(w, 3, 8);
         for (int y = 0; y < 3; ++y)
