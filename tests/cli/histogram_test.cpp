@@ -2,6 +2,7 @@
 
 #include "base/file_util.h"
 #include "cli_runner.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 
 namespace orvel::test {
@@ -13,7 +14,7 @@ TEST(CliHistogram, CountsToStandardOutputAndFile) {
     d.view8().at(0, 0) = 7;
     d.view8().at(1, 1) = 7;
     d.view8().at(2, 1) = 255;
-    ASSERT_TRUE(WriteBmpImage(dir / "a.bmp", d).ok());
+    ASSERT_TRUE(WriteImage(dir / "a.bmp", d).ok());
     const CliResult r = RunCli("histogram " + ShellQuote(dir / "a.bmp"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("value,count\n0,3\n1,0\n", 0), 0u);
@@ -32,7 +33,7 @@ TEST(CliHistogram, CountsToStandardOutputAndFile) {
 
 TEST(CliHistogram, RefusesOtherDepthsAndMissingFiles) {
     TempDir dir;
-    ASSERT_TRUE(WriteBmpImage(dir / "c.bmp", DibCreate(2, 2, 24)).ok());
+    ASSERT_TRUE(WriteImage(dir / "c.bmp", DibCreate(2, 2, 24)).ok());
     const CliResult r = RunCli("histogram " + ShellQuote(dir / "c.bmp"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("c.bmp"), std::string::npos);

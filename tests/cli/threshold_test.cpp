@@ -2,6 +2,7 @@
 
 #include "base/file_util.h"
 #include "cli_runner.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "overlay/threshold.h"
 
@@ -17,7 +18,7 @@ Dib Ramp() {  // 10 × 3, value x + 10·y, not symmetric top to bottom
 
 TEST(CliThreshold, PlaneReadsBackAsTheCoreBuildsIt) {
     TempDir dir;
-    ASSERT_TRUE(WriteBmpImage(dir / "img.bmp", Ramp()).ok());
+    ASSERT_TRUE(WriteImage(dir / "img.bmp", Ramp()).ok());
     const CliResult r = RunCli("threshold " + ShellQuote(dir / "img.bmp") +
                                " --range 2-4,21-21 -o " + ShellQuote(dir / "img.ov3"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -42,7 +43,7 @@ TEST(CliThreshold, PlaneReadsBackAsTheCoreBuildsIt) {
 
 TEST(CliThreshold, OverlayOptionAndBadInput) {
     TempDir dir;
-    ASSERT_TRUE(WriteBmpImage(dir / "img.bmp", Ramp()).ok());
+    ASSERT_TRUE(WriteImage(dir / "img.bmp", Ramp()).ok());
     ASSERT_EQ(RunCli("threshold " + ShellQuote(dir / "img.bmp") + " --range 0-255 --overlay 4 -o " +
                      ShellQuote(dir / "p.bmp"))
                   .status,
@@ -57,7 +58,7 @@ TEST(CliThreshold, OverlayOptionAndBadInput) {
                   2)
             << range;
     EXPECT_FALSE(FileExists(dir / "q.ov1"));
-    ASSERT_TRUE(WriteBmpImage(dir / "c.bmp", DibCreate(3, 3, 24)).ok());
+    ASSERT_TRUE(WriteImage(dir / "c.bmp", DibCreate(3, 3, 24)).ok());
     EXPECT_EQ(RunCli("threshold " + ShellQuote(dir / "c.bmp") + " --range 1-2 -o " +
                      ShellQuote(dir / "q.ov1"))
                   .status,

@@ -5,6 +5,7 @@
 
 #include "base/file_util.h"
 #include "command.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "process/histogram.h"
 
@@ -15,7 +16,7 @@ int Run(const Args& args) {
     args.expectPositionals(1, 1);
     const std::string& path = args.positional(0, "IMAGE");
     Dib image;
-    if (Status s = ReadBmpImage(path, image); !s) return Fail(s);
+    if (Status s = ReadImage(path, image); !s) return Fail(s);
     Histogram counts{};
     if (Status s = ComputeHistogram(image, counts, TerminalProgress()); !s) return Fail(s, path);
     std::string out;

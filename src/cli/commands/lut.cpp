@@ -6,6 +6,7 @@
 
 #include "base/file_util.h"
 #include "command.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "overlay/lut.h"
 #include "worksheet/worksheet.h"
@@ -112,7 +113,7 @@ int Run(const Args& args) {
         if (Status st = ReadCsvSheet(args.positional(1, "SHEET"), sheet); !st) return Fail(st);
     }
     Dib image;
-    if (Status st = ReadBmpImage(path, image); !st) return Fail(st);
+    if (Status st = ReadImage(path, image); !st) return Fail(st);
     if (image.bitCount() != 8) return Fail(path + ": lookup tables apply to 8-bit images");
     const int n = image.numColors();
     if (LutCheck check = ValidateLut(s, n, &sheet); !check.status) {
@@ -126,7 +127,7 @@ int Run(const Args& args) {
     SilentPrompter prompter;
     if (Status st = CommitLut(record, {.confirmModifications = false}, prompter); !st)
         return Fail(st);
-    if (Status st = WriteBmpImage(out, record.hbi); !st) return Fail(st, out);
+    if (Status st = WriteImage(out, record.hbi); !st) return Fail(st, out);
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "overlay/overlay_merge.h"
 
@@ -17,7 +18,7 @@ int Run(const Args& args) {
     const std::vector<std::string> planes = args.all("plane");
     if (planes.empty()) throw UsageError{"missing option --plane"};
     Dib image;
-    if (Status s = ReadBmpImage(path, image); !s) return Fail(s);
+    if (Status s = ReadImage(path, image); !s) return Fail(s);
     ImageRecord record = CreateImageRecord(path);
     record.SetImage(std::move(image));
     for (const std::string& file : planes) {
@@ -37,7 +38,7 @@ int Run(const Args& args) {
         p.fDisplayed = 1;
     }
     if (Status s = MergeOverlaysIntoImage(record, TerminalProgress()); !s) return Fail(s, path);
-    if (Status s = WriteBmpImage(out, record.hbi); !s) return Fail(s, out);
+    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s, out);
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "process/mono.h"
 
@@ -14,9 +15,9 @@ int Run(const Args& args) {
     const std::string& path = args.positional(0, "IMAGE");
     const std::string out = args.require("o");
     Dib image, grey;
-    if (Status s = ReadBmpImage(path, image); !s) return Fail(s);
+    if (Status s = ReadImage(path, image); !s) return Fail(s);
     if (Status s = ConvertToMono(image, grey, TerminalProgress()); !s) return Fail(s, path);
-    if (Status s = WriteBmpImage(out, grey); !s) return Fail(s, out);
+    if (Status s = WriteImage(out, grey); !s) return Fail(s, out);
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command.h"
+#include "io/image_file.h"
 #include "io/overlay_files.h"
 #include "overlay/threshold.h"
 
@@ -37,7 +38,7 @@ int Run(const Args& args) {
     const int digit = OverlayNumberOfFile(out);
     const int overlay = static_cast<int>(args.integer("overlay", digit ? digit : 1, 1, 4));
     Dib image;
-    if (Status s = ReadBmpImage(path, image); !s) return Fail(s);
+    if (Status s = ReadImage(path, image); !s) return Fail(s);
     ImageRecord record = CreateImageRecord(path);
     record.SetImage(std::move(image));
     const int index = overlay - 1;

@@ -218,4 +218,20 @@ Status ImageFileSave(ImageFileRequest& request) {
     return WriteFileAtomic(request.path, bytes);
 }
 
+Status ReadImage(const std::string& path, Dib& image) {
+    ImageFileRequest request;
+    request.path = path;
+    if (Status s = ImageFileOpen(request); !s) return s;
+    image = std::move(request.dib);
+    return {};
+}
+
+Status WriteImage(const std::string& path, const Dib& image) {
+    ImageFileRequest request;
+    request.path = path;
+    request.dib = image;
+    request.format.clear();
+    return ImageFileSave(request);
+}
+
 }  // namespace orvel

@@ -49,6 +49,11 @@ Status ImageFileSave(ImageFileRequest& request);
 /// is only used in texts).
 Status DecodeImageFile(std::span<const uint8_t> data, ImageFileRequest& request);
 
+/// Reads an image file into `image` (any format ImageFileOpen takes).
+Status ReadImage(const std::string& path, Dib& image);
+/// Writes `image` in the format of the name's extension (ImageFileSave).
+Status WriteImage(const std::string& path, const Dib& image);
+
 /// The format a name's extension gives ("BMP", "RLE", "TIF"), empty when none.
 std::string FormatForName(const std::string& path);
 

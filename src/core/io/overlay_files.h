@@ -32,22 +32,10 @@ int OverlayNumberOfFile(const std::string& path);
 /// The file bytes of a 1-bit plane, entry 1 of its colour table carrying the overlay colour.
 std::vector<uint8_t> EncodePlaneFile(const Dib& plane);
 
-/// Reads an uncompressed BMP (any depth the bitmap layer takes, rows bottom-up or top-down)
-/// into `out`. Sizes are checked against the data before anything is allocated; failures are
-/// 16410 ("Image Error: %s") naming `what` and the reason.
-Status DecodeBmpFile(std::span<const uint8_t> bytes, Dib& out, const std::string& what);
-/// The BMP file bytes of a bitmap: the 14-byte file header followed by the packed bitmap.
-std::vector<uint8_t> EncodeBmpFile(const Dib& dib);
-
 /// Reads a plane file: a 1-bit BMP (16410 for any other depth).
 Status ReadPlaneFile(const std::string& path, Dib& plane);
 /// Writes a plane file through a temporary file and a rename.
 Status WritePlaneFile(const std::string& path, const Dib& plane);
-
-/// Plain uncompressed BMP / DIB images (8 and 24 bits as well as planes), through the same
-/// reader and writer as the side files.
-Status ReadBmpImage(const std::string& path, Dib& image);
-Status WriteBmpImage(const std::string& path, const Dib& image);
 
 /// Deletes the four side files of `imagePath` (either letter case); missing files are no error.
 void DeleteOverlayFiles(const std::string& imagePath);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include "../overlay/plane_fixture.h"
 #include "base/file_util.h"
+#include "io/bmp_codec.h"
 
 namespace orvel {
 namespace {
@@ -52,7 +53,7 @@ TEST(PlaneFile, ExactLayout) {
     };
     EXPECT_EQ(bytes, expected);
     Dib back;
-    ASSERT_TRUE(DecodeBmpFile(bytes, back, "x").ok());
+    ASSERT_TRUE(DecodeBmp(bytes, back).ok());
     EXPECT_EQ(PlaneToText(back), PlaneToText(plane));
     EXPECT_EQ(back.color(1), (Rgb{255, 0, 0}));
 }
@@ -62,17 +63,17 @@ TEST(PlaneFile, BadInputIsRefusedWithoutReadingPastTheEnd) {
     const std::vector<uint8_t> good = EncodePlaneFile(plane);
     for (size_t n = 0; n < good.size(); ++n) {
         Dib out;
-        EXPECT_EQ(DecodeBmpFile(std::span(good.data(), n), out, "cut").id(), 16410) << n;
+        EXPECT_EQ(DecodeBmp(std::span(good.data(), n), out).id(), 16410) << n;
         EXPECT_TRUE(out.null());
     }
     std::vector<uint8_t> badOffset = good;
     badOffset[10] = 200;
     Dib out;
-    EXPECT_EQ(DecodeBmpFile(badOffset, out, "x").id(), 16410);
+    EXPECT_EQ(DecodeBmp(badOffset, out).id(), 16410);
     std::vector<uint8_t> huge = good;
     huge[14 + 4] = 0xFF;  // width 0x7FFF00FF-ish
     huge[14 + 7] = 0x7F;
-    EXPECT_EQ(DecodeBmpFile(huge, out, "x").id(), 16410);
+    EXPECT_EQ(DecodeBmp(huge, out).id(), 16410);
 }
 
 ImageRecord ImageOf(int w, int h) {
@@ -120,7 +121,7 @@ TEST(OverlayFiles, WrongSizeOrDepthIsRefusedAndNotInstalled) {
     EXPECT_EQ(LoadOverlayFiles(r, image).id(), 16410);
     EXPECT_FALSE(r.planes[0].created());
     std::filesystem::remove(dir / "a.ov1");
-    ASSERT_TRUE(WriteBmpImage(dir / "a.OV2", DibCreate(3, 2, 8)).ok());
+    ASSERT_TRUE(WriteFileAtomic(dir / "a.OV2", EncodeBmp(DibCreate(3, 2, 8))).ok());
     EXPECT_EQ(LoadOverlayFiles(r, image).id(), 16410);
     EXPECT_FALSE(r.planes[1].created());
 }
