@@ -112,7 +112,7 @@ Divider MakeDivider(int32_t d, int32_t amax) {
 
 // Finishes int16 sums: truncating division, offset, low 8 bits.
 ORVEL_VECTOR_CLONES
-void FinishI16(const int16_t* acc, int n, uint8_t* out, Divider dv, int32_t offset) {
+void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Divider dv, int32_t offset) {
     const auto off = static_cast<int16_t>(offset);
     if (dv.identity) {
         for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(acc[x] + off);
@@ -132,12 +132,13 @@ void FinishI16(const int16_t* acc, int n, uint8_t* out, Divider dv, int32_t offs
 
 // Sums of a kernel whose every partial sum fits 16 bits, tap by tap.
 ORVEL_VECTOR_CLONES
-void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n, int16_t* acc) {
+void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n,
+                     int16_t* __restrict acc) {
     std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(n));
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             const int32_t w = k[3 * i + j];
-            const uint8_t* p = rows[i] + j;
+            const uint8_t* __restrict p = rows[i] + j;
             if (w == 0) continue;
             if (w == 1) {
                 for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(acc[x] + p[x]);
@@ -153,10 +154,11 @@ void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n, int1
 
 // The 3 × 3 box sum times one weight (a kernel of nine equal weights).
 ORVEL_VECTOR_CLONES
-void BoxSumI16(const uint8_t* const rows[3], int32_t weight, int w, int16_t* col, int16_t* acc) {
-    const uint8_t* a = rows[0];
-    const uint8_t* b = rows[1];
-    const uint8_t* c = rows[2];
+void BoxSumI16(const uint8_t* const rows[3], int32_t weight, int w, int16_t* __restrict col,
+               int16_t* __restrict acc) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
     for (int x = 0; x < w; ++x) col[x] = static_cast<int16_t>(a[x] + b[x] + c[x]);
     const auto k = static_cast<int16_t>(weight);
     const int n = w - 2;
@@ -181,10 +183,11 @@ void ConvolveRowWide(const uint8_t* const rows[3], const int32_t* k, int n, uint
 
 // Sorts each column (rows r − 1, r, r + 1) of the row once: lo ≤ md ≤ hi.
 ORVEL_VECTOR_CLONES
-void SortColumns(const uint8_t* const rows[3], int w, uint8_t* lo, uint8_t* md, uint8_t* hi) {
-    const uint8_t* a = rows[0];
-    const uint8_t* b = rows[1];
-    const uint8_t* c = rows[2];
+void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
+                 uint8_t* __restrict md, uint8_t* __restrict hi) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
     for (int x = 0; x < w; ++x) {
         const uint8_t p = a[x], q = b[x], s = c[x];
         const uint8_t l1 = std::min(p, q), h1 = std::max(p, q);
@@ -207,8 +210,8 @@ void SortColumns(const uint8_t* const rows[3], int w, uint8_t* lo, uint8_t* md, 
 // network whose first nine comparators sort the columns, so only the other sixteen run here.
 // Unused outputs fall away at compile time.
 template <int Rank>
-inline void RankNetwork(const uint8_t* lo, const uint8_t* md, const uint8_t* hi, int n,
-                        uint8_t* out) {
+inline void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
+                        const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
         uint8_t v[9] = {lo[x], md[x], hi[x], lo[x + 1], md[x + 1], hi[x + 1],
                         lo[x + 2], md[x + 2], hi[x + 2]};
@@ -224,20 +227,20 @@ inline void RankNetwork(const uint8_t* lo, const uint8_t* md, const uint8_t* hi,
 #undef ORVEL_CE
 
 ORVEL_VECTOR_CLONES
-void RankRow(int rank, const uint8_t* lo, const uint8_t* md, const uint8_t* hi, int n,
-             uint8_t* out) {
+void RankRow(int rank, const uint8_t* __restrict lo, const uint8_t* __restrict md,
+             const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     switch (rank) {
         case 1:
-            for (int x = 0; x < n; ++x) out[x] = std::max({hi[x], hi[x + 1], hi[x + 2]});
+            for (int x = 0; x < n; ++x) out[x] = std::max(std::max(hi[x], hi[x + 1]), hi[x + 2]);
             break;
         case 9:
-            for (int x = 0; x < n; ++x) out[x] = std::min({lo[x], lo[x + 1], lo[x + 2]});
+            for (int x = 0; x < n; ++x) out[x] = std::min(std::min(lo[x], lo[x + 1]), lo[x + 2]);
             break;
         case 5:
             // Median of nine = median of (largest low, median of middles, smallest high).
             for (int x = 0; x < n; ++x) {
-                const uint8_t a = std::max({lo[x], lo[x + 1], lo[x + 2]});
-                const uint8_t c = std::min({hi[x], hi[x + 1], hi[x + 2]});
+                const uint8_t a = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
+                const uint8_t c = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
                 const uint8_t p = md[x], q = md[x + 1], s = md[x + 2];
                 const uint8_t b = std::max(std::min(p, q), std::min(std::max(p, q), s));
                 out[x] = std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -256,28 +259,66 @@ void RankRow(int rank, const uint8_t* lo, const uint8_t* md, const uint8_t* hi, 
 // Sobel gradients from the separable parts: v = below + 2·mid + above per column, so Gx =
 // v(x + 1) − v(x − 1); d = below − above per column, so Gy = d(x − 1) + 2·d(x) + d(x + 1).
 ORVEL_VECTOR_CLONES
-void SobelParts(const uint8_t* const rows[3], int w, int16_t* v, int16_t* d) {
-    const uint8_t* above = rows[0];
-    const uint8_t* mid = rows[1];
-    const uint8_t* below = rows[2];
+void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v,
+                int16_t* __restrict d) {
+    const uint8_t* __restrict above = rows[0];
+    const uint8_t* __restrict mid = rows[1];
+    const uint8_t* __restrict below = rows[2];
     for (int x = 0; x < w; ++x) {
         v[x] = static_cast<int16_t>(below[x] + 2 * mid[x] + above[x]);
         d[x] = static_cast<int16_t>(below[x] - above[x]);
     }
 }
 
-ORVEL_VECTOR_CLONES
-void SobelMagnitudeRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
+void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d, int n,
+                       uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
-        const int32_t gx = v[x + 2] - v[x];
-        const int32_t gy = d[x] + 2 * d[x + 1] + d[x + 2];
-        const int32_t s = gx * gx + gy * gy;
-        // trunc(min(√s, 255)): s < 255² is exact in float and its correctly rounded root
-        // never reaches the next integer, so the float root truncates like the double one.
-        const float r = std::sqrt(static_cast<float>(std::min(s, 65025)));
-        out[x] = static_cast<uint8_t>(static_cast<int32_t>(r));
+        const auto gx = static_cast<float>(v[x + 2] - v[x]);
+        const auto gy = static_cast<float>(d[x] + 2 * d[x + 1] + d[x + 2]);
+        // Gx² + Gy² ≤ 2 · 1020² is exact in float. trunc(min(√s, 255)): below 255² the
+        // correctly rounded float root never reaches the next integer, so it truncates as
+        // the double root does.
+        const float s = std::min(gx * gx + gy * gy, 65025.0f);
+        out[x] = static_cast<uint8_t>(static_cast<int32_t>(std::sqrt(s)));
     }
 }
+
+#if ORVEL_HAVE_AVX2_PATHS
+// Sobel magnitude straight from the three rows, 16 outputs at a time. Gx² + Gy² comes from
+// one multiply-add of interleaved (Gx, Gy) pairs; the lane order that the interleave and the
+// pack shuffle cancels out.
+__attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows[3], int n,
+                                                      uint8_t* out) {
+    const uint8_t* above = rows[0];
+    const uint8_t* mid = rows[1];
+    const uint8_t* below = rows[2];
+#define load(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    const __m256i cap = _mm256_set1_epi32(65025);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i a0 = load(above + x), a1 = load(above + x + 1), a2 = load(above + x + 2);
+        const __m256i m0 = load(mid + x), m2 = load(mid + x + 2);
+        const __m256i b0 = load(below + x), b1 = load(below + x + 1), b2 = load(below + x + 2);
+        const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
+        const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
+        const __m256i gx = _mm256_sub_epi16(right, left);
+        const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
+        const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
+        const __m256i gy = _mm256_sub_epi16(lower, upper);
+        const __m256i plo = _mm256_unpacklo_epi16(gx, gy);
+        const __m256i phi = _mm256_unpackhi_epi16(gx, gy);
+        const __m256i slo = _mm256_min_epi32(_mm256_madd_epi16(plo, plo), cap);
+        const __m256i shi = _mm256_min_epi32(_mm256_madd_epi16(phi, phi), cap);
+        const __m256i rlo = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(slo)));
+        const __m256i rhi = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(shi)));
+        const __m256i r16 = _mm256_packs_epi32(rlo, rhi);
+        const __m256i r8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r16, r16), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(r8));
+    }
+#undef load
+    return x;
+}
+#endif
 
 void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
     for (int x = 0; x < n; ++x) {
@@ -294,7 +335,8 @@ void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
 
 // Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
 ORVEL_VECTOR_CLONES
-void RobertsDiff(bool northEast, const uint8_t* prev, const uint8_t* cur, int n, int16_t* acc) {
+void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* __restrict cur,
+                 int n, int16_t* __restrict acc) {
     if (northEast) {
         for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(prev[x + 1] - cur[x]);
     } else {
@@ -364,14 +406,23 @@ Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
     const int w = src.width, h = src.height, n = w - 2;
     const int every = magnitude ? (h - 1) / 20 + 1 : 15;
     std::vector<int16_t> v(static_cast<size_t>(w)), d(v.size());
+#if ORVEL_HAVE_AVX2_PATHS
+    const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     for (int r = 1; r <= h - 2; ++r) {
         if (Polls(r, every) && progress.Step(r, h - 1)) return Status::Cancelled();
         const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
+        uint8_t* out = dst.row(r) + 1;
+        int done = 0;
+#if ORVEL_HAVE_AVX2_PATHS
+        if (magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (done == n) continue;
+#endif
         SobelParts(rows, w, v.data(), d.data());
         if (magnitude)
-            SobelMagnitudeRow(v.data(), d.data(), n, dst.row(r) + 1);
+            SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
         else
-            SobelAngleRow(v.data(), d.data(), n, dst.row(r) + 1);
+            SobelAngleRow(v.data(), d.data(), n, out);
     }
     return {};
 }

@@ -7,3 +7,11 @@
 #else
 #define ORVEL_VECTOR_CLONES
 #endif
+
+// Hand-written AVX2 loops, chosen at run time where the processor has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVEL_HAVE_AVX2_PATHS 1
+#include <immintrin.h>
+#else
+#define ORVEL_HAVE_AVX2_PATHS 0
+#endif
