@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "base/string_table.h"
+#include "process/duplicate.h"
 #include "process/result_record.h"
 
 namespace orvel {
@@ -206,6 +207,20 @@ std::string DivisionsWarningText(const char* axis) {
     const char* format = LookupString(kBadDivisions);
     if (!format) return MessageText(kBadDivisions, axis);
     return FormatMessageArgs(format, {MessageArg(axis), MessageArg(2), MessageArg(8)});
+}
+
+Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
+                                  ImageRecord& out) {
+    if (!DibIsGray8(image.hbi)) return Status(kImageNotMono);
+    if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
+    if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
+    ImageRecord duplicate;
+    if (Status s = DuplicateImage(image, duplicate); !s) return s;
+    Dib field = duplicate.hbi;
+    if (Status s = MakePseudoClearfield(field, nx, ny, progress); !s) return s;
+    out = ResultRecord(duplicate, std::move(field));
+    out.hasFile = 0;
+    return {};
 }
 
 ClearfieldMethod& LastClearfieldMethod() {

@@ -61,6 +61,12 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress);
 Status ReadDivisions(const std::string& text, const char* axis, int& out);
 std::string DivisionsWarningText(const char* axis);
 
+/// The pseudo clearfield of an open image as a new image: a duplicate (DuplicateImage, so
+/// it is named "Image%d") whose pixels are rewritten into the pseudo clearfield. The image
+/// must be 8-bit monochrome (22687). Nothing is made on failure or Cancel.
+Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
+                                  ImageRecord& out);
+
 /// The method of the dialog (0 true clearfield, 1 pseudo clearfield), kept between uses.
 enum class ClearfieldMethod : int { True = 0, Pseudo = 1 };
 ClearfieldMethod& LastClearfieldMethod();
