@@ -100,12 +100,13 @@ std::vector<Comparison> Make() {
             cv::filter2D(im->cvSrc, im->cvDst, -1, k, cv::Point(-1, -1), 128.0);
             DoNotOptimize(im->cvDst.data);
         }));
-        out.push_back(FilterCase("filter_sobel_magnitude" + sz, im, Filter(kFilterSobelMagnitude), [im] {
-            cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
-            cv::Sobel(im->cvSrc, im->cvB, CV_32F, 0, 1);
-            cv::magnitude(im->cvA, im->cvB, im->cvC);
-            DoNotOptimize(im->cvC.data);
-        }));
+        out.push_back(
+            FilterCase("filter_sobel_magnitude" + sz, im, Filter(kFilterSobelMagnitude), [im] {
+                cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
+                cv::Sobel(im->cvSrc, im->cvB, CV_32F, 0, 1);
+                cv::magnitude(im->cvA, im->cvB, im->cvC);
+                DoNotOptimize(im->cvC.data);
+            }));
         {
             Comparison c;
             c.name = "filter_median_run" + sz;

@@ -21,8 +21,9 @@ inline void WriteBmp(const std::string& path, const Dib& d) {
     PutLe32(file.data() + 2, static_cast<uint32_t>(file.size()));
     PutLe32(file.data() + 10, static_cast<uint32_t>(14 + d.bitsOffset()));
     std::copy(packed.begin(), packed.end(), file.begin() + 14);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
 }
 
 inline void WriteGrayBmp(const std::string& path, const std::vector<std::vector<int>>& topFirst) {
@@ -30,13 +31,15 @@ inline void WriteGrayBmp(const std::string& path, const std::vector<std::vector<
     Dib d = DibCreate(w, h, 8);
     for (int i = 0; i < h; ++i)
         for (int x = 0; x < w; ++x)
-            d.row(h - 1 - i)[x] = static_cast<uint8_t>(topFirst[static_cast<size_t>(i)][static_cast<size_t>(x)]);
+            d.row(h - 1 - i)[x] =
+                static_cast<uint8_t>(topFirst[static_cast<size_t>(i)][static_cast<size_t>(x)]);
     WriteBmp(path, d);
 }
 
 inline Dib ReadBmp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
     if (data.size() < 14) return {};
     return DibFromMemory(std::span<const uint8_t>(data).subspan(14));
 }
@@ -45,7 +48,8 @@ inline Dib ReadBmp(const std::string& path) {
 inline std::vector<std::vector<int>> Pixels(const Dib& d) {
     std::vector<std::vector<int>> out(static_cast<size_t>(d.height()));
     for (int i = 0; i < d.height(); ++i)
-        for (int x = 0; x < d.width(); ++x) out[static_cast<size_t>(i)].push_back(d.row(d.height() - 1 - i)[x]);
+        for (int x = 0; x < d.width(); ++x)
+            out[static_cast<size_t>(i)].push_back(d.row(d.height() - 1 - i)[x]);
     return out;
 }
 

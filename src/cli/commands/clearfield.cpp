@@ -43,17 +43,19 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"clearfield", "correct uneven illumination by a clearfield",
-                    "usage: orvel-cli clearfield IMAGE CLEARFIELD -o OUT\n"
-                    "       orvel-cli clearfield IMAGE --pseudo NX,NY [--write-clearfield F] -o OUT\n\n"
-                    "Divides the 8-bit grey IMAGE by the clearfield pixel by pixel and maps the\n"
-                    "ratios back onto the image's robust intensity range (the levels with more\n"
-                    "than 20 pixels below and above). --pseudo makes the clearfield from IMAGE\n"
-                    "itself over an NX x NY grid (2 … 8 each) of cell maxima; --write-clearfield\n"
-                    "also writes it to F.",
-                    {"pseudo", "write-clearfield"},
-                    {},
-                    &Run});
+const Register reg(
+    {"clearfield",
+     "correct uneven illumination by a clearfield",
+     "usage: orvel-cli clearfield IMAGE CLEARFIELD -o OUT\n"
+     "       orvel-cli clearfield IMAGE --pseudo NX,NY [--write-clearfield F] -o OUT\n\n"
+     "Divides the 8-bit grey IMAGE by the clearfield pixel by pixel and maps the\n"
+     "ratios back onto the image's robust intensity range (the levels with more\n"
+     "than 20 pixels below and above). --pseudo makes the clearfield from IMAGE\n"
+     "itself over an NX x NY grid (2 … 8 each) of cell maxima; --write-clearfield\n"
+     "also writes it to F.",
+     {"pseudo", "write-clearfield"},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -12,7 +12,7 @@ namespace {
 
 // The corners given are what was asked for, narrow or not: every question is answered Yes.
 class YesPrompter final : public Prompter {
-public:
+  public:
     int Show(const Message&) override { return IDYES; }
 };
 
@@ -43,7 +43,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"crop", "crop an 8-bit image to a rectangle",
+const Register reg({"crop",
+                    "crop an 8-bit image to a rectangle",
                     "usage: orvel-cli crop IMAGE X0,Y0,X1,Y1 -o OUT\n\n"
                     "Keeps the pixels between two opposite corners (inclusive, any order; x from\n"
                     "the left, y from the bottom row).",

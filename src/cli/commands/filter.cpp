@@ -15,12 +15,18 @@ struct Kind {
     int index;
 };
 constexpr Kind kKinds[] = {
-    {"median", kFilterMedian},         {"averaging", kFilterAveraging},
-    {"laplacian-4", kFilterLaplacian4}, {"laplacian-8", kFilterLaplacian8},
-    {"prewitt-e", kFilterPrewittE},    {"prewitt-n", kFilterPrewittN},
-    {"ranking", kFilterRanking},       {"gradient", kFilterGradient},
-    {"sobel-magnitude", kFilterSobelMagnitude}, {"sobel-angle", kFilterSobelAngle},
-    {"roberts-ne", kFilterRobertsNE},  {"roberts-nw", kFilterRobertsNW},
+    {"median", kFilterMedian},
+    {"averaging", kFilterAveraging},
+    {"laplacian-4", kFilterLaplacian4},
+    {"laplacian-8", kFilterLaplacian8},
+    {"prewitt-e", kFilterPrewittE},
+    {"prewitt-n", kFilterPrewittN},
+    {"ranking", kFilterRanking},
+    {"gradient", kFilterGradient},
+    {"sobel-magnitude", kFilterSobelMagnitude},
+    {"sobel-angle", kFilterSobelAngle},
+    {"roberts-ne", kFilterRobertsNE},
+    {"roberts-nw", kFilterRobertsNW},
     {"custom", kFilterCustom},
 };
 
@@ -52,7 +58,8 @@ int Run(const Args& args) {
         for (size_t i = 0; i < 9; ++i) {
             // A kernel box holds at most three characters.
             if (w[i] < -99 || w[i] > 999)
-                throw UsageError{"--kernel: weight " + std::to_string(w[i]) + " is outside -99 … 999"};
+                throw UsageError{"--kernel: weight " + std::to_string(w[i]) +
+                                 " is outside -99 … 999"};
             fields.kernel[i] = std::to_string(w[i]);
         }
     }
@@ -67,20 +74,22 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"filter", "apply a 3 x 3 grey filter (or a Roberts cross) to an 8-bit image",
-                    "usage: orvel-cli filter KIND IMAGE [--iterations N] [--kernel a,b,c,d,e,f,g,h,i]\n"
-                    "                        [--divisor D] [--offset O] [--rank R] -o OUT\n\n"
-                    "KIND: median, averaging, laplacian-4, laplacian-8, prewitt-e, prewitt-n,\n"
-                    "ranking (--rank R: the R-th largest of nine, 1 … 9), gradient,\n"
-                    "sobel-magnitude, sobel-angle, roberts-ne, roberts-nw, custom (--kernel, nine\n"
-                    "weights -99 … 999, top row first as shown on screen).\n"
-                    "--divisor (1 … 255) and --offset (0 … 255) apply to the convolutions and the\n"
-                    "Roberts filters; --iterations (1 … 99) to all. Results are C integer\n"
-                    "arithmetic stored as their low 8 bits; the outermost rows and columns keep\n"
-                    "their values. Images smaller than 3 x 3 are written unchanged.",
-                    {"iterations", "kernel", "divisor", "offset", "rank"},
-                    {},
-                    &Run});
+const Register reg(
+    {"filter",
+     "apply a 3 x 3 grey filter (or a Roberts cross) to an 8-bit image",
+     "usage: orvel-cli filter KIND IMAGE [--iterations N] [--kernel a,b,c,d,e,f,g,h,i]\n"
+     "                        [--divisor D] [--offset O] [--rank R] -o OUT\n\n"
+     "KIND: median, averaging, laplacian-4, laplacian-8, prewitt-e, prewitt-n,\n"
+     "ranking (--rank R: the R-th largest of nine, 1 … 9), gradient,\n"
+     "sobel-magnitude, sobel-angle, roberts-ne, roberts-nw, custom (--kernel, nine\n"
+     "weights -99 … 999, top row first as shown on screen).\n"
+     "--divisor (1 … 255) and --offset (0 … 255) apply to the convolutions and the\n"
+     "Roberts filters; --iterations (1 … 99) to all. Results are C integer\n"
+     "arithmetic stored as their low 8 bits; the outermost rows and columns keep\n"
+     "their values. Images smaller than 3 x 3 are written unchanged.",
+     {"iterations", "kernel", "divisor", "offset", "rank"},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -36,7 +36,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"math", "add, average or subtract two 8-bit grey images",
+const Register reg({"math",
+                    "add, average or subtract two 8-bit grey images",
                     "usage: orvel-cli math add|average|subtract SOURCE DEST -o OUT\n\n"
                     "Combines the images pixel by pixel over their common part, aligned at the\n"
                     "bottom-left corner: add = min(s + d, 255), average = (s + d) / 2, subtract =\n"

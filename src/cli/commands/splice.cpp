@@ -36,14 +36,16 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"splice", "join two 8-bit images at a registration point",
-                    "usage: orvel-cli splice TOP BOTTOM --top-point X,Y --bottom-point X,Y -o OUT\n\n"
-                    "Lays TOP over BOTTOM so that the two points (pixels on their images, y from\n"
-                    "the bottom row) coincide. The result holds both images; TOP wins where they\n"
-                    "overlap, pixels outside both are 0, and the colours are BOTTOM's.",
-                    {"top-point", "bottom-point"},
-                    {},
-                    &Run});
+const Register reg(
+    {"splice",
+     "join two 8-bit images at a registration point",
+     "usage: orvel-cli splice TOP BOTTOM --top-point X,Y --bottom-point X,Y -o OUT\n\n"
+     "Lays TOP over BOTTOM so that the two points (pixels on their images, y from\n"
+     "the bottom row) coincide. The result holds both images; TOP wins where they\n"
+     "overlap, pixels outside both are 0, and the colours are BOTTOM's.",
+     {"top-point", "bottom-point"},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

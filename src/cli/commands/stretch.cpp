@@ -42,16 +42,18 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"stretch", "linear histogram stretch of an 8-bit grey image",
-                    "usage: orvel-cli stretch IMAGE OLD_LO-OLD_HI NEW_LO-NEW_HI [--pixels] -o OUT\n\n"
-                    "Stretches the grey levels OLD_LO … OLD_HI onto NEW_LO … NEW_HI (NEW_HI may be\n"
-                    "below NEW_LO for a negative); levels below the old range take NEW_LO, above it\n"
-                    "NEW_HI. By default the pixels are kept and the colour table becomes the\n"
-                    "stretched grey ramp; --pixels rewrites the pixels and keeps a plain grey\n"
-                    "table.",
-                    {},
-                    {"pixels"},
-                    &Run});
+const Register reg(
+    {"stretch",
+     "linear histogram stretch of an 8-bit grey image",
+     "usage: orvel-cli stretch IMAGE OLD_LO-OLD_HI NEW_LO-NEW_HI [--pixels] -o OUT\n\n"
+     "Stretches the grey levels OLD_LO … OLD_HI onto NEW_LO … NEW_HI (NEW_HI may be\n"
+     "below NEW_LO for a negative); levels below the old range take NEW_LO, above it\n"
+     "NEW_HI. By default the pixels are kept and the colour table becomes the\n"
+     "stretched grey ramp; --pixels rewrites the pixels and keeps a plain grey\n"
+     "table.",
+     {},
+     {"pixels"},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

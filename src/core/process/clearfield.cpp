@@ -91,7 +91,8 @@ Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
     const auto lo = static_cast<float>(range.lo);
     const auto span = static_cast<float>(range.hi - range.lo);
     for (int y = 0; y < h; ++y) {
-        if (y % every == 0 && progress.Step(h + static_cast<int64_t>(y), 2 * static_cast<int64_t>(h)))
+        if (y % every == 0 &&
+            progress.Step(h + static_cast<int64_t>(y), 2 * static_cast<int64_t>(h)))
             return Status::Cancelled();
         const float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         uint8_t* o = out.row(y);
@@ -167,8 +168,10 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
     std::vector<uint8_t> profile(static_cast<size_t>(std::max(w, h)) + 5);
     for (int j = 1; j <= nx; ++j) {
         for (int i = 1; i < ny; ++i)
-            DrawPseudoLine(PseudoControlRow(h, ny, i), cell[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)],
-                           PseudoControlRow(h, ny, i + 1), cell[static_cast<size_t>(i)][static_cast<size_t>(j - 1)],
+            DrawPseudoLine(PseudoControlRow(h, ny, i),
+                           cell[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)],
+                           PseudoControlRow(h, ny, i + 1),
+                           cell[static_cast<size_t>(i)][static_cast<size_t>(j - 1)],
                            profile.data());
         const int x = PseudoControlColumn(w, nx, j);
         for (int y = 0; y < h; ++y) work.row(y)[x] = profile[static_cast<size_t>(y)];
@@ -181,7 +184,8 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
     for (int y = 0; y < h; ++y) {
         if (y % 10 == 0 && second.Step(y, h)) return Status::Cancelled();
         uint8_t* row = work.row(y);
-        for (int j = 0; j < nx; ++j) levels[static_cast<size_t>(j)] = row[xs[static_cast<size_t>(j)]];
+        for (int j = 0; j < nx; ++j)
+            levels[static_cast<size_t>(j)] = row[xs[static_cast<size_t>(j)]];
         for (int j = 0; j + 1 < nx; ++j)
             DrawPseudoLine(xs[static_cast<size_t>(j)], levels[static_cast<size_t>(j)],
                            xs[static_cast<size_t>(j + 1)], levels[static_cast<size_t>(j + 1)], row);
@@ -235,8 +239,8 @@ Status ApplyClearfield(ImageDocument& image, const ImageDocument& clearfield,
     if (!ConfirmReplacing(image.record(), kConfirmImage, options.confirmModifications, prompter))
         return Status::Cancelled();
     Dib result;
-    if (Status s = CorrectByClearfield(image.record().hbi, clearfield.record().hbi, result,
-                                       progress);
+    if (Status s =
+            CorrectByClearfield(image.record().hbi, clearfield.record().hbi, result, progress);
         !s)
         return s;
     ReplaceWithResult(image, std::move(result));

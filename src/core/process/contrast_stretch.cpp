@@ -59,11 +59,16 @@ Status StretchPalette(const StretchRange& range, Palette& out) {
 
 int StretchEditOfMarker(int marker) {
     switch (marker) {
-        case kDragNewStart: return 6280;
-        case kDragOldStart: return 6290;
-        case kDragOldEnd: return 6310;
-        case kDragNewEnd: return 6300;
-        default: return 0;
+        case kDragNewStart:
+            return 6280;
+        case kDragOldStart:
+            return 6290;
+        case kDragOldEnd:
+            return 6310;
+        case kDragNewEnd:
+            return 6300;
+        default:
+            return 0;
     }
 }
 
@@ -101,7 +106,9 @@ Status StretchState::FromHistogram(const Histogram& counts, StretchState& out) {
     return {};
 }
 
-void StretchState::Default() { range = StretchRange{}; }
+void StretchState::Default() {
+    range = StretchRange{};
+}
 
 void StretchState::Maximize() {
     range = StretchRange{nHistMin, nHistMax, 0, 255};
@@ -113,7 +120,9 @@ void StretchState::Maximize() {
     }
 }
 
-bool StretchState::DefaultEnabled() const { return !(range == StretchRange{}); }
+bool StretchState::DefaultEnabled() const {
+    return !(range == StretchRange{});
+}
 
 bool StretchState::MaximizeEnabled() const {
     return !(range == StretchRange{nHistMin, nHistMax, 0, 255});
@@ -146,11 +155,20 @@ bool StretchState::DragTo(int mouseX, const StretchGeometry& g) {
     if (nDrag == kDragOldEnd) x = std::max(x, range.oldStart + 1);
     x = std::clamp(x, 0, 255);
     switch (nDrag) {
-        case kDragOldStart: range.oldStart = x; break;
-        case kDragOldEnd: range.oldEnd = x; break;
-        case kDragNewStart: range.newStart = x; break;
-        case kDragNewEnd: range.newEnd = x; break;
-        default: return false;
+        case kDragOldStart:
+            range.oldStart = x;
+            break;
+        case kDragOldEnd:
+            range.oldEnd = x;
+            break;
+        case kDragNewStart:
+            range.newStart = x;
+            break;
+        case kDragNewEnd:
+            range.newEnd = x;
+            break;
+        default:
+            return false;
     }
     return true;
 }

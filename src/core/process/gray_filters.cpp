@@ -56,7 +56,9 @@ bool InRange(const std::string& text, long lo, long hi, long& out) {
     return ParseSigned(text, out) && out >= lo && out <= hi;
 }
 
-Status Warning(int textId) { return Status(kWarningClass, MessageText(textId)); }
+Status Warning(int textId) {
+    return Status(kWarningClass, MessageText(textId));
+}
 
 // Checks a filter's stored parameters as the dialog would accept them.
 Status CheckParameters(const GrayFilter& f) {
@@ -90,8 +92,8 @@ Divider MakeDivider(int32_t d, int32_t amax) {
     }
     if (amax > 65535) return r;
     for (int sh = 0; sh < 16; ++sh) {
-        const uint64_t m = ((uint64_t{1} << (16 + sh)) + static_cast<uint64_t>(d) - 1) /
-                           static_cast<uint64_t>(d);
+        const uint64_t m =
+            ((uint64_t{1} << (16 + sh)) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d);
         if (m > 65535) break;
         bool exact = true;
         for (int32_t a = 0; a <= amax && exact; ++a)
@@ -112,7 +114,8 @@ Divider MakeDivider(int32_t d, int32_t amax) {
 
 // Finishes int16 sums: truncating division, offset, low 8 bits.
 ORVEL_VECTOR_CLONES
-void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Divider dv, int32_t offset) {
+void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Divider dv,
+               int32_t offset) {
     const auto off = static_cast<int16_t>(offset);
     if (dv.identity) {
         for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(acc[x] + off);
@@ -123,8 +126,8 @@ void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Di
     for (int x = 0; x < n; ++x) {
         const int16_t s = acc[x];
         const auto a = static_cast<uint16_t>(s < 0 ? -s : s);
-        const auto q =
-            static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(a) * m) >> 16) >> sh);
+        const auto q = static_cast<uint16_t>(
+            static_cast<uint16_t>((static_cast<uint32_t>(a) * m) >> 16) >> sh);
         const auto sq = static_cast<int16_t>(s < 0 ? -q : q);
         out[x] = static_cast<uint8_t>(sq + off);
     }
@@ -172,8 +175,7 @@ void ConvolveRowWide(const uint8_t* const rows[3], const int32_t* k, int n, uint
     for (int x = 0; x < n; ++x) {
         uint32_t s = 0;
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                s += static_cast<uint32_t>(k[3 * i + j]) * rows[i][x + j];
+            for (int j = 0; j < 3; ++j) s += static_cast<uint32_t>(k[3 * i + j]) * rows[i][x + j];
         const auto si = static_cast<int32_t>(s);
         // |si| < 2³¹ and divisor ≤ 255: the double quotient truncates to the C quotient.
         const auto q = static_cast<int32_t>(static_cast<double>(si) / divisor);
@@ -198,12 +200,12 @@ void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
     }
 }
 
-#define ORVEL_CE(i, j)                              \
-    do {                                            \
-        const uint8_t lo_ = std::min(v[i], v[j]);   \
-        const uint8_t hi_ = std::max(v[i], v[j]);   \
-        v[i] = lo_;                                 \
-        v[j] = hi_;                                 \
+#define ORVEL_CE(i, j)                            \
+    do {                                          \
+        const uint8_t lo_ = std::min(v[i], v[j]); \
+        const uint8_t hi_ = std::max(v[i], v[j]); \
+        v[i] = lo_;                               \
+        v[j] = hi_;                               \
     } while (0)
 
 // The rank-th largest of the nine values of three sorted columns: the nine-input sorting
@@ -213,13 +215,23 @@ template <int Rank>
 inline void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
                         const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
-        uint8_t v[9] = {lo[x], md[x], hi[x], lo[x + 1], md[x + 1], hi[x + 1],
-                        lo[x + 2], md[x + 2], hi[x + 2]};
-        ORVEL_CE(0, 3); ORVEL_CE(3, 6); ORVEL_CE(0, 3);
-        ORVEL_CE(1, 4); ORVEL_CE(4, 7); ORVEL_CE(1, 4);
-        ORVEL_CE(2, 5); ORVEL_CE(5, 8); ORVEL_CE(2, 5);
-        ORVEL_CE(1, 3); ORVEL_CE(5, 7); ORVEL_CE(2, 6);
-        ORVEL_CE(4, 6); ORVEL_CE(2, 4); ORVEL_CE(2, 3);
+        uint8_t v[9] = {lo[x],     md[x],     hi[x],     lo[x + 1], md[x + 1],
+                        hi[x + 1], lo[x + 2], md[x + 2], hi[x + 2]};
+        ORVEL_CE(0, 3);
+        ORVEL_CE(3, 6);
+        ORVEL_CE(0, 3);
+        ORVEL_CE(1, 4);
+        ORVEL_CE(4, 7);
+        ORVEL_CE(1, 4);
+        ORVEL_CE(2, 5);
+        ORVEL_CE(5, 8);
+        ORVEL_CE(2, 5);
+        ORVEL_CE(1, 3);
+        ORVEL_CE(5, 7);
+        ORVEL_CE(2, 6);
+        ORVEL_CE(4, 6);
+        ORVEL_CE(2, 4);
+        ORVEL_CE(2, 3);
         ORVEL_CE(5, 6);
         out[x] = v[9 - Rank];
     }
@@ -246,21 +258,33 @@ void RankRow(int rank, const uint8_t* __restrict lo, const uint8_t* __restrict m
                 out[x] = std::max(std::min(a, b), std::min(std::max(a, b), c));
             }
             break;
-        case 2: RankNetwork<2>(lo, md, hi, n, out); break;
-        case 3: RankNetwork<3>(lo, md, hi, n, out); break;
-        case 4: RankNetwork<4>(lo, md, hi, n, out); break;
-        case 6: RankNetwork<6>(lo, md, hi, n, out); break;
-        case 7: RankNetwork<7>(lo, md, hi, n, out); break;
-        case 8: RankNetwork<8>(lo, md, hi, n, out); break;
-        default: break;
+        case 2:
+            RankNetwork<2>(lo, md, hi, n, out);
+            break;
+        case 3:
+            RankNetwork<3>(lo, md, hi, n, out);
+            break;
+        case 4:
+            RankNetwork<4>(lo, md, hi, n, out);
+            break;
+        case 6:
+            RankNetwork<6>(lo, md, hi, n, out);
+            break;
+        case 7:
+            RankNetwork<7>(lo, md, hi, n, out);
+            break;
+        case 8:
+            RankNetwork<8>(lo, md, hi, n, out);
+            break;
+        default:
+            break;
     }
 }
 
 // Sobel gradients from the separable parts: v = below + 2·mid + above per column, so Gx =
 // v(x + 1) − v(x − 1); d = below − above per column, so Gy = d(x − 1) + 2·d(x) + d(x + 1).
 ORVEL_VECTOR_CLONES
-void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v,
-                int16_t* __restrict d) {
+void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v, int16_t* __restrict d) {
     const uint8_t* __restrict above = rows[0];
     const uint8_t* __restrict mid = rows[1];
     const uint8_t* __restrict below = rows[2];
@@ -288,7 +312,7 @@ void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d,
 // one multiply-add of interleaved (Gx, Gy) pairs; the lane order that the interleave and the
 // pack shuffle cancels out.
 __attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows[3], int n,
-                                                      uint8_t* out) {
+                                                       uint8_t* out) {
     const uint8_t* above = rows[0];
     const uint8_t* mid = rows[1];
     const uint8_t* below = rows[2];
@@ -346,7 +370,9 @@ void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* 
 
 // ---- Passes --------------------------------------------------------------------------------
 
-bool Polls(int r, int every) { return r % every == 0; }
+bool Polls(int r, int every) {
+    return r % every == 0;
+}
 
 Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
     if (f.nKernelSize > 3)
@@ -549,10 +575,15 @@ int SpinGrayFilterValue(const GrayFilter& f, GrayFilterControl control, const st
     v += up ? 1 : -1;
     long lo = 1, hi = 255;
     switch (control) {
-        case GrayFilterControl::Iterations: hi = 99; break;
-        case GrayFilterControl::Rank: hi = f.nKernelSize * f.nKernelSize; break;
+        case GrayFilterControl::Iterations:
+            hi = 99;
+            break;
+        case GrayFilterControl::Rank:
+            hi = f.nKernelSize * f.nKernelSize;
+            break;
         case GrayFilterControl::Offset:
-        case GrayFilterControl::Divisor: break;
+        case GrayFilterControl::Divisor:
+            break;
     }
     return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
 }
@@ -562,11 +593,16 @@ Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int ite
     if (src.width < 3 || src.height < 3) return {};
     progress.SetText(GrayFilterProgressTitle(f), MessageText(kIterationLine, iteration + 1));
     switch (f.pass) {
-        case FilterPass::Convolve: return ConvolvePass(f, src, dst, progress);
-        case FilterPass::Rank: return RankPass(f, src, dst, progress);
-        case FilterPass::SobelMagnitude: return SobelPass(f, src, dst, true, progress);
-        case FilterPass::SobelAngle: return SobelPass(f, src, dst, false, progress);
-        case FilterPass::Roberts: return RobertsPass(f, src, dst, progress);
+        case FilterPass::Convolve:
+            return ConvolvePass(f, src, dst, progress);
+        case FilterPass::Rank:
+            return RankPass(f, src, dst, progress);
+        case FilterPass::SobelMagnitude:
+            return SobelPass(f, src, dst, true, progress);
+        case FilterPass::SobelAngle:
+            return SobelPass(f, src, dst, false, progress);
+        case FilterPass::Roberts:
+            return RobertsPass(f, src, dst, progress);
     }
     return Status(kInternalErrorClass, MessageText(kFilterInternal));
 }
@@ -608,7 +644,9 @@ Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& f, Progress& progr
     return {};
 }
 
-std::string GrayFilterCompletedText(const GrayFilter& f) { return MessageText(kCompleted, f.pszName); }
+std::string GrayFilterCompletedText(const GrayFilter& f) {
+    return MessageText(kCompleted, f.pszName);
+}
 
 std::string GrayFilterProgressTitle(const GrayFilter& f) {
     return MessageText(kProgressTitle, f.pszName);

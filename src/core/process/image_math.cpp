@@ -18,8 +18,7 @@ ORVEL_VECTOR_CLONES
 void CombineRow(const uint8_t* s, const uint8_t* d, int w, MathOperation op, uint8_t* r) {
     switch (op) {
         case MathOperation::Add:
-            for (int x = 0; x < w; ++x)
-                r[x] = static_cast<uint8_t>(std::min(s[x] + d[x], 255));
+            for (int x = 0; x < w; ++x) r[x] = static_cast<uint8_t>(std::min(s[x] + d[x], 255));
             break;
         case MathOperation::Subtract:
             for (int x = 0; x < w; ++x) r[x] = static_cast<uint8_t>((s[x] - d[x] + 255) >> 1);
@@ -34,7 +33,7 @@ void CombineRow(const uint8_t* s, const uint8_t* d, int w, MathOperation op, uin
 // 32 pixels at a time with byte arithmetic: saturating add; the truncating mean as the
 // rounding mean minus the odd bit; subtract as the truncating mean of s and 255 − d.
 __attribute__((target("avx2"))) int CombineRowAvx2(const uint8_t* s, const uint8_t* d, int w,
-                                                  MathOperation op, uint8_t* r) {
+                                                   MathOperation op, uint8_t* r) {
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i ones = _mm256_set1_epi8(-1);
     int x = 0;
@@ -64,9 +63,12 @@ MathOperation& LastMathOperation() {
 
 int MathProgressLine(MathOperation op) {
     switch (op) {
-        case MathOperation::Add: return 22515;
-        case MathOperation::Subtract: return 22517;
-        case MathOperation::Average: return 22516;
+        case MathOperation::Add:
+            return 22515;
+        case MathOperation::Subtract:
+            return 22517;
+        case MathOperation::Average:
+            return 22516;
     }
     return 22515;
 }
@@ -139,8 +141,7 @@ Status ApplyImageMath(ImageDocument& source, ImageDocument& dest, MathOperation 
     if (!ConfirmReplacing(dest.record(), kConfirmDest, options.confirmModifications, prompter))
         return Status::Cancelled();
     Dib result;
-    if (Status s = CombineImages(source.record().hbi, dest.record().hbi, op, result, progress);
-        !s)
+    if (Status s = CombineImages(source.record().hbi, dest.record().hbi, op, result, progress); !s)
         return s;
     ReplaceWithResult(dest, std::move(result));
     return {};

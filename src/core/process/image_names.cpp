@@ -14,7 +14,11 @@ std::string MakeImageName() {
     return buf;
 }
 
-int LastImageNumber() { return counter.load(); }
-void SetLastImageNumber(int n) { counter.store(n); }
+int LastImageNumber() {
+    return counter.load();
+}
+void SetLastImageNumber(int n) {
+    counter.store(n);
+}
 
 }  // namespace orvel

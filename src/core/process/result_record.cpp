@@ -9,8 +9,7 @@ bool ImageOrOverlaysModified(const ImageRecord& record) {
     return false;
 }
 
-bool ConfirmReplacing(const ImageRecord& record, int questionId, bool confirm,
-                      Prompter& prompter) {
+bool ConfirmReplacing(const ImageRecord& record, int questionId, bool confirm, Prompter& prompter) {
     if (!confirm || !ImageOrOverlaysModified(record)) return true;
     return MessageBoxById(prompter, questionId, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

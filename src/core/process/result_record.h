@@ -14,8 +14,7 @@ bool ImageOrOverlaysModified(const ImageRecord& record);
 
 /// When `confirm` is on and `record` (image or overlays) is modified, asks `questionId`
 /// (Yes/No, question icon). False when the user declined.
-bool ConfirmReplacing(const ImageRecord& record, int questionId, bool confirm,
-                      Prompter& prompter);
+bool ConfirmReplacing(const ImageRecord& record, int questionId, bool confirm, Prompter& prompter);
 
 /// The record that takes `old`'s place for `result`: the same file name (and so title), its
 /// has-file flag, zoom and calibration; new overlay planes; the LUT from the result's colour

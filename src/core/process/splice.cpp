@@ -17,8 +17,8 @@ constexpr int kCorrupted = 18039;
 
 }  // namespace
 
-SpliceLayout ComputeSpliceLayout(int cxTop, int cyTop, SplicePoint top, int cxBottom,
-                                 int cyBottom, SplicePoint bottom) {
+SpliceLayout ComputeSpliceLayout(int cxTop, int cyTop, SplicePoint top, int cxBottom, int cyBottom,
+                                 SplicePoint bottom) {
     SpliceLayout l;
     l.cxResult = std::max(top.x, bottom.x) + std::max(cxTop - top.x, cxBottom - bottom.x);
     l.cyResult = std::max(top.y, bottom.y) + std::max(cyTop - top.y, cyBottom - bottom.y);
@@ -33,10 +33,9 @@ bool SplicePointOnImage(const Dib& image, SplicePoint p) {
     return !image.null() && p.x >= 0 && p.y >= 0 && p.x < image.width() && p.y < image.height();
 }
 
-Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut,
-                    SplicePoint ptTop, SplicePoint ptBottom, Dib& result, Progress& progress) {
-    if (top.null() || bottom.null())
-        return Status(kInternalErrorClass, MessageText(kCorrupted));
+Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut, SplicePoint ptTop,
+                    SplicePoint ptBottom, Dib& result, Progress& progress) {
+    if (top.null() || bottom.null()) return Status(kInternalErrorClass, MessageText(kCorrupted));
     if (top.bitCount() != 8 || bottom.bitCount() != 8) return Status(kNot8Bit);
     if (!SplicePointOnImage(top, ptTop) || !SplicePointOnImage(bottom, ptBottom))
         return Status(kClickInWindow);
@@ -66,8 +65,7 @@ Status CheckSplicePair(const ImageDocument& top, const ImageDocument& bottom,
     if (t.bitCount() != 8 || b.bitCount() != 8) return Status(kNot8Bit);
     if (options.noviceWarnings && (!DibIsGray(t) || !DibIsGray(b)))
         MessageBoxById(prompter, kColourNote, MB_OK | MB_ICONINFORMATION);
-    if (!ConfirmReplacing(bottom.record(), kConfirmBottom, options.confirmModifications,
-                          prompter))
+    if (!ConfirmReplacing(bottom.record(), kConfirmBottom, options.confirmModifications, prompter))
         return Status::Cancelled();
     return {};
 }
@@ -75,8 +73,8 @@ Status CheckSplicePair(const ImageDocument& top, const ImageDocument& bottom,
 Status ApplySplice(const ImageDocument& top, ImageDocument& bottom, SplicePoint ptTop,
                    SplicePoint ptBottom, Progress& progress) {
     Dib result;
-    if (Status s = SpliceImages(top.record().hbi, bottom.record().hbi, bottom.record().hpal,
-                                ptTop, ptBottom, result, progress);
+    if (Status s = SpliceImages(top.record().hbi, bottom.record().hbi, bottom.record().hpal, ptTop,
+                                ptBottom, result, progress);
         !s)
         return s;
     ReplaceWithResult(bottom, std::move(result));

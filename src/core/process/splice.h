@@ -26,8 +26,8 @@ struct SpliceLayout {
 /// cxResult = max(xTop, xBottom) + max(cxTop − xTop, cxBottom − xBottom), likewise in y;
 /// the image whose point lies nearer its left (bottom) edge is shifted right (up) by the
 /// difference, so both points land on the same result pixel.
-SpliceLayout ComputeSpliceLayout(int cxTop, int cyTop, SplicePoint top, int cxBottom,
-                                 int cyBottom, SplicePoint bottom);
+SpliceLayout ComputeSpliceLayout(int cxTop, int cyTop, SplicePoint top, int cxBottom, int cyBottom,
+                                 SplicePoint bottom);
 
 /// A registration point must lie on its image.
 bool SplicePointOnImage(const Dib& image, SplicePoint p);
@@ -36,8 +36,8 @@ bool SplicePointOnImage(const Dib& image, SplicePoint p);
 /// and nothing is made; an input that is not 8 bits 22706; a point off its image 22702; a
 /// result larger than 32767 in either direction or no memory 16290. The result's colour
 /// table is `bottomLut`. Polls `progress` every 16 rows (Cancel: Status::Cancelled()).
-Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut,
-                    SplicePoint ptTop, SplicePoint ptBottom, Dib& result, Progress& progress);
+Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut, SplicePoint ptTop,
+                    SplicePoint ptBottom, Dib& result, Progress& progress);
 
 struct SpliceOptions {
     bool noviceWarnings = true;        ///< the NoviceWarnings setting

@@ -12,7 +12,9 @@ using test::GrayImage;
 using test::PixelRows;
 using test::Rows;
 
-Rows Filled(int w, int h, int v) { return Rows(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w), v)); }
+Rows Filled(int w, int h, int v) {
+    return Rows(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w), v));
+}
 
 TEST(Clearfield, DivisionZeroSubstitutionAndRange) {
     // Image 8 × 7: rows 0-2 are 50, rows 3-5 are 150, row 6 lies outside the clearfield.
@@ -58,7 +60,8 @@ TEST(Clearfield, SameImageIsFlatAtHi) {
     const Dib img = test::NoiseImage(12, 9, 4);
     Dib noZero = img;
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x) noZero.row(y)[x] = static_cast<uint8_t>(std::max(1, int{noZero.row(y)[x]}));
+        for (int x = 0; x < 12; ++x)
+            noZero.row(y)[x] = static_cast<uint8_t>(std::max(1, int{noZero.row(y)[x]}));
     Dib out;
     NullProgress p;
     ASSERT_TRUE(CorrectByClearfield(noZero, noZero, out, p));
@@ -95,7 +98,9 @@ TEST(Clearfield, RangeRuleAndRefusals) {
     EXPECT_EQ(CorrectByClearfield(colour, DibCreate(4, 4, 8), out, p).id(), 22687);
     EXPECT_EQ(CorrectByClearfield(DibCreate(4, 4, 8), colour, out, p).id(), 22688);
     CancelAfter cancel(1);
-    EXPECT_TRUE(CorrectByClearfield(test::UniformImage(5, 40, 9), test::UniformImage(5, 40, 9), out, cancel).cancelled());
+    EXPECT_TRUE(
+        CorrectByClearfield(test::UniformImage(5, 40, 9), test::UniformImage(5, 40, 9), out, cancel)
+            .cancelled());
     EXPECT_TRUE(out.null());
 }
 
@@ -106,7 +111,8 @@ TEST(PseudoClearfield, TwoByTwoGridByHand) {
     ASSERT_TRUE(MakePseudoClearfield(img, 2, 2, p));
     // Columns 0 and 3 from rows 0 to 4 (= H): 10 10 11 11 and 20 21 22 23; then each row
     // from column 0 to 3, the level being the major axis (the last point at a column wins).
-    EXPECT_EQ(PixelRows(img), (Rows{{13, 17, 21, 23}, {12, 16, 20, 22}, {11, 15, 19, 21}, {11, 15, 18, 20}}));
+    EXPECT_EQ(PixelRows(img),
+              (Rows{{13, 17, 21, 23}, {12, 16, 20, 22}, {11, 15, 19, 21}, {11, 15, 18, 20}}));
 }
 
 TEST(PseudoClearfield, ControlPositionsLinesAndCancel) {

@@ -151,7 +151,8 @@ TEST(Duplicate, BakesTheLutAndCopiesPlanesAndCalibration) {
     // The pseudo clearfield path makes its clearfield as such a duplicate.
     ImageRecord field;
     NullProgress p;
-    ASSERT_TRUE(MakePseudoClearfieldRecord(Record(test::Rows(8, std::vector<int>(8, 40))), 2, 2, p, field));
+    ASSERT_TRUE(
+        MakePseudoClearfieldRecord(Record(test::Rows(8, std::vector<int>(8, 40))), 2, 2, p, field));
     EXPECT_EQ(field.fileName, "Image9");
     EXPECT_EQ(field.hbi.row(3)[3], 40);
 }

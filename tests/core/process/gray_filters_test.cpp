@@ -19,9 +19,13 @@ using test::Rows;
 // 3 × 3, brighter towards the bottom: any mix-up of the row order changes the results.
 const Rows kRamp = {{10, 20, 30}, {40, 45, 60}, {70, 80, 90}};
 
-GrayFilter Entry(int index) { return InitialGrayFilterTable()[static_cast<size_t>(index)]; }
+GrayFilter Entry(int index) {
+    return InitialGrayFilterTable()[static_cast<size_t>(index)];
+}
 
-int Centre(const Dib& d) { return d.row(1)[1]; }
+int Centre(const Dib& d) {
+    return d.row(1)[1];
+}
 
 TEST(GrayFilters, InteriorPixelByHand) {
     // Worked from the kRamp neighbourhood (top row 10 20 30, centre 45, bottom row 70 80 90).
@@ -127,10 +131,11 @@ TEST(GrayFilters, UniformImages) {
         int filter;
         int expected;  // -1: unchanged
     };
-    const Case cases[] = {{kFilterAveraging, -1},  {kFilterMedian, -1},        {kFilterRanking, -1},
-                          {kFilterLaplacian4, 128}, {kFilterLaplacian8, 128},   {kFilterPrewittE, 128},
-                          {kFilterPrewittN, 128},   {kFilterGradient, 128},     {kFilterSobelMagnitude, 0},
-                          {kFilterSobelAngle, 128}, {kFilterRobertsNE, 128}};
+    const Case cases[] = {
+        {kFilterAveraging, -1},   {kFilterMedian, -1},      {kFilterRanking, -1},
+        {kFilterLaplacian4, 128}, {kFilterLaplacian8, 128}, {kFilterPrewittE, 128},
+        {kFilterPrewittN, 128},   {kFilterGradient, 128},   {kFilterSobelMagnitude, 0},
+        {kFilterSobelAngle, 128}, {kFilterRobertsNE, 128}};
     for (const auto& c : cases) {
         Dib d = test::UniformImage(6, 5, 77);
         NullProgress p;
@@ -139,7 +144,8 @@ TEST(GrayFilters, UniformImages) {
         const bool roberts = f.pass == FilterPass::Roberts;
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
-                const bool written = roberts ? (y >= 1 && x <= 3) : (y >= 1 && y <= 3 && x >= 1 && x <= 4);
+                const bool written =
+                    roberts ? (y >= 1 && x <= 3) : (y >= 1 && y <= 3 && x >= 1 && x <= 4);
                 const int want = written && c.expected >= 0 ? c.expected : 77;
                 EXPECT_EQ(d.row(y)[x], want) << f.pszName << " at " << x << "," << y;
             }
@@ -147,7 +153,8 @@ TEST(GrayFilters, UniformImages) {
 }
 
 TEST(GrayFilters, SingleBrightPixel) {
-    const Rows spot = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    const Rows spot = {
+        {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     NullProgress p;
     Dib median = GrayImage(spot);
     ASSERT_TRUE(ApplyGrayFilter(median, Entry(kFilterMedian), p));
@@ -168,7 +175,9 @@ TEST(GrayFilters, SingleBrightPixel) {
 
 // ---- A plain reference, straight from the arithmetic, for the fast paths ----
 
-uint8_t P(const Dib& d, int x, int y) { return d.row(y)[x]; }
+uint8_t P(const Dib& d, int x, int y) {
+    return d.row(y)[x];
+}
 
 Dib Reference(const Dib& in, const GrayFilter& f) {
     Dib src = in, out = in;
@@ -178,7 +187,8 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
             const bool ne = std::string(f.pszName) == "Roberts NE";
             for (int r = 1; r < h; ++r)
                 for (int x = 0; x <= w - 3; ++x) {
-                    const int dd = ne ? P(src, x + 1, r - 1) - P(src, x, r) : P(src, x, r - 1) - P(src, x + 1, r);
+                    const int dd = ne ? P(src, x + 1, r - 1) - P(src, x, r)
+                                      : P(src, x, r - 1) - P(src, x + 1, r);
                     out.row(r)[x] = static_cast<uint8_t>(dd / f.lDivisor + f.lOffset);
                 }
         } else {
@@ -188,13 +198,15 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
                     if (f.pass == FilterPass::Convolve) {
                         int64_t s = 0;
                         for (int i = 0; i < 3; ++i)
-                            for (int j = 0; j < 3; ++j) s += int64_t{f.kernel[3 * i + j]} * P(src, x - 1 + j, r + 1 - i);
+                            for (int j = 0; j < 3; ++j)
+                                s += int64_t{f.kernel[3 * i + j]} * P(src, x - 1 + j, r + 1 - i);
                         v = static_cast<int>(static_cast<int32_t>(s) / f.lDivisor + f.lOffset);
                     } else if (f.pass == FilterPass::Rank) {
                         // Three sorted columns merged, as the original describes it.
                         int slot[3][4];
                         for (int c = 0; c < 3; ++c) {
-                            int col[3] = {P(src, x - 1 + c, r - 1), P(src, x - 1 + c, r), P(src, x - 1 + c, r + 1)};
+                            int col[3] = {P(src, x - 1 + c, r - 1), P(src, x - 1 + c, r),
+                                          P(src, x - 1 + c, r + 1)};
                             std::sort(col, col + 3, std::greater<int>());
                             for (int k = 0; k < 3; ++k) slot[c][k] = col[k];
                             slot[c][3] = 0;
@@ -208,16 +220,21 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
                             if (head[best] < 3) ++head[best];
                         }
                     } else {
-                        const double gx = (P(src, x + 1, r - 1) + 2.0 * P(src, x + 1, r) + P(src, x + 1, r + 1)) -
-                                          (P(src, x - 1, r - 1) + 2.0 * P(src, x - 1, r) + P(src, x - 1, r + 1));
-                        const double gy = (P(src, x - 1, r - 1) + 2.0 * P(src, x, r - 1) + P(src, x + 1, r - 1)) -
-                                          (P(src, x - 1, r + 1) + 2.0 * P(src, x, r + 1) + P(src, x + 1, r + 1));
+                        const double gx =
+                            (P(src, x + 1, r - 1) + 2.0 * P(src, x + 1, r) + P(src, x + 1, r + 1)) -
+                            (P(src, x - 1, r - 1) + 2.0 * P(src, x - 1, r) + P(src, x - 1, r + 1));
+                        const double gy =
+                            (P(src, x - 1, r - 1) + 2.0 * P(src, x, r - 1) + P(src, x + 1, r - 1)) -
+                            (P(src, x - 1, r + 1) + 2.0 * P(src, x, r + 1) + P(src, x + 1, r + 1));
                         if (f.pass == FilterPass::SobelMagnitude) {
                             double m = std::sqrt(gx * gx + gy * gy);
                             if (m > 255) m = 255;
                             v = static_cast<int>(m);
                         } else {
-                            v = gx == 0 && gy == 0 ? 128 : static_cast<int>(128 + 128 * std::atan2(gy, gx) / 3.141592654);
+                            v = gx == 0 && gy == 0
+                                    ? 128
+                                    : static_cast<int>(128 +
+                                                       128 * std::atan2(gy, gx) / 3.141592654);
                         }
                     }
                     out.row(r)[x] = static_cast<uint8_t>(v);
@@ -252,14 +269,15 @@ TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
     twice.nIterations = 3;
     filters.push_back(twice);
 
-    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{3, 3}, std::pair{70, 4}, std::pair{4, 40}}) {
+    for (const auto& [w, h] :
+         {std::pair{37, 23}, std::pair{3, 3}, std::pair{70, 4}, std::pair{4, 40}}) {
         const Dib in = test::NoiseImage(w, h, static_cast<uint32_t>(w * 131 + h));
         for (const GrayFilter& f : filters) {
             Dib got = in;
             NullProgress p;
             ASSERT_TRUE(ApplyGrayFilter(got, f, p));
-            EXPECT_TRUE(got == Reference(in, f))
-                << f.pszName << " rank " << f.nRank << " div " << f.lDivisor << " size " << w << "x" << h;
+            EXPECT_TRUE(got == Reference(in, f)) << f.pszName << " rank " << f.nRank << " div "
+                                                 << f.lDivisor << " size " << w << "x" << h;
         }
     }
 }
@@ -282,7 +300,8 @@ TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
     const Status s = ApplyGrayFilter(c, twice, cancel);
     EXPECT_EQ(s.id(), kCancelled);
     EXPECT_EQ(cancel.calls(), 3);
-    EXPECT_TRUE(std::equal(c.bytes().begin(), c.bytes().end(), in.bytes().begin(), in.bytes().end()));
+    EXPECT_TRUE(
+        std::equal(c.bytes().begin(), c.bytes().end(), in.bytes().begin(), in.bytes().end()));
 }
 
 TEST(GrayFilters, RefusalsAndSmallImages) {
@@ -291,7 +310,8 @@ TEST(GrayFilters, RefusalsAndSmallImages) {
     EXPECT_EQ(ApplyGrayFilter(colour, Entry(kFilterMedian), p).id(), 19008);
     Dib none;
     EXPECT_EQ(ApplyGrayFilter(none, Entry(kFilterMedian), p).id(), 16390);
-    EXPECT_EQ(ApplyGrayFilter(static_cast<ImageRecord*>(nullptr), Entry(kFilterMedian), p).id(), 16390);
+    EXPECT_EQ(ApplyGrayFilter(static_cast<ImageRecord*>(nullptr), Entry(kFilterMedian), p).id(),
+              16390);
     for (const auto& [w, h] : {std::pair{2, 9}, std::pair{9, 2}, std::pair{1, 1}}) {
         Dib small = test::NoiseImage(w, h, 3);
         const Dib before = small;
@@ -318,7 +338,8 @@ TEST(GrayFilters, RecordRunMarksModifiedOnlyOnSuccess) {
     ASSERT_TRUE(ApplyGrayFilter(&rec, Entry(kFilterMedian), p));
     EXPECT_EQ(rec.modified, 1);
     EXPECT_FALSE(rec.hbi == before);
-    EXPECT_TRUE(std::equal(rec.hdib.bytes().begin(), rec.hdib.bytes().end(), rec.hbi.bytes().begin()));
+    EXPECT_TRUE(
+        std::equal(rec.hdib.bytes().begin(), rec.hdib.bytes().end(), rec.hbi.bytes().begin()));
 }
 
 TEST(GrayFilterFields, ValidationOrderAndMessages) {

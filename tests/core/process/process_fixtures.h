@@ -17,7 +17,8 @@ inline Dib GrayImage(const Rows& topFirst) {
     Dib d = DibCreate(w, h, 8);
     for (int i = 0; i < h; ++i)
         for (int x = 0; x < w; ++x)
-            d.row(h - 1 - i)[x] = static_cast<uint8_t>(topFirst[static_cast<size_t>(i)][static_cast<size_t>(x)]);
+            d.row(h - 1 - i)[x] =
+                static_cast<uint8_t>(topFirst[static_cast<size_t>(i)][static_cast<size_t>(x)]);
     return d;
 }
 

@@ -44,11 +44,14 @@ TEST(Splice, RefusalsAndCancel) {
     NullProgress p;
     const Status unreadable = SpliceImages(Dib(), a, Palette::Gray(), {0, 0}, {0, 0}, out, p);
     EXPECT_EQ(unreadable.id(), kInternalErrorClass);
-    EXPECT_EQ(SpliceImages(DibCreate(2, 2, 24), a, Palette::Gray(), {0, 0}, {0, 0}, out, p).id(), 22706);
+    EXPECT_EQ(SpliceImages(DibCreate(2, 2, 24), a, Palette::Gray(), {0, 0}, {0, 0}, out, p).id(),
+              22706);
     EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {2, 0}, {0, 0}, out, p).id(), 22702);
     EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {0, 0}, {0, -1}, out, p).id(), 22702);
     EXPECT_EQ(SpliceImages(DibCreate(30000, 1, 8), DibCreate(30000, 1, 8), Palette::Gray(), {0, 0},
-                           {29999, 0}, out, p).id(), 16290);
+                           {29999, 0}, out, p)
+                  .id(),
+              16290);
     CancelAfter cancel(1);
     EXPECT_TRUE(SpliceImages(a, a, Palette::Gray(), {0, 0}, {0, 0}, out, cancel).cancelled());
     EXPECT_TRUE(out.null());
