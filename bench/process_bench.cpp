@@ -68,7 +68,8 @@ std::vector<Comparison> Make() {
     std::vector<Comparison> out;
     for (int side : {4096, 8192}) {
         auto im = MakeImages(side);
-        const std::string sz = "_" + std::to_string(side);
+        std::string sz = "_";
+        sz += std::to_string(side);
         out.push_back(FilterCase("filter_median" + sz, im, Filter(kFilterMedian), [im] {
             cv::medianBlur(im->cvSrc, im->cvDst, 3);
             DoNotOptimize(im->cvDst.data);
@@ -107,6 +108,12 @@ std::vector<Comparison> Make() {
                 cv::magnitude(im->cvA, im->cvB, im->cvC);
                 DoNotOptimize(im->cvC.data);
             }));
+        out.push_back(FilterCase("filter_sobel_angle" + sz, im, Filter(kFilterSobelAngle), [im] {
+            cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
+            cv::Sobel(im->cvSrc, im->cvB, CV_32F, 0, 1);
+            cv::phase(im->cvA, im->cvB, im->cvC);
+            DoNotOptimize(im->cvC.data);
+        }));
         {
             Comparison c;
             c.name = "filter_median_run" + sz;

@@ -344,18 +344,123 @@ __attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows
 }
 #endif
 
-void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
-    for (int x = 0; x < n; ++x) {
-        const int32_t gx = v[x + 2] - v[x];
-        const int32_t gy = d[x] + 2 * d[x + 1] + d[x + 2];
-        if (gx == 0 && gy == 0) {
-            out[x] = 128;
-            continue;
-        }
-        const double theta = std::atan2(static_cast<double>(gy), static_cast<double>(gx));
-        out[x] = static_cast<uint8_t>(static_cast<int32_t>(128.0 + 128.0 * theta / kFilterPi));
-    }
+uint8_t AngleLevel(int32_t gx, int32_t gy) {
+    const double theta = std::atan2(static_cast<double>(gy), static_cast<double>(gx));
+    return static_cast<uint8_t>(static_cast<int32_t>(128.0 + 128.0 * theta / kFilterPi));
 }
+
+// The axis and diagonal directions, where the levels lie closest to their boundaries: atan2
+// gives the same angle for every length along them (0 and π exactly on the x axis, π/2 on
+// the y axis, y / x = ±1 on the diagonals), so one evaluation serves each.
+struct AngleDirections {
+    uint8_t right, left, up, down, diagonal[4];
+};
+
+const AngleDirections& Directions() {
+    static const AngleDirections dirs = {
+        AngleLevel(1, 0),
+        AngleLevel(-1, 0),
+        AngleLevel(0, 1),
+        AngleLevel(0, -1),
+        {AngleLevel(1, 1), AngleLevel(1, -1), AngleLevel(-1, 1), AngleLevel(-1, -1)}};
+    return dirs;
+}
+
+uint8_t ExactSobelAngle(int32_t gx, int32_t gy) {
+    if (gx == 0 && gy == 0) return 128;
+    const AngleDirections& dirs = Directions();
+    if (gy == 0) return gx > 0 ? dirs.right : dirs.left;
+    if (gx == 0) return gy > 0 ? dirs.up : dirs.down;
+    if (gx == gy || gx == -gy) return dirs.diagonal[(gx < 0) * 2 + (gy < 0)];
+    return AngleLevel(gx, gy);
+}
+
+// A float estimate of 128 + 128 θ / π from a polynomial arctangent (error below 2e-6 rad,
+// under 1e-4 of a level). Its integer part is the level unless the estimate lies within
+// kAngleMargin of a level boundary; those pixels (and Gx = Gy = 0) are flagged for the exact
+// double computation, so the result is always the exact one.
+constexpr float kAngleMargin = 0.002f;
+
+void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
+    for (int x = 0; x < n; ++x)
+        out[x] = ExactSobelAngle(v[x + 2] - v[x], d[x] + 2 * d[x + 1] + d[x + 2]);
+}
+
+#if ORVEL_HAVE_AVX2_PATHS
+// Eight angles at a time: the estimate above in float lanes, the flagged pixels exactly.
+__attribute__((target("avx2"))) int SobelAngleAvx2(const int16_t* v, const int16_t* d, int n,
+                                                   uint8_t* out) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 halfPi = _mm256_set1_ps(1.57079632679f), pi = _mm256_set1_ps(3.14159265359f);
+    const __m256 scale = _mm256_set1_ps(static_cast<float>(128.0 / kFilterPi));
+    const __m256 base = _mm256_set1_ps(128.0f);
+    const __m256 lo = _mm256_set1_ps(kAngleMargin), hi = _mm256_set1_ps(1.0f - kAngleMargin);
+    const __m256 c0 = _mm256_set1_ps(0.99997726f), c1 = _mm256_set1_ps(-0.33262347f),
+                 c2 = _mm256_set1_ps(0.19354346f), c3 = _mm256_set1_ps(-0.11643287f),
+                 c4 = _mm256_set1_ps(0.05265332f), c5 = _mm256_set1_ps(-0.01172120f);
+    const AngleDirections& dirs = Directions();
+#define splat(v) _mm256_set1_epi32(v)
+    const __m256i right = splat(dirs.right), left = splat(dirs.left), up = splat(dirs.up),
+                  down = splat(dirs.down), d00 = splat(dirs.diagonal[0]),
+                  d01 = splat(dirs.diagonal[1]), d10 = splat(dirs.diagonal[2]),
+                  d11 = splat(dirs.diagonal[3]), centre = splat(128);
+#undef splat
+    const __m256i zero = _mm256_setzero_si256();
+#define ORVEL_LOAD16(p) _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i gx = _mm256_sub_epi32(ORVEL_LOAD16(v + x + 2), ORVEL_LOAD16(v + x));
+        const __m256i gy =
+            _mm256_add_epi32(_mm256_add_epi32(ORVEL_LOAD16(d + x), ORVEL_LOAD16(d + x + 2)),
+                             _mm256_slli_epi32(ORVEL_LOAD16(d + x + 1), 1));
+        const __m256 fx = _mm256_cvtepi32_ps(gx), fy = _mm256_cvtepi32_ps(gy);
+        const __m256 ax = _mm256_andnot_ps(sign, fx), ay = _mm256_andnot_ps(sign, fy);
+        const __m256 mx = _mm256_max_ps(ax, ay), mn = _mm256_min_ps(ax, ay);
+        const __m256 t = _mm256_div_ps(mn, _mm256_max_ps(mx, one));
+        const __m256 t2 = _mm256_mul_ps(t, t);
+        __m256 p = _mm256_add_ps(c4, _mm256_mul_ps(t2, c5));
+        p = _mm256_add_ps(c3, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c2, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c1, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c0, _mm256_mul_ps(t2, p));
+        __m256 a = _mm256_mul_ps(t, p);
+        a = _mm256_blendv_ps(a, _mm256_sub_ps(halfPi, a), _mm256_cmp_ps(ay, ax, _CMP_GT_OQ));
+        a = _mm256_blendv_ps(a, _mm256_sub_ps(pi, a), fx);  // the sign bit of Gx selects
+        a = _mm256_xor_ps(a, _mm256_and_ps(fy, sign));
+        const __m256 u = _mm256_add_ps(base, _mm256_mul_ps(a, scale));
+        const __m256i k = _mm256_cvttps_epi32(u);
+        const __m256 frac = _mm256_sub_ps(u, _mm256_cvtepi32_ps(k));
+        const __m256 flag =
+            _mm256_or_ps(_mm256_cmp_ps(frac, lo, _CMP_LT_OQ), _mm256_cmp_ps(frac, hi, _CMP_GT_OQ));
+        // The axis and diagonal directions take their level straight from the table.
+        const __m256i ax32 = _mm256_abs_epi32(gx), ay32 = _mm256_abs_epi32(gy);
+        const __m256i zy = _mm256_cmpeq_epi32(gy, zero), zx = _mm256_cmpeq_epi32(gx, zero);
+        const __m256i diag = _mm256_cmpeq_epi32(ax32, ay32);
+        const __m256i xNeg = _mm256_cmpgt_epi32(zero, gx), yNeg = _mm256_cmpgt_epi32(zero, gy);
+        __m256i sv = _mm256_blendv_epi8(_mm256_blendv_epi8(d00, d01, yNeg),
+                                        _mm256_blendv_epi8(d10, d11, yNeg), xNeg);
+        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(up, down, yNeg), zx);
+        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(right, left, xNeg), zy);
+        sv = _mm256_blendv_epi8(sv, centre, _mm256_and_si256(zx, zy));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(zx, zy), diag);
+        const __m256i kk = _mm256_blendv_epi8(k, sv, special);
+        const __m256 todo = _mm256_andnot_ps(_mm256_castsi256_ps(special), flag);
+        const __m256i k16 = _mm256_packs_epi32(kk, kk);
+        const __m256i k8 = _mm256_packus_epi16(k16, k16);
+        const auto lo4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 0));
+        const auto hi4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 4));
+        std::memcpy(out + x, &lo4, 4);
+        std::memcpy(out + x + 4, &hi4, 4);
+        for (int m = _mm256_movemask_ps(todo); m; m &= m - 1) {
+            const int i = x + __builtin_ctz(static_cast<unsigned>(m));
+            out[i] = ExactSobelAngle(v[i + 2] - v[i], d[i] + 2 * d[i + 1] + d[i + 2]);
+        }
+    }
+#undef ORVEL_LOAD16
+    return x;
+}
+#endif
 
 // Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
 ORVEL_VECTOR_CLONES
@@ -447,8 +552,13 @@ Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
         SobelParts(rows, w, v.data(), d.data());
         if (magnitude)
             SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
-        else
-            SobelAngleRow(v.data(), d.data(), n, out);
+        else {
+            int from = 0;
+#if ORVEL_HAVE_AVX2_PATHS
+            if (avx2) from = SobelAngleAvx2(v.data(), d.data(), n, out);
+#endif
+            SobelAngleRow(v.data() + from, d.data() + from, n - from, out + from);
+        }
     }
     return {};
 }

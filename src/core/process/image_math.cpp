@@ -32,24 +32,34 @@ void CombineRow(const uint8_t* s, const uint8_t* d, int w, MathOperation op, uin
 #if ORVEL_HAVE_AVX2_PATHS
 // 32 pixels at a time with byte arithmetic: saturating add; the truncating mean as the
 // rounding mean minus the odd bit; subtract as the truncating mean of s and 255 − d.
+__attribute__((target("avx2"))) inline __m256i Combine32(__m256i a, __m256i b, MathOperation op) {
+    if (op == MathOperation::Add) return _mm256_adds_epu8(a, b);
+    if (op == MathOperation::Subtract) b = _mm256_xor_si256(b, _mm256_set1_epi8(-1));
+    const __m256i odd = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1));
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), odd);
+}
+
+// Long runs (whole packed images between polls) write with streaming stores: the result is
+// a new image, so its lines need not be read into the cache first.
 __attribute__((target("avx2"))) int CombineRowAvx2(const uint8_t* s, const uint8_t* d, int w,
                                                    MathOperation op, uint8_t* r) {
-    const __m256i one = _mm256_set1_epi8(1);
-    const __m256i ones = _mm256_set1_epi8(-1);
+#define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
     int x = 0;
-    for (; x + 32 <= w; x += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        __m256i v;
-        if (op == MathOperation::Add) {
-            v = _mm256_adds_epu8(a, b);
-        } else {
-            if (op == MathOperation::Subtract) b = _mm256_xor_si256(b, ones);
-            const __m256i odd = _mm256_and_si256(_mm256_xor_si256(a, b), one);
-            v = _mm256_sub_epi8(_mm256_avg_epu8(a, b), odd);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + x), v);
+    if (w >= (1 << 16)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), Combine32(load(s), load(d), op));
+        x = static_cast<int>(32 - (reinterpret_cast<uintptr_t>(r) & 31));
+        for (; x + 32 <= w; x += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(r + x),
+                                Combine32(load(s + x), load(d + x), op));
+        _mm_sfence();
+#undef load
+        return x;
     }
+    for (; x + 32 <= w; x += 32)
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(r + x),
+            Combine32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x)), op));
     return x;
 }
 #endif

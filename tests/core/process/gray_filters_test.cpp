@@ -282,6 +282,27 @@ TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
     }
 }
 
+TEST(GrayFilters, SobelAngleIsExactOnManyGradients) {
+    // Random gradients, and linear ramps whose directions include the multiples of 45
+    // degrees, where the level boundaries lie.
+    const GrayFilter f = Entry(kFilterSobelAngle);
+    NullProgress p;
+    const Dib noise = test::NoiseImage(701, 300, 77);
+    Dib got = noise;
+    ASSERT_TRUE(ApplyGrayFilter(got, f, p));
+    EXPECT_TRUE(got == Reference(noise, f));
+    for (int a = -3; a <= 3; ++a)
+        for (int b = -3; b <= 3; ++b) {
+            Dib ramp = DibCreate(40, 9, 8);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 40; ++x)
+                    ramp.row(y)[x] = static_cast<uint8_t>(128 + a * (x - 20) / 2 + b * y);
+            Dib r = ramp;
+            ASSERT_TRUE(ApplyGrayFilter(r, f, p));
+            EXPECT_TRUE(r == Reference(ramp, f)) << a << " " << b;
+        }
+}
+
 TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
     const Dib in = test::NoiseImage(20, 40, 5);
     GrayFilter once = Entry(kFilterAveraging);

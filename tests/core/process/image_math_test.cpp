@@ -120,3 +120,29 @@ TEST(ImageMath, ApplyReplacesTheDestinationByIdentity) {
 
 }  // namespace
 }  // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(ImageMath, LongPackedRunsMatchThePlainArithmetic) {
+    // 8192 × 152 polls every 9 rows: runs of 73728 pixels take the streaming path.
+    const Dib a = test::NoiseImage(8192, 152, 11), b = test::NoiseImage(8192, 152, 12);
+    for (MathOperation op : {MathOperation::Add, MathOperation::Subtract, MathOperation::Average}) {
+        Dib r;
+        NullProgress p;
+        ASSERT_TRUE(CombineImages(a, b, op, r, p));
+        int bad = 0;
+        for (int y = 0; y < 152; ++y)
+            for (int x = 0; x < 8192; ++x) {
+                const int s = a.row(y)[x], d = b.row(y)[x];
+                const int want = op == MathOperation::Add        ? std::min(s + d, 255)
+                                 : op == MathOperation::Subtract ? (s - d + 255) / 2
+                                                                 : (s + d) / 2;
+                bad += r.row(y)[x] != want;
+            }
+        EXPECT_EQ(bad, 0) << static_cast<int>(op);
+    }
+}
+
+}  // namespace
+}  // namespace orvel
