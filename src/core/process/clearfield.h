@@ -56,6 +56,9 @@ void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf);
 /// row. Cancel returns Status::Cancelled() and leaves the image as it was.
 Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress);
 
+/// The grid the dialog shows when it opens (typed values serve one run and are not kept).
+inline constexpr int kDefaultDivisions = 5;
+
 /// A typed number of divisions (2 … 8); else 22689 with the axis name ("X" or "Y") as its
 /// argument (the full text also names 2 and 8: DivisionsWarningText).
 Status ReadDivisions(const std::string& text, const char* axis, int& out);
