@@ -550,9 +550,9 @@ Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
         if (done == n) continue;
 #endif
         SobelParts(rows, w, v.data(), d.data());
-        if (magnitude)
+        if (magnitude) {
             SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
-        else {
+        } else {
             int from = 0;
 #if ORVEL_HAVE_AVX2_PATHS
             if (avx2) from = SobelAngleAvx2(v.data(), d.data(), n, out);
