@@ -44,8 +44,8 @@ Status ClearfieldRangeOf(const std::array<uint32_t, 256>& counts, ClearfieldRang
     return {};
 }
 
-Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
-                           Progress& progress) {
+static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfield, Dib& result,
+                                           Progress& progress) {
     if (!DibIsGray8(image)) return Status(kImageNotMono);
     if (!DibIsGray8(clearfield)) return Status(kClearfieldNotMono);
     const int w = std::min(image.width(), clearfield.width());
@@ -105,6 +105,17 @@ Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
     return {};
 }
 
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
+                           Progress& progress) {
+    try {
+        return CorrectByClearfieldUnguarded(image, clearfield, result, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+}
+
 int PseudoControlColumn(int w, int nx, int j) {
     const int x = static_cast<int>(static_cast<int64_t>(w) * (j - 1) / (nx - 1));
     return x >= w ? w - 1 : x;
@@ -139,7 +150,7 @@ void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf) {
     }
 }
 
-Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
+static Status MakePseudoClearfieldUnguarded(Dib& image, int nx, int ny, Progress& progress) {
     if (image.bitCount() != 8) return Status(19008);
     if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
     if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
@@ -192,6 +203,14 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
     }
     image = std::move(work);
     return {};
+}
+
+Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
+    try {
+        return MakePseudoClearfieldUnguarded(image, nx, ny, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 Status ReadDivisions(const std::string& text, const char* axis, int& out) {

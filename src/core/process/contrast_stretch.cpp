@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "process/remap.h"
 
@@ -195,8 +196,8 @@ Status OpenStretch(const ImageRecord& record, StretchState& state, Progress& pro
     return StretchState::FromHistogram(counts, state);
 }
 
-Status ApplyStretch(ImageRecord& record, const StretchRange& range, StretchMethod method,
-                    Progress& progress) {
+static Status ApplyStretchUnguarded(ImageRecord& record, const StretchRange& range,
+                                    StretchMethod method, Progress& progress) {
     Palette stretched;
     if (Status s = StretchPalette(range, stretched); !s) return s;
     ImageRecord work = record;
@@ -208,6 +209,17 @@ Status ApplyStretch(ImageRecord& record, const StretchRange& range, StretchMetho
     LastStretchMethod() = method;
     record = std::move(work);
     return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status ApplyStretch(ImageRecord& record, const StretchRange& range, StretchMethod method,
+                    Progress& progress) {
+    try {
+        return ApplyStretchUnguarded(record, range, method, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 }  // namespace orvel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "overlay/overlay_merge.h"
 #include "process/remap.h"
@@ -89,8 +90,8 @@ Calibration ShiftCalibration(const Calibration& cal, int x0, int y0) {
     return c;
 }
 
-Status CropImage(ImageRecord& record, const EditSelection& sel, const EditOptions& options,
-                 Prompter& prompter) {
+static Status CropImageUnguarded(ImageRecord& record, const EditSelection& sel,
+                                 const EditOptions& options, Prompter& prompter) {
     if (Status s = CheckSelection(record, sel, kCropNot8Bit); !s) return s;
     if (options.confirmModifications && ImageOrOverlaysModified(record) &&
         !Ask(prompter, kConfirmModify))
@@ -119,8 +120,19 @@ Status CropImage(ImageRecord& record, const EditSelection& sel, const EditOption
     return {};
 }
 
-Status ClearSelection(ImageRecord& record, const EditSelection& sel, bool cut,
-                      const EditOptions& options, Prompter& prompter) {
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status CropImage(ImageRecord& record, const EditSelection& sel, const EditOptions& options,
+                 Prompter& prompter) {
+    try {
+        return CropImageUnguarded(record, sel, options, prompter);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+}
+
+static Status ClearSelectionUnguarded(ImageRecord& record, const EditSelection& sel, bool cut,
+                                      const EditOptions& options, Prompter& prompter) {
     if (Status s = CheckSelection(record, sel, kCutNot8Bit); !s) return s;
     if (cut && options.confirmModifications && record.modified && !Ask(prompter, kConfirmModify))
         return Status::Cancelled();
@@ -137,6 +149,15 @@ Status ClearSelection(ImageRecord& record, const EditSelection& sel, bool cut,
     work.histState = 0;
     record = std::move(work);
     return {};
+}
+
+Status ClearSelection(ImageRecord& record, const EditSelection& sel, bool cut,
+                      const EditOptions& options, Prompter& prompter) {
+    try {
+        return ClearSelectionUnguarded(record, sel, cut, options, prompter);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 }  // namespace orvel

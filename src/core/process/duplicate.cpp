@@ -1,10 +1,12 @@
 #include "process/duplicate.h"
 
+#include <new>
+
 #include "process/image_names.h"
 
 namespace orvel {
 
-Status DuplicateImage(const ImageRecord& source, ImageRecord& out) {
+static Status DuplicateImageUnguarded(const ImageRecord& source, ImageRecord& out) {
     const Dib& shown = source.hdib.null() ? source.hbi : source.hdib;
     if (shown.null()) return Status(22741);
     Dib copy = shown;
@@ -24,6 +26,16 @@ Status DuplicateImage(const ImageRecord& source, ImageRecord& out) {
     r.calibration = source.calibration;
     out = std::move(r);
     return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status DuplicateImage(const ImageRecord& source, ImageRecord& out) {
+    try {
+        return DuplicateImageUnguarded(source, out);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 }  // namespace orvel

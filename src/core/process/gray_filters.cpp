@@ -717,7 +717,7 @@ Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int ite
     return Status(kInternalErrorClass, MessageText(kFilterInternal));
 }
 
-Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
+static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress& progress) {
     if (image.null()) return Status(kNoImage);
     if (image.bitCount() != 8) return Status(kNot8Bit);
     if (Status s = CheckParameters(f); !s) return s;
@@ -725,12 +725,8 @@ Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
     // The image itself is never written: passes go back and forth between two working
     // copies, and the last one takes the image's place only when every pass completed.
     Dib work[2];
-    try {
-        work[0] = image;
-        if (f.nIterations > 1) work[1] = image;
-    } catch (const std::bad_alloc&) {
-        return Status(kNoMemory);
-    }
+    work[0] = image;
+    if (f.nIterations > 1) work[1] = image;
     const Dib* src = &image;
     int last = 0;
     for (int i = 0; i < f.nIterations; ++i) {
@@ -742,6 +738,16 @@ Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
     }
     image = std::move(work[last]);
     return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
+    try {
+        return ApplyGrayFilterUnguarded(image, f, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& f, Progress& progress) {

@@ -118,8 +118,8 @@ Status CombinePixels(ConstView8 source, ConstView8 dest, MathOperation op, View8
     return {};
 }
 
-Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& result,
-                     Progress& progress) {
+static Status CombineImagesUnguarded(const Dib& source, const Dib& dest, MathOperation op,
+                                     Dib& result, Progress& progress) {
     if (source.null() || dest.null()) return Status(kInternalErrorClass);
     if (source.bitCount() != 8 || dest.bitCount() != 8) return Status(19008);
     const int w = std::min(source.width(), dest.width());
@@ -132,6 +132,17 @@ Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& 
         return s;
     result = std::move(out);
     return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& result,
+                     Progress& progress) {
+    try {
+        return CombineImagesUnguarded(source, dest, op, result, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 Status MathImageChoices(std::span<ImageDocument* const> open, std::vector<ImageDocument*>& out,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/messages.h"
 #include "process/result_record.h"
@@ -33,8 +34,9 @@ bool SplicePointOnImage(const Dib& image, SplicePoint p) {
     return !image.null() && p.x >= 0 && p.y >= 0 && p.x < image.width() && p.y < image.height();
 }
 
-Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut, SplicePoint ptTop,
-                    SplicePoint ptBottom, Dib& result, Progress& progress) {
+static Status SpliceImagesUnguarded(const Dib& top, const Dib& bottom, const Palette& bottomLut,
+                                    SplicePoint ptTop, SplicePoint ptBottom, Dib& result,
+                                    Progress& progress) {
     if (top.null() || bottom.null()) return Status(kInternalErrorClass, MessageText(kCorrupted));
     if (top.bitCount() != 8 || bottom.bitCount() != 8) return Status(kNot8Bit);
     if (!SplicePointOnImage(top, ptTop) || !SplicePointOnImage(bottom, ptBottom))
@@ -56,6 +58,17 @@ Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut,
     }
     result = std::move(out);
     return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut, SplicePoint ptTop,
+                    SplicePoint ptBottom, Dib& result, Progress& progress) {
+    try {
+        return SpliceImagesUnguarded(top, bottom, bottomLut, ptTop, ptBottom, result, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
 }
 
 Status CheckSplicePair(const ImageDocument& top, const ImageDocument& bottom,
