@@ -61,6 +61,7 @@ Comparison FilterCase(const std::string& name, std::shared_ptr<Images> im, GrayF
         DoNotOptimize(im->dst.bits());
     };
     c.opencv = std::move(reference);
+    c.repetitions = 9;  // the machine is shared: the median of more runs is steadier
     return c;
 }
 

@@ -200,6 +200,19 @@ void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
     }
 }
 
+// The largest (or smallest) of each column: all that ranks 1 and 9 need.
+ORVEL_VECTOR_CLONES
+void ColumnExtremes(const uint8_t* const rows[3], int w, bool largest, uint8_t* __restrict out) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
+    if (largest) {
+        for (int x = 0; x < w; ++x) out[x] = std::max(std::max(a[x], b[x]), c[x]);
+    } else {
+        for (int x = 0; x < w; ++x) out[x] = std::min(std::min(a[x], b[x]), c[x]);
+    }
+}
+
 #define ORVEL_CE(i, j)                            \
     do {                                          \
         const uint8_t lo_ = std::min(v[i], v[j]); \
@@ -524,7 +537,10 @@ Status RankPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progre
     for (int r = 1; r <= h - 2; ++r) {
         if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
         const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
-        SortColumns(rows, w, lo.data(), md.data(), hi.data());
+        if (f.nRank == 1 || f.nRank == 9)
+            ColumnExtremes(rows, w, f.nRank == 1, f.nRank == 1 ? hi.data() : lo.data());
+        else
+            SortColumns(rows, w, lo.data(), md.data(), hi.data());
         RankRow(f.nRank, lo.data(), md.data(), hi.data(), n, dst.row(r) + 1);
     }
     return {};
