@@ -20,7 +20,9 @@ constexpr int kClearAll = 22679;
 // is the only one that draws).
 std::array<bool, kOverlayCount> g_outstanding{};
 
-OverlayPlane& PlaneAt(ImageRecord& r, int index) { return r.planes[static_cast<size_t>(index)]; }
+OverlayPlane& PlaneAt(ImageRecord& r, int index) {
+    return r.planes[static_cast<size_t>(index)];
+}
 
 }  // namespace
 
@@ -98,7 +100,8 @@ Status ClearOverlays(ImageRecord* record, int index, bool all, const ClearOverla
 
 int CountOverlays(const ImageRecord& record) {
     int n = 0;
-    for (int i = 0; i < kUserOverlayCount; ++i) n += record.planes[static_cast<size_t>(i)].created();
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        n += record.planes[static_cast<size_t>(i)].created();
     return n;
 }
 
@@ -200,6 +203,16 @@ void OverlayDrawing::Line(int x1, int y1, int x2, int y2, bool on) {
             err += dx;
             y1 += sy;
         }
+    }
+}
+
+void OverlayDrawing::DrawTopDownMask(const uint8_t* bits, ptrdiff_t stride, int width, int height,
+                                     int x, int yTop) {
+    if (!bits) return;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* row = bits + stride * r;
+        for (int c = 0; c < width; ++c)
+            if ((row[c >> 3] >> (7 - (c & 7))) & 1) SetTopDown(x + c, yTop + r);
     }
 }
 

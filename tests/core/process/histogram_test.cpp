@@ -80,6 +80,16 @@ TEST(HistogramView, SinglePixelLayout) {
     EXPECT_EQ(LayoutHistogram(empty, {0, 0, 340, 180}).id(), 16100);
 }
 
+TEST(HistogramView, RecordCountAreaTakesTheCounts) {
+    ImageRecord r = CreateImageRecord("h");
+    r.SetImage(Gray8(2, 1, {5, 5}));
+    HistogramView v;
+    NullProgress np;
+    ASSERT_TRUE(ComputeHistogram(v, r, np).ok());
+    EXPECT_EQ(r.histogram[5], 2u);
+    EXPECT_EQ(r.histState, 1);
+}
+
 TEST(HistogramView, ColourOrderMapsBinsAndEntries) {
     Dib d = DibCreate(4, 1, 8);
     Palette p = Palette::Gray();
