@@ -27,6 +27,49 @@ int Centre(const Dib& d) {
     return d.row(1)[1];
 }
 
+TEST(GrayFilterTable, InitialEntries) {
+    struct Row {
+        const char* name;
+        int divisor, offset, rank;
+        FilterPass pass;
+        bool kernel, useRank, useDivisor, useOffset;
+    };
+    using P = FilterPass;
+    const Row rows[] = {
+        {"Median", 1, 0, 5, P::Rank, false, true, false, false},
+        {"Averaging (smoothing)", 9, 0, 1, P::Convolve, true, false, true, true},
+        {"Laplacian 4", 8, 128, 1, P::Convolve, true, false, true, true},
+        {"Laplacian 8", 16, 128, 1, P::Convolve, true, false, true, true},
+        {"Prewitt E", 6, 128, 1, P::Convolve, true, false, true, true},
+        {"Prewitt N", 6, 128, 1, P::Convolve, true, false, true, true},
+        {"Ranking", 1, 0, 1, P::Rank, false, true, false, false},
+        {"Gradient", 10, 128, 1, P::Convolve, true, false, true, true},
+        {"Sobel Mag", 1, 0, 1, P::SobelMagnitude, false, false, false, false},
+        {"Sobel Angle", 1, 0, 1, P::SobelAngle, false, false, false, false},
+        {"Roberts NE", 2, 128, 1, P::Roberts, false, false, true, true},
+        {"Roberts NW", 2, 128, 1, P::Roberts, false, false, true, true},
+        {"Custom (3 x 3)", 1, 0, 1, P::Convolve, true, false, true, true},
+    };
+    const GrayFilterTable t = InitialGrayFilterTable();
+    for (size_t i = 0; i < t.size(); ++i) {
+        const GrayFilter& f = t[i];
+        EXPECT_STREQ(f.pszName, rows[i].name);
+        EXPECT_EQ(f.lDivisor, rows[i].divisor) << f.pszName;
+        EXPECT_EQ(f.lOffset, rows[i].offset) << f.pszName;
+        EXPECT_EQ(f.nRank, rows[i].rank) << f.pszName;
+        EXPECT_EQ(f.pass, rows[i].pass) << f.pszName;
+        EXPECT_EQ(f.fShowKernel, rows[i].kernel) << f.pszName;
+        EXPECT_EQ(f.fUseRank, rows[i].useRank) << f.pszName;
+        EXPECT_EQ(f.fUseDivisor, rows[i].useDivisor) << f.pszName;
+        EXPECT_EQ(f.fUseOffset, rows[i].useOffset) << f.pszName;
+        EXPECT_EQ(f.nIterations, 1);
+        EXPECT_EQ(f.nKernelSize, f.pass == P::Roberts ? 0 : 3) << f.pszName;
+    }
+    EXPECT_EQ(t[kFilterGradient].kernel, (std::array<int32_t, 9>{-1, 1, 1, -1, -2, 1, -1, 1, 1}));
+    EXPECT_EQ(t[kFilterPrewittN].kernel, (std::array<int32_t, 9>{1, 1, 1, 0, 0, 0, -1, -1, -1}));
+    EXPECT_EQ(CurrentGrayFilterIndex(), kFilterMedian);
+}
+
 TEST(GrayFilters, InteriorPixelByHand) {
     // Worked from the kRamp neighbourhood (top row 10 20 30, centre 45, bottom row 70 80 90).
     struct Case {
