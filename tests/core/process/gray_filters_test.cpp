@@ -312,8 +312,8 @@ TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
     twice.nIterations = 3;
     filters.push_back(twice);
 
-    for (const auto& [w, h] :
-         {std::pair{37, 23}, std::pair{3, 3}, std::pair{70, 4}, std::pair{4, 40}}) {
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{301, 6}, std::pair{3, 3},
+                               std::pair{70, 4}, std::pair{4, 40}}) {
         const Dib in = test::NoiseImage(w, h, static_cast<uint32_t>(w * 131 + h));
         for (const GrayFilter& f : filters) {
             Dib got = in;
