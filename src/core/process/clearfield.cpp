@@ -1,0 +1,269 @@
+#include "process/clearfield.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "base/messages.h"
+#include "base/string_table.h"
+#include "process/duplicate.h"
+#include "process/result_record.h"
+
+namespace orvel {
+namespace {
+
+constexpr int kImageNotMono = 22687;
+constexpr int kClearfieldNotMono = 22688;
+constexpr int kBadDivisions = 22689;
+constexpr int kConfirmImage = 22686;
+constexpr int kZeroPixel = 18049;
+constexpr int kNoRange = 18050;
+constexpr int kTitle = 22695;
+constexpr int kDividing = 22752;
+constexpr int kRemapping = 22751;
+constexpr int kPseudoTitle = 22788;
+constexpr int kRangeCount = 20;
+
+}  // namespace
+
+Status ClearfieldRangeOf(const std::array<uint32_t, 256>& counts, ClearfieldRange& out) {
+    int lo = -1, hi = -1;
+    uint64_t sum = 0;
+    for (int v = 1; v <= 254 && lo < 0; ++v) {
+        sum += counts[static_cast<size_t>(v)];
+        if (sum > kRangeCount) lo = v;
+    }
+    sum = 0;
+    for (int v = 254; v >= 1 && hi < 0; --v) {
+        sum += counts[static_cast<size_t>(v)];
+        if (sum > kRangeCount) hi = v;
+    }
+    if (lo < 0 || hi < 0 || hi <= lo) return Status(kImageErrorClass, MessageText(kNoRange));
+    out = {lo, hi};
+    return {};
+}
+
+static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfield, Dib& result,
+                                           Progress& progress) {
+    if (!DibIsGray8(image)) return Status(kImageNotMono);
+    if (!DibIsGray8(clearfield)) return Status(kClearfieldNotMono);
+    const int w = std::min(image.width(), clearfield.width());
+    const int h = std::min(image.height(), clearfield.height());
+    const int every = h / 19 + 1;
+    std::vector<float> ratio;
+    Dib out = DibCreate(w, h, 8);
+    try {
+        ratio.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+    if (out.null()) return Status(16290);
+    std::array<uint32_t, 256> counts{};
+
+    progress.SetText(MessageText(kTitle), MessageText(kDividing));
+    for (int y = 0; y < h; ++y) {
+        if (y % every == 0 && progress.Step(y, 2 * static_cast<int64_t>(h)))
+            return Status::Cancelled();
+        const uint8_t* g = image.row(y);
+        const uint8_t* c = clearfield.row(y);
+        float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            int cv = c[x];
+            if (cv == 0) {
+                if (x > 0) cv = c[x - 1];
+                if (cv == 0 && x < w - 1) cv = c[x + 1];
+                if (cv == 0) return Status(kInternalErrorClass, MessageText(kZeroPixel));
+            }
+            const float r = static_cast<float>(g[x]) / static_cast<float>(cv);
+            if (r > 1.0f) {
+                q[x] = 1.0f;
+            } else {
+                q[x] = r;
+                ++counts[g[x]];
+            }
+        }
+    }
+    ClearfieldRange range;
+    if (Status s = ClearfieldRangeOf(counts, range); !s) return s;
+
+    progress.SetText(MessageText(kTitle), MessageText(kRemapping));
+    const auto lo = static_cast<float>(range.lo);
+    const auto span = static_cast<float>(range.hi - range.lo);
+    for (int y = 0; y < h; ++y) {
+        if (y % every == 0 &&
+            progress.Step(h + static_cast<int64_t>(y), 2 * static_cast<int64_t>(h)))
+            return Status::Cancelled();
+        const float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        uint8_t* o = out.row(y);
+        for (int x = 0; x < w; ++x) {
+            const float v = std::clamp(lo + span * q[x], 0.0f, 255.0f);
+            o[x] = static_cast<uint8_t>(static_cast<int>(v));
+        }
+    }
+    result = std::move(out);
+    return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
+                           Progress& progress) {
+    try {
+        return CorrectByClearfieldUnguarded(image, clearfield, result, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+}
+
+int PseudoControlColumn(int w, int nx, int j) {
+    const int x = static_cast<int>(static_cast<int64_t>(w) * (j - 1) / (nx - 1));
+    return x >= w ? w - 1 : x;
+}
+
+int PseudoControlRow(int h, int ny, int i) {
+    return static_cast<int>(static_cast<int64_t>(h) * (i - 1) / (ny - 1));
+}
+
+void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf) {
+    const int dp = b - a, dl = w - u;
+    const int sp = dp > 0 ? 1 : (dp < 0 ? -1 : 0);
+    const int sl = dl > 0 ? 1 : (dl < 0 ? -1 : 0);
+    const int ap = std::abs(dp), al = std::abs(dl);
+    const bool positionMajor = ap >= al;
+    const int major = std::max(ap, al), minor = std::min(ap, al);
+    int err = major;
+    int p = a, l = u;
+    buf[p] = static_cast<uint8_t>(l);
+    for (int k = 0; k < major; ++k) {
+        err -= 2 * minor;
+        if (err < 0) {
+            err += 2 * major;
+            p += sp;
+            l += sl;
+        } else if (positionMajor) {
+            p += sp;
+        } else {
+            l += sl;
+        }
+        buf[p] = static_cast<uint8_t>(l);
+    }
+}
+
+static Status MakePseudoClearfieldUnguarded(Dib& image, int nx, int ny, Progress& progress) {
+    if (image.bitCount() != 8) return Status(19008);
+    if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
+    if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
+    const int w = image.width(), h = image.height();
+    progress.SetText(MessageText(kPseudoTitle));
+    Dib work = image;
+
+    // Cell maxima, cell (i, j) counted from the bottom-left; leftover rows and columns at
+    // the top and right belong to no cell.
+    const int ch = h / ny, cw = w / nx;
+    std::array<std::array<int, 8>, 8> cell{};
+    SubProgress first(progress, 0, 30);
+    for (int i = 0; i < ny; ++i) {
+        if (first.Step(i, ny)) return Status::Cancelled();
+        for (int y = i * ch; y < (i + 1) * ch; ++y) {
+            const uint8_t* row = work.row(y);
+            for (int j = 0; j < nx; ++j) {
+                int m = cell[static_cast<size_t>(i)][static_cast<size_t>(j)];
+                for (int x = j * cw; x < (j + 1) * cw; ++x) m = std::max(m, int{row[x]});
+                cell[static_cast<size_t>(i)][static_cast<size_t>(j)] = m;
+            }
+        }
+    }
+
+    // Down each grid column: the profile holds the last control row, which lies at H.
+    std::vector<uint8_t> profile(static_cast<size_t>(std::max(w, h)) + 5);
+    for (int j = 1; j <= nx; ++j) {
+        for (int i = 1; i < ny; ++i)
+            DrawPseudoLine(PseudoControlRow(h, ny, i),
+                           cell[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)],
+                           PseudoControlRow(h, ny, i + 1),
+                           cell[static_cast<size_t>(i)][static_cast<size_t>(j - 1)],
+                           profile.data());
+        const int x = PseudoControlColumn(w, nx, j);
+        for (int y = 0; y < h; ++y) work.row(y)[x] = profile[static_cast<size_t>(y)];
+    }
+
+    // Along every row, through the grid columns' values.
+    SubProgress second(progress, 30, 100);
+    std::array<int, 8> xs{}, levels{};
+    for (int j = 1; j <= nx; ++j) xs[static_cast<size_t>(j - 1)] = PseudoControlColumn(w, nx, j);
+    for (int y = 0; y < h; ++y) {
+        if (y % 10 == 0 && second.Step(y, h)) return Status::Cancelled();
+        uint8_t* row = work.row(y);
+        for (int j = 0; j < nx; ++j)
+            levels[static_cast<size_t>(j)] = row[xs[static_cast<size_t>(j)]];
+        for (int j = 0; j + 1 < nx; ++j)
+            DrawPseudoLine(xs[static_cast<size_t>(j)], levels[static_cast<size_t>(j)],
+                           xs[static_cast<size_t>(j + 1)], levels[static_cast<size_t>(j + 1)], row);
+    }
+    image = std::move(work);
+    return {};
+}
+
+Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
+    try {
+        return MakePseudoClearfieldUnguarded(image, nx, ny, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+}
+
+Status ReadDivisions(const std::string& text, const char* axis, int& out) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t j = text.size();
+    while (j > i && text[j - 1] == ' ') --j;
+    const std::string t = text.substr(i, j - i);
+    char* end = nullptr;
+    const long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
+    if (t.empty() || *end != '\0' || v < 2 || v > 8) return Status(kBadDivisions, axis);
+    out = static_cast<int>(v);
+    return {};
+}
+
+std::string DivisionsWarningText(const char* axis) {
+    const char* format = LookupString(kBadDivisions);
+    if (!format) return MessageText(kBadDivisions, axis);
+    return FormatMessageArgs(format, {MessageArg(axis), MessageArg(2), MessageArg(8)});
+}
+
+Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
+                                  ImageRecord& out) {
+    if (!DibIsGray8(image.hbi)) return Status(kImageNotMono);
+    if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
+    if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
+    ImageRecord duplicate;
+    if (Status s = DuplicateImage(image, duplicate); !s) return s;
+    Dib field = duplicate.hbi;
+    if (Status s = MakePseudoClearfield(field, nx, ny, progress); !s) return s;
+    out = ResultRecord(duplicate, std::move(field));
+    out.hasFile = 0;
+    return {};
+}
+
+ClearfieldMethod& LastClearfieldMethod() {
+    static ClearfieldMethod method = ClearfieldMethod::True;
+    return method;
+}
+
+Status ApplyClearfield(ImageDocument& image, const ImageDocument& clearfield,
+                       const ClearfieldOptions& options, Prompter& prompter, Progress& progress) {
+    if (!DibIsGray8(image.record().hbi)) return Status(kImageNotMono);
+    if (!DibIsGray8(clearfield.record().hbi)) return Status(kClearfieldNotMono);
+    if (!ConfirmReplacing(image.record(), kConfirmImage, options.confirmModifications, prompter))
+        return Status::Cancelled();
+    Dib result;
+    if (Status s =
+            CorrectByClearfield(image.record().hbi, clearfield.record().hbi, result, progress);
+        !s)
+        return s;
+    ReplaceWithResult(image, std::move(result));
+    return {};
+}
+
+}  // namespace orvel

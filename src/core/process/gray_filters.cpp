@@ -1,0 +1,787 @@
+#include "process/gray_filters.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/messages.h"
+#include "process/pixel_loops.h"
+
+namespace orvel {
+namespace {
+
+// Message ids of this family.
+constexpr int kNoImage = 16390;
+constexpr int kNoMemory = 16290;
+constexpr int kNot8Bit = 19008;
+constexpr int kBadRank = 18101;
+constexpr int kBadIterations = 18102;
+constexpr int kFilterInternal = 18104;
+constexpr int kCompleted = 18105;
+constexpr int kOnly3x3 = 18106;
+constexpr int kIterationLine = 18107;
+constexpr int kProgressTitle = 18108;
+constexpr int kBadDivisor = 18161;
+constexpr int kBadOffset = 18162;
+constexpr int kDimensionRange = 16466;
+
+// The Sobel Angle scale uses this value of π, so that θ = π gives 255 and θ = −π gives 0.
+constexpr double kFilterPi = 3.141592654;
+
+// ---- Parsing of the dialog's boxes ---------------------------------------------------------
+
+// A signed integer with optional surrounding blanks and nothing else.
+bool ParseSigned(const std::string& text, long& out) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t j = text.size();
+    while (j > i && text[j - 1] == ' ') --j;
+    if (i == j) return false;
+    const std::string t = text.substr(i, j - i);
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (errno != 0 || end == t.c_str() || *end != '\0') return false;
+    if (t[0] != '-' && t[0] != '+' && (t[0] < '0' || t[0] > '9')) return false;
+    out = v;
+    return true;
+}
+
+bool InRange(const std::string& text, long lo, long hi, long& out) {
+    return ParseSigned(text, out) && out >= lo && out <= hi;
+}
+
+Status Warning(int textId) {
+    return Status(kWarningClass, MessageText(textId));
+}
+
+// Checks a filter's stored parameters as the dialog would accept them.
+Status CheckParameters(const GrayFilter& f) {
+    const int rankMax = f.nKernelSize * f.nKernelSize;
+    if (f.fUseRank && (f.nRank < 1 || f.nRank > rankMax)) return Warning(kBadRank);
+    if (f.pass == FilterPass::Rank && (f.nRank < 1 || f.nRank > 9)) return Warning(kBadRank);
+    if (f.nIterations < 1 || f.nIterations > 99) return Warning(kBadIterations);
+    if (f.fUseOffset && (f.lOffset < 0 || f.lOffset > 255)) return Warning(kBadOffset);
+    const bool divides = f.pass == FilterPass::Convolve || f.pass == FilterPass::Roberts;
+    if ((f.fUseDivisor || divides) && (f.lDivisor < 1 || f.lDivisor > 255))
+        return Warning(kBadDivisor);
+    return {};
+}
+
+// ---- Division by a small constant -----------------------------------------------------------
+
+// Truncating division of sums |s| ≤ amax by d, as a multiply and shifts: q = ((a·m) >> 16)
+// >> shift. The multiplier is checked against every a, so it is exact wherever it is used.
+struct Divider {
+    bool identity = false;  // d = 1
+    bool fast = false;      // m and shift are exact for 0 … amax
+    uint32_t m = 0;
+    int shift = 0;
+};
+
+Divider MakeDivider(int32_t d, int32_t amax) {
+    Divider r;
+    if (d == 1) {
+        r.identity = true;
+        return r;
+    }
+    if (amax > 65535) return r;
+    for (int sh = 0; sh < 16; ++sh) {
+        const uint64_t m =
+            ((uint64_t{1} << (16 + sh)) + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d);
+        if (m > 65535) break;
+        bool exact = true;
+        for (int32_t a = 0; a <= amax && exact; ++a)
+            exact = static_cast<int32_t>(((static_cast<uint32_t>(a) * m) >> 16) >> sh) == a / d;
+        if (exact) {
+            r.fast = true;
+            r.m = static_cast<uint32_t>(m);
+            r.shift = sh;
+            return r;
+        }
+    }
+    return r;
+}
+
+// ---- Row kernels ---------------------------------------------------------------------------
+// Each processes the n = W − 2 interior outputs of one row from the rows above (r + 1), at (r)
+// and below (r − 1); `out` points at output column 1.
+
+// Finishes int16 sums: truncating division, offset, low 8 bits.
+ORVEL_VECTOR_CLONES
+void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Divider dv,
+               int32_t offset) {
+    const auto off = static_cast<int16_t>(offset);
+    if (dv.identity) {
+        for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(acc[x] + off);
+        return;
+    }
+    const auto m = static_cast<uint16_t>(dv.m);
+    const int sh = dv.shift;
+    for (int x = 0; x < n; ++x) {
+        const int16_t s = acc[x];
+        const auto a = static_cast<uint16_t>(s < 0 ? -s : s);
+        const auto q = static_cast<uint16_t>(
+            static_cast<uint16_t>((static_cast<uint32_t>(a) * m) >> 16) >> sh);
+        const auto sq = static_cast<int16_t>(s < 0 ? -q : q);
+        out[x] = static_cast<uint8_t>(sq + off);
+    }
+}
+
+// Sums of a kernel whose every partial sum fits 16 bits, tap by tap.
+ORVEL_VECTOR_CLONES
+void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n,
+                     int16_t* __restrict acc) {
+    std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(n));
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int32_t w = k[3 * i + j];
+            const uint8_t* __restrict p = rows[i] + j;
+            if (w == 0) continue;
+            if (w == 1) {
+                for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(acc[x] + p[x]);
+            } else if (w == -1) {
+                for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(acc[x] - p[x]);
+            } else {
+                const auto w16 = static_cast<int16_t>(w);
+                for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(acc[x] + w16 * p[x]);
+            }
+        }
+    }
+}
+
+// The 3 × 3 box sum times one weight (a kernel of nine equal weights).
+ORVEL_VECTOR_CLONES
+void BoxSumI16(const uint8_t* const rows[3], int32_t weight, int w, int16_t* __restrict col,
+               int16_t* __restrict acc) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
+    for (int x = 0; x < w; ++x) col[x] = static_cast<int16_t>(a[x] + b[x] + c[x]);
+    const auto k = static_cast<int16_t>(weight);
+    const int n = w - 2;
+    for (int x = 0; x < n; ++x)
+        acc[x] = static_cast<int16_t>(k * (col[x] + col[x + 1] + col[x + 2]));
+}
+
+// Any kernel: 32-bit sums wrapping as two's complement, exact double division.
+void ConvolveRowWide(const uint8_t* const rows[3], const int32_t* k, int n, uint8_t* out,
+                     int32_t divisor, int32_t offset) {
+    for (int x = 0; x < n; ++x) {
+        uint32_t s = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) s += static_cast<uint32_t>(k[3 * i + j]) * rows[i][x + j];
+        const auto si = static_cast<int32_t>(s);
+        // |si| < 2³¹ and divisor ≤ 255: the double quotient truncates to the C quotient.
+        const auto q = static_cast<int32_t>(static_cast<double>(si) / divisor);
+        out[x] = static_cast<uint8_t>(static_cast<uint32_t>(q) + static_cast<uint32_t>(offset));
+    }
+}
+
+// Sorts each column (rows r − 1, r, r + 1) of the row once: lo ≤ md ≤ hi.
+ORVEL_VECTOR_CLONES
+void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
+                 uint8_t* __restrict md, uint8_t* __restrict hi) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
+    for (int x = 0; x < w; ++x) {
+        const uint8_t p = a[x], q = b[x], s = c[x];
+        const uint8_t l1 = std::min(p, q), h1 = std::max(p, q);
+        const uint8_t h = std::max(h1, s), t = std::min(h1, s);
+        lo[x] = std::min(l1, t);
+        md[x] = std::max(l1, t);
+        hi[x] = h;
+    }
+}
+
+// The largest (or smallest) of each column: all that ranks 1 and 9 need.
+ORVEL_VECTOR_CLONES
+void ColumnExtremes(const uint8_t* const rows[3], int w, bool largest, uint8_t* __restrict out) {
+    const uint8_t* __restrict a = rows[0];
+    const uint8_t* __restrict b = rows[1];
+    const uint8_t* __restrict c = rows[2];
+    if (largest) {
+        for (int x = 0; x < w; ++x) out[x] = std::max(std::max(a[x], b[x]), c[x]);
+    } else {
+        for (int x = 0; x < w; ++x) out[x] = std::min(std::min(a[x], b[x]), c[x]);
+    }
+}
+
+#define ORVEL_CE(i, j)                            \
+    do {                                          \
+        const uint8_t lo_ = std::min(v[i], v[j]); \
+        const uint8_t hi_ = std::max(v[i], v[j]); \
+        v[i] = lo_;                               \
+        v[j] = hi_;                               \
+    } while (0)
+
+// The rank-th largest of the nine values of three sorted columns: the nine-input sorting
+// network whose first nine comparators sort the columns, so only the other sixteen run here.
+// Unused outputs fall away at compile time.
+template <int Rank>
+inline void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
+                        const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
+    for (int x = 0; x < n; ++x) {
+        uint8_t v[9] = {lo[x],     md[x],     hi[x],     lo[x + 1], md[x + 1],
+                        hi[x + 1], lo[x + 2], md[x + 2], hi[x + 2]};
+        ORVEL_CE(0, 3);
+        ORVEL_CE(3, 6);
+        ORVEL_CE(0, 3);
+        ORVEL_CE(1, 4);
+        ORVEL_CE(4, 7);
+        ORVEL_CE(1, 4);
+        ORVEL_CE(2, 5);
+        ORVEL_CE(5, 8);
+        ORVEL_CE(2, 5);
+        ORVEL_CE(1, 3);
+        ORVEL_CE(5, 7);
+        ORVEL_CE(2, 6);
+        ORVEL_CE(4, 6);
+        ORVEL_CE(2, 4);
+        ORVEL_CE(2, 3);
+        ORVEL_CE(5, 6);
+        out[x] = v[9 - Rank];
+    }
+}
+#undef ORVEL_CE
+
+ORVEL_VECTOR_CLONES
+void RankRow(int rank, const uint8_t* __restrict lo, const uint8_t* __restrict md,
+             const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
+    switch (rank) {
+        case 1:
+            for (int x = 0; x < n; ++x) out[x] = std::max(std::max(hi[x], hi[x + 1]), hi[x + 2]);
+            break;
+        case 9:
+            for (int x = 0; x < n; ++x) out[x] = std::min(std::min(lo[x], lo[x + 1]), lo[x + 2]);
+            break;
+        case 5:
+            // Median of nine = median of (largest low, median of middles, smallest high).
+            for (int x = 0; x < n; ++x) {
+                const uint8_t a = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
+                const uint8_t c = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
+                const uint8_t p = md[x], q = md[x + 1], s = md[x + 2];
+                const uint8_t b = std::max(std::min(p, q), std::min(std::max(p, q), s));
+                out[x] = std::max(std::min(a, b), std::min(std::max(a, b), c));
+            }
+            break;
+        case 2:
+            RankNetwork<2>(lo, md, hi, n, out);
+            break;
+        case 3:
+            RankNetwork<3>(lo, md, hi, n, out);
+            break;
+        case 4:
+            RankNetwork<4>(lo, md, hi, n, out);
+            break;
+        case 6:
+            RankNetwork<6>(lo, md, hi, n, out);
+            break;
+        case 7:
+            RankNetwork<7>(lo, md, hi, n, out);
+            break;
+        case 8:
+            RankNetwork<8>(lo, md, hi, n, out);
+            break;
+        default:
+            break;
+    }
+}
+
+// Sobel gradients from the separable parts: v = below + 2·mid + above per column, so Gx =
+// v(x + 1) − v(x − 1); d = below − above per column, so Gy = d(x − 1) + 2·d(x) + d(x + 1).
+ORVEL_VECTOR_CLONES
+void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v, int16_t* __restrict d) {
+    const uint8_t* __restrict above = rows[0];
+    const uint8_t* __restrict mid = rows[1];
+    const uint8_t* __restrict below = rows[2];
+    for (int x = 0; x < w; ++x) {
+        v[x] = static_cast<int16_t>(below[x] + 2 * mid[x] + above[x]);
+        d[x] = static_cast<int16_t>(below[x] - above[x]);
+    }
+}
+
+void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d, int n,
+                       uint8_t* __restrict out) {
+    for (int x = 0; x < n; ++x) {
+        const auto gx = static_cast<float>(v[x + 2] - v[x]);
+        const auto gy = static_cast<float>(d[x] + 2 * d[x + 1] + d[x + 2]);
+        // Gx² + Gy² ≤ 2 · 1020² is exact in float. trunc(min(√s, 255)): below 255² the
+        // correctly rounded float root never reaches the next integer, so it truncates as
+        // the double root does.
+        const float s = std::min(gx * gx + gy * gy, 65025.0f);
+        out[x] = static_cast<uint8_t>(static_cast<int32_t>(std::sqrt(s)));
+    }
+}
+
+#if ORVEL_HAVE_AVX2_PATHS
+// Sobel magnitude straight from the three rows, 16 outputs at a time. Gx² + Gy² comes from
+// one multiply-add of interleaved (Gx, Gy) pairs; the lane order that the interleave and the
+// pack shuffle cancels out.
+__attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows[3], int n,
+                                                       uint8_t* out) {
+    const uint8_t* above = rows[0];
+    const uint8_t* mid = rows[1];
+    const uint8_t* below = rows[2];
+#define load(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    const __m256i cap = _mm256_set1_epi32(65025);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i a0 = load(above + x), a1 = load(above + x + 1), a2 = load(above + x + 2);
+        const __m256i m0 = load(mid + x), m2 = load(mid + x + 2);
+        const __m256i b0 = load(below + x), b1 = load(below + x + 1), b2 = load(below + x + 2);
+        const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
+        const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
+        const __m256i gx = _mm256_sub_epi16(right, left);
+        const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
+        const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
+        const __m256i gy = _mm256_sub_epi16(lower, upper);
+        const __m256i plo = _mm256_unpacklo_epi16(gx, gy);
+        const __m256i phi = _mm256_unpackhi_epi16(gx, gy);
+        const __m256i slo = _mm256_min_epi32(_mm256_madd_epi16(plo, plo), cap);
+        const __m256i shi = _mm256_min_epi32(_mm256_madd_epi16(phi, phi), cap);
+        const __m256i rlo = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(slo)));
+        const __m256i rhi = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(shi)));
+        const __m256i r16 = _mm256_packs_epi32(rlo, rhi);
+        const __m256i r8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r16, r16), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(r8));
+    }
+#undef load
+    return x;
+}
+#endif
+
+uint8_t AngleLevel(int32_t gx, int32_t gy) {
+    const double theta = std::atan2(static_cast<double>(gy), static_cast<double>(gx));
+    return static_cast<uint8_t>(static_cast<int32_t>(128.0 + 128.0 * theta / kFilterPi));
+}
+
+// The axis and diagonal directions, where the levels lie closest to their boundaries: atan2
+// gives the same angle for every length along them (0 and π exactly on the x axis, π/2 on
+// the y axis, y / x = ±1 on the diagonals), so one evaluation serves each.
+struct AngleDirections {
+    uint8_t right, left, up, down, diagonal[4];
+};
+
+const AngleDirections& Directions() {
+    static const AngleDirections dirs = {
+        AngleLevel(1, 0),
+        AngleLevel(-1, 0),
+        AngleLevel(0, 1),
+        AngleLevel(0, -1),
+        {AngleLevel(1, 1), AngleLevel(1, -1), AngleLevel(-1, 1), AngleLevel(-1, -1)}};
+    return dirs;
+}
+
+uint8_t ExactSobelAngle(int32_t gx, int32_t gy) {
+    if (gx == 0 && gy == 0) return 128;
+    const AngleDirections& dirs = Directions();
+    if (gy == 0) return gx > 0 ? dirs.right : dirs.left;
+    if (gx == 0) return gy > 0 ? dirs.up : dirs.down;
+    if (gx == gy || gx == -gy) return dirs.diagonal[(gx < 0) * 2 + (gy < 0)];
+    return AngleLevel(gx, gy);
+}
+
+// A float estimate of 128 + 128 θ / π from a polynomial arctangent (error below 2e-6 rad,
+// under 1e-4 of a level). Its integer part is the level unless the estimate lies within
+// kAngleMargin of a level boundary; those pixels (and Gx = Gy = 0) are flagged for the exact
+// double computation, so the result is always the exact one.
+constexpr float kAngleMargin = 0.002f;
+
+void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
+    for (int x = 0; x < n; ++x)
+        out[x] = ExactSobelAngle(v[x + 2] - v[x], d[x] + 2 * d[x + 1] + d[x + 2]);
+}
+
+#if ORVEL_HAVE_AVX2_PATHS
+// Eight angles at a time: the estimate above in float lanes, the flagged pixels exactly.
+__attribute__((target("avx2"))) int SobelAngleAvx2(const int16_t* v, const int16_t* d, int n,
+                                                   uint8_t* out) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 halfPi = _mm256_set1_ps(1.57079632679f), pi = _mm256_set1_ps(3.14159265359f);
+    const __m256 scale = _mm256_set1_ps(static_cast<float>(128.0 / kFilterPi));
+    const __m256 base = _mm256_set1_ps(128.0f);
+    const __m256 lo = _mm256_set1_ps(kAngleMargin), hi = _mm256_set1_ps(1.0f - kAngleMargin);
+    const __m256 c0 = _mm256_set1_ps(0.99997726f), c1 = _mm256_set1_ps(-0.33262347f),
+                 c2 = _mm256_set1_ps(0.19354346f), c3 = _mm256_set1_ps(-0.11643287f),
+                 c4 = _mm256_set1_ps(0.05265332f), c5 = _mm256_set1_ps(-0.01172120f);
+    const AngleDirections& dirs = Directions();
+#define splat(v) _mm256_set1_epi32(v)
+    const __m256i right = splat(dirs.right), left = splat(dirs.left), up = splat(dirs.up),
+                  down = splat(dirs.down), d00 = splat(dirs.diagonal[0]),
+                  d01 = splat(dirs.diagonal[1]), d10 = splat(dirs.diagonal[2]),
+                  d11 = splat(dirs.diagonal[3]), centre = splat(128);
+#undef splat
+    const __m256i zero = _mm256_setzero_si256();
+#define ORVEL_LOAD16(p) _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i gx = _mm256_sub_epi32(ORVEL_LOAD16(v + x + 2), ORVEL_LOAD16(v + x));
+        const __m256i gy =
+            _mm256_add_epi32(_mm256_add_epi32(ORVEL_LOAD16(d + x), ORVEL_LOAD16(d + x + 2)),
+                             _mm256_slli_epi32(ORVEL_LOAD16(d + x + 1), 1));
+        const __m256 fx = _mm256_cvtepi32_ps(gx), fy = _mm256_cvtepi32_ps(gy);
+        const __m256 ax = _mm256_andnot_ps(sign, fx), ay = _mm256_andnot_ps(sign, fy);
+        const __m256 mx = _mm256_max_ps(ax, ay), mn = _mm256_min_ps(ax, ay);
+        const __m256 t = _mm256_div_ps(mn, _mm256_max_ps(mx, one));
+        const __m256 t2 = _mm256_mul_ps(t, t);
+        __m256 p = _mm256_add_ps(c4, _mm256_mul_ps(t2, c5));
+        p = _mm256_add_ps(c3, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c2, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c1, _mm256_mul_ps(t2, p));
+        p = _mm256_add_ps(c0, _mm256_mul_ps(t2, p));
+        __m256 a = _mm256_mul_ps(t, p);
+        a = _mm256_blendv_ps(a, _mm256_sub_ps(halfPi, a), _mm256_cmp_ps(ay, ax, _CMP_GT_OQ));
+        a = _mm256_blendv_ps(a, _mm256_sub_ps(pi, a), fx);  // the sign bit of Gx selects
+        a = _mm256_xor_ps(a, _mm256_and_ps(fy, sign));
+        const __m256 u = _mm256_add_ps(base, _mm256_mul_ps(a, scale));
+        const __m256i k = _mm256_cvttps_epi32(u);
+        const __m256 frac = _mm256_sub_ps(u, _mm256_cvtepi32_ps(k));
+        const __m256 flag =
+            _mm256_or_ps(_mm256_cmp_ps(frac, lo, _CMP_LT_OQ), _mm256_cmp_ps(frac, hi, _CMP_GT_OQ));
+        // The axis and diagonal directions take their level straight from the table.
+        const __m256i ax32 = _mm256_abs_epi32(gx), ay32 = _mm256_abs_epi32(gy);
+        const __m256i zy = _mm256_cmpeq_epi32(gy, zero), zx = _mm256_cmpeq_epi32(gx, zero);
+        const __m256i diag = _mm256_cmpeq_epi32(ax32, ay32);
+        const __m256i xNeg = _mm256_cmpgt_epi32(zero, gx), yNeg = _mm256_cmpgt_epi32(zero, gy);
+        __m256i sv = _mm256_blendv_epi8(_mm256_blendv_epi8(d00, d01, yNeg),
+                                        _mm256_blendv_epi8(d10, d11, yNeg), xNeg);
+        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(up, down, yNeg), zx);
+        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(right, left, xNeg), zy);
+        sv = _mm256_blendv_epi8(sv, centre, _mm256_and_si256(zx, zy));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(zx, zy), diag);
+        const __m256i kk = _mm256_blendv_epi8(k, sv, special);
+        const __m256 todo = _mm256_andnot_ps(_mm256_castsi256_ps(special), flag);
+        const __m256i k16 = _mm256_packs_epi32(kk, kk);
+        const __m256i k8 = _mm256_packus_epi16(k16, k16);
+        const auto lo4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 0));
+        const auto hi4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 4));
+        std::memcpy(out + x, &lo4, 4);
+        std::memcpy(out + x + 4, &hi4, 4);
+        for (int m = _mm256_movemask_ps(todo); m; m &= m - 1) {
+            const int i = x + __builtin_ctz(static_cast<unsigned>(m));
+            out[i] = ExactSobelAngle(v[i + 2] - v[i], d[i] + 2 * d[i + 1] + d[i + 2]);
+        }
+    }
+#undef ORVEL_LOAD16
+    return x;
+}
+#endif
+
+// Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
+ORVEL_VECTOR_CLONES
+void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* __restrict cur,
+                 int n, int16_t* __restrict acc) {
+    if (northEast) {
+        for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(prev[x + 1] - cur[x]);
+    } else {
+        for (int x = 0; x < n; ++x) acc[x] = static_cast<int16_t>(prev[x] - cur[x + 1]);
+    }
+}
+
+// ---- Passes --------------------------------------------------------------------------------
+
+bool Polls(int r, int every) {
+    return r % every == 0;
+}
+
+Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
+    if (f.nKernelSize > 3)
+        return Status(kInternalErrorClass,
+                      "Convolution filters for kernels larger than 3 x 3 have not yet been "
+                      "implemented.");
+    if (f.nKernelSize < 1) return Status(kDimensionRange);
+    const int w = src.width, h = src.height, n = w - 2;
+    int64_t pos = 0, neg = 0;
+    bool allEqual = true;
+    for (int32_t k : f.kernel) {
+        (k > 0 ? pos : neg) += std::llabs(k);
+        allEqual = allEqual && k == f.kernel[0];
+    }
+    const int64_t amax = 255 * std::max(pos, neg);
+    const bool narrow = amax <= 32767;
+    const Divider dv = narrow ? MakeDivider(f.lDivisor, static_cast<int32_t>(amax)) : Divider{};
+    const bool fast = narrow && (dv.identity || dv.fast);
+    std::vector<int16_t> acc(static_cast<size_t>(w)), col(static_cast<size_t>(w));
+    for (int r = 1; r <= h - 2; ++r) {
+        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
+        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
+        uint8_t* out = dst.row(r) + 1;
+        if (!fast) {
+            ConvolveRowWide(rows, f.kernel.data(), n, out, f.lDivisor, f.lOffset);
+            continue;
+        }
+        if (allEqual)
+            BoxSumI16(rows, f.kernel[0], w, col.data(), acc.data());
+        else
+            ConvolveTapsI16(rows, f.kernel.data(), n, acc.data());
+        FinishI16(acc.data(), n, out, dv, f.lOffset);
+    }
+    return {};
+}
+
+Status RankPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
+    if (f.nKernelSize > 3)
+        return Status(kInternalErrorClass,
+                      "Ranking filters for kernels larger than 3 x 3 have not yet been "
+                      "implemented.");
+    const int w = src.width, h = src.height, n = w - 2;
+    std::vector<uint8_t> lo(static_cast<size_t>(w)), md(lo.size()), hi(lo.size());
+    for (int r = 1; r <= h - 2; ++r) {
+        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
+        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
+        if (f.nRank == 1 || f.nRank == 9)
+            ColumnExtremes(rows, w, f.nRank == 1, f.nRank == 1 ? hi.data() : lo.data());
+        else
+            SortColumns(rows, w, lo.data(), md.data(), hi.data());
+        RankRow(f.nRank, lo.data(), md.data(), hi.data(), n, dst.row(r) + 1);
+    }
+    return {};
+}
+
+Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
+                 Progress& progress) {
+    if (f.nKernelSize > 3) return Status(kInternalErrorClass, MessageText(kOnly3x3));
+    if (f.nKernelSize < 1) return Status(kDimensionRange);
+    const int w = src.width, h = src.height, n = w - 2;
+    const int every = magnitude ? (h - 1) / 20 + 1 : 15;
+    std::vector<int16_t> v(static_cast<size_t>(w)), d(v.size());
+#if ORVEL_HAVE_AVX2_PATHS
+    const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    for (int r = 1; r <= h - 2; ++r) {
+        if (Polls(r, every) && progress.Step(r, h - 1)) return Status::Cancelled();
+        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
+        uint8_t* out = dst.row(r) + 1;
+        int done = 0;
+#if ORVEL_HAVE_AVX2_PATHS
+        if (magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (done == n) continue;
+#endif
+        SobelParts(rows, w, v.data(), d.data());
+        if (magnitude) {
+            SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
+        } else {
+            int from = 0;
+#if ORVEL_HAVE_AVX2_PATHS
+            if (avx2) from = SobelAngleAvx2(v.data(), d.data(), n, out);
+#endif
+            SobelAngleRow(v.data() + from, d.data() + from, n - from, out + from);
+        }
+    }
+    return {};
+}
+
+Status RobertsPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
+    const GrayFilterTable& initial = ProgramGrayFilterTable();
+    bool northEast;
+    if (std::strcmp(f.pszName, initial[kFilterRobertsNE].pszName) == 0)
+        northEast = true;
+    else if (std::strcmp(f.pszName, initial[kFilterRobertsNW].pszName) == 0)
+        northEast = false;
+    else
+        return Status(kInternalErrorClass, MessageText(kFilterInternal));
+    const int w = src.width, h = src.height, n = w - 2;
+    // Differences span −255 … 255; divisor and offset apply as in the convolution.
+    const Divider dv = MakeDivider(f.lDivisor, 255);
+    std::vector<int16_t> acc(static_cast<size_t>(w));
+    for (int r = 1; r <= h - 1; ++r) {
+        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
+        RobertsDiff(northEast, src.row(r - 1), src.row(r), n, acc.data());
+        FinishI16(acc.data(), n, dst.row(r), dv, f.lOffset);
+    }
+    return {};
+}
+
+}  // namespace
+
+GrayFilterTable InitialGrayFilterTable() {
+    using K = std::array<int32_t, 9>;
+    auto conv = [](const char* name, K k, int32_t div, int32_t off) {
+        GrayFilter f;
+        f.kernel = k;
+        f.hasKernel = true;
+        f.lDivisor = div;
+        f.lOffset = off;
+        f.pszName = name;
+        f.pass = FilterPass::Convolve;
+        f.fShowKernel = true;
+        f.fUseDivisor = true;
+        f.fUseOffset = true;
+        return f;
+    };
+    auto other = [](const char* name, FilterPass pass, int16_t rank) {
+        GrayFilter f;
+        f.pszName = name;
+        f.pass = pass;
+        f.nRank = rank;
+        f.fUseRank = pass == FilterPass::Rank;
+        return f;
+    };
+    GrayFilterTable t;
+    t[kFilterMedian] = other("Median", FilterPass::Rank, 5);
+    t[kFilterAveraging] = conv("Averaging (smoothing)", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0);
+    t[kFilterLaplacian4] = conv("Laplacian 4", {0, -1, 0, -1, 4, -1, 0, -1, 0}, 8, 128);
+    t[kFilterLaplacian8] = conv("Laplacian 8", {-1, -1, -1, -1, 8, -1, -1, -1, -1}, 16, 128);
+    t[kFilterPrewittE] = conv("Prewitt E", {-1, 0, 1, -1, 0, 1, -1, 0, 1}, 6, 128);
+    t[kFilterPrewittN] = conv("Prewitt N", {1, 1, 1, 0, 0, 0, -1, -1, -1}, 6, 128);
+    t[kFilterRanking] = other("Ranking", FilterPass::Rank, 1);
+    t[kFilterGradient] = conv("Gradient", {-1, 1, 1, -1, -2, 1, -1, 1, 1}, 10, 128);
+    t[kFilterSobelMagnitude] = other("Sobel Mag", FilterPass::SobelMagnitude, 1);
+    t[kFilterSobelAngle] = other("Sobel Angle", FilterPass::SobelAngle, 1);
+    for (int i : {kFilterRobertsNE, kFilterRobertsNW}) {
+        GrayFilter& f = t[static_cast<size_t>(i)];
+        f = other(i == kFilterRobertsNE ? "Roberts NE" : "Roberts NW", FilterPass::Roberts, 1);
+        f.nKernelSize = 0;
+        f.lDivisor = 2;
+        f.lOffset = 128;
+        f.fUseDivisor = true;
+        f.fUseOffset = true;
+    }
+    t[kFilterCustom] = conv("Custom (3 x 3)", {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 0);
+    return t;
+}
+
+GrayFilterTable& ProgramGrayFilterTable() {
+    static GrayFilterTable table = InitialGrayFilterTable();
+    return table;
+}
+
+int& CurrentGrayFilterIndex() {
+    static int index = kFilterMedian;
+    return index;
+}
+
+GrayFilterFields FieldsOfGrayFilter(const GrayFilter& f) {
+    GrayFilterFields out;
+    out.rank = std::to_string(f.nRank);
+    out.iterations = std::to_string(f.nIterations);
+    out.offset = std::to_string(f.lOffset);
+    out.divisor = std::to_string(f.lDivisor);
+    for (size_t i = 0; i < 9; ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%2d", static_cast<int>(f.kernel[i]));
+        out.kernel[i] = f.fShowKernel ? buf : "  ";
+    }
+    return out;
+}
+
+Status StoreGrayFilterFields(GrayFilter& f, const GrayFilterFields& fields) {
+    long rank = f.nRank, iterations = 0, offset = f.lOffset, divisor = f.lDivisor;
+    if (f.fUseRank && !InRange(fields.rank, 1, f.nKernelSize * f.nKernelSize, rank))
+        return Warning(kBadRank);
+    if (!InRange(fields.iterations, 1, 99, iterations)) return Warning(kBadIterations);
+    if (f.fUseOffset && !InRange(fields.offset, 0, 255, offset)) return Warning(kBadOffset);
+    if (f.fUseDivisor && !InRange(fields.divisor, 1, 255, divisor)) return Warning(kBadDivisor);
+    f.nIterations = static_cast<int16_t>(iterations);
+    if (f.fUseRank) f.nRank = static_cast<int16_t>(rank);
+    if (f.fUseOffset) f.lOffset = static_cast<int32_t>(offset);
+    if (f.fUseDivisor) f.lDivisor = static_cast<int32_t>(divisor);
+    if (std::strcmp(f.pszName, ProgramGrayFilterTable()[kFilterCustom].pszName) == 0) {
+        for (size_t i = 0; i < 9; ++i) {
+            long v = 0;
+            if (!ParseSigned(fields.kernel[i], v) || v < INT32_MIN || v > INT32_MAX) v = 0;
+            f.kernel[i] = static_cast<int32_t>(v);
+        }
+    }
+    return {};
+}
+
+int SpinGrayFilterValue(const GrayFilter& f, GrayFilterControl control, const std::string& text,
+                        bool up) {
+    long v = 0;
+    if (!ParseSigned(text, v) || v < 0 || text.find('-') != std::string::npos) v = 0;
+    v += up ? 1 : -1;
+    long lo = 1, hi = 255;
+    switch (control) {
+        case GrayFilterControl::Iterations:
+            hi = 99;
+            break;
+        case GrayFilterControl::Rank:
+            hi = f.nKernelSize * f.nKernelSize;
+            break;
+        case GrayFilterControl::Offset:
+        case GrayFilterControl::Divisor:
+            break;
+    }
+    return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
+}
+
+Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int iteration,
+                         Progress& progress) {
+    if (src.width < 3 || src.height < 3) return {};
+    progress.SetText(GrayFilterProgressTitle(f), MessageText(kIterationLine, iteration + 1));
+    switch (f.pass) {
+        case FilterPass::Convolve:
+            return ConvolvePass(f, src, dst, progress);
+        case FilterPass::Rank:
+            return RankPass(f, src, dst, progress);
+        case FilterPass::SobelMagnitude:
+            return SobelPass(f, src, dst, true, progress);
+        case FilterPass::SobelAngle:
+            return SobelPass(f, src, dst, false, progress);
+        case FilterPass::Roberts:
+            return RobertsPass(f, src, dst, progress);
+    }
+    return Status(kInternalErrorClass, MessageText(kFilterInternal));
+}
+
+static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress& progress) {
+    if (image.null()) return Status(kNoImage);
+    if (image.bitCount() != 8) return Status(kNot8Bit);
+    if (Status s = CheckParameters(f); !s) return s;
+    if (image.width() < 3 || image.height() < 3) return {};
+    // The image itself is never written: passes go back and forth between two working
+    // copies, and the last one takes the image's place only when every pass completed.
+    Dib work[2];
+    work[0] = image;
+    if (f.nIterations > 1) work[1] = image;
+    const Dib* src = &image;
+    int last = 0;
+    for (int i = 0; i < f.nIterations; ++i) {
+        Dib& dst = work[i % 2];
+        const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
+        if (!s) return s.cancelled() ? s : Status::Cancelled();
+        src = &dst;
+        last = i % 2;
+    }
+    image = std::move(work[last]);
+    return {};
+}
+
+// Memory runs out only in allocations made before anything is committed, so the
+// inputs are still as they were.
+Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
+    try {
+        return ApplyGrayFilterUnguarded(image, f, progress);
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+}
+
+Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& f, Progress& progress) {
+    if (!record || record->hbi.null()) return Status(kNoImage);
+    const Status s = ApplyGrayFilter(record->hbi, f, progress);
+    if (!s) return s;
+    record->hdib = record->hbi;
+    record->histState = 0;
+    record->modified = 1;
+    return {};
+}
+
+std::string GrayFilterCompletedText(const GrayFilter& f) {
+    return MessageText(kCompleted, f.pszName);
+}
+
+std::string GrayFilterProgressTitle(const GrayFilter& f) {
+    return MessageText(kProgressTitle, f.pszName);
+}
+
+}  // namespace orvel

@@ -1,0 +1,128 @@
+#pragma once
+// The 3 × 3 grey filters (convolutions, rank-order filters, Sobel magnitude and direction) and
+// the two 2 × 2 Roberts cross differences, on 8-bit images.
+//
+// Conventions shared by every filter:
+// - One byte per pixel: the pixel value (the palette index; the grey level of a grey image).
+// - Rows are counted from the bottom, so row r + 1 is the row above row r on the screen. A
+//   kernel is written top row first: its top row weighs the row above (r + 1), its left column
+//   the left neighbour (x − 1). Kernels are not flipped.
+// - The 3 × 3 filters never write the one-pixel frame: rows 0 and H − 1 and columns 0 and
+//   W − 1 keep their values. Roberts writes rows 1 … H − 1 and columns 0 … W − 3.
+// - Each iteration reads the previous iteration's result.
+// - Integer results follow C rules: division truncates toward zero, and the stored byte is the
+//   low 8 bits of the result (values outside 0 … 255 wrap, they are not clamped).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/progress.h"
+#include "base/status.h"
+#include "image/dib.h"
+#include "image/image_record.h"
+#include "image/views.h"
+
+namespace orvel {
+
+/// The routine a filter runs once per iteration.
+enum class FilterPass { Rank, Convolve, SobelMagnitude, SobelAngle, Roberts };
+
+/// One entry of the filter table.
+struct GrayFilter {
+    /// Nine weights, row-major, first row = top row as shown (weighs row r + 1). Weights the
+    /// dialog can hold are −99 … 999; any 32-bit weights work (the sum wraps at 32 bits).
+    std::array<int32_t, 9> kernel{};
+    bool hasKernel = false;    ///< false for Median, Ranking, the Sobel and Roberts filters
+    int16_t nKernelSize = 3;   ///< 3, or 0 for the Roberts filters
+    int16_t nIterations = 1;   ///< passes per run, 1 … 99
+    int32_t lDivisor = 1;      ///< 1 … 255
+    int32_t lOffset = 0;       ///< 0 … 255, added after the division
+    const char* pszName = "";  ///< list text and message argument
+    int16_t nRank = 1;         ///< the rank-th largest of the nine values, 1 … nKernelSize²
+    FilterPass pass = FilterPass::Convolve;
+    bool fShowKernel = false;  ///< the dialog shows the kernel grid
+    bool fUseRank = false;     ///< rank control shown and validated
+    bool fUseDivisor = false;  ///< divisor control shown and validated
+    bool fUseOffset = false;   ///< offset control shown and validated
+};
+
+inline constexpr int kGrayFilterCount = 13;
+/// Table indexes, in list order.
+enum GrayFilterIndex : int {
+    kFilterMedian = 0,
+    kFilterAveraging = 1,
+    kFilterLaplacian4 = 2,
+    kFilterLaplacian8 = 3,
+    kFilterPrewittE = 4,
+    kFilterPrewittN = 5,
+    kFilterRanking = 6,
+    kFilterGradient = 7,
+    kFilterSobelMagnitude = 8,
+    kFilterSobelAngle = 9,
+    kFilterRobertsNE = 10,
+    kFilterRobertsNW = 11,
+    kFilterCustom = 12,
+};
+
+using GrayFilterTable = std::array<GrayFilter, kGrayFilterCount>;
+
+/// The table as the program starts with it (Median: rank 5; Averaging: all ones / 9; the edge
+/// masks and Laplacians with offset 128; Roberts: divisor 2, offset 128; Custom: identity).
+GrayFilterTable InitialGrayFilterTable();
+
+/// The program-wide table: edits stored by Apply and Close last until the program ends.
+GrayFilterTable& ProgramGrayFilterTable();
+/// The program-wide current filter index (initially Median); set on every Apply and Close.
+int& CurrentGrayFilterIndex();
+
+/// The texts of the dialog's boxes, as typed.
+struct GrayFilterFields {
+    std::string rank, iterations, offset, divisor;
+    std::array<std::string, 9> kernel;  ///< centre 3 × 3 boxes, top row first
+};
+
+/// The boxes of an entry, as the dialog fills them ("%2d" for kernel weights).
+GrayFilterFields FieldsOfGrayFilter(const GrayFilter& filter);
+
+/// Validates, in this order, rank (1 … nKernelSize², when fUseRank), iterations (1 … 99),
+/// offset (0 … 255, when fUseOffset) and divisor (1 … 255, when fUseDivisor): each box must
+/// hold a signed integer in range. The first failure returns 16090 "Warning: %s" carrying the
+/// text of 18101, 18102, 18162 or 18161 and stores nothing. Otherwise stores those values
+/// and, for "Custom (3 x 3)", the nine weights (a box without a number counts as 0).
+Status StoreGrayFilterFields(GrayFilter& filter, const GrayFilterFields& fields);
+
+enum class GrayFilterControl { Iterations, Rank, Offset, Divisor };
+/// A spin-button click: the box's number read unsigned (0 when it is not one), plus or minus
+/// 1, held within Iterations 1 … 99, Rank 1 … nKernelSize², Offset and Divisor 1 … 255.
+int SpinGrayFilterValue(const GrayFilter& filter, GrayFilterControl control,
+                        const std::string& text, bool up);
+
+/// One pass of `filter` from `src` into `dst` (same size, 8 bits, distinct buffers). Only
+/// the pixels the filter computes are written: `dst` must already hold `src`'s frame (a copy
+/// of `src` does). Polls `progress` every 15th row (Sobel Mag: every (H − 1) / 20 + 1 rows)
+/// with position r of H − 1; returns Status::Cancelled() on Cancel (dst partly written).
+/// `iteration` counts from 0 and names the progress line. Images smaller than 3 × 3 are left
+/// alone.
+Status RunGrayFilterPass(const GrayFilter& filter, ConstView8 src, View8 dst, int iteration,
+                         Progress& progress);
+
+/// A whole run on an 8-bit image: nIterations passes, each reading the previous result. The
+/// run is one transaction: the image is replaced only when every pass completed; on Cancel
+/// (16735) or any failure it is left exactly as it was. Refuses a null image (16390) and
+/// images that are not 8 bits per pixel (19008); leaves images narrower or lower than 3
+/// pixels unchanged and succeeds. Parameters outside their ranges are refused as
+/// StoreGrayFilterFields refuses them.
+Status ApplyGrayFilter(Dib& image, const GrayFilter& filter, Progress& progress);
+
+/// The same on an image record (16390 for none): on success the display copy is rebuilt, the
+/// histogram cache invalidated and the image marked modified; otherwise nothing changes.
+Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& filter, Progress& progress);
+
+/// "%s filter completed." (18105) for the status bar: show it only after a run that
+/// returned success.
+std::string GrayFilterCompletedText(const GrayFilter& filter);
+/// "Applying %s filter" (18108), the progress box title.
+std::string GrayFilterProgressTitle(const GrayFilter& filter);
+
+}  // namespace orvel

@@ -1,0 +1,476 @@
+#include "process/gray_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/messages.h"
+#include "process_fixtures.h"
+
+namespace orvel {
+namespace {
+
+using test::GrayImage;
+using test::PixelRows;
+using test::Rows;
+
+// 3 × 3, brighter towards the bottom: any mix-up of the row order changes the results.
+const Rows kRamp = {{10, 20, 30}, {40, 45, 60}, {70, 80, 90}};
+
+GrayFilter Entry(int index) {
+    return InitialGrayFilterTable()[static_cast<size_t>(index)];
+}
+
+int Centre(const Dib& d) {
+    return d.row(1)[1];
+}
+
+TEST(GrayFilterTable, InitialEntries) {
+    struct Row {
+        const char* name;
+        int divisor, offset, rank;
+        FilterPass pass;
+        bool kernel, useRank, useDivisor, useOffset;
+    };
+    using P = FilterPass;
+    const Row rows[] = {
+        {"Median", 1, 0, 5, P::Rank, false, true, false, false},
+        {"Averaging (smoothing)", 9, 0, 1, P::Convolve, true, false, true, true},
+        {"Laplacian 4", 8, 128, 1, P::Convolve, true, false, true, true},
+        {"Laplacian 8", 16, 128, 1, P::Convolve, true, false, true, true},
+        {"Prewitt E", 6, 128, 1, P::Convolve, true, false, true, true},
+        {"Prewitt N", 6, 128, 1, P::Convolve, true, false, true, true},
+        {"Ranking", 1, 0, 1, P::Rank, false, true, false, false},
+        {"Gradient", 10, 128, 1, P::Convolve, true, false, true, true},
+        {"Sobel Mag", 1, 0, 1, P::SobelMagnitude, false, false, false, false},
+        {"Sobel Angle", 1, 0, 1, P::SobelAngle, false, false, false, false},
+        {"Roberts NE", 2, 128, 1, P::Roberts, false, false, true, true},
+        {"Roberts NW", 2, 128, 1, P::Roberts, false, false, true, true},
+        {"Custom (3 x 3)", 1, 0, 1, P::Convolve, true, false, true, true},
+    };
+    const GrayFilterTable t = InitialGrayFilterTable();
+    for (size_t i = 0; i < t.size(); ++i) {
+        const GrayFilter& f = t[i];
+        EXPECT_STREQ(f.pszName, rows[i].name);
+        EXPECT_EQ(f.lDivisor, rows[i].divisor) << f.pszName;
+        EXPECT_EQ(f.lOffset, rows[i].offset) << f.pszName;
+        EXPECT_EQ(f.nRank, rows[i].rank) << f.pszName;
+        EXPECT_EQ(f.pass, rows[i].pass) << f.pszName;
+        EXPECT_EQ(f.fShowKernel, rows[i].kernel) << f.pszName;
+        EXPECT_EQ(f.fUseRank, rows[i].useRank) << f.pszName;
+        EXPECT_EQ(f.fUseDivisor, rows[i].useDivisor) << f.pszName;
+        EXPECT_EQ(f.fUseOffset, rows[i].useOffset) << f.pszName;
+        EXPECT_EQ(f.nIterations, 1);
+        EXPECT_EQ(f.nKernelSize, f.pass == P::Roberts ? 0 : 3) << f.pszName;
+    }
+    EXPECT_EQ(t[kFilterGradient].kernel, (std::array<int32_t, 9>{-1, 1, 1, -1, -2, 1, -1, 1, 1}));
+    EXPECT_EQ(t[kFilterPrewittN].kernel, (std::array<int32_t, 9>{1, 1, 1, 0, 0, 0, -1, -1, -1}));
+    EXPECT_EQ(CurrentGrayFilterIndex(), kFilterMedian);
+}
+
+TEST(GrayFilters, InteriorPixelByHand) {
+    // Worked from the kRamp neighbourhood (top row 10 20 30, centre 45, bottom row 70 80 90).
+    struct Case {
+        int filter;
+        int rank;
+        int expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {kFilterAveraging, 0, 49, "445 / 9 truncates"},
+        {kFilterLaplacian4, 0, 126, "(180 - 200) / 8 = -2 (toward zero) + 128"},
+        {kFilterLaplacian8, 0, 126, "(360 - 400) / 16 = -2 + 128"},
+        {kFilterPrewittE, 0, 138, "(180 - 120) / 6 + 128"},
+        {kFilterPrewittN, 0, 98, "top minus bottom: (60 - 240) / 6 + 128"},
+        {kFilterGradient, 0, 135, "(40 - 70 + 100) / 10 + 128"},
+        {kFilterMedian, 0, 45, "fifth largest"},
+        {kFilterRanking, 1, 90, "largest"},
+        {kFilterRanking, 3, 70, "third largest"},
+        {kFilterRanking, 9, 10, "smallest"},
+        {kFilterSobelMagnitude, 0, 252, "Gx 80, Gy 240: sqrt(64000) = 252.98"},
+        {kFilterSobelAngle, 0, 178, "128 + 128 atan2(240, 80) / pi"},
+    };
+    for (const auto& c : cases) {
+        GrayFilter f = Entry(c.filter);
+        if (c.rank) f.nRank = static_cast<int16_t>(c.rank);
+        Dib d = GrayImage(kRamp);
+        NullProgress p;
+        ASSERT_TRUE(ApplyGrayFilter(d, f, p)) << f.pszName;
+        EXPECT_EQ(Centre(d), c.expected) << f.pszName << ": " << c.why;
+        // The frame is never written.
+        Rows rows = PixelRows(d);
+        rows[1][1] = 45;
+        EXPECT_EQ(rows, kRamp) << f.pszName;
+    }
+}
+
+TEST(GrayFilters, KernelTopRowWeighsTheRowAbove) {
+    GrayFilter f = Entry(kFilterCustom);
+    NullProgress p;
+    f.kernel = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    Dib d = GrayImage(kRamp);
+    ASSERT_TRUE(ApplyGrayFilter(d, f, p));
+    EXPECT_EQ(Centre(d), 20);
+    f.kernel = {0, 0, 0, 1, 0, 0, 0, 0, 0};
+    d = GrayImage(kRamp);
+    ASSERT_TRUE(ApplyGrayFilter(d, f, p));
+    EXPECT_EQ(Centre(d), 40);
+}
+
+TEST(GrayFilters, ConvolutionWrapsLowEightBits) {
+    GrayFilter f = Entry(kFilterCustom);
+    NullProgress p;
+    f.kernel = {0, 0, 0, 0, -1, 0, 0, 0, 0};
+    Dib d = GrayImage({{0, 0, 0}, {0, 1, 0}, {0, 0, 0}});
+    ASSERT_TRUE(ApplyGrayFilter(d, f, p));
+    EXPECT_EQ(Centre(d), 255);
+    f.kernel = {0, 0, 0, 0, 2, 0, 0, 0, 0};
+    d = GrayImage({{0, 0, 0}, {0, 128, 0}, {0, 0, 0}});
+    ASSERT_TRUE(ApplyGrayFilter(d, f, p));
+    EXPECT_EQ(Centre(d), 0);
+    // Large weights take the 32-bit path: 999 · 255 + 200 = 254945 → / 7 = 36420 + 9 → 36429
+    // → low byte 77.
+    f.kernel = {0, 0, 0, 0, 999, 0, 0, 0, 0};
+    f.kernel[0] = 200;
+    f.lDivisor = 7;
+    f.lOffset = 9;
+    d = GrayImage({{1, 0, 0}, {0, 255, 0}, {0, 0, 0}});
+    ASSERT_TRUE(ApplyGrayFilter(d, f, p));
+    EXPECT_EQ(Centre(d), ((999 * 255 + 200) / 7 + 9) & 255);
+}
+
+TEST(GrayFilters, RobertsByHandWithDivisorAndOffset) {
+    // Rows from the bottom: row 0 = 70 80 90, row 1 = 40 45 60, row 2 = 10 20 30.
+    NullProgress p;
+    Dib ne = GrayImage(kRamp);
+    ASSERT_TRUE(ApplyGrayFilter(ne, Entry(kFilterRobertsNE), p));
+    // r = 1: (80 - 40) / 2 + 128; r = 2: (45 - 10) / 2 + 128, read from the input rows.
+    EXPECT_EQ(PixelRows(ne), (Rows{{145, 20, 30}, {148, 45, 60}, {70, 80, 90}}));
+    Dib nw = GrayImage(kRamp);
+    ASSERT_TRUE(ApplyGrayFilter(nw, Entry(kFilterRobertsNW), p));
+    // r = 1: (70 - 45) / 2 + 128; r = 2: (40 - 20) / 2 + 128.
+    EXPECT_EQ(PixelRows(nw), (Rows{{138, 20, 30}, {140, 45, 60}, {70, 80, 90}}));
+    // Negative differences truncate toward zero: (10 - 45) / 2 = -17.
+    GrayFilter f = Entry(kFilterRobertsNW);
+    Dib neg = GrayImage({{0, 45, 0}, {10, 0, 0}, {0, 0, 0}});
+    ASSERT_TRUE(ApplyGrayFilter(neg, f, p));
+    EXPECT_EQ(PixelRows(neg)[0][0], 128 - 17);
+}
+
+TEST(GrayFilters, SobelAngleAtVerticalEdges) {
+    NullProgress p;
+    Dib dark = GrayImage({{0, 0, 10}, {0, 0, 10}, {0, 0, 10}});
+    ASSERT_TRUE(ApplyGrayFilter(dark, Entry(kFilterSobelAngle), p));
+    EXPECT_EQ(Centre(dark), 128);
+    Dib bright = GrayImage({{10, 0, 0}, {10, 0, 0}, {10, 0, 0}});
+    ASSERT_TRUE(ApplyGrayFilter(bright, Entry(kFilterSobelAngle), p));
+    EXPECT_EQ(Centre(bright), 255);
+}
+
+TEST(GrayFilters, UniformImages) {
+    struct Case {
+        int filter;
+        int expected;  // -1: unchanged
+    };
+    const Case cases[] = {
+        {kFilterAveraging, -1},   {kFilterMedian, -1},      {kFilterRanking, -1},
+        {kFilterLaplacian4, 128}, {kFilterLaplacian8, 128}, {kFilterPrewittE, 128},
+        {kFilterPrewittN, 128},   {kFilterGradient, 128},   {kFilterSobelMagnitude, 0},
+        {kFilterSobelAngle, 128}, {kFilterRobertsNE, 128}};
+    for (const auto& c : cases) {
+        Dib d = test::UniformImage(6, 5, 77);
+        NullProgress p;
+        ASSERT_TRUE(ApplyGrayFilter(d, Entry(c.filter), p));
+        const GrayFilter f = Entry(c.filter);
+        const bool roberts = f.pass == FilterPass::Roberts;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool written =
+                    roberts ? (y >= 1 && x <= 3) : (y >= 1 && y <= 3 && x >= 1 && x <= 4);
+                const int want = written && c.expected >= 0 ? c.expected : 77;
+                EXPECT_EQ(d.row(y)[x], want) << f.pszName << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(GrayFilters, SingleBrightPixel) {
+    const Rows spot = {
+        {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    NullProgress p;
+    Dib median = GrayImage(spot);
+    ASSERT_TRUE(ApplyGrayFilter(median, Entry(kFilterMedian), p));
+    EXPECT_EQ(PixelRows(median), Rows(5, std::vector<int>(5, 0)));
+    GrayFilter r1 = Entry(kFilterRanking);
+    Dib spread = GrayImage(spot);
+    ASSERT_TRUE(ApplyGrayFilter(spread, r1, p));
+    EXPECT_EQ(PixelRows(spread), (Rows{{0, 0, 0, 0, 0},
+                                       {0, 200, 200, 200, 0},
+                                       {0, 200, 200, 200, 0},
+                                       {0, 200, 200, 200, 0},
+                                       {0, 0, 0, 0, 0}}));
+    r1.nRank = 9;
+    Dib gone = GrayImage(spot);
+    ASSERT_TRUE(ApplyGrayFilter(gone, r1, p));
+    EXPECT_EQ(PixelRows(gone), Rows(5, std::vector<int>(5, 0)));
+}
+
+// ---- A plain reference, straight from the arithmetic, for the fast paths ----
+
+uint8_t P(const Dib& d, int x, int y) {
+    return d.row(y)[x];
+}
+
+Dib Reference(const Dib& in, const GrayFilter& f) {
+    Dib src = in, out = in;
+    for (int it = 0; it < f.nIterations; ++it) {
+        const int w = src.width(), h = src.height();
+        if (f.pass == FilterPass::Roberts) {
+            const bool ne = std::string(f.pszName) == "Roberts NE";
+            for (int r = 1; r < h; ++r)
+                for (int x = 0; x <= w - 3; ++x) {
+                    const int dd = ne ? P(src, x + 1, r - 1) - P(src, x, r)
+                                      : P(src, x, r - 1) - P(src, x + 1, r);
+                    out.row(r)[x] = static_cast<uint8_t>(dd / f.lDivisor + f.lOffset);
+                }
+        } else {
+            for (int r = 1; r <= h - 2; ++r)
+                for (int x = 1; x <= w - 2; ++x) {
+                    int v = 0;
+                    if (f.pass == FilterPass::Convolve) {
+                        int64_t s = 0;
+                        for (int i = 0; i < 3; ++i)
+                            for (int j = 0; j < 3; ++j)
+                                s += int64_t{f.kernel[3 * i + j]} * P(src, x - 1 + j, r + 1 - i);
+                        v = static_cast<int>(static_cast<int32_t>(s) / f.lDivisor + f.lOffset);
+                    } else if (f.pass == FilterPass::Rank) {
+                        // Three sorted columns merged, as the original describes it.
+                        int slot[3][4];
+                        for (int c = 0; c < 3; ++c) {
+                            int col[3] = {P(src, x - 1 + c, r - 1), P(src, x - 1 + c, r),
+                                          P(src, x - 1 + c, r + 1)};
+                            std::sort(col, col + 3, std::greater<int>());
+                            for (int k = 0; k < 3; ++k) slot[c][k] = col[k];
+                            slot[c][3] = 0;
+                        }
+                        int head[3] = {0, 0, 0};
+                        for (int k = 0; k < f.nRank; ++k) {
+                            int best = 0;
+                            for (int c = 1; c < 3; ++c)
+                                if (slot[c][head[c]] > slot[best][head[best]]) best = c;
+                            v = slot[best][head[best]];
+                            if (head[best] < 3) ++head[best];
+                        }
+                    } else {
+                        const double gx =
+                            (P(src, x + 1, r - 1) + 2.0 * P(src, x + 1, r) + P(src, x + 1, r + 1)) -
+                            (P(src, x - 1, r - 1) + 2.0 * P(src, x - 1, r) + P(src, x - 1, r + 1));
+                        const double gy =
+                            (P(src, x - 1, r - 1) + 2.0 * P(src, x, r - 1) + P(src, x + 1, r - 1)) -
+                            (P(src, x - 1, r + 1) + 2.0 * P(src, x, r + 1) + P(src, x + 1, r + 1));
+                        if (f.pass == FilterPass::SobelMagnitude) {
+                            double m = std::sqrt(gx * gx + gy * gy);
+                            if (m > 255) m = 255;
+                            v = static_cast<int>(m);
+                        } else {
+                            v = gx == 0 && gy == 0
+                                    ? 128
+                                    : static_cast<int>(128 +
+                                                       128 * std::atan2(gy, gx) / 3.141592654);
+                        }
+                    }
+                    out.row(r)[x] = static_cast<uint8_t>(v);
+                }
+        }
+        src = out;
+    }
+    return out;
+}
+
+TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
+    std::vector<GrayFilter> filters;
+    for (const GrayFilter& f : InitialGrayFilterTable()) filters.push_back(f);
+    for (int rank = 1; rank <= 9; ++rank) {
+        GrayFilter f = Entry(kFilterRanking);
+        f.nRank = static_cast<int16_t>(rank);
+        filters.push_back(f);
+    }
+    for (int32_t div : {1, 3, 7, 10, 128, 255}) {
+        for (int idx : {kFilterLaplacian8, kFilterGradient, kFilterAveraging, kFilterRobertsNE}) {
+            GrayFilter f = Entry(idx);
+            f.lDivisor = div;
+            f.lOffset = 37;
+            filters.push_back(f);
+        }
+    }
+    GrayFilter wide = Entry(kFilterCustom);
+    wide.kernel = {999, -99, 5, 0, 120, -7, 13, 1, -1};
+    wide.lDivisor = 13;
+    filters.push_back(wide);
+    GrayFilter twice = Entry(kFilterMedian);
+    twice.nIterations = 3;
+    filters.push_back(twice);
+
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{301, 6}, std::pair{3, 3},
+                               std::pair{70, 4}, std::pair{4, 40}}) {
+        const Dib in = test::NoiseImage(w, h, static_cast<uint32_t>(w * 131 + h));
+        for (const GrayFilter& f : filters) {
+            Dib got = in;
+            NullProgress p;
+            ASSERT_TRUE(ApplyGrayFilter(got, f, p));
+            EXPECT_TRUE(got == Reference(in, f)) << f.pszName << " rank " << f.nRank << " div "
+                                                 << f.lDivisor << " size " << w << "x" << h;
+        }
+    }
+}
+
+TEST(GrayFilters, SobelAngleIsExactOnManyGradients) {
+    // Random gradients, and linear ramps whose directions include the multiples of 45
+    // degrees, where the level boundaries lie.
+    const GrayFilter f = Entry(kFilterSobelAngle);
+    NullProgress p;
+    const Dib noise = test::NoiseImage(701, 300, 77);
+    Dib got = noise;
+    ASSERT_TRUE(ApplyGrayFilter(got, f, p));
+    EXPECT_TRUE(got == Reference(noise, f));
+    for (int a = -3; a <= 3; ++a)
+        for (int b = -3; b <= 3; ++b) {
+            Dib ramp = DibCreate(40, 9, 8);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 40; ++x)
+                    ramp.row(y)[x] = static_cast<uint8_t>(128 + a * (x - 20) / 2 + b * y);
+            Dib r = ramp;
+            ASSERT_TRUE(ApplyGrayFilter(r, f, p));
+            EXPECT_TRUE(r == Reference(ramp, f)) << a << " " << b;
+        }
+}
+
+TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
+    const Dib in = test::NoiseImage(20, 40, 5);
+    GrayFilter once = Entry(kFilterAveraging);
+    GrayFilter twice = once;
+    twice.nIterations = 2;
+    Dib a = in, b = in;
+    NullProgress p;
+    ASSERT_TRUE(ApplyGrayFilter(a, twice, p));
+    ASSERT_TRUE(ApplyGrayFilter(b, once, p));
+    ASSERT_TRUE(ApplyGrayFilter(b, once, p));
+    EXPECT_TRUE(a == b);
+
+    // 40 rows poll at rows 15 and 30 of each pass: the third poll is in the second pass.
+    Dib c = in;
+    CancelAfter cancel(3);
+    const Status s = ApplyGrayFilter(c, twice, cancel);
+    EXPECT_EQ(s.id(), kCancelled);
+    EXPECT_EQ(cancel.calls(), 3);
+    EXPECT_TRUE(
+        std::equal(c.bytes().begin(), c.bytes().end(), in.bytes().begin(), in.bytes().end()));
+}
+
+TEST(GrayFilters, RefusalsAndSmallImages) {
+    NullProgress p;
+    Dib colour = DibCreate(5, 5, 24);
+    EXPECT_EQ(ApplyGrayFilter(colour, Entry(kFilterMedian), p).id(), 19008);
+    Dib none;
+    EXPECT_EQ(ApplyGrayFilter(none, Entry(kFilterMedian), p).id(), 16390);
+    EXPECT_EQ(ApplyGrayFilter(static_cast<ImageRecord*>(nullptr), Entry(kFilterMedian), p).id(),
+              16390);
+    for (const auto& [w, h] : {std::pair{2, 9}, std::pair{9, 2}, std::pair{1, 1}}) {
+        Dib small = test::NoiseImage(w, h, 3);
+        const Dib before = small;
+        for (const GrayFilter& f : InitialGrayFilterTable()) {
+            EXPECT_TRUE(ApplyGrayFilter(small, f, p)) << f.pszName;
+            EXPECT_TRUE(small == before) << f.pszName;
+        }
+    }
+    GrayFilter zeroDiv = Entry(kFilterAveraging);
+    zeroDiv.lDivisor = 0;
+    Dib d = test::NoiseImage(5, 5, 1);
+    EXPECT_EQ(ApplyGrayFilter(d, zeroDiv, p).id(), kWarningClass);
+}
+
+TEST(GrayFilters, RecordRunMarksModifiedOnlyOnSuccess) {
+    ImageRecord rec = CreateImageRecord("a");
+    rec.SetImage(test::NoiseImage(8, 40, 9));
+    const Dib before = rec.hbi;
+    CancelAfter cancel(1);
+    EXPECT_TRUE(ApplyGrayFilter(&rec, Entry(kFilterMedian), cancel).cancelled());
+    EXPECT_EQ(rec.modified, 0);
+    EXPECT_TRUE(rec.hbi == before);
+    NullProgress p;
+    ASSERT_TRUE(ApplyGrayFilter(&rec, Entry(kFilterMedian), p));
+    EXPECT_EQ(rec.modified, 1);
+    EXPECT_FALSE(rec.hbi == before);
+    EXPECT_TRUE(
+        std::equal(rec.hdib.bytes().begin(), rec.hdib.bytes().end(), rec.hbi.bytes().begin()));
+}
+
+TEST(GrayFilterFields, ValidationOrderAndMessages) {
+    struct Case {
+        int filter;
+        GrayFilterFields fields;
+        int text;  // 0: accepted
+    };
+    auto fields = [](std::string rank, std::string it, std::string off, std::string div) {
+        GrayFilterFields f;
+        f.rank = std::move(rank);
+        f.iterations = std::move(it);
+        f.offset = std::move(off);
+        f.divisor = std::move(div);
+        return f;
+    };
+    const Case cases[] = {
+        {kFilterAveraging, fields("", "1", "0", "0"), 18161},
+        {kFilterAveraging, fields("", "100", "0", "9"), 18102},
+        {kFilterAveraging, fields("", "x", "256", "0"), 18102},
+        {kFilterAveraging, fields("", "3", "256", "0"), 18162},
+        {kFilterAveraging, fields("", "3", "-1", "9"), 18162},
+        {kFilterMedian, fields("10", "100", "", ""), 18101},
+        {kFilterMedian, fields("0", "1", "", ""), 18101},
+        {kFilterMedian, fields("9", "99", "junk", "junk"), 0},
+        {kFilterRobertsNE, fields("junk", "2", "0", "255"), 0},
+        {kFilterAveraging, fields("", " 12 ", "0", "1"), 0},
+    };
+    for (const auto& c : cases) {
+        GrayFilter f = Entry(c.filter);
+        const GrayFilter before = f;
+        const Status s = StoreGrayFilterFields(f, c.fields);
+        if (c.text == 0) {
+            EXPECT_TRUE(s) << f.pszName << " " << c.fields.iterations;
+        } else {
+            EXPECT_EQ(s.id(), kWarningClass);
+            EXPECT_EQ(s.arg().text(), MessageText(c.text));
+            EXPECT_EQ(f.nIterations, before.nIterations);
+            EXPECT_EQ(f.lDivisor, before.lDivisor);
+        }
+    }
+    GrayFilter f = Entry(kFilterMedian);
+    ASSERT_TRUE(StoreGrayFilterFields(f, fields("9", "99", "", "")));
+    EXPECT_EQ(f.nRank, 9);
+    EXPECT_EQ(f.nIterations, 99);
+}
+
+TEST(GrayFilterFields, CustomKernelAndSpinButtons) {
+    GrayFilter f = Entry(kFilterCustom);
+    GrayFilterFields in = FieldsOfGrayFilter(f);
+    EXPECT_EQ(in.kernel[4], " 1");
+    in.kernel = {"-1", "2", "x", "", "999", "3", "4", "5", "-99"};
+    ASSERT_TRUE(StoreGrayFilterFields(f, in));
+    EXPECT_EQ(f.kernel, (std::array<int32_t, 9>{-1, 2, 0, 0, 999, 3, 4, 5, -99}));
+    // Other filters keep their kernels whatever the boxes hold.
+    GrayFilter lap = Entry(kFilterLaplacian4);
+    ASSERT_TRUE(StoreGrayFilterFields(lap, in));
+    EXPECT_EQ(lap.kernel, Entry(kFilterLaplacian4).kernel);
+
+    const GrayFilter median = Entry(kFilterMedian);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Rank, "9", true), 9);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Rank, "1", false), 1);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Rank, "4", true), 5);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Iterations, "99", true), 99);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Offset, "0", false), 1);
+    EXPECT_EQ(SpinGrayFilterValue(median, GrayFilterControl::Divisor, "300", false), 255);
+}
+
+}  // namespace
+}  // namespace orvel
