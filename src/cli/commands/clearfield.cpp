@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/clearfield.h"
 
 namespace orvel::cli {
@@ -18,7 +18,7 @@ int Run(const Args& args) {
     if (!pseudo && args.option("write-clearfield"))
         throw UsageError{"--write-clearfield goes with --pseudo"};
     Dib image, field;
-    if (Status s = LoadProcessImage(imagePath, image); !s) return Fail(s);
+    if (Status s = ReadImage(imagePath, image); !s) return Fail(s);
     if (!DibIsGray8(image)) return Fail(Status(22687), imagePath);
     if (pseudo) {
         const auto [nx, ny] = ParsePair(*pseudo, "--pseudo");
@@ -31,15 +31,15 @@ int Run(const Args& args) {
         if (Status s = MakePseudoClearfield(field, x, y, TerminalProgress()); !s)
             return Fail(s, imagePath);
         if (auto f = args.option("write-clearfield"))
-            if (Status s = SaveProcessImage(*f, field); !s) return Fail(s);
+            if (Status s = WriteImage(*f, field); !s) return Fail(s);
     } else {
         const std::string& fieldPath = args.positional(1, "CLEARFIELD");
-        if (Status s = LoadProcessImage(fieldPath, field); !s) return Fail(s);
+        if (Status s = ReadImage(fieldPath, field); !s) return Fail(s);
     }
     Dib result;
     if (Status s = CorrectByClearfield(image, field, result, TerminalProgress()); !s)
         return Fail(s, imagePath);
-    if (Status s = SaveProcessImage(out, result); !s) return Fail(s);
+    if (Status s = WriteImage(out, result); !s) return Fail(s);
     return kExitOk;
 }
 

@@ -4,7 +4,7 @@
 
 #include "base/prompter.h"
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/crop.h"
 
 namespace orvel::cli {
@@ -23,7 +23,7 @@ int Run(const Args& args) {
     if (c.size() != 4) throw UsageError{"corners: expected X0,Y0,X1,Y1"};
     const std::string out = args.require("o");
     Dib image;
-    if (Status s = LoadProcessImage(in, image); !s) return Fail(s);
+    if (Status s = ReadImage(in, image); !s) return Fail(s);
     for (size_t i = 0; i < 4; ++i) {
         const long limit = (i % 2 == 0 ? image.width() : image.height()) - 1;
         if (c[i] < 0 || c[i] > limit)
@@ -39,7 +39,7 @@ int Run(const Args& args) {
     sel.MoveCorner(static_cast<int>(c[2]), static_cast<int>(c[3]));
     YesPrompter yes;
     if (Status s = CropImage(record, sel, {false, 0}, yes); !s) return Fail(s, in);
-    if (Status s = SaveProcessImage(out, record.hbi); !s) return Fail(s);
+    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s);
     return kExitOk;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/gray_filters.h"
 
 namespace orvel::cli {
@@ -68,9 +68,9 @@ int Run(const Args& args) {
     const std::string& in = args.positional(1, "IMAGE");
     const std::string out = args.require("o");
     Dib image;
-    if (Status s = LoadProcessImage(in, image); !s) return Fail(s);
+    if (Status s = ReadImage(in, image); !s) return Fail(s);
     if (Status s = ApplyGrayFilter(image, f, TerminalProgress()); !s) return Fail(s, in);
-    if (Status s = SaveProcessImage(out, image); !s) return Fail(s);
+    if (Status s = WriteImage(out, image); !s) return Fail(s);
     return kExitOk;
 }
 

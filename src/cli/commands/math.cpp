@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/image_math.h"
 
 namespace orvel::cli {
@@ -25,14 +25,14 @@ int Run(const Args& args) {
     const std::string& destPath = args.positional(2, "DEST");
     const std::string out = args.require("o");
     Dib source, dest;
-    if (Status s = LoadProcessImage(sourcePath, source); !s) return Fail(s);
-    if (Status s = LoadProcessImage(destPath, dest); !s) return Fail(s);
+    if (Status s = ReadImage(sourcePath, source); !s) return Fail(s);
+    if (Status s = ReadImage(destPath, dest); !s) return Fail(s);
     // The program offers only 8-bit monochrome images for image math.
     if (!DibIsGray8(source)) return Fail(Status(22512), sourcePath);
     if (!DibIsGray8(dest)) return Fail(Status(22512), destPath);
     Dib result;
     if (Status s = CombineImages(source, dest, op, result, TerminalProgress()); !s) return Fail(s);
-    if (Status s = SaveProcessImage(out, result); !s) return Fail(s);
+    if (Status s = WriteImage(out, result); !s) return Fail(s);
     return kExitOk;
 }
 

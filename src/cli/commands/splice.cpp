@@ -3,7 +3,7 @@
 #include <string>
 
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/splice.h"
 
 namespace orvel::cli {
@@ -18,8 +18,8 @@ int Run(const Args& args) {
     const std::string out = args.require("o");
     Dib top, bottom;
     // An input that cannot be read stops the splice.
-    if (Status s = LoadProcessImage(topPath, top); !s) return Fail(s);
-    if (Status s = LoadProcessImage(bottomPath, bottom); !s) return Fail(s);
+    if (Status s = ReadImage(topPath, top); !s) return Fail(s);
+    if (Status s = ReadImage(bottomPath, bottom); !s) return Fail(s);
     const SplicePoint pt{static_cast<int>(tx), static_cast<int>(ty)};
     const SplicePoint pb{static_cast<int>(bx), static_cast<int>(by)};
     if (!SplicePointOnImage(top, pt))
@@ -32,7 +32,7 @@ int Run(const Args& args) {
     if (Status s = SpliceImages(top, bottom, bottom.palette(), pt, pb, result, TerminalProgress());
         !s)
         return Fail(s);
-    if (Status s = SaveProcessImage(out, result); !s) return Fail(s);
+    if (Status s = WriteImage(out, result); !s) return Fail(s);
     return kExitOk;
 }
 

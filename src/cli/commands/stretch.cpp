@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "commands/process_images.h"
+#include "io/image_file.h"
 #include "process/contrast_stretch.h"
 
 namespace orvel::cli {
@@ -30,7 +30,7 @@ int Run(const Args& args) {
     if (Status s = ValidateStretchBoxes(boxes, range); !s) return Fail(s);
 
     Dib image;
-    if (Status s = LoadProcessImage(in, image); !s) return Fail(s);
+    if (Status s = ReadImage(in, image); !s) return Fail(s);
     ImageRecord record = CreateImageRecord(in);
     record.SetImage(std::move(image));
     StretchState state;
@@ -38,7 +38,7 @@ int Run(const Args& args) {
     const StretchMethod method =
         args.flag("pixels") ? StretchMethod::RemapPixels : StretchMethod::RemapLut;
     if (Status s = ApplyStretch(record, range, method, TerminalProgress()); !s) return Fail(s, in);
-    if (Status s = SaveProcessImage(out, record.hbi); !s) return Fail(s);
+    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s);
     return kExitOk;
 }
 
