@@ -143,16 +143,16 @@ bool Settings::SetText(int index, std::string_view value) {
     return true;
 }
 
-void Settings::ReadFrom(const Profile& profile) {
+void Settings::ReadFrom(const Profile& profile, bool keepMissing) {
     for (int i = 0; i < kNumericSettingCount; ++i) {
-        numeric_[i] = kNumeric[i].defaultValue;
+        if (!keepMissing) numeric_[i] = kNumeric[i].defaultValue;
         if (auto v = profile.Get(kNumericSection, kNumeric[i].key)) {
             if (auto n = ParseWhole(*v); n && NumericSettingValid(i, *n))
                 numeric_[i] = static_cast<int16_t>(*n);
         }
     }
     for (int i = 0; i < kTextSettingCount; ++i) {
-        text_[i] = kText[i].defaultValue;
+        if (!keepMissing) text_[i] = kText[i].defaultValue;
         if (auto v = profile.Get(kTextSection, kText[i].key)) SetText(i, *v);
     }
 }

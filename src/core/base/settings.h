@@ -203,8 +203,10 @@ class Settings {
 
     void ResetToDefaults();
 
-    /// Reads both tables from `profile`, validating each value (see above).
-    void ReadFrom(const Profile& profile);
+    /// Reads both tables from `profile`, validating each value (see above). With
+    /// `keepMissing` a missing or bad key keeps the current value instead of the default
+    /// (for session files, which may hold only some keys).
+    void ReadFrom(const Profile& profile, bool keepMissing = false);
     /// Writes both tables into `profile`, leaving its other sections and keys alone.
     void WriteTo(Profile& profile) const;
 
