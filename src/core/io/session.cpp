@@ -169,6 +169,23 @@ Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings,
     return s;
 }
 
+int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
+                             const AskFileName& ask,
+                             const std::function<Status()>& rewriteSettings) {
+    const int q = QuerySaveWorksheet(doc, prompter, ask);
+    if (q != 0) return q;
+    if (!doc.fileName.empty() && doc.fileName != settings.DataWorksheetFile()) {
+        settings.SetDataWorksheetFile(doc.fileName);
+        if (rewriteSettings) {
+            if (Status s = rewriteSettings(); !s) {
+                MessageBoxById(prompter, s.id(), MB_OK | MB_ICONWARNING, s.arg(),
+                               "Session failure");
+            }
+        }
+    }
+    return 0;
+}
+
 RestoreResult RestoreSessionImages(const Session& session, SessionHost& host, int areaWidth,
                                    int areaHeight) {
     RestoreResult r;

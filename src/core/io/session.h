@@ -11,12 +11,15 @@
 // default, an item without a file is dropped.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/profile.h"
+#include "base/prompter.h"
 #include "base/settings.h"
+#include "worksheet/worksheet_file.h"
 
 namespace orvel {
 
@@ -91,6 +94,16 @@ Session LastSession(const SettingsFile& file);
 /// failure is reported by the caller (caption 18141 "Session failure") and leaves the old
 /// file intact.
 Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings, const Session& session);
+
+/// The worksheet step of closing the program, after the settings and session were written:
+/// asks to save a modified sheet (QuerySaveWorksheet). When that save gave the sheet a file
+/// name other than `DataWorksheetFile` (the first save of a new sheet), the name is stored
+/// in the settings and `rewriteSettings` writes the settings file again, so the next start
+/// finds the sheet; a failure of that write is reported. Returns 0 (the close goes on),
+/// kCancelled, or the failed save's id (the close stops).
+int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
+                             const AskFileName& ask,
+                             const std::function<Status()>& rewriteSettings);
 
 /// What the program does for a restore: the image-window side of a session.
 class SessionHost {
