@@ -330,12 +330,10 @@ TEST(WorksheetSession, EverythingComesBackAfterARestart) {
         TransformDialog* d = f.ctl.RunTransforms();
         d->editor()->setPlainText("col(2) = col(1) * 2");
         ASSERT_EQ(d->run(), 0);
-        f.ctl.worksheetSubWindow()->setGeometry(10, 20, 450, 320);
-
         if (const char* shot = std::getenv("ORVEL_WORKSHEET_SCREENSHOT")) {
-            f.ctl.statisticsWindow()->parentWidget()->setGeometry(470, 20, 520, 300);
-            f.ctl.plotWindow()->parentWidget()->setGeometry(470, 330, 520, 340);
-            f.ctl.worksheetSubWindow()->setGeometry(10, 20, 450, 650);
+            f.ctl.statisticsWindow()->parentWidget()->setGeometry(470, 10, 520, 350);
+            f.ctl.plotWindow()->parentWidget()->setGeometry(470, 365, 520, 325);
+            f.ctl.worksheetSubWindow()->setGeometry(10, 10, 450, 680);
             f.ctl.sheet().SetColumnTitle(0, "(µm)");
             f.ctl.sheet().SetColumnTitle(1, "(µm)");
             f.settings.SetGraphLabel("Cell length");
@@ -352,6 +350,7 @@ TEST(WorksheetSession, EverythingComesBackAfterARestart) {
             }
             f.area.grab().save(shot);
         }
+        f.ctl.worksheetSubWindow()->setGeometry(10, 20, 450, 320);
 
         // Exit: settings and session first, then the question about the changed sheet.
         f.ctl.StoreWindowPlacements();
