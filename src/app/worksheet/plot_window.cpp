@@ -1,7 +1,10 @@
 #include "worksheet/plot_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QVBoxLayout>
@@ -30,6 +33,20 @@ PlotWindow::PlotWindow(WorksheetModel& model, const Settings& settings, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     resize(340, 300);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* png = new QAction("Export as &PNG...", this);
+    auto* pdf = new QAction("Export as P&DF...", this);
+    addAction(png);
+    addAction(pdf);
+    auto exportAs = [this](const char* filter, const char* ext) {
+        QString name = QFileDialog::getSaveFileName(this, "Export Plot", QString(), filter);
+        if (name.isEmpty()) return;
+        if (QFileInfo(name).suffix().isEmpty()) name += ext;
+        if (!exportTo(name, view_->size()))
+            QMessageBox::warning(this, "Orvel", "The plot could not be written to " + name + ".");
+    };
+    connect(png, &QAction::triggered, this, [exportAs] { exportAs("PNG images (*.png)", ".png"); });
+    connect(pdf, &QAction::triggered, this, [exportAs] { exportAs("PDF files (*.pdf)", ".pdf"); });
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     connect(&pending_, &QTimer::timeout, this, &PlotWindow::applyPlotSettings);
@@ -46,7 +63,7 @@ void PlotWindow::applyPlotSettings() {
         delete a;
     }
     const Settings& s = settings_;
-    const bool logX = s.PlotXLogarithmic() && !s.PlotYVsRow();
+    const bool logX = s.PlotXLogarithmic() != 0;
     const bool logY = s.PlotYLogarithmic();
     const bool symbols = s.PlotSymbols(), lines = s.PlotLines();
 
@@ -67,7 +84,10 @@ void PlotWindow::applyPlotSettings() {
     } else {
         ay = new QValueAxis;
     }
-    ax->setTitleText(s.PlotYVsRow() ? QString("Row") : QString::fromStdString(s.XAxisLabel()));
+    // Against the row number the untouched default X title would mislead.
+    const bool defaultTitle = s.XAxisLabel() == TextSettingAt(2)->defaultValue;
+    ax->setTitleText(s.PlotYVsRow() && defaultTitle ? QString("Row")
+                                                    : QString::fromStdString(s.XAxisLabel()));
     ay->setTitleText(QString::fromStdString(s.YAxisLabel()));
     ax->setGridLineVisible(s.PlotGridLines());
     ay->setGridLineVisible(s.PlotGridLines());

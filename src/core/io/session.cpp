@@ -1,12 +1,14 @@
 #include "io/session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/file_util.h"
+#include "io/file_names.h"
 
 namespace orvel {
 
@@ -154,6 +156,12 @@ Status LoadSessionFile(const std::string& path, Settings& settings, Session& ses
     settings.ReadFrom(p, true);
     session = ReadSession(p);
     return {};
+}
+
+bool IsSessionFileName(const std::string& path) {
+    std::string ext = FileExtension(path);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == kSessionExtension;
 }
 
 Session LastSession(const SettingsFile& file) {

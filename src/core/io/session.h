@@ -88,6 +88,25 @@ Status SaveSessionFile(const std::string& path, const Settings& settings, const 
 /// its session. A missing or unreadable file is 16410 and changes nothing.
 Status LoadSessionFile(const std::string& path, Settings& settings, Session& session);
 
+/// True for the session-file extension in any letter case.
+bool IsSessionFileName(const std::string& path);
+
+/// The path of the last session request, for Save Session As: the first Save Session As of
+/// a run asks for a name (an empty path), later ones reuse the last path.
+class SessionPaths {
+  public:
+    std::string PathForSaveAs() const { return savedOnce_ ? last_ : std::string(); }
+    /// After an Open Session or Save Session As on `path`.
+    void Remember(const std::string& path, bool wasSave) {
+        last_ = path;
+        savedOnce_ = savedOnce_ || wasSave;
+    }
+
+  private:
+    std::string last_;
+    bool savedOnce_ = false;
+};
+
 /// The last session kept in the settings file (read by SettingsFile::Load).
 Session LastSession(const SettingsFile& file);
 /// The exit write: settings and the last session into "ORVEL.INI" in one atomic write; a

@@ -195,3 +195,22 @@ TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
 
 }  // namespace
 }  // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(Session, SaveSessionAsAsksOnlyTheFirstTime) {
+    SessionPaths paths;
+    EXPECT_EQ(paths.PathForSaveAs(), "");
+    paths.Remember("/s/opened.ses", false);
+    EXPECT_EQ(paths.PathForSaveAs(), "");  // an open alone does not make a save name
+    paths.Remember("/s/saved.ses", true);
+    EXPECT_EQ(paths.PathForSaveAs(), "/s/saved.ses");
+    paths.Remember("/s/other.ses", false);
+    EXPECT_EQ(paths.PathForSaveAs(), "/s/other.ses");  // the last request's path
+    EXPECT_TRUE(IsSessionFileName("/a/b.SES"));
+    EXPECT_FALSE(IsSessionFileName("/a/b.ses.bak"));
+}
+
+}  // namespace
+}  // namespace orvel
