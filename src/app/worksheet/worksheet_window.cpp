@@ -55,6 +55,7 @@ WorksheetWindow::WorksheetWindow(WorksheetModel& model, QWidget* parent)
     view_->verticalHeader()->setDefaultSectionSize(22);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->setObjectName("worksheetView");
+    view_->installEventFilter(this);
 
     footer_ = new QHeaderView(Qt::Horizontal, this);
     footer_->setModel(new FooterModel(model_, footer_));
@@ -175,18 +176,28 @@ void WorksheetWindow::closeEvent(QCloseEvent* event) {
     emit minimisedByClose();
 }
 
-void WorksheetWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) return copy();
-    if (event->matches(QKeySequence::Cut)) return cut();
-    if (event->matches(QKeySequence::Paste)) {
-        paste();
-        return;
+bool WorksheetWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The table's own copy knows one cell; the sheet's commands work on the selection.
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copy();
+            return true;
+        }
+        if (key->matches(QKeySequence::Cut)) {
+            cut();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            paste();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            deleteSelection();
+            return true;
+        }
     }
-    if (event->key() == Qt::Key_Delete) {
-        deleteSelection();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace orvel

@@ -135,6 +135,14 @@ TEST(WorksheetWindow, CutCopyPasteAreTabSeparatedAndInsertModeMovesCells) {
     f.ctl.Delete();
     EXPECT_EQ(f.ctl.sheet().cell(0, 0).index(), 0u);
     EXPECT_EQ(At(f.ctl.sheet(), 1, 0), 2);  // overwrite mode empties in place
+
+    // The keys work on the selection, not only the current cell.
+    w->selectRange({0, 1, 1, 2});
+    QTest::keyClick(w->view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "2\tb\n3\t\n");
+    QTest::keyClick(w->view(), Qt::Key_Delete);
+    EXPECT_EQ(f.ctl.sheet().cell(1, 0).index(), 0u);
+    EXPECT_EQ(f.ctl.sheet().cell(1, 1).index(), 0u);
 }
 
 TEST(WorksheetWindow, PlacedBesideTheImageUnlessThatLeavesUnder200Pixels) {
