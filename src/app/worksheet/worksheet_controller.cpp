@@ -47,6 +47,8 @@ WorksheetController::WorksheetController(QMdiArea* area, Settings& settings, Pro
 
 WorksheetController::~WorksheetController() {
     CloseAll();
+    // The model points into the document, which goes before the QObject children would.
+    delete model_;
 }
 
 QWidget* WorksheetController::DialogParent(QWidget* parent) const {
