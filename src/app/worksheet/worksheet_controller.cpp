@@ -102,7 +102,6 @@ bool WorksheetController::EnsureWorksheet(QMdiSubWindow* currentImage) {
         return false;
     }
     doc_.fileName.clear();
-    settings_.SetDataWorksheetFile("");
     wsWindow_->updateTitle();
     connect(wsWindow_, &WorksheetWindow::minimisedByClose, this,
             [this] { emit worksheetShownChanged(false); });
