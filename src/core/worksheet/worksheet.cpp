@@ -68,9 +68,8 @@ Status Worksheet::CheckAddress(int row, int column) const {
 }
 
 void Worksheet::StoreValue(std::map<int, Cell>& column, int row, double value) {
-    if (IsMissingValue(value))
-        column.erase(row);
-    else if (std::isnan(value))
+    // A missing value is a NaN too: measurements that could not be made read "Undefined".
+    if (std::isnan(value))
         column.insert_or_assign(column.end(), row, std::string("Undefined"));
     else
         column.insert_or_assign(column.end(), row, value);

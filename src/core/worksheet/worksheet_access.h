@@ -13,7 +13,8 @@
 
 namespace orvel {
 
-/// A missing value: a double with all 64 bits set; shows as an empty cell.
+/// A missing value: a double with all 64 bits set (a NaN); written to a cell it reads
+/// "Undefined".
 inline double MissingValue() {
     const uint64_t bits = ~uint64_t{0};
     double d;
@@ -35,8 +36,8 @@ class WorksheetAccess {
     virtual int columnCount() const { return kSheetColumns; }
     virtual int rowCount() const { return kSheetRows; }
 
-    /// Writes a numeric cell; a NaN is written as the text "Undefined", a missing value
-    /// clears the cell.
+    /// Writes a numeric cell; a NaN (the missing value among them) is written as the text
+    /// "Undefined".
     virtual Status PutWorksheetValue(int row, int column, double value) = 0;
     virtual Status PutWorksheetText(int row, int column, std::string_view text) = 0;
     /// Reads a cell; a cell that holds no number gives *isNumber = false and 0.0.

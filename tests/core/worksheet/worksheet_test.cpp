@@ -8,7 +8,7 @@
 namespace orvel {
 namespace {
 
-TEST(Worksheet, NanBecomesUndefinedAndMissingClears) {
+TEST(Worksheet, NanAndTheMissingValueBecomeUndefined) {
     Worksheet ws;
     ASSERT_TRUE(ws.PutWorksheetValue(0, 0, std::numeric_limits<double>::quiet_NaN()).ok());
     EXPECT_EQ(ws.GetWorksheetText(0, 0), "Undefined");
@@ -21,7 +21,8 @@ TEST(Worksheet, NanBecomesUndefinedAndMissingClears) {
     EXPECT_TRUE(number);
     EXPECT_EQ(ws.ColumnUsedRows(0), 4);
     ASSERT_TRUE(ws.PutWorksheetValue(3, 0, MissingValue()).ok());
-    EXPECT_EQ(ws.ColumnUsedRows(0), 1);
+    EXPECT_EQ(ws.GetWorksheetText(3, 0), "Undefined");
+    EXPECT_EQ(ws.ColumnUsedRows(0), 4);
     EXPECT_TRUE(ws.modified());
 }
 
