@@ -6,6 +6,10 @@
 #include "measure/full_count.h"
 #include "measure/object_features.h"
 #include "measure_fixtures.h"
+#include "measure/object_labelling.h"
+
+#include <random>
+#include <tuple>
 
 namespace orvel::test {
 namespace {
@@ -200,6 +204,57 @@ TEST(ObjectFeatures, SamplingFrequencyCapsSteps) {
     Count(m, rows);
     ASSERT_TRUE(m.status.ok());
     EXPECT_EQ(m.at(kIdxMajLen), 697);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
+    // Random blobs of discs: the hull and band bounds must give the plain scan's pairs.
+    std::mt19937 rng(11);
+    const Calibration calibrations[] = {DefaultCalibration(),
+                                        ThreePoint({0, 0}, {100, 0}, {100, 300}),
+                                        ThreePoint({0, 0}, {250, 0}, {250, 100})};
+    int checked = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int w = 90, h = 90;
+        Dib d = DibCreate(w, h, 1);
+        MaskPrepare(d);
+        const int discs = 1 + trial % 5;
+        for (int k = 0; k < discs; ++k) {
+            const int cx = 20 + static_cast<int>(rng() % 50), cy = 20 + static_cast<int>(rng() % 50);
+            const int r = 3 + static_cast<int>(rng() % 14), ry = 3 + static_cast<int>(rng() % 14);
+            for (int y = 1; y < h - 1; ++y)
+                for (int x = 1; x < w - 1; ++x)
+                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * r * r <= r * r * ry * ry)
+                        d.plane().set(x, y, true);
+        }
+        CountWorkspace ws;
+        ObjectTable table;
+        NullProgress progress;
+        LabelResult lr;
+        std::array<double, 256> t{};
+        ASSERT_TRUE(LabelAndGather(d.plane(), GreyImage(w, h, 1), t, ws, table, progress, &lr).ok());
+        const Calibration& cal = calibrations[trial % 3];
+        for (int k = 1; k <= lr.objects; ++k) {
+            ObjectRecord fast = table.records[k], plain = table.records[k];
+            AxisOptions ao;
+            ASSERT_TRUE(FindObjectAxes(ws, k, fast, cal, ao, nullptr, progress).ok());
+            ao.plainScan = true;
+            ASSERT_TRUE(FindObjectAxes(ws, k, plain, cal, ao, nullptr, progress).ok());
+            EXPECT_EQ(std::tie(fast.majX1, fast.majY1, fast.majX2, fast.majY2),
+                      std::tie(plain.majX1, plain.majY1, plain.majX2, plain.majY2))
+                << trial << " object " << k;
+            EXPECT_EQ(std::tie(fast.minX1, fast.minY1, fast.minX2, fast.minY2),
+                      std::tie(plain.minX1, plain.minY1, plain.minX2, plain.minY2))
+                << trial << " object " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
 }
 
 }  // namespace
