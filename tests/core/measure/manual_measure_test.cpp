@@ -146,3 +146,23 @@ TEST(ManualTask, LineIntensityBand) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ManualTask, OutlineOnColourImageHasNoIntensities) {
+    Session s(SetWith({kIdxPixels, kIdxAvgInten, kIdxCmGray, kIdxCmBin}));
+    s.image.SetImage(DibCreate(20, 20, 24));
+    ManualTask t(MEAS_OBJECT);
+    t.LeftDown(s.ctx, 2, 2);
+    t.LeftDown(s.ctx, 4, 2);
+    t.LeftDown(s.ctx, 4, 4);
+    ASSERT_TRUE(t.RightDown(s.ctx).ok());
+    EXPECT_EQ(Cell(s.sheet, s.set, kIdxPixels, 0), 6);  // the triangle with its outline
+    EXPECT_EQ(Cell(s.sheet, s.set, kIdxCmBin, 0, 0), 3);
+    EXPECT_TRUE(IsMissingValue(Cell(s.sheet, s.set, kIdxAvgInten, 0)));
+    EXPECT_TRUE(IsMissingValue(Cell(s.sheet, s.set, kIdxCmGray, 0, 0)));
+}
+
+}  // namespace
+}  // namespace orvel::test

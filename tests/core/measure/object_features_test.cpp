@@ -259,3 +259,32 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
 
 }  // namespace
 }  // namespace orvel::test
+
+#include "measure/object_labels.h"
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectLabels, NumbersAndAxesDrawnAtTheirPixels) {
+    ImageRecord image = RecordWithPlane(std::vector<std::string>(20, std::string(20, '.')));
+    ResultArray v{};
+    v[kIdxCmBin] = {0, 0, 3, 15};  // pixel centre (3, 15): the text's top-left corner
+    v[kIdxMajLen] = {5, 0, 2, 2};
+    v[kIdxMajSlope] = {0, 0, 6, 2};
+    v[kIdxMinLen][0] = MissingValue();
+    MeasureOptions o;
+    o.drawMajMinAxes = true;
+    DrawObjectLabels(image, v, 1, o);
+    ASSERT_TRUE(image.planes[2].created());
+    const ConstPlaneView p = image.planes[2].hdib.plane();
+    // The digit 1: its stem is the glyph's middle column, top row to bottom row.
+    for (int r = 0; r < 7; ++r) EXPECT_TRUE(p.get(5, 15 - r)) << r;
+    EXPECT_TRUE(p.get(4, 14));   // the flag
+    EXPECT_FALSE(p.get(3, 15));
+    ASSERT_TRUE(image.planes[3].created());
+    for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].hdib.plane().get(x, 2));
+    EXPECT_EQ(image.planes[3].fModified, 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
