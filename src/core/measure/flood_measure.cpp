@@ -136,6 +136,7 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         image.hCountWksp.reset();
     };
 
+    progress.SetText(MessageText(22796), MessageText(22797));
     Filler f(image.hbi.view8(), plane.hdib.plane(), *ws, t, set.floodDarker != 0);
     f.stack.reserve(static_cast<size_t>(3) * w);
     f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span

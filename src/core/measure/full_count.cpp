@@ -53,6 +53,7 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     auto ws = std::make_shared<CountWorkspace>();
     auto objects = std::make_shared<ObjectTable>();
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
+    progress.SetText(MessageText(18166), "Making basic measurements");
     {
         SubProgress labelling(progress, 0, 60);
         Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res);
@@ -69,6 +70,7 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     const int n = res.objects;
     const bool axes = AxisMeasureSelected(set) || options.drawMajMinAxes;
     if (axes) {
+        progress.SetText(MessageText(18166), "Making axis measurements");
         SubProgress axisProgress(progress, 60, 85);
         AxisOptions ao;
         ao.minor = AxisMeasureSelected(set, true) || options.drawMajMinAxes;
@@ -85,6 +87,7 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         }
     }
 
+    progress.SetText(MessageText(18166), "Storing and labeling data");
     SubProgress writing(progress, 85, 100);
     ComputeNextMeasureRow(set, sheet);
     int row = set.curRow;
@@ -124,6 +127,7 @@ Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     res = {};
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
     if (!plane) return Status(19030);
+    progress.SetText(kAppTitle, MessageText(22538));
     if (Status s = CountObjects(plane->plane(), progress, &res); !s) return s;
     if (res.halted) {
         ShowInformation(prompter, 19034,

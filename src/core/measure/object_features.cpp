@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/messages.h"
 #include "base/prompter.h"
 #include "image/dib.h"
 #include "image/image_record.h"
@@ -556,6 +557,7 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
     rec.yMax = static_cast<int16_t>(std::min(yMax, ws.height - 1));
     const bool isGray = DibIsGray8(image.hbi);
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
+    progress.SetText("Measuring...", "Compiling object measurements...");
     if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin,
                                 rec.yMax, rec, progress);
         !s)
@@ -566,6 +568,7 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
         ao.sampleFreq = options.axisSampleFreq;
         ao.noviceWarnings = options.noviceWarnings;
         ao.slowQuestionAsked = &set.axisQuestionAsked;
+        progress.SetText("Calculating axes...", "Major axis, object #" + std::to_string(label) + "...");
         if (Status s = FindObjectAxes(ws, label, rec, image.calibration, ao, &prompter, progress);
             !s)
             return s;
