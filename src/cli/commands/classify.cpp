@@ -127,7 +127,10 @@ int Run(const Args& args) {
     if (!header.empty()) {
         header.resize(static_cast<size_t>(columns));
         if (header[p.resultsColumn - 1].empty()) header[p.resultsColumn - 1] = "class";
-        for (int c = 0; c < columns; ++c) out += (c ? "," : "") + header[c];
+        for (int c = 0; c < columns; ++c) {
+            if (c) out += ',';
+            out += header[c];
+        }
         out += "\n";
     }
     for (int r = 0; r < rows; ++r) {
@@ -140,7 +143,8 @@ int Run(const Args& args) {
                 for (char ch : field) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
                 field = q + "\"";
             }
-            out += (c ? "," : "") + field;
+            if (c) out += ',';
+            out += field;
         }
         out += "\n";
     }

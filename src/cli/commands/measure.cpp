@@ -66,7 +66,8 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
         for (int k = 0; k < e.nCols; ++k) {
             std::string name = std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
             if (!unit.empty()) name += " (" + unit + ")";
-            out += (first ? "" : ",") + CsvField(name);
+            if (!first) out += ',';
+            out += CsvField(name);
             first = false;
         }
     }
@@ -78,7 +79,8 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
             for (int k = 0; k < e.nCols; ++k) {
                 bool isNumber = false;
                 const double v = sheet.GetWorksheetValue(r, e.firstCol + k, &isNumber);
-                out += (first ? "" : ",") + (isNumber ? FormatReal(v) : std::string());
+                if (!first) out += ',';
+                if (isNumber) out += FormatReal(v);
                 first = false;
             }
         }
