@@ -30,6 +30,13 @@ bool CalibratePoint(const Calibration& cal, double x, double y, double* X, doubl
     return false;
 }
 
+double CalibratedDistance(const Calibration& cal, CalPoint a, CalPoint b) {
+    double ax, ay, bx, by;
+    CalibratePoint(cal, a.x, a.y, &ax, &ay);
+    CalibratePoint(cal, b.x, b.y, &bx, &by);
+    return std::hypot(ax - bx, ay - by);
+}
+
 StepLengths CalibrationSteps(const Calibration& cal) {
     StepLengths s;
     if (!cal.spatialOn) return s;

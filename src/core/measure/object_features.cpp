@@ -89,7 +89,9 @@ double SafeSlope(double a, double b) {
     return b / a;
 }
 
-void SamplingSteps(int64_t coords, int cap, int* so, int* si) {
+}  // namespace
+
+void AxisSamplingSteps(int64_t coords, int cap, int* so, int* si) {
     int o = 1, i = 1;
     if (coords > 60) o = 2;
     if (coords > 300) o = 3;
@@ -102,6 +104,8 @@ void SamplingSteps(int64_t coords, int cap, int* so, int* si) {
     *so = std::min(o, cap);
     *si = std::min(i, cap);
 }
+
+namespace {
 
 struct AxisPair {
     int i = 0, j = 0;
@@ -409,7 +413,7 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
     wy = std::max<int64_t>(wy, 1);
 
     int so, si;
-    SamplingSteps(2 * static_cast<int64_t>(n), options.sampleFreq, &so, &si);
+    AxisSamplingSteps(2 * static_cast<int64_t>(n), options.sampleFreq, &so, &si);
     if (options.noviceWarnings && prompter &&
         !(options.slowQuestionAsked && *options.slowQuestionAsked) &&
         2 * static_cast<int64_t>(n) / (2 * so) > 5000) {

@@ -128,6 +128,10 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
                       const Calibration& cal, const AxisOptions& options, Prompter* prompter,
                       Progress& progress, AxisScratch* scratch = nullptr);
 
+/// The axis search's outer and inner sampling steps (in points) for a boundary list of
+/// `coords` coordinates (two per point), each capped at `cap` (at least 1).
+void AxisSamplingSteps(int64_t coords, int cap, int* outer, int* inner);
+
 /// Slope angle of a chord of (dx, dy) pixels: atan((dy·ey)/(dx·ex)), in degrees when asked;
 /// +90° (π/2) when dx·ex = 0.
 double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees);

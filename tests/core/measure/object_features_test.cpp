@@ -195,7 +195,7 @@ TEST(ObjectFeatures, ComputeWithoutPixelsKeepsLastValues) {
     EXPECT_EQ(out[kIdxArea][0], 0);
 }
 
-TEST(ObjectFeatures, SamplingFrequencyCapsSteps) {
+TEST(ObjectFeatures, LongLineAxisJoinsItsEnds) {
     // A long thin object: with AxisSampleFreq = 1 every pair is examined, so the major axis
     // joins the two extreme pixels whatever the list size.
     std::vector<std::string> rows(5, std::string(700, '.'));
@@ -284,6 +284,49 @@ TEST(ObjectLabels, NumbersAndAxesDrawnAtTheirPixels) {
     ASSERT_TRUE(image.planes[3].created());
     for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].hdib.plane().get(x, 2));
     EXPECT_EQ(image.planes[3].fModified, 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectFeatures, SamplingStepsAndSlowQuestion) {
+    int so, si;
+    AxisSamplingSteps(1200, 3, &so, &si);  // 600 points: steps 4 and 2, the outer capped to 3
+    EXPECT_EQ(so, 3);
+    EXPECT_EQ(si, 2);
+    AxisSamplingSteps(1200, 1, &so, &si);  // the default examines every pair
+    EXPECT_EQ(so, 1);
+    EXPECT_EQ(si, 1);
+    AxisSamplingSteps(8000, 100, &so, &si);
+    EXPECT_EQ(so, 7);
+    EXPECT_EQ(si, 4);
+
+    // A square of 1400 × 1400 has more than 5000 boundary points: the question is asked
+    // once per run, and No cancels.
+    const int side = 1404;
+    CountWorkspace ws;
+    ws.width = ws.height = side;
+    ws.labels.assign(static_cast<size_t>(side) * side, 0);
+    for (int y = 2; y < side - 2; ++y)
+        for (int x = 2; x < side - 2; ++x) ws.row(y)[x] = 1;
+    ObjectRecord rec;
+    rec.xMin = rec.yMin = 2;
+    rec.xMax = rec.yMax = side - 3;
+    bool asked = false;
+    AxisOptions ao;
+    ao.noviceWarnings = true;
+    ao.slowQuestionAsked = &asked;
+    ScriptedPrompter no{IDNO};
+    NullProgress progress;
+    EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &no, progress).cancelled());
+    EXPECT_EQ(no.ids(), std::vector<int>{22819});
+    ScriptedPrompter again;
+    EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &again, progress).ok());
+    EXPECT_TRUE(again.ids().empty());
+    EXPECT_EQ(rec.majX2 - rec.majX1, side - 5);
 }
 
 }  // namespace
