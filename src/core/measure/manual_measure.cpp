@@ -272,6 +272,8 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
     ++c.set.tally;
     const int src = c.options.sourceOverlay;
     if (cls_ == MEAS_POINT) {
+        if (c.options.noviceWarnings && !AnyMeasureSelected(c.set, kMeasTally, kMeasMinEnds))
+            MessageBoxById(c.prompter, 22806, MB_OK | MB_ICONINFORMATION);
         const CalPoint p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
         points_[0] = points_[1];
         points_[1] = points_[2] = p;

@@ -210,7 +210,7 @@ Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si,
 /// width. Both bounds only skip pairs that cannot reach the maximum, and the maximum's
 /// first pair in scan order is then found exactly, so the result equals the exhaustive
 /// scan's. Returns false when the band is too wide for the bound (the caller scans).
-constexpr int kFastAxesFrom = 48;  // below this the plain scan is cheaper
+constexpr int kFastAxesFrom = 48;  // below this the plain scan is as fast
 bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, AxisPair* major,
               AxisPair* minor) {
     std::vector<int64_t>& X = s.wx;
@@ -225,51 +225,41 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
         const int64_t dx = X[i] - X[j], dy = Y[i] - Y[j];
         return dx * dx + dy * dy;
     };
-    // Convex hull (monotone chain).
-    std::vector<int>& order = s.order;
-    order.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return X[a] != X[b] ? X[a] < X[b] : Y[a] < Y[b];
-    });
+    // Convex hull (monotone chain) over the points in (y, x) order, which the boundary list
+    // yields without sorting (see FindObjectAxes).
+    const std::vector<int>& lex = s.lexOrder;
+    const int m = static_cast<int>(lex.size());
     auto cross = [&](int o, int a, int b) {
-        return (X[a] - X[o]) * (Y[b] - Y[o]) - (Y[a] - Y[o]) * (X[b] - X[o]);
+        return (Y[a] - Y[o]) * (X[b] - X[o]) - (X[a] - X[o]) * (Y[b] - Y[o]);
     };
     std::vector<int>& hull = s.hull;
     hull.clear();
     for (int pass = 0; pass < 2; ++pass) {
         const size_t start = hull.size();
-        for (int idx = 0; idx < n; ++idx) {
-            const int k = pass == 0 ? order[idx] : order[n - 1 - idx];
+        for (int idx = 0; idx < m; ++idx) {
+            const int k = pass == 0 ? lex[idx] : lex[m - 1 - idx];
             while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), k) <= 0)
                 hull.pop_back();
             hull.push_back(k);
         }
         hull.pop_back();
     }
-    if (hull.empty()) hull.push_back(order[0]);
+    if (hull.empty()) hull.push_back(lex[0]);
     int64_t best = 0;
     for (size_t a = 0; a < hull.size(); ++a)
         for (size_t b = a + 1; b < hull.size(); ++b) best = std::max(best, d2(hull[a], hull[b]));
     *major = {0, 0};
     std::vector<int>& cand = s.candidates;
     if (best > 0) {
-        // Only points at a hull vertex can end a longest chord: all of them, in list order.
-        std::vector<uint8_t>& mark = s.mark;
-        mark.assign(static_cast<size_t>(n), 0);
-        for (int k : hull) mark[k] = 1;
-        // Duplicates of a vertex sit next to it in the sorted order.
-        for (int idx = 1; idx < n; ++idx) {
-            const int a = order[idx - 1], b = order[idx];
-            if (X[a] == X[b] && Y[a] == Y[b] && (mark[a] || mark[b])) mark[a] = mark[b] = 1;
-        }
-        for (int idx = n - 2; idx >= 0; --idx) {
-            const int a = order[idx + 1], b = order[idx];
-            if (X[a] == X[b] && Y[a] == Y[b] && mark[a]) mark[b] = 1;
-        }
+        // Only points at a hull vertex (or its duplicates) can end a longest chord.
+        std::vector<std::pair<int64_t, int64_t>>& vertices = s.vertices;
+        vertices.clear();
+        for (int k : hull) vertices.push_back({X[k], Y[k]});
+        std::sort(vertices.begin(), vertices.end());
         cand.clear();
         for (int k = 0; k < n; ++k)
-            if (mark[k]) cand.push_back(k);
+            if (std::binary_search(vertices.begin(), vertices.end(), std::make_pair(X[k], Y[k])))
+                cand.push_back(k);
         bool found = false;
         for (size_t a = 0; a < cand.size() && !found; ++a)
             for (size_t b = a + 1; b < cand.size(); ++b)
@@ -315,6 +305,8 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
     auto span = [&](int64_t length2) {
         return std::sqrt(static_cast<double>(length2)) * cosHalf * (1 - 1e-9) - 1e-6;
     };
+    std::vector<int>& order = s.order;
+    order.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](int p, int q) { return proj[p] < proj[q]; });
     std::vector<double>& sorted = s.sorted;
@@ -387,9 +379,23 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
         for (int x = x0; x <= x1; ++x)
             if (r[x] == label) push(x, yy);
     }
+    const int topEnd = static_cast<int>(s.xs.size());
+    const int bottomEnd = y0 == y1 ? topEnd / 2 : [&] {
+        int k = 0;
+        while (k < topEnd && s.ys[k] == y0) ++k;
+        return k;
+    }();
     for (int xx : {x0, x1})
         for (int y = y0; y <= y1; ++y)
             if (ws.at(xx, y) == label) push(xx, y);
+    const int leftEnd = [&] {
+        int k = topEnd;
+        while (k < static_cast<int>(s.xs.size()) && s.xs[k] == x0 &&
+               (k == topEnd || s.ys[k] > s.ys[k - 1]))
+            ++k;
+        return k;
+    }();
+    const int rightEnd = static_cast<int>(s.xs.size());
     const int64_t rows = y1 - y0 + 1;
     for (int y = y0 + 1; y < y1; ++y) {
         if ((y - y0) % 10 == 0 && progress.Step((y - y0) / 2, rows)) return Status::Cancelled();
@@ -399,6 +405,24 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
         for (int x = x0 + 1; x < x1; ++x)
             if (r[x] == label && (r[x - 1] == 0 || r[x + 1] == 0 || up[x] == 0 || dn[x] == 0))
                 push(x, y);
+    }
+    // The distinct points in (y, x) order: the bottom row, then each inner row's left-edge
+    // pixel, inner pixels and right-edge pixel, then the top row.
+    {
+        std::vector<int>& lex = s.lexOrder;
+        lex.clear();
+        for (int k = 0; k < bottomEnd; ++k) lex.push_back(k);
+        int li = topEnd, ri = leftEnd, ii = rightEnd;
+        const int total = static_cast<int>(s.xs.size());
+        for (int y = y0 + 1; y < y1; ++y) {
+            while (li < leftEnd && s.ys[li] < y) ++li;
+            if (li < leftEnd && s.ys[li] == y) lex.push_back(li);
+            while (ii < total && s.ys[ii] == y) lex.push_back(ii++);
+            while (ri < rightEnd && s.ys[ri] < y) ++ri;
+            if (x1 != x0 && ri < rightEnd && s.ys[ri] == y) lex.push_back(ri);
+        }
+        if (y1 != y0)
+            for (int k = bottomEnd; k < topEnd; ++k) lex.push_back(k);
     }
     const int n = static_cast<int>(s.xs.size());
     if (n == 0) return {};

@@ -104,7 +104,9 @@ Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
 struct AxisScratch {
     std::vector<int32_t> xs, ys;  ///< the boundary list
     std::vector<int64_t> wx, wy;  ///< weighted coordinates
+    std::vector<int> lexOrder;    ///< the distinct points in (y, x) order
     std::vector<int> order, hull, candidates;
+    std::vector<std::pair<int64_t, int64_t>> vertices;
     std::vector<uint8_t> mark;
     std::vector<double> proj, sorted;
 };
