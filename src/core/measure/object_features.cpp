@@ -147,11 +147,12 @@ SlopeBand MinorBand(double dx, double dy) {
 /// longest chord does not beat the best so far is skipped, which changes nothing.
 template <class T>
 Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si, bool withMinor,
-                  const ObjectRecord& rec, Progress& progress, AxisPair* major, AxisPair* minor) {
+                  int x0, int y0, Progress& progress, AxisPair* major, AxisPair* minor) {
     std::vector<T> X(static_cast<size_t>(n)), Y(static_cast<size_t>(n)), D(static_cast<size_t>(n));
+    // Relative to the box corner, so every weighted coordinate fits T.
     for (int k = 0; k < n; ++k) {
-        X[k] = static_cast<T>(wx * s.xs[k]);
-        Y[k] = static_cast<T>(wy * s.ys[k]);
+        X[k] = static_cast<T>(wx * (s.xs[k] - x0));
+        Y[k] = static_cast<T>(wy * (s.ys[k] - y0));
     }
     const int64_t total = 2 * static_cast<int64_t>(n);
     auto rowLengths = [&](int i) {
@@ -186,7 +187,6 @@ Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si,
     if (!withMinor) return {};
     const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
                                      static_cast<double>(s.ys[major->i] - s.ys[major->j]));
-    (void)rec;
     best = 0;
     for (int i = 0; i < n - 1; i += so) {
         if (i % 10 == 0 && progress.Step(i, n)) return Status::Cancelled();
@@ -221,6 +221,7 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
         X[k] = wx * s.xs[k];
         Y[k] = wy * s.ys[k];
     }
+    // Products of coordinate differences stay within 64 bits: weights are at most 32767.
     auto d2 = [&](int i, int j) {
         const int64_t dx = X[i] - X[j], dy = Y[i] - Y[j];
         return dx * dx + dy * dy;
@@ -430,11 +431,13 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
     const StepLengths st = CalibrationSteps(cal);
     int64_t wx = 1, wy = 1;
     if (st.ex > st.ey)
-        wx = static_cast<int64_t>(st.ex / st.ey);
+        wx = static_cast<int64_t>(std::min(st.ex / st.ey, 32767.0));
     else
-        wy = static_cast<int64_t>(st.ey / st.ex);
-    wx = std::max<int64_t>(wx, 1);
-    wy = std::max<int64_t>(wy, 1);
+        wy = static_cast<int64_t>(std::min(st.ey / st.ex, 32767.0));
+    // Weights beyond 32767 (aspect ratios no instrument has) are capped so that squared
+    // lengths stay within 64 bits.
+    wx = std::clamp<int64_t>(wx, 1, 32767);
+    wy = std::clamp<int64_t>(wy, 1, 32767);
 
     int so, si;
     AxisSamplingSteps(2 * static_cast<int64_t>(n), options.sampleFreq, &so, &si);
@@ -455,9 +458,11 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
         FastAxes(s, n, wx, wy, options.minor, &major, &minor)) {
         // Exhaustive result, found without the quadratic scan.
     } else if (narrow)
-        st2 = SearchAxes<int32_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+        st2 = SearchAxes<int32_t>(s, n, wx, wy, so, si, options.minor, x0, y0, progress, &major,
+                                  &minor);
     else
-        st2 = SearchAxes<int64_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+        st2 = SearchAxes<int64_t>(s, n, wx, wy, so, si, options.minor, x0, y0, progress, &major,
+                                  &minor);
     if (!st2) return st2;
     rec.majX1 = static_cast<int16_t>(xs[major.i]);
     rec.majY1 = static_cast<int16_t>(ys[major.i]);
