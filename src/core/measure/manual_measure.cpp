@@ -287,10 +287,8 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
         return s;
     }
     if (vertexCount_ == 0) {
-        sourceExisted_ = c.image.planes[src].created();
+        savedSource_ = c.image.planes[src];
         if (!EnsureOverlayPlane(c.image, src)) return Status(16290);
-        savedSource_.assign(c.image.planes[src].hdib.bytes().begin(),
-                            c.image.planes[src].hdib.bytes().end());
         c.image.planes[kScratchPlane].hdib = Dib();
         if (!EnsureOverlayPlane(c.image, kScratchPlane)) return Status(16290);
         c.image.planes[src].fModified = 1;
@@ -330,17 +328,11 @@ Status ManualTask::Finish(Context& c) {
         RunMeasurePass(c, -1, false);
         c.set.writing = true;
         result = CloseOutline(c);
-        if (!result.ok()) {
-            if (sourceExisted_) {
-                c.image.planes[src].hdib = DibFromMemory(savedSource_);
-            } else {
-                c.image.planes[src] = InitialOverlayPlanes()[src];
-            }
-        }
+        if (!result.ok()) c.image.planes[src] = savedSource_;
     } else if (cls_ == MEAS_LINE) {
         result = RunMeasurePass(c, -1, false);
     }
-    savedSource_.clear();
+    savedSource_ = {};
     vertexCount_ = 0;
     vertices_.clear();
     busy_ = false;

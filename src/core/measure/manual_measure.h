@@ -27,6 +27,7 @@
 #include "measure/calibration.h"
 #include "measure/measure_catalogue.h"
 #include "measure/measure_options.h"
+#include "overlay/overlay_plane.h"
 
 namespace orvel {
 
@@ -110,8 +111,7 @@ private:
     DistanceSteps dist_;
     bool busy_ = false;
     bool streaming_ = false;
-    std::vector<uint8_t> savedSource_;
-    bool sourceExisted_ = false;
+    OverlayPlane savedSource_;  // the source overlay before the first vertex
 };
 
 }  // namespace orvel

@@ -166,3 +166,27 @@ TEST(ManualTask, OutlineOnColourImageHasNoIntensities) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
+    Session s(SetWith({kIdxArea}));
+    s.image.planes[0].hdib = DibCreate(20, 20, 1);
+    MaskPrepare(s.image.planes[0].hdib);
+    s.image.planes[0].hdib.plane().set(15, 15, true);
+    const Dib before = s.image.planes[0].hdib;
+    CancelAfter cancel(1);
+    ManualTask::Context ctx{s.image, s.set, s.sheet, s.options, s.prompter, cancel};
+    ManualTask t(MEAS_OBJECT);
+    t.LeftDown(ctx, 2, 2);
+    t.LeftDown(ctx, 8, 2);
+    t.LeftDown(ctx, 8, 8);
+    EXPECT_TRUE(t.RightDown(ctx).cancelled());
+    EXPECT_EQ(s.image.planes[0].hdib, before);
+    EXPECT_EQ(s.sheet.ColumnUsedRows(s.set.entries[kIdxArea].firstCol), 0);
+    EXPECT_EQ(t.vertexCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
