@@ -54,6 +54,21 @@ long ParseColumnText(const std::string& text) {
     return (digits == 0 || i != text.size()) ? 0 : v;
 }
 
+/// A whole decimal number lo … hi (surrounding blanks allowed).
+bool NumberInRange(const std::string& text, long lo, long hi) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    long v = 0;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        if (v <= hi) v = v * 10 + (text[i] - '0');
+        ++i;
+        ++digits;
+    }
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return digits > 0 && i == text.size() && v >= lo && v <= hi;
+}
+
 bool ValidColumn(const std::string& text, int nCols, int sheetColumns) {
     const long c = ParseColumnText(text);
     return c >= 1 && c + nCols - 1 <= sheetColumns;
@@ -381,18 +396,14 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
             return r;
         }
     }
-    // Flood threshold method.
+    // Flood threshold method: the active method's field.
     if (f.dialog & kDlgFlood) {
-        const bool blank = f.floodManual ? f.floodLevel.empty() : f.floodRange.empty();
-        const long v = ParseColumnText(f.floodManual ? f.floodLevel : f.floodRange);
-        const bool zero = !blank && f.floodLevel.find_first_not_of(" 0") == std::string::npos;
-        const bool zeroRange = !blank && f.floodRange.find_first_not_of(" 0") == std::string::npos;
-        if (f.floodManual && !(zero || (v >= 1 && v <= 255))) {
+        if (f.floodManual && !NumberInRange(f.floodLevel, 0, 255)) {
             r.status = Status(22675);
             r.focusThreshold = true;
             return r;
         }
-        if (!f.floodManual && !(zeroRange || (v >= 1 && v <= 100))) {
+        if (!f.floodManual && !NumberInRange(f.floodRange, 0, 100)) {
             r.status = Status(22674);
             r.focusThreshold = true;
             return r;

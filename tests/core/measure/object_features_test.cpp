@@ -331,3 +331,33 @@ TEST(ObjectFeatures, SamplingStepsAndSlowQuestion) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectFeatures, SumsDoNotWrapOnLargeObjects) {
+    // 32000 × 200 pixels at x = 1 … 32000: Σx ≈ 1e11 needs more than 32 bits.
+    const int w = 32002, h = 202;
+    ImageRecord image = CreateImageRecord("wide");
+    image.SetImage(GreyImage(w, h, 1));
+    Dib plane = DibCreate(w, h, 1);
+    MaskPrepare(plane);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) plane.plane().set(x, y, true);
+    image.planes[0].hdib = plane;
+    MeasureSet set = SetWith({kIdxPixels, kIdxCmBin, kIdxCmGray, kIdxPerim});
+    Worksheet sheet;
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 0), 32000.0 * 200);
+    EXPECT_EQ(Cell(sheet, set, kIdxCmBin, 0, 0), 16000);  // ⌊16000.5⌋
+    EXPECT_EQ(Cell(sheet, set, kIdxCmBin, 0, 1), 100);    // ⌊100.5⌋
+    EXPECT_EQ(Cell(sheet, set, kIdxCmGray, 0, 0), 16000);
+    EXPECT_NEAR(Cell(sheet, set, kIdxPerim, 0), 2 * 31998 + 2 * 198 + 4 * std::sqrt(2.0), 1e-6);
+}
+
+}  // namespace
+}  // namespace orvel::test
