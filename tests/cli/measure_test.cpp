@@ -27,12 +27,15 @@ TEST(CliMeasure, CellSampleTable) {
     EXPECT_NE(lines[2].find(",60,149,40,12,"), std::string::npos) << lines[2];
 
     // Selected features and a calibration: units in the header.
-    const CliResult cal = RunCli("calibrate --point 0,0=0,0 --point 100,0=50,0 --point 100,100=50,50"
-                                 " --length-unit mm --area-unit 'sq mm' -o " + ShellQuote(dir / "c.cal"));
+    const CliResult cal = RunCli(
+        "calibrate --point 0,0=0,0 --point 100,0=50,0 --point 100,100=50,50"
+        " --length-unit mm --area-unit 'sq mm' -o " +
+        ShellQuote(dir / "c.cal"));
     ASSERT_EQ(cal.status, 0) << cal.err;
-    const CliResult m = RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
-                               ShellQuote(dir / "cells.ov1") + " --cal " + ShellQuote(dir / "c.cal") +
-                               " --features area,pixel-count --csv " + ShellQuote(dir / "out.csv"));
+    const CliResult m =
+        RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+               ShellQuote(dir / "cells.ov1") + " --cal " + ShellQuote(dir / "c.cal") +
+               " --features area,pixel-count --csv " + ShellQuote(dir / "out.csv"));
     ASSERT_EQ(m.status, 0) << m.err;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(dir / "out.csv", bytes).ok());
@@ -64,7 +67,9 @@ TEST(CliMeasure, BadInputs) {
     EXPECT_EQ(RunCli(base + " --features area,bogus").status, 2);
     EXPECT_EQ(RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --csv -").status, 2);
     EXPECT_EQ(RunCli("measure " + ShellQuote(dir / "cells.ov1") + " --plane " +
-                     ShellQuote(dir / "cells.ov1") + " --csv -").status, 1);  // not an image
+                     ShellQuote(dir / "cells.ov1") + " --csv -")
+                  .status,
+              1);  // not an image
 }
 
 TEST(CliMeasure, CountAndFlood) {
@@ -75,19 +80,24 @@ TEST(CliMeasure, CountAndFlood) {
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, "4\n");
     EXPECT_EQ(RunCli("count " + ShellQuote(dir / "cells.bmp") + " --plane " +
-                     ShellQuote(dir / "cells.ov1") + " --json").out,
+                     ShellQuote(dir / "cells.ov1") + " --json")
+                  .out,
               "{\"objects\": 4}\n");
 
-    const CliResult f = RunCli("flood " + ShellQuote(dir / "cells.bmp") +
-                               " --at 40,12 --level 100 --features pixel-count,center-of-mass-binary"
-                               " --csv - --plane-out " + ShellQuote(dir / "filled.ov1"));
+    const CliResult f =
+        RunCli("flood " + ShellQuote(dir / "cells.bmp") +
+               " --at 40,12 --level 100 --features pixel-count,center-of-mass-binary"
+               " --csv - --plane-out " +
+               ShellQuote(dir / "filled.ov1"));
     ASSERT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(f.out, "pixel-count,center-of-mass-binary-x,center-of-mass-binary-y\n149,40,12\n");
     EXPECT_TRUE(FileExists(dir / "filled.ov1"));
     const CliResult edge = RunCli("flood " + ShellQuote(dir / "cells.bmp") + " --at 0,12 --csv -");
     EXPECT_EQ(edge.status, 1);
     EXPECT_TRUE(edge.out.empty());
-    EXPECT_EQ(RunCli("flood " + ShellQuote(dir / "cells.bmp") + " --at 5,5 --dark --light --csv -").status, 2);
+    EXPECT_EQ(RunCli("flood " + ShellQuote(dir / "cells.bmp") + " --at 5,5 --dark --light --csv -")
+                  .status,
+              2);
 }
 
 TEST(CliMeasure, FillHoles) {
@@ -111,8 +121,10 @@ TEST(CliMeasure, FillHoles) {
     ASSERT_FALSE(solid.null());
     EXPECT_TRUE(solid.plane().get(3, 3));
     EXPECT_FALSE(solid.plane().get(0, 0));
-    EXPECT_EQ(RunCli("fill-holes " + ShellQuote(dir / "nothing.ov1") + " -o " +
-                     ShellQuote(dir / "x.ov1")).status, 1);
+    EXPECT_EQ(
+        RunCli("fill-holes " + ShellQuote(dir / "nothing.ov1") + " -o " + ShellQuote(dir / "x.ov1"))
+            .status,
+        1);
     EXPECT_FALSE(FileExists(dir / "x.ov1"));
 }
 
@@ -120,8 +132,9 @@ TEST(CliMeasure, ClassifyAndCalibrate) {
     TempDir dir;
     const std::string csv = "size,shape\n10,1\n12,1\n14,1\n30,2\n16,1\n27,2\n";
     WriteFileAtomic(dir / "sheet.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
-    const CliResult r = RunCli("classify " + ShellQuote(dir / "sheet.csv") +
-                               " --class 1=1-3 --class 2=4 --features 1 --data 5-6 --results 3 --csv -");
+    const CliResult r =
+        RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+               " --class 1=1-3 --class 2=4 --features 1 --data 5-6 --results 3 --csv -");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "size,shape,class\n10,1,\n12,1,\n14,1,\n30,2,\n16,1,1\n27,2,2\n");
     const CliResult one = RunCli("classify " + ShellQuote(dir / "sheet.csv") +
@@ -129,12 +142,14 @@ TEST(CliMeasure, ClassifyAndCalibrate) {
     EXPECT_EQ(one.status, 1);
     EXPECT_TRUE(one.out.empty());
 
-    const CliResult cal = RunCli("calibrate --point 0,0=0,0 --point 10,10=1,1 --point 20,20=2,2 -o " +
-                                 ShellQuote(dir / "bad.cal"));
+    const CliResult cal =
+        RunCli("calibrate --point 0,0=0,0 --point 10,10=1,1 --point 20,20=2,2 -o " +
+               ShellQuote(dir / "bad.cal"));
     EXPECT_EQ(cal.status, 1);  // colinear points
     EXPECT_FALSE(FileExists(dir / "bad.cal"));
-    const CliResult made = RunCli("calibrate --intensity 10=0 --intensity 200=1.9 --intensity-unit OD -o " +
-                                  ShellQuote(dir / "i.cal"));
+    const CliResult made =
+        RunCli("calibrate --intensity 10=0 --intensity 200=1.9 --intensity-unit OD -o " +
+               ShellQuote(dir / "i.cal"));
     ASSERT_EQ(made.status, 0) << made.err;
     const CliResult shown = RunCli("calibrate --show " + ShellQuote(dir / "i.cal") + " --json");
     ASSERT_EQ(shown.status, 0) << shown.err;

@@ -28,15 +28,16 @@ int Show(const Args& args, const std::string& path) {
     if (Status s = ReadCalibrationFile(path, &c); !s) return Fail(s, path);
     const StepLengths st = CalibrationSteps(c);
     if (args.flag("json")) {
-        std::printf("{\"spatial\": %s, \"mode\": %d, \"transform\": [%s, %s, %s, %s, %s, %s], "
-                    "\"ex\": %s, \"ey\": %s, \"length_unit\": %s, \"area_unit\": %s, "
-                    "\"intensity\": %s, \"intensity_unit\": %s}\n",
-                    c.spatialOn ? "true" : "false", c.mode, FormatReal(c.a11).c_str(),
-                    FormatReal(c.a12).c_str(), FormatReal(c.c1).c_str(), FormatReal(c.a21).c_str(),
-                    FormatReal(c.a22).c_str(), FormatReal(c.c2).c_str(), FormatReal(st.ex).c_str(),
-                    FormatReal(st.ey).c_str(), JsonString(c.lengthUnit).c_str(),
-                    JsonString(c.areaUnit).c_str(), c.intensityOn ? "true" : "false",
-                    JsonString(c.intensityUnit).c_str());
+        std::printf(
+            "{\"spatial\": %s, \"mode\": %d, \"transform\": [%s, %s, %s, %s, %s, %s], "
+            "\"ex\": %s, \"ey\": %s, \"length_unit\": %s, \"area_unit\": %s, "
+            "\"intensity\": %s, \"intensity_unit\": %s}\n",
+            c.spatialOn ? "true" : "false", c.mode, FormatReal(c.a11).c_str(),
+            FormatReal(c.a12).c_str(), FormatReal(c.c1).c_str(), FormatReal(c.a21).c_str(),
+            FormatReal(c.a22).c_str(), FormatReal(c.c2).c_str(), FormatReal(st.ex).c_str(),
+            FormatReal(st.ey).c_str(), JsonString(c.lengthUnit).c_str(),
+            JsonString(c.areaUnit).c_str(), c.intensityOn ? "true" : "false",
+            JsonString(c.intensityUnit).c_str());
         return kExitOk;
     }
     std::printf("spatial calibration: %s (mode %d)\n", c.spatialOn ? "on" : "off", c.mode);
@@ -78,7 +79,8 @@ int Run(const Args& args) {
     }
     for (const auto& [name, field] :
          {std::pair<const char*, std::string*>{"length-unit", &c.lengthUnit},
-          {"area-unit", &c.areaUnit}, {"intensity-unit", &c.intensityUnit}}) {
+          {"area-unit", &c.areaUnit},
+          {"intensity-unit", &c.intensityUnit}}) {
         if (auto v = args.option(name)) {
             if (v->size() >= kCalTextField)
                 throw UsageError{std::string("--") + name + " is longer than 39 characters"};
@@ -111,7 +113,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"calibrate", "build or print a calibration side file",
+const Register reg({"calibrate",
+                    "build or print a calibration side file",
                     "usage: orvel-cli calibrate [--point X,Y=U,V]... [--length-unit U]\n"
                     "                          [--area-unit U] [--intensity G=V]...\n"
                     "                          [--intensity-unit U] -o FILE.cal\n"

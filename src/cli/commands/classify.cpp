@@ -70,7 +70,8 @@ int Run(const Args& args) {
         p.trainEnd[k - 1] = b;
     }
     const std::vector<long> features = ParseList(args.require("features"), "--features");
-    if (features.empty() || features.size() > 3) throw UsageError{"--features takes 1 to 3 columns"};
+    if (features.empty() || features.size() > 3)
+        throw UsageError{"--features takes 1 to 3 columns"};
     p.feature = {0, 0, 0};
     for (size_t i = 0; i < features.size(); ++i) p.feature[i] = static_cast<int>(features[i]);
     const auto [d0, d1] = ParseRange(args.require("data"), "--data");
@@ -100,12 +101,14 @@ int Run(const Args& args) {
                 break;
             }
         }
-    if (lines.size() > static_cast<size_t>(kSheetRows)) return Fail(in + ": more rows than a worksheet holds");
+    if (lines.size() > static_cast<size_t>(kSheetRows))
+        return Fail(in + ": more rows than a worksheet holds");
     Worksheet sheet;
     int columns = static_cast<int>(header.size());
     for (size_t r = 0; r < lines.size(); ++r) {
         if (lines[r].size() > static_cast<size_t>(kSheetColumns))
-            return Fail(in + ": line " + std::to_string(r + 1 + !header.empty()) + " has too many fields");
+            return Fail(in + ": line " + std::to_string(r + 1 + !header.empty()) +
+                        " has too many fields");
         columns = std::max(columns, static_cast<int>(lines[r].size()));
         for (size_t c = 0; c < lines[r].size(); ++c) {
             const std::string& f = lines[r][c];
@@ -152,7 +155,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"classify", "assign table rows to the nearest of 2 to 4 classes",
+const Register reg({"classify",
+                    "assign table rows to the nearest of 2 to 4 classes",
                     "usage: orvel-cli classify SHEET.csv --class 1=A-B --class 2=C-D\n"
                     "       [--class 3=… --class 4=…] --features C1[,C2,C3] --data FIRST-LAST\n"
                     "       [--results COLUMN] --csv F\n\n"

@@ -22,11 +22,11 @@ int Run(const Args& args) {
     if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r); !s) return Fail(s);
     if (r.halted) {
         const char* format = LookupString(19034);
-        return Fail(format ? FormatMessageArgs(format, {static_cast<unsigned>(r.provisional),
-                                                        static_cast<unsigned>(r.rowsLabelled),
-                                                        65535u})
-                           : "the count halted at the label limit after " +
-                                 std::to_string(r.rowsLabelled) + " image lines");
+        return Fail(format
+                        ? FormatMessageArgs(format, {static_cast<unsigned>(r.provisional),
+                                                     static_cast<unsigned>(r.rowsLabelled), 65535u})
+                        : "the count halted at the label limit after " +
+                              std::to_string(r.rowsLabelled) + " image lines");
     }
     if (args.flag("json"))
         std::printf("{\"objects\": %d}\n", r.objects);
@@ -35,7 +35,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"count", "count the objects of a plane (the fast count)",
+const Register reg({"count",
+                    "count the objects of a plane (the fast count)",
                     "usage: orvel-cli count IMAGE --plane PLANE.ov1 [--json]\n\n"
                     "Prints the number of eight-connected objects of PLANE, counted as the\n"
                     "automatic count labels them (border rows and columns are not counted).",

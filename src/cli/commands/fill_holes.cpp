@@ -1,8 +1,8 @@
 // `orvel-cli fill-holes`: sets every background region enclosed by objects.
 
+#include "measure/fill_holes.h"
 #include "command.h"
 #include "commands/cli_images.h"
-#include "measure/fill_holes.h"
 
 namespace orvel::cli {
 namespace {
@@ -18,7 +18,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"fill-holes", "fill the holes of an overlay plane",
+const Register reg({"fill-holes",
+                    "fill the holes of an overlay plane",
                     "usage: orvel-cli fill-holes PLANE.ov1 -o OUT.ov1\n\n"
                     "Sets every four-connected background region that touches no image edge.",
                     {},

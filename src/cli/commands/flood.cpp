@@ -14,7 +14,8 @@ int Run(const Args& args) {
     const std::string imagePath = args.positional(0, "IMAGE");
     const auto [x, y] = ParsePair(args.require("at"), "--at");
     const std::string csv = args.require("csv");
-    if (args.flag("dark") && args.flag("light")) throw UsageError{"--dark and --light exclude each other"};
+    if (args.flag("dark") && args.flag("light"))
+        throw UsageError{"--dark and --light exclude each other"};
     if (args.option("level") && args.option("range"))
         throw UsageError{"--level and --range exclude each other"};
     MeasureSet set = SelectFeatures(args.option("features").value_or("all"));
@@ -37,8 +38,8 @@ int Run(const Args& args) {
     Worksheet sheet;
     StderrPrompter prompter;
     FloodResult result;
-    if (Status s = FloodMeasure(image, set, sheet, options, static_cast<int>(x), static_cast<int>(y),
-                                prompter, TerminalProgress(), &result);
+    if (Status s = FloodMeasure(image, set, sheet, options, static_cast<int>(x),
+                                static_cast<int>(y), prompter, TerminalProgress(), &result);
         !s)
         return Fail(s, imagePath);
     if (auto out = args.option("plane-out"))
@@ -48,7 +49,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"flood", "measure the object grown from one pixel",
+const Register reg({"flood",
+                    "measure the object grown from one pixel",
                     "usage: orvel-cli flood IMAGE --at X,Y [--dark|--light] [--level T|--range P]\n"
                     "                      [--cal FILE.cal] [--features LIST] [--plane-out F.ov1]\n"
                     "                      --csv F\n\n"

@@ -64,7 +64,8 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
         if (!e.selected) continue;
         const std::string unit = MeasureUnitsLabel(cal, e.type);
         for (int k = 0; k < e.nCols; ++k) {
-            std::string name = std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
+            std::string name =
+                std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
             if (!unit.empty()) name += " (" + unit + ")";
             if (!first) out += ',';
             out += CsvField(name);
@@ -95,8 +96,8 @@ Status WriteText(const std::string& path, const std::string& text) {
         std::fflush(stdout);
         return {};
     }
-    return WriteFileAtomic(path, std::span<const uint8_t>(
-                                     reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return WriteFileAtomic(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 Status LoadCalibrationOption(const std::string& path, Calibration* cal) {
@@ -141,12 +142,14 @@ int Run(const Args& args) {
     LabelResult result;
     if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
         return Fail(s, imagePath);
-    if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects)); !s)
+    if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
+        !s)
         return Fail(s);
     return kExitOk;
 }
 
-const Register reg({"measure", "measure every object of a plane (the automatic count)",
+const Register reg({"measure",
+                    "measure every object of a plane (the automatic count)",
                     "usage: orvel-cli measure IMAGE --plane PLANE.ov1 [--cal FILE.cal]\n"
                     "                        [--features LIST] [--sample-freq N] --csv F\n\n"
                     "Labels the eight-connected objects of PLANE (the border rows and columns\n"

@@ -30,7 +30,7 @@ Status LoadCalibrationOption(const std::string& path, Calibration* cal);
 
 /// Prints reports on standard error and answers every question with its default.
 class StderrPrompter : public Prompter {
-public:
+  public:
     int Show(const Message& message) override;
 };
 

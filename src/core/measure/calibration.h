@@ -101,8 +101,8 @@ Status SolveThreePoint(Calibration& cal);
 
 /// The inputs of the calibration dialog's modes.
 struct CalibrationEdit {
-    CalValue oldPoint;    ///< one point: the old calibrated coordinates of the clicked pixel
-    CalValue newPoint;    ///< one point: the wanted coordinates ("New Coord.")
+    CalValue oldPoint;       ///< one point: the old calibrated coordinates of the clicked pixel
+    CalValue newPoint;       ///< one point: the wanted coordinates ("New Coord.")
     double oldDistance = 0;  ///< two points: the old calibrated distance
     double newDistance = 0;  ///< two points: the wanted distance
 };

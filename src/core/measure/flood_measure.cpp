@@ -45,7 +45,7 @@ struct Span {
 };
 
 class Filler {
-public:
+  public:
     Filler(ConstView8 img, PlaneView plane, CountWorkspace& ws, int t, bool dark)
         : img_(img), plane_(plane), ws_(ws), t_(t), dark_(dark), w_(img.width) {}
 
@@ -102,7 +102,7 @@ public:
     std::vector<Span> stack;
     int64_t pixels = 0;
 
-private:
+  private:
     ConstView8 img_;
     PlaneView plane_;
     CountWorkspace& ws_;
@@ -163,8 +163,8 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     if (result) *result = {t, xMin, xMax, yMin, yMax, f.pixels};
 
     image.hCountWksp = ws;
-    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax,
-                                   prompter, progress);
+    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax, prompter,
+                                   progress);
     if (!s) {
         restore();
         return s;

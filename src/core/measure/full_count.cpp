@@ -30,7 +30,8 @@ const Dib* SourcePlane(const ImageRecord& image, int index) {
     if (index < 0 || index >= kUserOverlayCount) return nullptr;
     const OverlayPlane& p = image.planes[index];
     if (!p.created() || p.hdib.bitCount() != 1) return nullptr;
-    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height()) return nullptr;
+    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height())
+        return nullptr;
     return &p.hdib;
 }
 
@@ -63,8 +64,8 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     image.hObj = objects;
     if (res.halted) {
         ShowInformation(prompter, 18159,
-                        {static_cast<unsigned>(res.provisional), static_cast<unsigned>(res.rowsLabelled),
-                         "Full Count", 65535u});
+                        {static_cast<unsigned>(res.provisional),
+                         static_cast<unsigned>(res.rowsLabelled), "Full Count", 65535u});
         MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
     }
     const int n = res.objects;
@@ -81,8 +82,8 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         NullProgress quiet;
         for (int k = 1; k <= n; ++k) {
             if (axisProgress.Step(k, n)) return Status::Cancelled();
-            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao,
-                                      &prompter, quiet, &scratch);
+            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao, &prompter,
+                                      quiet, &scratch);
             if (!s) return s;
         }
     }

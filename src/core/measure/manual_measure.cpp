@@ -159,7 +159,8 @@ Status ManualTask::RunMeasurePass(Context& c, int vertexIndex, bool withLineInte
                 break;
             case kMeasSlope:
                 if (vertexIndex >= 1)
-                    v[n++] = SegmentSlope(Calibrated(cal, points_[1]), Calibrated(cal, points_[2]), deg);
+                    v[n++] =
+                        SegmentSlope(Calibrated(cal, points_[1]), Calibrated(cal, points_[2]), deg);
                 break;
             case kMeasAngle:
                 if (vertexIndex >= 2)
@@ -221,7 +222,8 @@ Status ManualTask::WriteLineIntensity(Context& c, int x1, int y1, int x2, int y2
                 sum += CalibrateIntensity(cal, img.row(py)[px]);
                 ++n;
             }
-            if (source) DrawPlaneLine(source->hdib.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
+            if (source)
+                DrawPlaneLine(source->hdib.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
             if (n == 0) {
                 MessageBoxById(c.prompter, kInternalErrorClass, MB_OK, MessageText(22808));
                 value = 0;

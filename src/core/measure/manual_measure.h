@@ -69,7 +69,7 @@ void FillPolygon(PlaneView plane, const std::vector<CalPoint>& vertices);
 /// The manual mouse tasks. Events carry image pixels; points outside the image are
 /// ignored (the caller beeps). Each accepted left click increments the tally.
 class ManualTask {
-public:
+  public:
     struct Context {
         ImageRecord& image;
         MeasureSet& set;
@@ -95,7 +95,7 @@ public:
     int vertexCount() const { return vertexCount_; }
     const std::vector<CalPoint>& vertices() const { return vertices_; }
 
-private:
+  private:
     Status AddVertex(Context& c, int x, int y, bool withLineIntensity);
     Status RunMeasurePass(Context& c, int vertexIndex, bool withLineIntensity);
     Status Finish(Context& c);

@@ -12,6 +12,7 @@ namespace orvel {
 
 namespace {
 
+// clang-format off
 constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
     {kMeasTally, MEAS_POINT, 22572, 1, 1, 101, 201, kDlgManual, kUnitNone, "Tally", "tally"},
     {kMeasXY, MEAS_POINT, 22573, 2, 2, 102, 202, kDlgManual, kUnitDistance, "X,Y", "x-y"},
@@ -38,6 +39,7 @@ constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
     {kMeasObjId, MEAS_OBJECT, 22594, 32, 1, 138, 139, kDlgAuto, kUnitNone, "Object Number", "object-id"},
     {kMeasObjCount, MEAS_OBJECT, 22595, 33, 1, 136, 137, kDlgAuto, kUnitNone, "# Objects", "object-count"},
 }};
+// clang-format on
 
 /// A whole positive decimal number (surrounding blanks allowed), or 0.
 long ParseColumnText(const std::string& text) {
@@ -74,7 +76,9 @@ bool ValidColumn(const std::string& text, int nCols, int sheetColumns) {
     return c >= 1 && c + nCols - 1 <= sheetColumns;
 }
 
-bool Overlaps(int a0, int an, int b0, int bn) { return a0 < b0 + bn && b0 < a0 + an; }
+bool Overlaps(int a0, int an, int b0, int bn) {
+    return a0 < b0 + bn && b0 < a0 + an;
+}
 
 bool AskNo(Prompter& p, int id, int style) {
     const int answer = MessageBoxById(p, id, style);
@@ -83,7 +87,9 @@ bool AskNo(Prompter& p, int id, int style) {
 
 }  // namespace
 
-const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue() { return kCatalogue; }
+const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue() {
+    return kCatalogue;
+}
 
 const char* MeasureValueSuffix(int nCols, int k) {
     static const char* const two[] = {"-x", "-y"};
@@ -97,7 +103,7 @@ MeasureSet DefaultMeasureSet() {
     MeasureSet s;
     for (int i = 0; i < kMeasureCount; ++i) {
         const MeasureInfo& m = kCatalogue[i];
-        s.entries[i] = {m.type, m.cls, m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
+        s.entries[i] = {m.type,  m.cls,     m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
                         m.nCols, m.checkId, m.editId};
     }
     return s;
@@ -165,10 +171,14 @@ std::string MeasureUnitsLabel(const Calibration& cal, int type, Status* error) {
         return {};
     }
     switch (kCatalogue[index].unit) {
-        case kUnitDistance: return LengthUnitLabel(cal);
-        case kUnitArea: return AreaUnitLabel(cal);
-        case kUnitIntensity: return IntensityUnitLabel(cal);
-        case kUnitNone: break;
+        case kUnitDistance:
+            return LengthUnitLabel(cal);
+        case kUnitArea:
+            return AreaUnitLabel(cal);
+        case kUnitIntensity:
+            return IntensityUnitLabel(cal);
+        case kUnitNone:
+            break;
     }
     return {};
 }
@@ -238,7 +248,8 @@ int SelectCollectionTask(MeasureSet& set, Prompter* prompter, bool noviceWarning
     for (const MeasureEntry& e : set.entries)
         if (e.selected) cls = std::max(cls, e.cls);
     if (cls == 0) {
-        if (noviceWarnings && prompter) MessageBoxById(*prompter, 22806, MB_OK | MB_ICONINFORMATION);
+        if (noviceWarnings && prompter)
+            MessageBoxById(*prompter, 22806, MB_OK | MB_ICONINFORMATION);
         cls = MEAS_POINT;
     }
     set.collectClass = cls;
@@ -246,7 +257,8 @@ int SelectCollectionTask(MeasureSet& set, Prompter* prompter, bool noviceWarning
 }
 
 void EnterFloodMode(MeasureSet& set) {
-    for (int i : {kIdxXY, kIdxSlope, kIdxAngle, kIdxDist, kIdxInten}) set.entries[i].selected = false;
+    for (int i : {kIdxXY, kIdxSlope, kIdxAngle, kIdxDist, kIdxInten})
+        set.entries[i].selected = false;
 }
 
 // ---- Setup dialogs ----

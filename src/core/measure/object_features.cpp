@@ -33,8 +33,8 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height) {
 }
 
 Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
-                    const std::array<double, 256>& table, int xMin, int xMax, int yMin,
-                    int yMax, ObjectRecord& rec, Progress& progress) {
+                    const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
+                    ObjectRecord& rec, Progress& progress) {
     const int w = ws.width, h = ws.height;
     xMin = std::max(xMin, 0);
     yMin = std::max(yMin, 0);
@@ -330,8 +330,8 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
             for (int jdx = 0; jdx < n; ++jdx) consider(jdx);
             continue;
         }
-        const int lowEnd = static_cast<int>(
-            std::upper_bound(sorted.begin(), sorted.end(), pi - r) - sorted.begin());
+        const int lowEnd = static_cast<int>(std::upper_bound(sorted.begin(), sorted.end(), pi - r) -
+                                            sorted.begin());
         const int highStart = static_cast<int>(
             std::lower_bound(sorted.begin(), sorted.end(), pi + r) - sorted.begin());
         for (int jdx = 0; jdx < lowEnd; ++jdx) consider(jdx);
@@ -484,9 +484,9 @@ double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees) {
     return degrees ? r * (180.0 / 3.141592653589793) : r;
 }
 
-void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount,
-                           bool isGray, const Calibration& cal, const MeasureSet& set,
-                           bool anglesInDegrees, int width, int height) {
+void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount, bool isGray,
+                           const Calibration& cal, const MeasureSet& set, bool anglesInDegrees,
+                           int width, int height) {
     out = set.lastValues;
     const uint32_t n = rec.pixelCount;
     if (n == 0) return;
@@ -568,7 +568,8 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
         const MeasureEntry& e = set.entries[i];
         if (!e.selected) continue;
         Status s;
-        used = std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
+        used =
+            std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
         if (!s.ok()) {
             if (error) *error = s;
             break;
@@ -579,8 +580,8 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
 }
 
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                           const MeasureOptions& options, int label, int xMin, int xMax,
-                           int yMin, int yMax, Prompter& prompter, Progress& progress) {
+                           const MeasureOptions& options, int label, int xMin, int xMax, int yMin,
+                           int yMax, Prompter& prompter, Progress& progress) {
     if (!image.hCountWksp) return Status(16270);
     const CountWorkspace& ws = *image.hCountWksp;
     ObjectRecord rec;
@@ -591,8 +592,8 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
     const bool isGray = DibIsGray8(image.hbi);
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
     progress.SetText("Measuring...", "Compiling object measurements...");
-    if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin,
-                                rec.yMax, rec, progress);
+    if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin, rec.yMax,
+                                rec, progress);
         !s)
         return s;
     if (AxisMeasureSelected(set) || options.drawMajMinAxes) {
@@ -601,7 +602,8 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
         ao.sampleFreq = options.axisSampleFreq;
         ao.noviceWarnings = options.noviceWarnings;
         ao.slowQuestionAsked = &set.axisQuestionAsked;
-        progress.SetText("Calculating axes...", "Major axis, object #" + std::to_string(label) + "...");
+        progress.SetText("Calculating axes...",
+                         "Major axis, object #" + std::to_string(label) + "...");
         if (Status s = FindObjectAxes(ws, label, rec, image.calibration, ao, &prompter, progress);
             !s)
             return s;

@@ -63,7 +63,7 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height);
 
 /// One object's statistics. Pixel coordinates are image pixels, y from the bottom row.
 struct ObjectRecord {
-    int16_t startX = 0, startY = 0;  ///< first pixel met by the gather scan
+    int16_t startX = 0, startY = 0;                  ///< first pixel met by the gather scan
     int16_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;  ///< bounding box, inclusive
     int32_t objId = 0;
     uint32_t pixelCount = 0;
@@ -97,8 +97,8 @@ using ResultArray = std::array<std::array<double, 4>, 25>;
 /// counts, sums and boundary steps, with neighbours tested against the label. Intensity
 /// sums use `table` on 8-bit images only. Cancel: 16735, `rec` incomplete.
 Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
-                    const std::array<double, 256>& table, int xMin, int xMax, int yMin,
-                    int yMax, ObjectRecord& rec, Progress& progress);
+                    const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
+                    ObjectRecord& rec, Progress& progress);
 
 /// Reusable memory of the axis search.
 struct AxisScratch {
@@ -112,8 +112,8 @@ struct AxisScratch {
 };
 
 struct AxisOptions {
-    bool minor = true;       ///< search the minor axis too
-    int sampleFreq = 1;      ///< cap of the sampling steps
+    bool minor = true;   ///< search the minor axis too
+    int sampleFreq = 1;  ///< cap of the sampling steps
     bool noviceWarnings = false;
     bool* slowQuestionAsked = nullptr;  ///< the 22819 question is asked once per run
     bool plainScan = false;  ///< always scan every sampled pair (the reference for checks)
@@ -141,20 +141,20 @@ double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees);
 /// Fills `out` from the record: a copy of the last-values table with the object's features
 /// (see the definitions above). N = 0 leaves the copy unchanged. `width` and `height`
 /// bound the grey centre of mass.
-void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount,
-                           bool isGray, const Calibration& cal, const MeasureSet& set,
-                           bool anglesInDegrees, int width, int height);
+void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount, bool isGray,
+                           const Calibration& cal, const MeasureSet& set, bool anglesInDegrees,
+                           int width, int height);
 
 /// Writes the selected entries' values on `row` (across columns, catalogue order); stops
 /// at the first failing write, returned in `*error`. curRow ends one past the row.
-int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values,
-                   int row, Status* error);
+int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values, int row,
+                   Status* error);
 
 /// The measurement of one object labelled in `image.hCountWksp` (a manual outline or a
 /// flood fill): gather inside the box, axes when needed, features, one worksheet row on the
 /// next free row (Obj ID = that row + 1), and its labels drawn into the overlays.
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                           const MeasureOptions& options, int label, int xMin, int xMax,
-                           int yMin, int yMax, Prompter& prompter, Progress& progress);
+                           const MeasureOptions& options, int label, int xMin, int xMax, int yMin,
+                           int yMax, Prompter& prompter, Progress& progress);
 
 }  // namespace orvel

@@ -28,7 +28,8 @@ TEST(MeasureCatalogue, DefaultsAndAssignmentText) {
 
     // Too long (only reachable with columns beyond any sheet): refused, nothing given.
     MeasureSet wide = DefaultMeasureSet();
-    for (int i = 0; i < 24; ++i) wide.entries[i] = {wide.entries[i].type, 0, true, 0, 1000000000 + i, 1};
+    for (int i = 0; i < 24; ++i)
+        wide.entries[i] = {wide.entries[i].type, 0, true, 0, 1000000000 + i, 1};
     EXPECT_EQ(FormatMeasureAssignments(wide, &text).id(), 22762);
 }
 
@@ -226,8 +227,8 @@ TEST(MeasureCatalogue, FloodThresholdFields) {
         const char *level, *range;
         int id;
     };
-    const Case cases[] = {{1, "0", "x", 0},   {1, "255", "", 0},  {1, "256", "50", 22675},
-                          {1, "", "50", 22675}, {0, "x", "100", 0}, {0, "128", "101", 22674},
+    const Case cases[] = {{1, "0", "x", 0},        {1, "255", "", 0},  {1, "256", "50", 22675},
+                          {1, "", "50", 22675},    {0, "x", "100", 0}, {0, "128", "101", 22674},
                           {0, "128", "-1", 22674}, {0, "128", "0", 0}};
     for (const Case& c : cases) {
         SetupFields f = InitSetupFields(DefaultMeasureSet(), kDlgFlood);

@@ -5,8 +5,8 @@
 #include "base/prompter.h"
 #include "measure/full_count.h"
 #include "measure/object_features.h"
-#include "measure_fixtures.h"
 #include "measure/object_labelling.h"
+#include "measure_fixtures.h"
 
 #include <random>
 #include <tuple>
@@ -65,13 +65,27 @@ TEST(ObjectFeatures, ShapesUncalibrated) {
         {"vertical line", Box(5, 7, 2, 2, 1, 5), 5, 8 + 2 * kR2, 2, 3, 4, 90, miss, miss},
         // Ring 5 × 5 with a 3 × 3 hole: 12 + 12 straight steps, 4 corners.
         {"ring",
-         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..",
-          "..#####..", ".........", "........."},
-         16, 24 + 4 * kR2, 4, 4, 4 * kR2, 45, 4 * kR2, -45},
+         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..",
+          ".........", "........."},
+         16,
+         24 + 4 * kR2,
+         4,
+         4,
+         4 * kR2,
+         45,
+         4 * kR2,
+         -45},
         // Right triangle of 4 + 3 + 2 + 1 pixels: 3 + 3 straight steps, 5 corners.
         {"triangle",
          {".......", ".......", ".#.....", ".##....", ".###...", ".####..", "......."},
-         10, 6 + 5 * kR2, 2, 2, 3 * kR2, -45, kR2, 45},
+         10,
+         6 + 5 * kR2,
+         2,
+         2,
+         3 * kR2,
+         -45,
+         kR2,
+         45},
     };
     for (const ShapeCase& c : cases) {
         Measured m;
@@ -147,7 +161,7 @@ TEST(ObjectFeatures, RotatedCalibrationMovesPointsNotShape) {
     EXPECT_NEAR(m.at(kIdxMajLen), 9 * kR2, 1e-9);
     // Axis slopes use the step lengths only (ex = ey = 1 here), so they stay 45°.
     EXPECT_NEAR(m.at(kIdxMajSlope), 45, 1e-9);
-    EXPECT_NEAR(m.at(kIdxMajEnds, 0), 8, 1e-9);   // pixel (2, 2)
+    EXPECT_NEAR(m.at(kIdxMajEnds, 0), 8, 1e-9);  // pixel (2, 2)
     EXPECT_NEAR(m.at(kIdxMajEnds, 1), 22, 1e-9);
     EXPECT_NEAR(m.at(kIdxMajEnds, 2), -1, 1e-9);  // pixel (11, 11)
     EXPECT_NEAR(m.at(kIdxMajEnds, 3), 31, 1e-9);
@@ -225,11 +239,13 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
         MaskPrepare(d);
         const int discs = 1 + trial % 5;
         for (int k = 0; k < discs; ++k) {
-            const int cx = 20 + static_cast<int>(rng() % 50), cy = 20 + static_cast<int>(rng() % 50);
+            const int cx = 20 + static_cast<int>(rng() % 50),
+                      cy = 20 + static_cast<int>(rng() % 50);
             const int r = 3 + static_cast<int>(rng() % 14), ry = 3 + static_cast<int>(rng() % 14);
             for (int y = 1; y < h - 1; ++y)
                 for (int x = 1; x < w - 1; ++x)
-                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * r * r <= r * r * ry * ry)
+                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * r * r <=
+                        r * r * ry * ry)
                         d.plane().set(x, y, true);
         }
         CountWorkspace ws;
@@ -237,7 +253,8 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
         NullProgress progress;
         LabelResult lr;
         std::array<double, 256> t{};
-        ASSERT_TRUE(LabelAndGather(d.plane(), GreyImage(w, h, 1), t, ws, table, progress, &lr).ok());
+        ASSERT_TRUE(
+            LabelAndGather(d.plane(), GreyImage(w, h, 1), t, ws, table, progress, &lr).ok());
         const Calibration& cal = calibrations[trial % 3];
         for (int k = 1; k <= lr.objects; ++k) {
             ObjectRecord fast = table.records[k], plain = table.records[k];
@@ -279,7 +296,7 @@ TEST(ObjectLabels, NumbersAndAxesDrawnAtTheirPixels) {
     const ConstPlaneView p = image.planes[2].hdib.plane();
     // The digit 1: its stem is the glyph's middle column, top row to bottom row.
     for (int r = 0; r < 7; ++r) EXPECT_TRUE(p.get(5, 15 - r)) << r;
-    EXPECT_TRUE(p.get(4, 14));   // the flag
+    EXPECT_TRUE(p.get(4, 14));  // the flag
     EXPECT_FALSE(p.get(3, 15));
     ASSERT_TRUE(image.planes[3].created());
     for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].hdib.plane().get(x, 2));
