@@ -48,11 +48,15 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     if (!plane) return Status(19030);
     if (image.hbi.bitCount() != 8) return Status(18002);
 
-    // The previous count's workspace goes first, so two never coexist.
-    image.hCountWksp.reset();
-    image.hObj.reset();
-    auto ws = std::make_shared<CountWorkspace>();
-    auto objects = std::make_shared<ObjectTable>();
+    // The previous count's workspace is reused (cleared) when nothing else holds it, and
+    // released first otherwise, so two never coexist.
+    std::shared_ptr<CountWorkspace> ws = std::move(image.hCountWksp);
+    std::shared_ptr<ObjectTable> objects = std::move(image.hObj);
+    if (!ws || ws.use_count() > 1) {
+        ws.reset();
+        ws = std::make_shared<CountWorkspace>();
+    }
+    if (!objects || objects.use_count() > 1) objects = std::make_shared<ObjectTable>();
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
     progress.SetText(MessageText(18166), "Making basic measurements");
     {

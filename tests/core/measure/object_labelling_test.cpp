@@ -256,3 +256,32 @@ TEST(FullCount, FailedWriteIsReturned) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(FullCount, RecountStartsFromACleanWorkspace) {
+    ImageRecord image = RecordWithPlane({"......", ".##...", ".##.#.", "......"});
+    MeasureSet set = SetWith({kIdxPixels});
+    Worksheet sheet;
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    const CountWorkspace* first = image.hCountWksp.get();
+    image.planes[0].hdib = PlaneFromRows({"......", "......", "....#.", "......"});
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_EQ(image.hCountWksp.get(), first);  // the same memory, cleared
+    EXPECT_EQ(image.hCountWksp->at(1, 1), 0);
+    EXPECT_EQ(image.hCountWksp->at(4, 1), 1);
+    EXPECT_EQ(image.hObj->records.size(), 3u);
+    // A workspace someone else still holds is left alone.
+    const auto held = image.hCountWksp;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_NE(image.hCountWksp.get(), held.get());
+    EXPECT_EQ(held->at(4, 1), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
