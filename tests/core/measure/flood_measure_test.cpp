@@ -133,3 +133,21 @@ TEST(FloodMeasure, LeftBorderAndCancel) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(FloodMeasure, SkipToTheLastColumnStopsTheRow) {
+    // The clicked run ends at column 6 (width − 2); the row above is background up to
+    // column 6 and dark only in the last column: the skip reaches width − 2 and stops.
+    ImageRecord image = ImageFromDigits({"99999999", "99999990", "99990009", "99999999"});
+    Flood f;
+    f.set.floodManual = 1;
+    f.set.floodLevel = 100;
+    ASSERT_TRUE(f.Run(image, 5, 1).ok());
+    EXPECT_EQ(f.result.pixels, 3);
+    EXPECT_FALSE(image.planes[0].hdib.plane().get(7, 2));
+}
+
+}  // namespace
+}  // namespace orvel::test
