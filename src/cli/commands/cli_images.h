@@ -1,6 +1,6 @@
 #pragma once
-// Reading and writing the images and planes of the measuring commands. BMP only for now:
-// these few functions are the one place to switch to the shared image-file readers.
+// The images and planes of the measuring commands, read through the shared image files and
+// overlay side files with the checks measuring needs.
 
 #include <string>
 
@@ -9,16 +9,10 @@
 
 namespace orvel::cli {
 
-/// Reads an uncompressed BMP file (an image of 8 or 24 bits, or a 1-bit plane).
-Status ReadBmpFile(const std::string& path, Dib* out);
-
-/// Reads an image for measuring.
-Status ReadImageFile(const std::string& path, Dib* out);
+/// Reads an image for measuring (8 or 24 bits).
+Status ReadMeasureImage(const std::string& path, Dib* out);
 
 /// Reads a 1-bit overlay plane side file; `width`, `height` (when > 0) must match.
-Status ReadPlaneFile(const std::string& path, Dib* out, int width = 0, int height = 0);
-
-/// Writes a packed bitmap as a BMP file (through a temporary file).
-Status WriteBmpFile(const std::string& path, const Dib& dib);
+Status ReadMeasurePlane(const std::string& path, Dib* out, int width = 0, int height = 0);
 
 }  // namespace orvel::cli

@@ -6,6 +6,7 @@
 #include "base/string_table.h"
 #include "command.h"
 #include "commands/cli_images.h"
+#include "io/overlay_files.h"
 #include "measure/object_labelling.h"
 
 namespace orvel::cli {
@@ -15,8 +16,8 @@ int Run(const Args& args) {
     args.expectPositionals(1, 1);
     const std::string imagePath = args.positional(0, "IMAGE");
     Dib image, plane;
-    if (Status s = ReadImageFile(imagePath, &image); !s) return Fail(s);
-    if (Status s = ReadPlaneFile(args.require("plane"), &plane, image.width(), image.height()); !s)
+    if (Status s = ReadMeasureImage(imagePath, &image); !s) return Fail(s);
+    if (Status s = ReadMeasurePlane(args.require("plane"), &plane, image.width(), image.height()); !s)
         return Fail(s);
     LabelResult r;
     if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r); !s) return Fail(s);

@@ -3,6 +3,7 @@
 #include "measure/fill_holes.h"
 #include "command.h"
 #include "commands/cli_images.h"
+#include "io/overlay_files.h"
 
 namespace orvel::cli {
 namespace {
@@ -12,9 +13,9 @@ int Run(const Args& args) {
     const std::string in = args.positional(0, "PLANE");
     const std::string out = args.require("o");
     Dib plane;
-    if (Status s = ReadPlaneFile(in, &plane); !s) return Fail(s);
+    if (Status s = ReadMeasurePlane(in, &plane); !s) return Fail(s);
     if (Status s = FillPlaneHoles(plane.plane(), TerminalProgress()); !s) return Fail(s, in);
-    if (Status s = WriteBmpFile(out, plane); !s) return Fail(s);
+    if (Status s = WritePlaneFile(out, plane); !s) return Fail(s);
     return kExitOk;
 }
 

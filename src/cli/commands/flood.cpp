@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "commands/cli_images.h"
+#include "io/overlay_files.h"
 #include "commands/measure.h"
 #include "image/image_record.h"
 #include "measure/flood_measure.h"
@@ -31,7 +32,7 @@ int Run(const Args& args) {
 
     ImageRecord image = CreateImageRecord(imagePath);
     Dib pixels;
-    if (Status s = ReadImageFile(imagePath, &pixels); !s) return Fail(s);
+    if (Status s = ReadMeasureImage(imagePath, &pixels); !s) return Fail(s);
     image.SetImage(std::move(pixels));
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
@@ -43,7 +44,7 @@ int Run(const Args& args) {
         !s)
         return Fail(s, imagePath);
     if (auto out = args.option("plane-out"))
-        if (Status s = WriteBmpFile(*out, image.planes[0].hdib); !s) return Fail(s);
+        if (Status s = WritePlaneFile(*out, image.planes[0].hdib); !s) return Fail(s);
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, 1)); !s)
         return Fail(s);
     return kExitOk;

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "command.h"
 #include "commands/cli_images.h"
+#include "io/overlay_files.h"
 #include "image/image_record.h"
 #include "io/calibration_file.h"
 #include "measure/full_count.h"
@@ -133,8 +134,8 @@ int Run(const Args& args) {
 
     ImageRecord image = CreateImageRecord(imagePath);
     Dib pixels, plane;
-    if (Status s = ReadImageFile(imagePath, &pixels); !s) return Fail(s);
-    if (Status s = ReadPlaneFile(planePath, &plane, pixels.width(), pixels.height()); !s)
+    if (Status s = ReadMeasureImage(imagePath, &pixels); !s) return Fail(s);
+    if (Status s = ReadMeasurePlane(planePath, &plane, pixels.width(), pixels.height()); !s)
         return Fail(s);
     image.SetImage(std::move(pixels));
     image.planes[0].hdib = std::move(plane);
@@ -150,7 +151,7 @@ int Run(const Args& args) {
                                       std::pair{axesOut, options.majMinLabelOverlay}}) {
         if (!path) continue;
         if (!EnsureOverlayPlane(image, index)) return Fail(Status(16290));
-        if (Status s = WriteBmpFile(*path, image.planes[index].hdib); !s) return Fail(s);
+        if (Status s = WritePlaneFile(*path, image.planes[index].hdib); !s) return Fail(s);
     }
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
         !s)
