@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/file_util.h"
+#include "base/text_util.h"
 
 namespace orvel {
 
@@ -12,16 +13,6 @@ namespace {
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 bool NeedsQuotes(std::string_view v) {
@@ -118,7 +109,7 @@ std::string Unquote(std::string_view v) {
 }
 
 bool ValidKey(std::string_view key) {
-    key = Trim(key);
+    key = TrimBlanks(key);
     if (key.empty() || key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
     for (char c : key)
         if (c == '=' || c == '\n' || c == '\r') return false;
@@ -145,9 +136,9 @@ Profile Profile::Parse(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view t = Trim(line);
+        const std::string_view t = TrimBlanks(line);
         if (!t.empty() && t.front() == '[' && t.back() == ']' && t.size() >= 2) {
-            const std::string name(Trim(t.substr(1, t.size() - 2)));
+            const std::string name(TrimBlanks(t.substr(1, t.size() - 2)));
             std::string folded = name;
             for (char& c : folded) c = Lower(c);
             auto [it, fresh] = index.try_emplace(folded, p.sections_.size());
@@ -162,10 +153,10 @@ Profile Profile::Parse(std::string_view text) {
         Line l;
         const size_t eq = t.find('=');
         if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string_view::npos &&
-            eq > 0 && !Trim(t.substr(0, eq)).empty()) {
+            eq > 0 && !TrimBlanks(t.substr(0, eq)).empty()) {
             l.kind = Line::Kind::Entry;
-            l.key = std::string(Trim(t.substr(0, eq)));
-            l.value = Unquote(Trim(t.substr(eq + 1)));
+            l.key = std::string(TrimBlanks(t.substr(0, eq)));
+            l.value = Unquote(TrimBlanks(t.substr(eq + 1)));
         } else {
             l.raw = std::string(line);
         }
@@ -237,10 +228,10 @@ bool Profile::Set(std::string_view section, std::string_view key, std::string_vi
     if (!ValidKey(key)) return false;
     for (char c : section)
         if (c == '\n' || c == '\r' || c == ']') return false;
-    key = Trim(key);
+    key = TrimBlanks(key);
     Section* s = Find(section);
     if (!s) {
-        sections_.push_back({std::string(Trim(section)), true, {}});
+        sections_.push_back({std::string(TrimBlanks(section)), true, {}});
         s = &sections_.back();
     }
     for (Line& l : s->lines) {
@@ -252,7 +243,7 @@ bool Profile::Set(std::string_view section, std::string_view key, std::string_vi
     // New keys go after the section's last entry, so trailing comments and blank lines
     // (often the spacing before the next header) stay where they were.
     size_t at = s->lines.size();
-    while (at > 0 && s->lines[at - 1].kind == Line::Kind::Raw && Trim(s->lines[at - 1].raw).empty())
+    while (at > 0 && s->lines[at - 1].kind == Line::Kind::Raw && TrimBlanks(s->lines[at - 1].raw).empty())
         --at;
     Line l;
     l.kind = Line::Kind::Entry;

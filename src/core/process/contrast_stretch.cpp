@@ -4,24 +4,16 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/field_checks.h"
 #include "process/remap.h"
 
 namespace orvel {
 namespace {
 
 bool ParseLevel(const std::string& text, int& out) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t j = text.size();
-    while (j > i && text[j - 1] == ' ') --j;
-    if (i == j) return false;
-    const std::string t = text.substr(i, j - i);
-    char* end = nullptr;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (end == t.c_str() || *end != '\0' || t.size() > 10) return false;
-    if (v < 0 || v > 255) return false;
-    out = static_cast<int>(v);
-    return true;
+    const auto v = CheckIntegerInRange(text, 0, 255);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool ReadBoxes(const std::array<std::string, 4>& boxes, StretchRange& r) {

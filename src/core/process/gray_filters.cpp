@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/field_checks.h"
 #include "process/pixel_loops.h"
 
 namespace orvel {
@@ -37,19 +38,9 @@ constexpr double kFilterPi = 3.141592654;
 
 // A signed integer with optional surrounding blanks and nothing else.
 bool ParseSigned(const std::string& text, long& out) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t j = text.size();
-    while (j > i && text[j - 1] == ' ') --j;
-    if (i == j) return false;
-    const std::string t = text.substr(i, j - i);
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (errno != 0 || end == t.c_str() || *end != '\0') return false;
-    if (t[0] != '-' && t[0] != '+' && (t[0] < '0' || t[0] > '9')) return false;
-    out = v;
-    return true;
+    const auto v = ParseFieldInteger(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool InRange(const std::string& text, long lo, long hi, long& out) {

@@ -3,24 +3,16 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/text_util.h"
+
 namespace orvel {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // A number as a whole field; "nan" and friends are not numbers here (a NaN cell is the
 // text "Undefined").
 bool ParseNumber(std::string_view field, double& out) {
-    field = Trim(field);
+    field = TrimBlanks(field);
     if (field.empty()) return false;
     if (field.front() == '+') field.remove_prefix(1);
     const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out);
@@ -170,7 +162,7 @@ Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& opti
             if (column >= sheet.columnCount()) return fault("more columns than the sheet holds");
             if (row < 0) {
                 if (field != DefaultTitle(column) && !field.empty()) titles[column] = field;
-            } else if (quoted || !Trim(field).empty()) {
+            } else if (quoted || !TrimBlanks(field).empty()) {
                 if (row >= sheet.rowCount()) return fault("more rows than the sheet holds");
                 double v;
                 Cell cell;
@@ -188,4 +180,5 @@ Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& opti
     return {};
 }
 
-}  // namespace orvel
+}  // namespace orvel#include "base/text_util.h"
+
