@@ -42,9 +42,13 @@ TEST(ImageToClient, InvertsClientToImageAtEveryZoom) {
                 IntPoint c, back;
                 ImageToClient(v, img, &c);
                 ASSERT_TRUE(ClientToImage(v, c, &back) || c.x < 0 || c.y < 0);
-                if (zoom >= 1) EXPECT_EQ(back, img) << zoom;
+                if (zoom >= 1) {
+                    EXPECT_EQ(back, img) << zoom;
+                }
                 // Below 1 a client pixel shows several image pixels; it shows this one.
-                if (zoom < 1) EXPECT_EQ(c.x, static_cast<int>(img.x * zoom));
+                if (zoom < 1) {
+                    EXPECT_EQ(c.x, static_cast<int>(img.x * zoom));
+                }
             }
         }
     }
