@@ -1,0 +1,87 @@
+// The Orvel program: one instance, the frame, and the file named on the command line.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "shell/frame_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+#include "shell/library_check.h"
+#include "shell/qt_prompter.h"
+#include "shell/single_instance.h"
+
+using namespace orvel;
+
+namespace {
+
+// Lays out the documentation picture: the first image at 4x, the second at 1/2, side by
+// side, then grabs the frame into `file` and quits.
+void TakeScreenshot(FrameWindow& frame, const QString& file) {
+    const auto windows = frame.imageWindows();
+    const QSize area = frame.mdiArea()->viewport()->size();
+    const int half = area.width() / 2;
+    for (int i = 0; i < windows.size() && i < 2; ++i) {
+        ImageWindow* w = windows[i];
+        w->setGeometry(i == 0 ? QRect(0, 0, half - 4, area.height())
+                              : QRect(half, 0, area.width() - half, area.height()));
+        w->view()->SetZoom(i == 0 ? 4.0 : 0.5, w->view()->CentrePixel());
+        w->SetImageWindowTitle();
+        if (i == 1) w->OptimizeWindowSize(), w->move(half, 0);
+    }
+    if (!windows.isEmpty()) frame.mdiArea()->setActiveSubWindow(windows.first());
+    QTimer::singleShot(300, &frame, [&frame, file] {
+        frame.grab().save(file);
+        QApplication::quit();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvel");
+    QApplication::setApplicationVersion(ORVEL_VERSION);
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument("file", "An image file to open, or a directory to work in.");
+    QCommandLineOption screenshot("screenshot", "Grab the frame into FILE and quit.", "FILE");
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(screenshot);
+    parser.addHelpOption();
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+
+    QtPrompter prompter;
+    SingleInstance instance;
+    if (!instance.Acquire()) {
+        MessageBoxById(prompter, kSingleInstanceId, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (!CheckLibraryVersions(prompter)) return 0;
+
+    DesktopDialogs dialogs;
+    FrameWindow frame(prompter, dialogs);
+    prompter.setOwner(&frame);
+    if (const QScreen* s = frame.screen()) {
+        const QRect g = s->availableGeometry();
+        frame.setGeometry(g.adjusted(0, 0, 0, -g.height() / 12));
+    }
+    frame.show();
+    for (const QString& a : args) {
+        frame.HandleCommandLine(a);
+        if (!parser.isSet(screenshot)) break;  // one document; the screenshot takes more
+    }
+    if (parser.isSet(screenshot)) {
+        TakeScreenshot(frame, parser.value(screenshot));
+    } else {
+        frame.RunStartupChecks();
+    }
+    return app.exec();
+}

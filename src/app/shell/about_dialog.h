@@ -1,0 +1,40 @@
+#pragma once
+// "About Orvel": version, free memory, the program directory and the libraries and worksheet
+// filters listed in ORVEL.INI with their versions.
+
+#include <QDialog>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QPlainTextEdit;
+
+namespace orvel {
+
+using IniSection = std::vector<std::pair<std::string, std::string>>;
+
+/// The keys and values of `section` (case-insensitive name) of the INI file at `path`, in
+/// file order; empty when the file or the section is missing.
+IniSection ReadIniSection(const std::string& path, const std::string& section);
+
+/// Where ORVEL.INI lives: $ORVEL_CONFIG_DIR, else the program directory when the file is
+/// there, else $XDG_CONFIG_HOME/orvel (or ~/.config/orvel).
+std::string IniFilePath();
+
+/// The "Additional Information" text: the start-up directory, then each listed INI section
+/// with one line per key: service, library name (".DLL" added when it has no "."), version
+/// from the program's registry, "Library not found." or "Badly formed line.".
+std::string AboutListing(const std::string& programDir, const std::string& iniPath);
+
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kHelpContext = 49153;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    QString listing() const;
+
+private:
+    QPlainTextEdit* list_;
+};
+
+}  // namespace orvel

@@ -1,0 +1,294 @@
+#include "shell/image_files.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <cctype>
+#include <cstdio>
+
+#include "base/file_util.h"
+#include "io/file_names.h"
+#include "shell/file_seams.h"
+#include "shell/frame_window.h"
+#include "shell/image_file_dialogs.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+#include "shell/user_input.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kSecondCopy = 22777;
+constexpr int kNotModified = 22676;
+constexpr int kNeverSaved = 22742;
+constexpr int kFileGone = 22678;
+constexpr int kDiscardChanges = 22677;
+constexpr int kRestoreFailed = 22741;
+constexpr int kRequiresImage = 16390;
+constexpr int kImageError = 16410;
+constexpr int kNotEightBit = 22738;
+
+int gImageNameCounter = 0;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool AnyOverlay(const ImageRecord& r) {
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        if (r.planes[static_cast<size_t>(i)].created()) return true;
+    return false;
+}
+
+void ClearPlaneBits(OverlayPlane& p) {
+    auto bytes = p.hdib.bytes();
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(p.hdib.bitsOffset()), bytes.end(), 0);
+    p.rcExtent = {};
+}
+
+}  // namespace
+
+std::string CaseInsensitiveFilter(const std::string& patterns) {
+    std::string out;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string p = patterns.substr(start, end - start);
+        if (!p.empty()) {
+            if (!out.empty()) out += ' ';
+            for (char c : p) {
+                const auto u = static_cast<unsigned char>(c);
+                if (std::isalpha(u)) {
+                    out += '[';
+                    out += static_cast<char>(std::toupper(u));
+                    out += static_cast<char>(std::tolower(u));
+                    out += ']';
+                } else {
+                    out += c;
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string MakeImageName() { return "Image" + std::to_string(++gImageNameCounter); }
+
+std::string FormatForName(const std::string& path) {
+    const std::string ext = Upper(FileExtension(path));
+    if (ext == "TIF" || ext == "TIFF") return "TIF";
+    if (ext == "BMP" || ext == "DIB") return "BMP";
+    if (ext == "RLE") return "RLE";
+    if (ext.size() == 3 && ext.rfind("OV", 0) == 0 && ext[2] >= '1' && ext[2] <= '4') return "BMP";
+    return {};
+}
+
+std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
+                                                 const std::string& sideFilePath) {
+    Dib dib;
+    {
+        UserInputLock lock;
+        WaitCursor wait;
+        if (Status s = ReadImageFile(path, &dib); !s) {
+            ReportStatus(frame.prompter(), s);
+            return nullptr;
+        }
+    }
+    if (!DibGetInfo(dib, nullptr)) {
+        MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
+                       "DIB has been corrupted");
+        return nullptr;
+    }
+    auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
+    ImageRecord& r = doc->record();
+    r.SetImage(std::move(dib));
+    if (Status s = LoadOverlaySideFiles(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
+    if (Status s = LoadCalibrationSideFile(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
+    r.hasFile = 1;
+    r.modified = 0;
+    return doc;
+}
+
+ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) {
+    std::string path = request.fileName;
+    if (request.ask || path.empty()) {
+        UserInputLock lock;
+        path = frame.dialogs().ChooseOpenImage(CaseInsensitiveFilter(kImageFileFilter));
+    }
+    if (path.empty()) return nullptr;
+    // Absolute, so that a later change of directory does not lose the file; the name keeps
+    // its case.
+    path = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+
+    bool secondCopy = false;
+    for (ImageWindow* w : frame.imageWindows())
+        if (w->record().hasFile && w->record().fileName == path) secondCopy = true;
+    if (secondCopy && frame.settings().noviceWarnings &&
+        MessageBoxById(frame.prompter(), kSecondCopy, MB_YESNO | MB_ICONQUESTION,
+                       FileNamePart(path)) != IDYES)
+        return nullptr;
+
+    // A second copy still takes its side files from the real file.
+    auto doc = LoadImageDocument(frame, path, path);
+    if (!doc) return nullptr;
+    if (secondCopy) {
+        doc->record().fileName = MakeImageName();
+        doc->record().hasFile = 0;
+    }
+    doc->record().zoom = request.zoom;
+    return frame.CreateImageWindow(std::move(doc), request.rect);
+}
+
+int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
+    ImageRecord& r = window.record();
+    ask = ask || !r.hasFile;
+
+    SaveOptions opts;
+    for (size_t i = 0; i < 4; ++i) opts.keep[i] = r.planes[i].created();
+    if (ask && AnyOverlay(r)) {
+        const bool canMerge = r.hbi.bitCount() == 8 && CanMergeOverlays(r);
+        if (r.hbi.bitCount() != 8 && frame.settings().noviceWarnings)
+            MessageBoxById(frame.prompter(), kNotEightBit, MB_OK | MB_ICONINFORMATION);
+        SaveOptionsDialog dlg(r, canMerge, &frame);
+        if (frame.RunDialog(dlg, SaveOptionsDialog::kHelpContext) != QDialog::Accepted)
+            return kCancelled;
+        opts = dlg.options();
+        r.saveLut = opts.saveLut ? 1 : 0;
+    }
+
+    std::string name = r.fileName;
+    if (ask) {
+        UserInputLock lock;
+        name = frame.dialogs().ChooseSaveImage(r.hasFile ? r.fileName : std::string());
+        if (name.empty()) return kCancelled;
+    }
+    const std::string format = FormatForName(name);
+    if (format.empty()) {
+        return ReportStatus(frame.prompter(),
+                            Status(kImageError, FileNamePart(name) +
+                                                    ": the extension names no image format "
+                                                    "(TIF, BMP, DIB or RLE)"));
+    }
+
+    // The file receives the image with the LUT that is shown; overlays chosen to be merged go
+    // into this copy only, so a failure below leaves the window as it was.
+    Dib copy = r.hbi;
+    if (copy.bitCount() <= 8) DibUseRgbColors(copy, r.hpal);
+    if (!opts.separately) {
+        if (Status s = MergeOverlaysInto(copy, r); !s) return ReportStatus(frame.prompter(), s);
+    }
+    {
+        UserInputLock lock;
+        WaitCursor wait;
+        if (Status s = WriteImageFile(name, copy, format); !s)
+            return ReportStatus(frame.prompter(), s);
+    }
+
+    r.fileName = name;
+    r.hasFile = 1;
+    window.SetImageWindowTitle();
+    DeleteOverlaySideFiles(name);
+    int result = 0;
+    if (opts.separately) {
+        if (Status s = SaveOverlaySideFiles(r, name, opts.keep); !s)
+            result = ReportStatus(frame.prompter(), s);
+    } else {
+        for (int i = 0; i < kUserOverlayCount; ++i) {
+            OverlayPlane& p = r.planes[static_cast<size_t>(i)];
+            if (p.created() && p.fDisplayed) ClearPlaneBits(p);
+        }
+        window.view()->OverlaysChanged();
+    }
+    if (Status s = SaveCalibrationSideFile(r, name); !s && result == 0)
+        result = ReportStatus(frame.prompter(), s);
+    if (result == 0) {
+        r.modified = 0;
+        for (auto& p : r.planes) p.fModified = 0;
+    }
+    frame.UpdateImageCommands();
+    return result;
+}
+
+int RestoreImage(FrameWindow& frame, ImageWindow& window) {
+    ImageRecord& r = window.record();
+    if (!window.HasChanges()) {
+        MessageBoxById(frame.prompter(), kNotModified, MB_OK | MB_ICONINFORMATION);
+        return kNotModified;
+    }
+    if (!r.hasFile) {
+        MessageBoxById(frame.prompter(), kNeverSaved, MB_OK | MB_ICONINFORMATION);
+        return kNeverSaved;
+    }
+    if (!FileExists(r.fileName)) {
+        MessageBoxById(frame.prompter(), kFileGone, MB_OK | MB_ICONINFORMATION);
+        return kFileGone;
+    }
+    if (frame.settings().confirmModifications &&
+        MessageBoxById(frame.prompter(), kDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return kCancelled;
+    // The file is read before anything is given up: a failed read keeps the changed image.
+    auto doc = LoadImageDocument(frame, r.fileName, r.fileName);
+    if (!doc) {
+        MessageBoxById(frame.prompter(), kRestoreFailed, MB_OK | MB_ICONWARNING);
+        return kRestoreFailed;
+    }
+    const double zoom = r.zoom;
+    doc->record().zoom = zoom;
+    const QRect rect = window.geometry();
+    ImageWindow* fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    if (!fresh) return kRestoreFailed;
+    window.CloseWithoutAsking();
+    fresh->OptimizeWindowSize();
+    return 0;
+}
+
+std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
+    std::vector<std::string> lines;
+    char buf[512];
+    lines.push_back(r.hasFile ? "File: " + r.fileName : std::string("File: (Never Saved)"));
+    std::snprintf(buf, sizeof buf, "%u x %u pixels,", static_cast<unsigned>(r.hbi.width()),
+                  static_cast<unsigned>(r.hbi.height()));
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%d %s bits per pixel.", r.hbi.bitCount(),
+                  DibIsGray(r.hbi) ? "Monochrome" : "Color");
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "Magnification (Zoom): %-6.3f", r.zoom);
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "Image size: %lu Kilobytes",
+                  static_cast<unsigned long>(r.hbi.header().biSizeImage / 1024 + 1));
+    lines.push_back(buf);
+    lines.push_back(r.modified ? "Image Modified" : "Image Unmodified");
+    lines.push_back("Overlays   \tRed  \tGreen  \tBlue  \tYellow");
+    auto mark = [&](auto pred) {
+        char c[4];
+        for (size_t i = 0; i < 4; ++i) c[i] = pred(r.planes[i]) ? 'x' : ' ';
+        return std::array<char, 4>{c[0], c[1], c[2], c[3]};
+    };
+    const char* heads[] = {"Created    ", "Displayed  ", "Modified   "};
+    const std::array<std::array<char, 4>, 3> rows = {
+        mark([](const OverlayPlane& p) { return p.created(); }),
+        mark([](const OverlayPlane& p) { return p.created() && p.fDisplayed != 0; }),
+        mark([](const OverlayPlane& p) { return p.fModified != 0; })};
+    for (size_t k = 0; k < 3; ++k) {
+        std::snprintf(buf, sizeof buf, "%s\t%c  \t%c  \t%c  \t%c", heads[k], rows[k][0],
+                      rows[k][1], rows[k][2], rows[k][3]);
+        lines.push_back(buf);
+    }
+    return lines;
+}
+
+int ShowImageInformation(FrameWindow& frame) {
+    ImageWindow* w = frame.currentImageWindow();
+    if (!w) {
+        MessageBoxById(frame.prompter(), kRequiresImage, MB_OK | MB_ICONINFORMATION);
+        return kRequiresImage;
+    }
+    if (!DibGetInfo(w->record().hbi, nullptr)) return kRequiresImage;
+    ImageInfoDialog dlg(ImageInformationLines(w->record()), &frame);
+    frame.RunDialog(dlg, ImageInfoDialog::kHelpContext);
+    return 0;
+}
+
+}  // namespace orvel
