@@ -1,0 +1,55 @@
+#pragma once
+// The BMP/DIB/RLE codec. A BMP file is a 14-byte file header ("BM", size, pixel-data offset)
+// followed by a packed DIB; the same bytes are what overlay side files and the clipboard
+// carry, so this codec is shared by all of them.
+//
+// Reading takes 1-, 4-, 8-, 16-, 24- and 32-bit files, RLE4 and RLE8 compression, bit-field
+// masks, top-down rows (negative height) and the old 12-byte core header, with or without
+// the file header. The result is always one of the Dib depths: 1 and 8 bits keep their
+// depth and table, 4 bits become 8 bits with the same 16-entry table (the other entries
+// black), 16, 24 and 32 bits become 24 bits.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/progress.h"
+#include "base/status.h"
+#include "image/dib.h"
+
+namespace orvel {
+
+/// Bounds on what a decoder may allocate for one image.
+struct DecodeLimits {
+    /// The largest pixel buffer (and any single work buffer) a decoder allocates, in bytes.
+    /// The default admits every image the side limit (32767) allows.
+    uint64_t maxImageBytes = uint64_t{4} << 30;
+    /// Polled while decoding large images; null for none.
+    Progress* progress = nullptr;
+};
+
+/// What a BMP file held, as opposed to the Dib it became.
+struct BmpFacts {
+    int fileBits = 0;          ///< bits per pixel in the file
+    std::string compression;   ///< "none", "RLE8", "RLE4" or "bit fields"
+    bool topDown = false;      ///< rows stored top row first
+    bool coreHeader = false;   ///< the 12-byte header
+    bool fileHeader = true;    ///< false for a bare packed DIB
+};
+
+/// True when `data` starts like a BMP file ("BM") or a bare packed DIB (a known header size).
+bool LooksLikeBmp(std::span<const uint8_t> data);
+
+/// Decodes a BMP file or bare packed DIB. Every size, offset, table length, index and RLE
+/// code is checked before use; a bad file gives 16410 "Image Error: %s" with a text saying
+/// what is wrong, a failed allocation 16290, and `out` stays null.
+Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts = nullptr,
+                 const DecodeLimits& limits = {});
+
+/// Encodes `dib` as a BMP file: the file header and the packed DIB. With `rle8` an 8-bit
+/// image is RLE8-compressed (other depths are always written uncompressed). An uncompressed
+/// file holds the Dib's own bytes, so decoding it gives back an identical Dib.
+std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8 = false);
+
+}  // namespace orvel

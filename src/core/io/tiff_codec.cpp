@@ -1,0 +1,552 @@
+#include "io/tiff_codec.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <tiffio.h>
+
+#include "base/bytes.h"
+#include "io/decode_checks.h"
+
+namespace orvel {
+
+namespace {
+
+std::string N(uint64_t v) { return std::to_string(v); }
+
+// A file in memory for libtiff's client I/O: read from `data`, or written into `sink`.
+struct MemFile {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    std::vector<uint8_t>* sink = nullptr;
+    uint64_t pos = 0;
+    std::string error;  // the first error libtiff reported
+};
+
+MemFile* Mem(thandle_t h) { return static_cast<MemFile*>(h); }
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+    MemFile* m = Mem(h);
+    const uint64_t size = m->sink ? m->sink->size() : m->size;
+    const uint8_t* base = m->sink ? m->sink->data() : m->data;
+    if (n <= 0 || m->pos >= size) return 0;
+    const uint64_t k = std::min<uint64_t>(static_cast<uint64_t>(n), size - m->pos);
+    std::memcpy(buf, base + m->pos, k);
+    m->pos += k;
+    return static_cast<tmsize_t>(k);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
+    MemFile* m = Mem(h);
+    if (!m->sink || n < 0) return -1;
+    const uint64_t end = m->pos + static_cast<uint64_t>(n);
+    try {
+        if (end > m->sink->size()) {
+            if (end > m->sink->capacity()) m->sink->reserve(std::max<uint64_t>(end, 2 * m->sink->capacity()));
+            m->sink->resize(end);
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::memcpy(m->sink->data() + m->pos, buf, static_cast<size_t>(n));
+    m->pos = end;
+    return n;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+    MemFile* m = Mem(h);
+    const uint64_t size = m->sink ? m->sink->size() : m->size;
+    uint64_t base = 0;
+    if (whence == SEEK_CUR) base = m->pos;
+    else if (whence == SEEK_END) base = size;
+    const uint64_t to = base + off;  // libtiff passes negative offsets as wrapped values
+    if (to > (uint64_t{1} << 40)) return static_cast<toff_t>(-1);
+    m->pos = to;
+    return to;
+}
+
+int MemClose(thandle_t) { return 0; }
+
+toff_t MemSize(thandle_t h) {
+    MemFile* m = Mem(h);
+    return m->sink ? m->sink->size() : m->size;
+}
+
+int MemMap(thandle_t h, void** base, toff_t* size) {
+    MemFile* m = Mem(h);
+    if (m->sink) return 0;
+    *base = const_cast<uint8_t*>(m->data);
+    *size = m->size;
+    return 1;
+}
+
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* m = static_cast<MemFile*>(user);
+    if (m && m->error.empty()) {
+        char buf[512];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        m->error = buf;
+        if (module && *module) m->error = std::string(module) + ": " + m->error;
+    }
+    return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Owns an open TIFF and its options.
+class TiffHandle {
+public:
+    TiffHandle(MemFile& mem, const char* mode, uint64_t maxAlloc) : mem_(mem) {
+        opts_ = TIFFOpenOptionsAlloc();
+        const uint64_t cap = std::min<uint64_t>(maxAlloc, std::numeric_limits<tmsize_t>::max());
+        TIFFOpenOptionsSetMaxSingleMemAlloc(opts_, static_cast<tmsize_t>(cap));
+        TIFFOpenOptionsSetErrorHandlerExtR(opts_, &OnError, &mem);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts_, &OnWarning, &mem);
+        tif_ = TIFFClientOpenExt("memory", mode, &mem, &MemRead, &MemWrite, &MemSeek, &MemClose,
+                                 &MemSize, &MemMap, &MemUnmap, opts_);
+    }
+    ~TiffHandle() {
+        Close();
+        TIFFOpenOptionsFree(opts_);
+    }
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
+    TIFF* get() const { return tif_; }
+    void Close() {
+        if (tif_) TIFFClose(tif_);
+        tif_ = nullptr;
+    }
+    Status Error(const std::string& what) const {
+        return BadImage(what + (mem_.error.empty() ? "" : " (" + mem_.error + ")"));
+    }
+
+private:
+    MemFile& mem_;
+    TIFFOpenOptions* opts_ = nullptr;
+    TIFF* tif_ = nullptr;
+};
+
+std::string PhotometricName(uint16_t p) {
+    switch (p) {
+        case PHOTOMETRIC_MINISWHITE: return "min-is-white";
+        case PHOTOMETRIC_MINISBLACK: return "min-is-black";
+        case PHOTOMETRIC_RGB: return "RGB";
+        case PHOTOMETRIC_PALETTE: return "palette";
+        case PHOTOMETRIC_MASK: return "mask";
+        case PHOTOMETRIC_SEPARATED: return "separated";
+        case PHOTOMETRIC_YCBCR: return "YCbCr";
+        case PHOTOMETRIC_CIELAB: return "CIE L*a*b*";
+        default: return "photometric " + N(p);
+    }
+}
+
+// Calls `row(fileRow, x0, count, bytes)` for every row segment of sample plane `plane`, as
+// strips or tiles deliver them; `bytes` holds `count` pixels starting at pixel x0.
+template <class RowFn>
+Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plane,
+                      const DecodeLimits& limits, int64_t& done, int64_t total, RowFn&& row) {
+    TIFF* tif = t.get();
+    std::vector<uint8_t> buf;
+    auto poll = [&](int64_t rows) {
+        done += rows;
+        return limits.progress && limits.progress->Step(done, total);
+    };
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        const tmsize_t tileRow = TIFFTileRowSize(tif);
+        if (tw == 0 || th == 0 || tileSize <= 0 || tileRow <= 0)
+            return t.Error("the TIFF tile layout is invalid");
+        if (static_cast<uint64_t>(tileRow) * th > static_cast<uint64_t>(tileSize))
+            return t.Error("the TIFF tile size is inconsistent");
+        if (Status s = CheckAllocation(static_cast<uint64_t>(tileSize), limits, "a TIFF tile"); !s)
+            return s;
+        buf.resize(static_cast<size_t>(tileSize));
+        for (uint32_t ty = 0; ty < h; ty += th) {
+            for (uint32_t tx = 0; tx < w; tx += tw) {
+                const uint32_t tile = TIFFComputeTile(tif, tx, ty, 0, plane);
+                if (TIFFReadEncodedTile(tif, tile, buf.data(), tileSize) < 0)
+                    return t.Error("TIFF tile " + N(tile) + " cannot be read");
+                const uint32_t rows = std::min(th, h - ty), count = std::min(tw, w - tx);
+                for (uint32_t r = 0; r < rows; ++r)
+                    row(ty + r, tx, count, buf.data() + static_cast<size_t>(tileRow) * r);
+            }
+            if (poll(std::min(th, h - ty))) return Status::Cancelled();
+        }
+        return {};
+    }
+    uint32_t rps = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+    if (rps == 0 || rps > h) rps = h;
+    const tmsize_t line = TIFFScanlineSize(tif);
+    if (line <= 0) return t.Error("the TIFF row size is invalid");
+    const uint64_t stripBytes = static_cast<uint64_t>(line) * rps;
+    if (Status s = CheckAllocation(stripBytes, limits, "a TIFF strip"); !s) return s;
+    buf.resize(static_cast<size_t>(stripBytes));
+    for (uint32_t y = 0; y < h; y += rps) {
+        const uint32_t strip = TIFFComputeStrip(tif, y, plane);
+        const uint32_t rows = std::min(rps, h - y);
+        const tmsize_t want = static_cast<tmsize_t>(static_cast<uint64_t>(line) * rows);
+        const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buf.data(), want);
+        if (got < 0) return t.Error("TIFF strip " + N(strip) + " cannot be read");
+        if (got < want) return t.Error("TIFF strip " + N(strip) + " is truncated");
+        for (uint32_t r = 0; r < rows; ++r)
+            row(y + r, 0, w, buf.data() + static_cast<size_t>(line) * r);
+        if (poll(rows)) return Status::Cancelled();
+    }
+    return {};
+}
+
+// Sample `i` of a row packed at `bits` (1, 2, 4 or 8) per sample.
+inline uint32_t Packed(const uint8_t* s, uint32_t i, int bits) {
+    if (bits == 8) return s[i];
+    const uint32_t bit = i * static_cast<uint32_t>(bits);
+    return (s[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+}
+
+Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits& limits, Dib& d) {
+    TIFF* tif = t.get();
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg)) return t.Error(std::string("this TIFF cannot be read: ") + emsg);
+    const uint64_t bytes = uint64_t{w} * h * 4;
+    if (Status s = CheckAllocation(bytes, limits, "the TIFF colour buffer"); !s) return s;
+    if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
+    std::vector<uint32_t> raster;
+    try {
+        raster.resize(static_cast<size_t>(uint64_t{w} * h));
+    } catch (const std::bad_alloc&) {
+        return Status(kNoMemoryId);
+    }
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0))
+        return t.Error("the TIFF image data cannot be read");
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* s = raster.data() + static_cast<size_t>(y) * w;
+        uint8_t* r = d.row(static_cast<int>(y));
+        for (uint32_t x = 0; x < w; ++x) {
+            r[3 * x] = static_cast<uint8_t>(TIFFGetB(s[x]));
+            r[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(s[x]));
+            r[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(s[x]));
+        }
+    }
+    return {};
+}
+
+void SetResolution(TIFF* tif, Dib& d) {
+    float xr = 0, yr = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr))
+        return;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    double k = 0;
+    if (unit == RESUNIT_INCH) k = 1 / 0.0254;
+    else if (unit == RESUNIT_CENTIMETER) k = 100;
+    auto ppm = [&](float r) -> uint32_t {
+        const double v = r * k;
+        return (v > 0 && v < 1e9) ? static_cast<uint32_t>(v + 0.5) : 0;
+    };
+    PutLe32(d.bytes().data() + 24, ppm(xr));
+    PutLe32(d.bytes().data() + 28, ppm(yr));
+}
+
+}  // namespace
+
+bool LooksLikeTiff(std::span<const uint8_t> data) {
+    if (data.size() < 4) return false;
+    const bool ii = data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
+    const bool mm = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+    return ii || mm;
+}
+
+Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
+                  const DecodeLimits& limits) {
+    out = Dib();
+    if (!LooksLikeTiff(data)) return BadImage("the file is not a TIFF file");
+    MemFile mem;
+    mem.data = data.data();
+    mem.size = data.size();
+    TiffHandle t(mem, "r", limits.maxImageBytes);
+    TIFF* tif = t.get();
+    if (!tif) return t.Error("the TIFF header or first directory is damaged");
+
+    TiffFacts f;
+    uint32_t w = 0, h = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+        return t.Error("the TIFF file gives no image size");
+    if (Status s = CheckImageSides(w, h); !s) return s;
+    uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, compression = 1,
+             format = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (spp == 0) return BadImage("the TIFF file gives 0 samples per pixel");
+    f.bitsPerSample = bps;
+    f.samplesPerPixel = spp;
+    f.photometric = PhotometricName(photometric);
+    f.tiled = TIFFIsTiled(tif) != 0;
+    f.planar = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    const TIFFCodec* codec = TIFFFindCODEC(compression);
+    f.compression = codec ? codec->name : "compression " + N(compression);
+    if (!codec || !TIFFIsCODECConfigured(compression))
+        return BadImage("TIFF " + f.compression + " is not available");
+    if (!TIFFLastDirectory(tif)) f.notes.push_back("the file holds more than one image; the first was read");
+
+    const bool upright = orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_BOTLEFT;
+    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                      spp == 1;
+    const bool unsignedInt = format == SAMPLEFORMAT_UINT;
+    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+    const bool small = bps == 1 || bps == 2 || bps == 4 || bps == 8;
+    // File row r lands on Dib row ToRow(r).
+    auto toRow = [&](uint32_t r) {
+        return static_cast<int>(orientation == ORIENTATION_BOTLEFT ? r : h - 1 - r);
+    };
+    int64_t done = 0;
+    Dib d;
+
+    if (upright && grey && small && unsignedInt) {
+        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
+        const uint32_t top = (1u << bps) - 1;
+        uint8_t lut[256];
+        for (uint32_t v = 0; v <= top; ++v) {
+            const uint32_t g = (v * 255 + top / 2) / top;
+            lut[v] = static_cast<uint8_t>(invert ? 255 - g : g);
+        }
+        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+            uint8_t* dst = d.row(toRow(r));
+            if (bps == 1 && x0 % 8 != 0) {  // a tile width that is not a byte multiple
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t x = x0 + i;
+                    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+                    if ((Packed(src, i, 1) != 0) != invert) dst[x >> 3] |= mask;
+                    else dst[x >> 3] &= static_cast<uint8_t>(~mask);
+                }
+            } else if (bps == 1) {
+                const size_t bytes = (n + 7) / 8;
+                uint8_t* q = dst + x0 / 8;
+                if (invert)
+                    for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(~src[i]);
+                else
+                    std::memcpy(q, src, bytes);
+            } else if (bps == 8) {
+                if (invert)
+                    for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = static_cast<uint8_t>(255 - src[i]);
+                else
+                    std::memcpy(dst + x0, src, n);
+            } else {
+                for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = lut[Packed(src, i, bps)];
+            }
+        });
+        if (!s) return s;
+        if (bps == 1) {  // clear the bits past the last pixel
+            const int tail = static_cast<int>(w % 8);
+            for (uint32_t y = 0; y < h; ++y) {
+                uint8_t* r = d.row(static_cast<int>(y));
+                if (tail) r[w / 8] &= static_cast<uint8_t>(0xFF00u >> tail);
+                std::memset(r + (w + 7) / 8, 0, d.stride() - (w + 7) / 8);
+            }
+        }
+    } else if (upright && grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
+        // Two passes: the range first, then the scaling.
+        if (Status s = CheckAllocation(uint64_t{w} * h * 2, limits, "the 16-bit TIFF buffer"); !s)
+            return s;
+        if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
+        std::vector<int32_t> raw;
+        try {
+            raw.resize(static_cast<size_t>(uint64_t{w} * h));
+        } catch (const std::bad_alloc&) {
+            return Status(kNoMemoryId);
+        }
+        const bool isSigned = format == SAMPLEFORMAT_INT;
+        Status s = ForEachSegment(t, w, h, 0, limits, done, 2 * int64_t{h},
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+            int32_t* q = raw.data() + static_cast<size_t>(r) * w + x0;
+            for (uint32_t i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, src + 2 * i, 2);
+                q[i] = isSigned ? static_cast<int16_t>(v) : v;
+            }
+        });
+        if (!s) return s;
+        const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
+        const int64_t mn = *lo, mx = *hi, span = mx - mn;
+        for (uint32_t r = 0; r < h; ++r) {
+            const int32_t* q = raw.data() + static_cast<size_t>(r) * w;
+            uint8_t* dst = d.row(toRow(r));
+            for (uint32_t x = 0; x < w; ++x) {
+                const int64_t g = span > 0 ? ((q[x] - mn) * 255 + span / 2) / span : 0;
+                dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
+            }
+            if (limits.progress && r % 256 == 0 && limits.progress->Step(h + r, 2 * int64_t{h}))
+                return Status::Cancelled();
+        }
+        f.notes.push_back("16-bit grey was scaled to 8 bits: " + std::to_string(mn) + " … " +
+                          std::to_string(mx) + " became 0 … 255");
+    } else if (upright && photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
+        uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
+            return t.Error("the TIFF palette image has no colour map");
+        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
+        const int entries = 1 << bps;
+        // Some writers store 8-bit values in the 16-bit map.
+        bool eightBit = true;
+        for (int i = 0; i < entries; ++i)
+            if (mr[i] > 255 || mg[i] > 255 || mb[i] > 255) eightBit = false;
+        for (int i = 0; i < d.numColors(); ++i) {
+            if (i < entries) {
+                auto c = [&](uint16_t v) { return static_cast<uint8_t>(eightBit ? v : v >> 8); };
+                d.setColor(i, {c(mr[i]), c(mg[i]), c(mb[i])});
+            } else {
+                d.setColor(i, {0, 0, 0});
+            }
+        }
+        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+            if (bps == 1) {  // keeps its depth, like a 1-bit BMP
+                uint8_t* q = d.row(toRow(r));
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t x = x0 + i;
+                    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+                    if (Packed(src, i, 1)) q[x >> 3] |= mask;
+                    else q[x >> 3] &= static_cast<uint8_t>(~mask);
+                }
+            } else if (bps == 8) {
+                std::memcpy(d.row(toRow(r)) + x0, src, n);
+            } else {
+                uint8_t* dst = d.row(toRow(r)) + x0;
+                for (uint32_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(Packed(src, i, bps));
+            }
+        });
+        if (!s) return s;
+    } else if (upright && photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
+        if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
+        if (!f.planar) {
+            Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                      [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0);
+                for (uint32_t i = 0; i < n; ++i, src += spp, dst += 3) {
+                    dst[0] = src[2];
+                    dst[1] = src[1];
+                    dst[2] = src[0];
+                }
+            });
+            if (!s) return s;
+        } else {
+            for (uint16_t c = 0; c < 3; ++c) {
+                const int at = 2 - c;  // R, G, B into B, G, R order
+                Status s = ForEachSegment(t, w, h, c, limits, done, 3 * int64_t{h},
+                                          [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                    uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0) + at;
+                    for (uint32_t i = 0; i < n; ++i) dst[3 * i] = src[i];
+                });
+                if (!s) return s;
+            }
+        }
+    } else {
+        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;
+        f.notes.push_back("the " + N(bps) + "-bit " + f.photometric + " image (" + N(spp) +
+                          " samples per pixel) was converted to 24-bit colour");
+    }
+    SetResolution(tif, d);
+    if (facts) *facts = std::move(f);
+    out = std::move(d);
+    return {};
+}
+
+Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress) {
+    out.clear();
+    if (dib.null()) return BadImage("there is no image to write");
+    const int bits = dib.bitCount();
+    const uint32_t w = static_cast<uint32_t>(dib.width()), h = static_cast<uint32_t>(dib.height());
+    uint16_t photometric = PHOTOMETRIC_PALETTE;
+    const Palette pal = dib.palette();
+    if (bits == 24) {
+        photometric = PHOTOMETRIC_RGB;
+    } else {
+        // Only the plain ramp is written as grey; any other table, grey or not, stays a
+        // palette so that pixel values and colours come back exactly.
+        bool ramp = true;
+        const int top = dib.numColors() - 1;
+        for (int i = 0; i <= top; ++i) {
+            const auto up = static_cast<uint8_t>(i * 255 / top);
+            ramp = ramp && pal[i] == Rgb{up, up, up};
+        }
+        if (ramp) photometric = PHOTOMETRIC_MINISBLACK;
+    }
+    MemFile mem;
+    mem.sink = &out;
+    {
+        TiffHandle t(mem, "w", std::numeric_limits<tmsize_t>::max());
+        TIFF* tif = t.get();
+        if (!tif) return t.Error("the TIFF file cannot be started");
+        const uint16_t spp = bits == 24 ? 3 : 1;
+        const size_t line = (static_cast<size_t>(w) * (bits == 24 ? 24 : bits) + 7) / 8;
+        const uint32_t rps = static_cast<uint32_t>(std::max<size_t>(1, (size_t{256} << 10) / line));
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits == 24 ? 8 : bits));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
+        const BitmapInfoHeader hdr = dib.header();
+        if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0) {
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(hdr.biXPelsPerMeter / 100.0));
+            TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(hdr.biYPelsPerMeter / 100.0));
+        }
+        std::vector<uint16_t> map;
+        if (photometric == PHOTOMETRIC_PALETTE) {
+            const size_t n = size_t{1} << bits;
+            map.resize(3 * n);
+            for (size_t i = 0; i < n; ++i) {
+                const Rgb c = pal[static_cast<int>(i)];
+                map[i] = static_cast<uint16_t>(c.r * 257);
+                map[n + i] = static_cast<uint16_t>(c.g * 257);
+                map[2 * n + i] = static_cast<uint16_t>(c.b * 257);
+            }
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+        }
+        std::vector<uint8_t> strip(line * rps);
+        for (uint32_t y = 0, s = 0; y < h; y += rps, ++s) {
+            const uint32_t rows = std::min(rps, h - y);
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint8_t* src = dib.row(static_cast<int>(h - 1 - (y + r)));
+                uint8_t* dst = strip.data() + line * r;
+                if (bits == 24) {
+                    for (uint32_t x = 0; x < w; ++x) {
+                        dst[3 * x] = src[3 * x + 2];
+                        dst[3 * x + 1] = src[3 * x + 1];
+                        dst[3 * x + 2] = src[3 * x];
+                    }
+                } else {
+                    std::memcpy(dst, src, line);
+                }
+            }
+            if (TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(line * rows)) < 0)
+                return t.Error("the TIFF data cannot be written");
+            if (progress && y + rows < h && progress->Step(y + rows, h)) return Status::Cancelled();
+        }
+        if (!TIFFFlush(tif)) return t.Error("the TIFF directory cannot be written");
+        t.Close();
+    }
+    if (!mem.error.empty()) return BadImage("the TIFF file cannot be written (" + mem.error + ")");
+    return {};
+}
+
+}  // namespace orvel

@@ -1,0 +1,143 @@
+#include "io/image_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/file_util.h"
+#include <unistd.h>
+
+namespace orvel::test {
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/orvel_io_test_XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+Dib Grey(int w, int h) {
+    Dib d = DibCreate(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) DibSetPixel(d, x, y, static_cast<uint32_t>(x / 4 + y) & 255);
+    return d;
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(ReadWholeFile(path, b).ok());
+    return b;
+}
+
+size_t FilesIn(const std::filesystem::path& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST(ImageFile, SaveChoosesTheFormatByExtensionAndOpenByContent) {
+    TempDir dir;
+    const Dib d = Grey(40, 6);
+    struct Case {
+        const char* name;
+        const char* format;  // the request's format, for names without an image extension
+        const char* magic;
+        const char* compression;
+    };
+    const Case cases[] = {
+        {"a.bmp", "", "BM", "none"},   {"b.DIB", "", "BM", "none"}, {"c.rle", "", "BM", "RLE8"},
+        {"d.tif", "", "II", "LZW"},    {"e.TIFF", "", "II", "LZW"}, {"f.img", "BMP", "BM", "none"},
+        {"g", "TIF", "II", "LZW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageFileRequest save{.path = dir / c.name, .dib = d, .format = c.format};
+        ASSERT_TRUE(ImageFileSave(save).ok());
+        EXPECT_EQ(save.compression, c.compression);
+        const auto bytes = Bytes(save.path);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), c.magic);
+        ImageFileRequest open{.path = save.path};
+        ASSERT_TRUE(ImageFileOpen(open).ok());
+        EXPECT_EQ(open.dib, d);
+        EXPECT_EQ(open.compression, c.compression);
+        EXPECT_EQ(open.windows, 1);
+    }
+    // The content decides, not the name: BMP bytes under a .tif name.
+    std::filesystem::copy_file(dir / "a.bmp", dir / "really_bmp.tif");
+    ImageFileRequest open{.path = dir / "really_bmp.tif"};
+    ASSERT_TRUE(ImageFileOpen(open).ok());
+    EXPECT_EQ(open.format, "BMP");
+    // RLE is for 8 bits only: other depths are written uncompressed, and the note says so.
+    ImageFileRequest rgb{.path = dir / "rgb.rle", .dib = DibCreate(3, 3, 24)};
+    ASSERT_TRUE(ImageFileSave(rgb).ok());
+    EXPECT_EQ(rgb.compression, "none");
+    EXPECT_EQ(rgb.notes.size(), 1u);
+}
+
+TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
+    TempDir dir;
+    ImageFileRequest missing{.path = dir / "nothing.bmp"};
+    Status s = ImageFileOpen(missing);
+    EXPECT_EQ(s.id(), 16410);
+    EXPECT_NE(s.arg().text().find("nothing.bmp"), std::string::npos);
+
+    ASSERT_TRUE(WriteFileAtomic(dir / "junk.bmp", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}).ok());
+    ImageFileRequest junk{.path = dir / "junk.bmp"};
+    s = ImageFileOpen(junk);
+    EXPECT_EQ(s.id(), 16410);
+    EXPECT_EQ(s.arg().text(), "junk.bmp: the file is neither a BMP nor a TIFF image");
+    EXPECT_TRUE(junk.dib.null());
+
+    ImageFileRequest noFormat{.path = dir / "x.png", .dib = Grey(2, 2), .format = ""};
+    EXPECT_EQ(ImageFileSave(noFormat).id(), 16410);
+    EXPECT_FALSE(FileExists(dir / "x.png"));
+
+    // A cancelled save keeps the old file as it was and leaves no temporary file.
+    ImageFileRequest first{.path = dir / "keep.tif", .dib = Grey(8, 8)};
+    ASSERT_TRUE(ImageFileSave(first).ok());
+    const auto before = Bytes(first.path);
+    const size_t files = FilesIn(dir.path);
+    CancelAfter cancel(1);
+    ImageFileRequest again{.path = first.path, .dib = Grey(2000, 1000), .limits = {.progress = &cancel}};
+    EXPECT_TRUE(ImageFileSave(again).cancelled());
+    EXPECT_EQ(Bytes(first.path), before);
+    EXPECT_EQ(FilesIn(dir.path), files);
+}
+
+TEST(ImageFile, BundledSamplesOpen) {
+    struct Case {
+        const char* name;
+        int width, height, bits;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"cells", 512, 512, 8, true}, {"palette", 256, 256, 8, false}, {"colour", 256, 256, 24, false}};
+    for (const Case& c : cases) {
+        Dib twins[2];
+        int i = 0;
+        for (const char* ext : {".bmp", ".tif"}) {
+            SCOPED_TRACE(std::string(c.name) + ext);
+            ImageFileRequest r{.path = std::string(ORVEL_SOURCE_DIR) + "/samples/" + c.name + ext};
+            ASSERT_TRUE(ImageFileOpen(r).ok());
+            EXPECT_EQ(r.dib.width(), c.width);
+            EXPECT_EQ(r.dib.height(), c.height);
+            EXPECT_EQ(r.dib.bitCount(), c.bits);
+            EXPECT_EQ(DibIsGray(r.dib), c.grey);
+            twins[i++] = r.dib;
+        }
+        EXPECT_EQ(twins[0], twins[1]) << c.name << ": the BMP and TIFF samples differ";
+    }
+}
+
+}  // namespace
+}  // namespace orvel::test
