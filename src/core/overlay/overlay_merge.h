@@ -1,0 +1,40 @@
+#pragma once
+// Merging the shown overlays into an 8-bit image, and the nearest-colour search it uses.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/status.h"
+#include "image/image_record.h"
+#include "image/palette.h"
+#include "overlay/overlay_plane.h"
+#include "process/histogram.h"
+
+namespace orvel {
+
+/// The pixel value 0 … count − 1 whose colour in `table` is nearest to `colour` by squared
+/// RGB distance; the lowest value on a tie. −1 when count < 1. Values map to table entries
+/// one to one (a display copy's pixel value v is shown through LUT entry v).
+int NearestPixelValue(const Palette& table, int count, Rgb colour);
+
+/// The same, among the values that are not in `excluded`; −1 when every value is excluded.
+int NearestPixelValue(const Palette& table, int count, Rgb colour, const LevelSet& excluded);
+
+/// The pixel values reserved for `n` overlays (n ≤ 4) given the counts of the display copy:
+/// first the unused values 0 … 250 in increasing order, then values from 255 down.
+std::vector<int> ReserveOverlayValues(const Histogram& counts, int n);
+
+/// Burns the existing, displayed overlays 1 … 4 into the 8-bit display copy: each reserved
+/// value's LUT entry takes its overlay's colour, a pixel under a set overlay takes the reserved
+/// value of the highest-numbered such overlay, and image pixels that held a reserved value move
+/// to the nearest colour among the values that are not reserved. On success the display copy
+/// and the LUT are replaced and committed as the image (CommitDisplayBitmap); the overlays are
+/// left in place for the caller to clear. Nothing to merge: ok. A display copy that is not
+/// 8 bits: 22738. All work is done on copies, so a Cancel or a failure leaves the image, its
+/// display copy and its LUT untouched.
+Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress);
+
+}  // namespace orvel

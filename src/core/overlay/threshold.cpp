@@ -1,0 +1,264 @@
+#include "overlay/threshold.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "overlay/overlay_status.h"
+#include "overlay/plane_operations.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvel {
+
+namespace {
+
+constexpr int kInvalidIntensity = 20048;
+constexpr int kLowerAboveUpper = 19029;
+constexpr int kOverwriteQuestion = 22522;
+constexpr int kInternalsFailure = 18070;
+constexpr int kNot8Bit = 19008;
+constexpr int kNoMemory = 16290;
+
+// Whole text an integer 0 … 255 (surrounding blanks allowed).
+std::optional<int> ParseLevel(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty()) return std::nullopt;
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255) return std::nullopt;
+    return v;
+}
+
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Bit reversal of a byte: the compare masks come least significant bit first, the plane
+// wants the leftmost pixel in the most significant bit.
+constexpr std::array<uint8_t, 256> MakeReverse() {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+        t[static_cast<size_t>(i)] = static_cast<uint8_t>(r);
+    }
+    return t;
+}
+constexpr std::array<uint8_t, 256> kReverse = MakeReverse();
+
+// A row through a 0/1 table, eight pixels per output byte.
+void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, uint8_t* out) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const uint8_t* p = in + x;
+        out[x >> 3] = static_cast<uint8_t>((t[p[0]] << 7) | (t[p[1]] << 6) | (t[p[2]] << 5) |
+                                           (t[p[3]] << 4) | (t[p[4]] << 3) | (t[p[5]] << 2) |
+                                           (t[p[6]] << 1) | t[p[7]]);
+    }
+    if (x < width) {
+        uint8_t b = 0;
+        for (int k = 0; x + k < width; ++k) b = static_cast<uint8_t>(b | (t[in[x + k]] << (7 - k)));
+        out[x >> 3] = b;
+    }
+}
+
+#if defined(__SSE2__)
+// A row by comparing against up to four ranges, sixteen pixels at a time.
+void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
+              const std::array<uint8_t, 256>& t, uint8_t* out) {
+    __m128i lo[4], span[4];
+    const size_t n = ranges.size();
+    for (size_t i = 0; i < n; ++i) {
+        lo[i] = _mm_set1_epi8(static_cast<char>(ranges[i].lower));
+        span[i] = _mm_set1_epi8(static_cast<char>(ranges[i].upper - ranges[i].lower));
+    }
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        __m128i m = _mm_setzero_si128();
+        for (size_t i = 0; i < n; ++i) {
+            const __m128i d = _mm_sub_epi8(v, lo[i]);
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
+        }
+        const int bits = _mm_movemask_epi8(m);
+        out[x >> 3] = kReverse[static_cast<size_t>(bits & 0xFF)];
+        out[(x >> 3) + 1] = kReverse[static_cast<size_t>((bits >> 8) & 0xFF)];
+    }
+    if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
+}
+#endif
+
+}  // namespace
+
+RangeList RangesFromLevelSet(const LevelSet& set) {
+    RangeList r;
+    for (int v = 0; v < 256;) {
+        if (!LevelInSet(set, v)) {
+            ++v;
+            continue;
+        }
+        const int start = v;
+        while (v < 256 && LevelInSet(set, v)) ++v;
+        r.push_back({static_cast<int16_t>(start), static_cast<int16_t>(v - 1)});
+    }
+    return r;
+}
+
+LevelSet LevelSetFromRanges(const RangeList& ranges) {
+    LevelSet s{};
+    for (const ThresholdRange& r : ranges)
+        for (int v = std::max<int>(0, r.lower); v <= std::min<int>(255, r.upper); ++v) SetLevel(s, v, true);
+    return s;
+}
+
+LevelSet MapLevelSet(const LevelSet& set, const std::array<uint16_t, 256>& map) {
+    LevelSet out{};
+    for (int v = 0; v < 256; ++v)
+        if (LevelInSet(set, v)) SetLevel(out, map[static_cast<size_t>(v)] & 255, true);
+    return out;
+}
+
+RangeList RangesForPlane(const LevelSet& levels, const HistogramView& view) {
+    return RangesFromLevelSet(view.fGrayOrder ? levels : MapLevelSet(levels, view.order.entryToBin));
+}
+
+LevelSet LevelsForRanges(const RangeList& ranges, const HistogramView& view) {
+    const LevelSet bins = LevelSetFromRanges(ranges);
+    return view.fGrayOrder ? bins : MapLevelSet(bins, view.order.binToEntry);
+}
+
+void ThresholdRanges::Load(RangeList ranges) {
+    ranges_ = std::move(ranges);
+    current_ = static_cast<int>(ranges_.size()) - 1;
+}
+
+void ThresholdRanges::Add() {
+    ranges_.push_back({0, static_cast<int16_t>(std::min(19, maxBin_))});
+    current_ = static_cast<int>(ranges_.size()) - 1;
+}
+
+void ThresholdRanges::DeleteCurrent() {
+    if (current_ < 0) return;
+    ranges_[static_cast<size_t>(current_)] = ranges_.back();
+    ranges_.pop_back();
+    current_ = static_cast<int>(ranges_.size()) - 1;
+}
+
+void ThresholdRanges::DragEnd(int i, bool upper, int value) {
+    if (i < 0 || i >= static_cast<int>(ranges_.size())) return;
+    ThresholdRange& r = ranges_[static_cast<size_t>(i)];
+    value = upper ? std::max<int>(value, r.lower) : std::min<int>(value, r.upper);
+    value = std::clamp(value, 0, maxBin_);
+    (upper ? r.upper : r.lower) = static_cast<int16_t>(value);
+    current_ = i;
+}
+
+bool ThresholdRanges::TypedEdit(std::string_view lower, std::string_view upper) {
+    if (Blank(lower) && Blank(upper)) {
+        if (current_ < 0) return false;
+        DeleteCurrent();
+        return true;
+    }
+    const auto lo = ParseLevel(lower), hi = ParseLevel(upper);
+    if (!lo || !hi || *lo > *hi) return false;
+    if (ranges_.empty()) {
+        ranges_.push_back({static_cast<int16_t>(*lo), static_cast<int16_t>(std::min(*hi, maxBin_))});
+        current_ = 0;
+        return true;
+    }
+    if (current_ < 0) current_ = static_cast<int>(ranges_.size()) - 1;
+    ranges_[static_cast<size_t>(current_)] = {static_cast<int16_t>(*lo), static_cast<int16_t>(*hi)};
+    return true;
+}
+
+ThresholdEditCheck ValidateThresholdEdits(std::string_view lower, std::string_view upper) {
+    if (Blank(lower) && Blank(upper)) return {};
+    const auto lo = ParseLevel(lower);
+    if (!lo) return {Status(kInvalidIntensity), false};
+    const auto hi = ParseLevel(upper);
+    if (!hi) return {Status(kInvalidIntensity), true};
+    if (*lo > *hi) return {Status(kLowerAboveUpper), false};
+    return {};
+}
+
+Rgb ThresholdBarColour(const OverlayPlane& plane, int index) {
+    if (plane.rgbColor != 0) return ToRgb(plane.rgbColor);
+    return ToRgb(DefaultOverlayColor(index));
+}
+
+Palette ThresholdLut(const Palette& base, const LevelSet& levels, Rgb colour) {
+    Palette p = base;
+    for (int v = 0; v < 256; ++v)
+        if (LevelInSet(levels, v)) p[v] = colour;
+    return p;
+}
+
+Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, Progress& progress) {
+    if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
+    if (plane.null() || plane.bitCount() != 1 || plane.width() != image.width() ||
+        plane.height() != image.height())
+        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = LevelInSet(levels, v) ? 1 : 0;
+    const RangeList ranges = RangesFromLevelSet(levels);
+    const ConstView8 in = image.view8();
+    const PlaneView out = plane.plane();
+    const int h = in.height, w = in.width;
+    const int64_t every = h / 19 + 1;
+    for (int y = 0; y < h; ++y) {
+        if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
+        uint8_t* o = out.row(y);
+        std::memset(o, 0, static_cast<size_t>(out.stride));
+#if defined(__SSE2__)
+        if (!ranges.empty() && ranges.size() <= 4) {
+            RangeRow(in.row(y), w, ranges, t, o);
+            continue;
+        }
+#endif
+        if (!ranges.empty()) TableRow(in.row(y), w, t, o);
+    }
+    return {};
+}
+
+Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,
+                             Progress& progress) {
+    if (record.hbi.null()) return Status(kInternalErrorClass);
+    if (!ValidPlaneIndex(index)) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+    if (record.hbi.bitCount() != 8) return Status(kNot8Bit);
+    OverlayPlane& p = record.planes[static_cast<size_t>(index)];
+    if (p.created() && p.fModified &&
+        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) != IDYES)
+        return Status(kOverwriteQuestion);
+    Dib plane = DibCreate(record.hbi.width(), record.hbi.height(), 1);
+    if (plane.null() || !MaskPrepare(plane)) return Status(kNoMemory);
+    if (Status s = FillThresholdPlane(record.hbi, p.dwThreshold, plane, progress); !s) return s;
+    p.hdib = std::move(plane);
+    p.rcExtent = OverlayExtent{};
+    p.fThreshold = 1;
+    p.fModified = 1;
+    p.fDisplayed = 1;
+    SetOverlayColor(record, index, ToRgb(p.rgbColor));
+    return {};
+}
+
+Status ApplyThresholds(ImageRecord& record,
+                       const std::array<std::optional<LevelSet>, kUserOverlayCount>& changes,
+                       Prompter& prompter, Progress& progress) {
+    for (int i = 0; i < kUserOverlayCount; ++i) {
+        const auto& change = changes[static_cast<size_t>(i)];
+        if (!change) continue;
+        OverlayPlane& p = record.planes[static_cast<size_t>(i)];
+        const LevelSet old = p.dwThreshold;
+        p.dwThreshold = *change;
+        Status s = BuildThresholdOverlay(record, i, prompter, progress);
+        if (s.ok()) continue;
+        p.dwThreshold = old;
+        if (s.id() == kOverwriteQuestion) continue;
+        return s;
+    }
+    return {};
+}
+
+}  // namespace orvel

@@ -1,0 +1,174 @@
+#include "process/histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/messages.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kNot8Bit = 19008;
+
+// Four interleaved tables: consecutive equal values would otherwise wait on each other's
+// increments.
+void CountRow(const uint8_t* p, int n, uint32_t (&t)[4][256]) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + x, 8);
+        ++t[0][w & 0xFF];
+        ++t[1][(w >> 8) & 0xFF];
+        ++t[2][(w >> 16) & 0xFF];
+        ++t[3][(w >> 24) & 0xFF];
+        ++t[0][(w >> 32) & 0xFF];
+        ++t[1][(w >> 40) & 0xFF];
+        ++t[2][(w >> 48) & 0xFF];
+        ++t[3][w >> 56];
+    }
+    for (; x < n; ++x) ++t[0][p[x]];
+}
+
+}  // namespace
+
+Status ComputeHistogram(const Dib& image, Histogram& counts, Progress& progress) {
+    if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
+    const ConstView8 v = image.view8();
+    uint32_t t[4][256] = {};
+    const int64_t every = StepInterval(v.height);
+    for (int y = 0; y < v.height; ++y) {
+        if (y % every == 0 && progress.Step(y, v.height)) return Status::Cancelled();
+        CountRow(v.row(y), v.width, t);
+    }
+    for (int i = 0; i < 256; ++i) counts[static_cast<size_t>(i)] = t[0][i] + t[1][i] + t[2][i] + t[3][i];
+    return {};
+}
+
+uint32_t ColourSortKey(Rgb c, uint32_t grouping) {
+    const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2.0;
+    const auto q = [](double x) { return static_cast<uint32_t>(static_cast<uint8_t>(x + 0.5)); };
+    const uint32_t lq = q(l * 255.0);
+    const bool force = (grouping >> 16) != 0;
+    const uint32_t group = (force || lq < (grouping & 0xFFFF)) ? 0x01000000u : 0x02000000u;
+    const double d = mx - mn;
+    if (d < 5e-12) return 0x10000000u | group | lq;
+    const double s = l < 0.5 ? d / (mx + mn) : d / (2.0 - mx - mn);
+    double h;
+    if (r == mx)
+        h = (g - b) / d;
+    else if (g == mx)
+        h = 2.0 + (b - r) / d;
+    else
+        h = 4.0 + (r - g) / d;
+    double hd = 60.0 * h;
+    if (hd < 0) hd += 360.0;
+    const uint32_t hq = q(hd * 255.0 / 359.999999999995);
+    const uint32_t sq = q(s * 255.0);
+    return group | (hq << 16) | (sq << 8) | lq;
+}
+
+ColourOrder ColourOrderOf(const Palette& table, uint32_t grouping) {
+    std::array<uint32_t, 256> keys;
+    std::array<uint16_t, 256> entry;
+    for (int i = 0; i < 256; ++i) {
+        keys[static_cast<size_t>(i)] = ColourSortKey(table[i], grouping);
+        entry[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    }
+    // Equal keys must keep their table order: the k-th equal entry gets the k-th position.
+    std::stable_sort(entry.begin(), entry.end(),
+                     [&](uint16_t a, uint16_t b) { return keys[a] < keys[b]; });
+    ColourOrder o;
+    for (int j = 0; j < 256; ++j) {
+        o.binToEntry[static_cast<size_t>(j)] = entry[static_cast<size_t>(j)];
+        o.entryToBin[entry[static_cast<size_t>(j)]] = static_cast<uint16_t>(j);
+    }
+    return o;
+}
+
+uint32_t HistogramDisplayValue(uint32_t count, int32_t logFactor, int logOffset) {
+    if (count == 0) return 0;
+    const double f = logFactor == 0 ? 1.0 : static_cast<double>(logFactor);
+    const double v = std::trunc(f * std::log10(static_cast<double>(count)) + logOffset);
+    return v <= 0 ? 0u : static_cast<uint32_t>(v);
+}
+
+int HistogramDecades(uint64_t largest) {
+    int i = 0;
+    uint64_t p = 1;
+    while (largest > p) {
+        p *= 10;
+        ++i;
+    }
+    return i;
+}
+
+Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lut,
+                        Progress& progress, Histogram* valueCounts) {
+    Histogram raw{};
+    if (Status s = ComputeHistogram(image, raw, progress); !s) return s;
+    view.fGrayOrder = DibIsGray(image);
+    view.palette = lut;
+    view.nBins = 256;
+    view.nBinsDrawn = 256;
+    if (view.fGrayOrder) {
+        view.counts = raw;
+    } else {
+        view.order = ColourOrderOf(image.palette(), view.lGrouping);
+        view.counts.fill(0);
+        for (int v = 0; v < 256; ++v) view.counts[view.order.entryToBin[static_cast<size_t>(v)]] += raw[static_cast<size_t>(v)];
+    }
+    for (int j = 0; j < 256; ++j)
+        view.alLog[static_cast<size_t>(j)] =
+            HistogramDisplayValue(view.counts[static_cast<size_t>(j)], view.lLogFactor, view.nLogOffset);
+    if (valueCounts) *valueCounts = raw;
+    return {};
+}
+
+Status LayoutHistogram(HistogramView& view, PlotRect plot) {
+    view.rcPlot = plot;
+    const int margin = view.nMode == 3 ? 20 : 40;
+    const int width = plot.right - plot.left;
+    view.xLeft = margin + (width - margin - 2 - view.nBinsDrawn) / 2;
+    view.xRight = view.xLeft + view.nBinsDrawn;
+    view.yTop = plot.top + 20;
+    view.yBase = plot.bottom - 40;
+    view.lMaxLog = *std::max_element(view.alLog.begin(), view.alLog.end());
+    if (view.lMaxLog == 0) return Status(kInternalErrorClass, "Empty histogram");
+    const uint32_t largest = *std::max_element(view.counts.begin(), view.counts.end());
+    view.nDecades = HistogramDecades(largest);
+    const double factor = view.lLogFactor == 0 ? 1.0 : view.lLogFactor;
+    const double denom = (view.nDecades + (view.nLogOffset != 0 ? 1 : 0)) * factor;
+    if (denom == 0.0) {
+        view.dScale = 0.0;
+        return Status(kInternalErrorClass, "Histogram scale");
+    }
+    view.dScale = (view.yBase - view.yTop) / denom;
+    return {};
+}
+
+int HistogramBarTop(const HistogramView& view, int j) {
+    const uint32_t a = view.alLog[static_cast<size_t>(j & 255)];
+    if (a == 0) return view.yBase;
+    int y = view.yBase - static_cast<int>(std::trunc(1000.0 * view.dScale)) - 1;
+    if (a != 1) y = y - static_cast<int>(std::trunc(view.dScale * (a - 1.0))) - 1;
+    return y;
+}
+
+int CountTickY(const HistogramView& view, int k) {
+    return view.yBase - static_cast<int>(std::trunc(1000.0 * view.dScale * k));
+}
+
+int CountLabelStep(int plotHeight, int ticks, int textHeight) {
+    const int maxStep = std::max(1, ticks - 1);
+    for (int n = 1; n < maxStep; ++n) {
+        const int groups = (ticks - 1) / n;
+        if (groups == 0 || plotHeight / groups >= textHeight) return n;
+    }
+    return maxStep;
+}
+
+}  // namespace orvel

@@ -1,0 +1,59 @@
+#include "process/remap.h"
+
+#include <array>
+#include <new>
+
+namespace orvel {
+
+namespace {
+constexpr int kGeneralError = 22741;
+constexpr int kNoMemory = 16290;
+}  // namespace
+
+Status CommitDisplayBitmap(ImageRecord& record) {
+    if (record.hdib.null()) return Status(kGeneralError);
+    Dib image;
+    try {
+        image = record.hdib;
+    } catch (const std::bad_alloc&) {
+        return Status(kNoMemory);
+    }
+    if (image.numColors() > 0) image.setPalette(record.hpal);
+    if (record.hdib.numColors() > 0) record.hdib.setPalette(record.hpal);
+    record.hbi = std::move(image);
+    return {};
+}
+
+Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
+    if (record.hdib.null() || record.hdib.bitCount() != 8) return Status(kGeneralError);
+    std::array<uint8_t, 256> map;
+    for (int v = 0; v < 256; ++v) map[static_cast<size_t>(v)] = record.hpal[v].g;
+    Dib work;
+    try {
+        work = record.hdib;
+    } catch (const std::bad_alloc&) {
+        return Status(kNoMemory);
+    }
+    const View8 d = work.view8();
+    const int64_t every = StepInterval(d.height, 26);
+    for (int y = 0; y < d.height; ++y) {
+        if (y % every == 0 && progress.Step(y, d.height)) return Status::Cancelled();
+        uint8_t* row = d.row(y);
+        for (int x = 0; x < d.width; ++x) row[x] = map[row[x]];
+    }
+    const Palette gray = Palette::Gray();
+    work.setPalette(gray);
+    Dib image;
+    try {
+        image = work;
+    } catch (const std::bad_alloc&) {
+        return Status(kNoMemory);
+    }
+    record.hdib = std::move(work);
+    record.hbi = std::move(image);
+    record.hpal = gray;
+    record.histState = 0;
+    return {};
+}
+
+}  // namespace orvel

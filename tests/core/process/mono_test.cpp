@@ -1,0 +1,79 @@
+#include "process/mono.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TEST(MonoLevel, WeightsMeetTheWorkedExamples) {
+    struct Case {
+        Rgb c;
+        int level;
+    };
+    const Case cases[] = {{{255, 255, 255}, 255}, {{0, 0, 0}, 0},   {{255, 0, 0}, 67},
+                          {{0, 255, 0}, 88},      {{0, 0, 255}, 99}, {{128, 128, 128}, 128}};
+    for (const Case& c : cases) EXPECT_EQ(MonoLevel(c.c), c.level);
+    // Every grey stays itself (single-precision weights would lose one on some levels).
+    for (int k = 0; k < 256; ++k) {
+        const auto b = static_cast<uint8_t>(k);
+        EXPECT_EQ(MonoLevel({b, b, b}), k);
+    }
+}
+
+TEST(ConvertToMono, Colour8MapsThroughItsTable) {
+    Dib d = DibCreate(3, 2, 8);
+    Palette p = Palette::Gray();
+    p[1] = {255, 0, 0};
+    p[2] = {0, 0, 255};
+    d.setPalette(p);
+    d.view8().at(0, 0) = 1;
+    d.view8().at(1, 0) = 2;
+    d.view8().at(2, 1) = 200;
+    Dib out;
+    NullProgress np;
+    ASSERT_TRUE(ConvertToMono(d, out, np).ok());
+    EXPECT_TRUE(DibIsGray8(out));
+    EXPECT_EQ(DibGetPixel(out, 0, 0), 67);
+    EXPECT_EQ(DibGetPixel(out, 1, 0), 99);
+    EXPECT_EQ(DibGetPixel(out, 2, 1), 200);
+    EXPECT_EQ(DibGetPixel(out, 0, 1), 0);
+}
+
+TEST(ConvertToMono, TwentyFourBitConvertsEachPixel) {
+    Dib d = DibCreate(2, 1, 24);
+    d.view24().at(0, 0) = {255, 0, 0};  // B G R: blue
+    d.view24().at(1, 0) = {0, 255, 0};  // green
+    Dib out;
+    NullProgress np;
+    ASSERT_TRUE(ConvertToMono(d, out, np).ok());
+    EXPECT_EQ(DibGetPixel(out, 0, 0), 99);
+    EXPECT_EQ(DibGetPixel(out, 1, 0), 88);
+}
+
+TEST(ConvertToMono, RefusalsQuestionAndCancel) {
+    NullProgress np;
+    Dib out;
+    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 8), out, np).id(), 18134);  // already grey
+    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 1), out, np).id(), 18134);
+    EXPECT_TRUE(out.null());
+
+    ImageRecord r = CreateImageRecord("c");
+    r.SetImage(DibCreate(4, 4, 24));
+    r.modified = 1;
+    ScriptedPrompter no({IDNO});
+    EXPECT_TRUE(ConvertToMono(r, {}, no, np, out).cancelled());
+    EXPECT_EQ(no.ids(), std::vector<int>{22734});
+    EXPECT_TRUE(out.null());
+    ScriptedPrompter quiet;
+    EXPECT_TRUE(ConvertToMono(r, {.confirmModifications = false}, quiet, np, out).ok());
+    EXPECT_TRUE(quiet.ids().empty());
+    EXPECT_FALSE(out.null());
+
+    Dib kept;
+    CancelAfter cancel(1);
+    EXPECT_TRUE(ConvertToMono(r.hbi, kept, cancel).cancelled());
+    EXPECT_TRUE(kept.null());
+}
+
+}  // namespace
+}  // namespace orvel
