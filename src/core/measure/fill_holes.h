@@ -1,0 +1,26 @@
+#pragma once
+// Hole filling: every background region of a plane that is enclosed by objects is set, so
+// objects become solid before they are measured.
+//
+// Background regions are four-connected. A region touching any image edge (bottom, top,
+// left or right) is outside, never a hole; the outermost rows and columns are therefore
+// never filled.
+
+#include "base/progress.h"
+#include "base/status.h"
+#include "image/views.h"
+#include "measure/measure_options.h"
+
+namespace orvel {
+
+struct ImageRecord;
+
+/// Fills the holes of `plane`. Returns the number of pixels set in `*filled` when given.
+/// Cancel: 16735 with the plane unchanged; 16290 when memory runs out (plane unchanged).
+Status FillPlaneHoles(PlaneView plane, Progress& progress, int64_t* filled = nullptr);
+
+/// Fills the holes of the image's source overlay and marks it modified. 19030 when the
+/// source overlay does not exist.
+Status FillHoles(ImageRecord& image, const MeasureOptions& options, Progress& progress);
+
+}  // namespace orvel

@@ -1,0 +1,176 @@
+#include "measure/flood_measure.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/messages.h"
+#include "base/prompter.h"
+#include "image/image_record.h"
+#include "measure/object_features.h"
+#include "measure/object_labels.h"
+
+namespace orvel {
+
+Status FloodThreshold(const ImageRecord& image, const MeasureSet& set, int x, int y,
+                      Prompter& prompter, int* threshold) {
+    const ConstView8 img = image.hbi.view8();
+    const int v = img.at(x, y);
+    const bool dark = set.floodDarker != 0;
+    if (set.floodManual) {
+        const int t = set.floodLevel;
+        if (dark && v > t) return Status(22794);
+        if (!dark && v < t) return Status(22795);
+        *threshold = t;
+        return {};
+    }
+    int hi = v, lo = v;
+    const uint8_t* row = img.row(y);
+    if (dark)
+        hi = *std::max_element(row, row + img.width);
+    else
+        lo = *std::min_element(row, row + img.width);
+    if (hi - lo < 30 &&
+        MessageBoxById(prompter, dark ? 22798 : 22799, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return Status::Cancelled();
+    const int p = set.floodRange <= 0 ? 50 : set.floodRange;
+    *threshold = (hi - lo) * p / 100 + lo;
+    return {};
+}
+
+namespace {
+
+struct Span {
+    int xl, xr, y;
+    bool done;
+};
+
+class Filler {
+public:
+    Filler(ConstView8 img, PlaneView plane, CountWorkspace& ws, int t, bool dark)
+        : img_(img), plane_(plane), ws_(ws), t_(t), dark_(dark), w_(img.width) {}
+
+    bool Meets(int x, int y) const {
+        const int v = img_.at(x, y);
+        return dark_ ? v <= t_ : v >= t_;
+    }
+    int ExtendRight(int x, int y) const {
+        int r = x;
+        while (x < w_ - 1 && Meets(x, y)) r = x++;
+        return r;
+    }
+    int ExtendLeft(int x, int y) const {
+        int r = x;
+        while (x > 0 && Meets(x, y)) r = x--;
+        return r;
+    }
+    /// Passes over pixels that are not in the object (the fill's own test, inverted).
+    int SkipRight(int x, int y) const {
+        int r = x;
+        while (x < w_ - 1 && !Meets(x, y)) r = x++;
+        return r;
+    }
+    void FillSpan(int l, int r, int y) {
+        uint16_t* row = ws_.row(y);
+        for (int x = l; x <= r; ++x) {
+            row[x] = 1;
+            plane_.set(x, y, true);
+        }
+        pixels += r - l + 1;
+    }
+    void Push(int l, int r, int y) {
+        stack.push_back({l, r, y, false});
+        FillSpan(l, r, y);
+    }
+    void ScanRow(int r, const Span parent) {
+        int x = parent.xl - 1 <= 0 ? parent.xl : parent.xl - 1;
+        while (x <= parent.xr + 1 && x < w_) {
+            int left, right;
+            if (Meets(x, r)) {
+                left = ExtendLeft(x, r);
+                right = ExtendRight(left, r);
+            } else {
+                const int e = SkipRight(x, r);
+                if (e > parent.xr || e == w_ - 2) return;
+                left = e + 1;
+                right = ExtendRight(left, r);
+            }
+            if (ws_.at(left, r) == 0) Push(left, right, r);
+            x = right + 2;
+        }
+    }
+
+    std::vector<Span> stack;
+    int64_t pixels = 0;
+
+private:
+    ConstView8 img_;
+    PlaneView plane_;
+    CountWorkspace& ws_;
+    int t_;
+    bool dark_;
+    int w_;
+};
+
+}  // namespace
+
+Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
+                    const MeasureOptions& options, int x, int y, Prompter& prompter,
+                    Progress& progress, FloodResult* result) {
+    if (!DibIsGray8(image.hbi)) return Status(22520);
+    if (options.noviceWarnings && !AnyObjectMeasureSelected(set) &&
+        MessageBoxById(prompter, 22803, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return Status::Cancelled();
+    const int w = image.hbi.width(), h = image.hbi.height();
+    if (!(x > 0 && x < w - 1 && y > 0 && y < h - 1)) return Status(18168);
+    int t = 0;
+    if (Status s = FloodThreshold(image, set, x, y, prompter, &t); !s) return s;
+    const int src = options.sourceOverlay;
+    if (src < 0 || src >= kUserOverlayCount) return Status(19030);
+    const OverlayPlane saved = image.planes[src];
+    auto ws = NewLabelWorkspace(w, h);
+    if (!ws) return Status(16290);
+    if (!EnsureOverlayPlane(image, src)) return Status(16290);
+    OverlayPlane& plane = image.planes[src];
+    auto restore = [&] {
+        image.planes[src] = saved;
+        image.hCountWksp.reset();
+    };
+
+    Filler f(image.hbi.view8(), plane.hdib.plane(), *ws, t, set.floodDarker != 0);
+    f.stack.reserve(static_cast<size_t>(3) * w);
+    f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span
+    f.Push(f.ExtendLeft(x, y), f.ExtendRight(x, y), y);
+    int xMin = w, xMax = -1, yMin = h, yMax = -1;
+    size_t current = 1;
+    int64_t pass = 0;
+    while (current > 0) {
+        if (++pass % 5 == 0 && progress.Step(50, 100)) {
+            restore();
+            return Status::Cancelled();
+        }
+        const Span e = f.stack[current];
+        xMin = std::min(xMin, e.xl);
+        xMax = std::max(xMax, e.xr);
+        yMin = std::min(yMin, e.y);
+        yMax = std::max(yMax, e.y);
+        if (e.y < h - 1) f.ScanRow(e.y + 1, e);
+        if (e.y > 0) f.ScanRow(e.y - 1, e);
+        f.stack[current].done = true;
+        while (f.stack.size() > 1 && f.stack.back().done) f.stack.pop_back();
+        current = f.stack.size() - 1;
+    }
+    if (result) *result = {t, xMin, xMax, yMin, yMax, f.pixels};
+
+    image.hCountWksp = ws;
+    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax,
+                                   prompter, progress);
+    if (!s) {
+        restore();
+        return s;
+    }
+    image.hCountWksp.reset();
+    plane.fModified = 1;
+    return {};
+}
+
+}  // namespace orvel

@@ -1,0 +1,142 @@
+#include "measure/full_count.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/messages.h"
+#include "base/prompter.h"
+#include "base/string_table.h"
+#include "image/image_record.h"
+#include "measure/intensity_calibration.h"
+#include "measure/object_labels.h"
+#include "worksheet/worksheet_access.h"
+
+namespace orvel {
+
+namespace {
+
+/// Shows a text of several arguments as message `id` (information icon).
+void ShowInformation(Prompter& prompter, int id, const std::vector<MessageArg>& args) {
+    const char* format = LookupString(id);
+    Message m;
+    m.id = id;
+    m.style = MB_OK | MB_ICONINFORMATION;
+    m.caption = kAppTitle;
+    m.text = format ? FormatMessageArgs(format, args) : MessageText(id);
+    prompter.Show(m);
+}
+
+const Dib* SourcePlane(const ImageRecord& image, int index) {
+    if (index < 0 || index >= kUserOverlayCount) return nullptr;
+    const OverlayPlane& p = image.planes[index];
+    if (!p.created() || p.hdib.bitCount() != 1) return nullptr;
+    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height()) return nullptr;
+    return &p.hdib;
+}
+
+}  // namespace
+
+Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
+                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
+                 LabelResult* result) {
+    LabelResult local;
+    LabelResult& res = result ? *result : local;
+    res = {};
+    if (!AnyObjectMeasureSelected(set)) return Status(18160);
+    const Dib* plane = SourcePlane(image, options.sourceOverlay);
+    if (!plane) return Status(19030);
+    if (image.hbi.bitCount() != 8) return Status(18002);
+
+    auto ws = std::make_shared<CountWorkspace>();
+    auto objects = std::make_shared<ObjectTable>();
+    const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
+    {
+        SubProgress labelling(progress, 0, 60);
+        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res);
+        if (!s) return s;
+    }
+    image.hCountWksp = ws;
+    image.hObj = objects;
+    if (res.halted) {
+        ShowInformation(prompter, 18159,
+                        {static_cast<unsigned>(res.provisional), static_cast<unsigned>(res.rowsLabelled),
+                         "Full Count", 65535u});
+        MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
+    }
+    const int n = res.objects;
+    const bool axes = AxisMeasureSelected(set) || options.drawMajMinAxes;
+    if (axes) {
+        SubProgress axisProgress(progress, 60, 85);
+        AxisOptions ao;
+        ao.minor = AxisMeasureSelected(set, true) || options.drawMajMinAxes;
+        ao.sampleFreq = options.axisSampleFreq;
+        ao.noviceWarnings = options.noviceWarnings;
+        ao.slowQuestionAsked = &set.axisQuestionAsked;
+        AxisScratch scratch;
+        NullProgress quiet;
+        for (int k = 1; k <= n; ++k) {
+            if (axisProgress.Step(k, n)) return Status::Cancelled();
+            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao,
+                                      &prompter, quiet, &scratch);
+            if (!s) return s;
+        }
+    }
+
+    SubProgress writing(progress, 85, 100);
+    ComputeNextMeasureRow(set, sheet);
+    int row = set.curRow;
+    const bool isGray = DibIsGray8(image.hbi);
+    if (n > 0) sheet.BeginBulkWrite();
+    Status error;
+    ResultArray values;
+    for (int k = 1; k <= n; ++k) {
+        if (k % 64 == 1 && writing.Step(k, n)) {
+            error = Status::Cancelled();
+            break;
+        }
+        ComputeObjectFeatures(objects->records[k], values, n, isGray, image.calibration, set,
+                              options.anglesInDegrees, image.hbi.width(), image.hbi.height());
+        values[kIdxObjId][0] = row + 1;
+        Status w;
+        WriteObjectRow(set, sheet, values, row, &w);
+        if (!w.ok()) {
+            error = w;
+            break;
+        }
+        DrawObjectLabels(image, values, row + 1, options);
+        ++row;
+    }
+    if (n > 0) {
+        Status flushed = sheet.EndBulkWrite();
+        if (error.ok() && !flushed.ok()) error = flushed;
+    }
+    return error;
+}
+
+Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
+                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
+                 LabelResult* result) {
+    LabelResult local;
+    LabelResult& res = result ? *result : local;
+    res = {};
+    const Dib* plane = SourcePlane(image, options.sourceOverlay);
+    if (!plane) return Status(19030);
+    if (Status s = CountObjects(plane->plane(), progress, &res); !s) return s;
+    if (res.halted) {
+        ShowInformation(prompter, 19034,
+                        {static_cast<unsigned>(res.provisional),
+                         static_cast<unsigned>(res.rowsLabelled), 65535u});
+        MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
+        return {};
+    }
+    MessageBoxById(prompter, 18023, MB_OK | MB_ICONINFORMATION, static_cast<unsigned>(res.objects));
+    ComputeNextMeasureRow(set, sheet);
+    const int column = set.entries[kIdxObjCount].firstCol;
+    const int row = std::max(set.curRow, sheet.ColumnUsedRows(column));
+    set.curRow = row;
+    if (Status s = sheet.PutWorksheetValue(row, column, res.objects); !s) return s;
+    AdvanceMeasureRow(set, 1);
+    return {};
+}
+
+}  // namespace orvel

@@ -1,0 +1,20 @@
+#pragma once
+// The preferences the measuring operations read, filled by the caller from the settings.
+
+namespace orvel {
+
+struct MeasureOptions {
+    int sourceOverlay = 0;       ///< plane measured (0 … 3 = overlays 1 … 4)
+    int labelingOverlay = 2;     ///< plane receiving object numbers
+    int majMinLabelOverlay = 3;  ///< plane receiving the axes
+    bool drawObjNumbers = true;
+    bool drawMajMinAxes = false;
+    bool anglesInDegrees = true;
+    bool noviceWarnings = false;
+    int axisSampleFreq = 1;  ///< cap of the axis search's sampling steps (at least 1)
+    int lineIntenWidth = 1;  ///< odd width of the line-intensity band
+    bool xyContinuous = false;  ///< X,Y collected while dragging in the point task
+    int cursorWindowSize = 1;   ///< side of the square averaged by the Inten measurement
+};
+
+}  // namespace orvel

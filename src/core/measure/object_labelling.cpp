@@ -1,0 +1,299 @@
+#include "measure/object_labelling.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "image/dib.h"
+
+namespace orvel {
+
+namespace {
+
+struct Run {
+    int s, e;
+    uint32_t label;
+};
+
+/// Runs of set pixels of row `y` within columns 1 … width − 2.
+void ExtractRuns(ConstPlaneView p, int y, std::vector<Run>& out) {
+    out.clear();
+    const int hi = p.width - 2;
+    if (hi < 1) return;
+    const uint8_t* row = p.row(y);
+    const size_t stride = static_cast<size_t>(p.stride);
+    bool inRun = false;
+    int start = 0;
+    for (int base = 0; base <= hi; base += 64) {
+        const size_t off = static_cast<size_t>(base) >> 3;
+        uint64_t w = 0;
+        if (off + 8 <= stride) {
+            std::memcpy(&w, row + off, 8);
+        } else {
+            std::memcpy(&w, row + off, stride - off);
+        }
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        if (base == 0) w &= ~(uint64_t{1} << 63);
+        const int keep = hi - base + 1;
+        if (keep < 64) w &= ~uint64_t{0} << (64 - keep);
+        if (!inRun && w == 0) continue;
+        if (inRun && w == ~uint64_t{0}) continue;
+        int pos = 0;
+        while (pos < 64) {
+            if (!inRun) {
+                const uint64_t m = w << pos;
+                if (m == 0) break;
+                pos += std::countl_zero(m);
+                start = base + pos;
+                inRun = true;
+            } else {
+                const uint64_t m = ~w << pos;
+                if (m == 0) break;
+                pos += std::countl_zero(m);
+                out.push_back({start, base + pos - 1, 0});
+                inRun = false;
+            }
+        }
+    }
+    if (inRun) out.push_back({start, hi, 0});
+}
+
+/// The first pass: provisional labels per run with union-find equivalences (the smaller
+/// label always becomes the root, so every class's root is its first-opened label).
+class RunLabeller {
+public:
+    explicit RunLabeller(int width) : width_(width) { parent_.reserve(1024); parent_.push_back(0); }
+
+    uint32_t Find(uint32_t l) {
+        while (parent_[l] != l) {
+            parent_[l] = parent_[parent_[l]];
+            l = parent_[l];
+        }
+        return l;
+    }
+    void Union(uint32_t a, uint32_t b) {
+        a = Find(a);
+        b = Find(b);
+        if (a == b) return;
+        if (a < b)
+            parent_[b] = a;
+        else
+            parent_[a] = b;
+    }
+    int provisional() const { return static_cast<int>(parent_.size()) - 1; }
+
+    /// Labels the runs of `cur` against `prev` (the row below).
+    void LabelRow(std::vector<Run>& cur, const std::vector<Run>& prev) {
+        size_t j = 0;
+        for (Run& r : cur) {
+            while (j < prev.size() && prev[j].e < r.s - 1) ++j;
+            size_t k = j;
+            uint32_t label = 0;
+            if (k < prev.size() && prev[k].s <= r.s + 1) label = prev[k].label;
+            if (label == 0) {
+                label = static_cast<uint32_t>(parent_.size());
+                parent_.push_back(label);
+            }
+            for (; k < prev.size() && prev[k].s <= r.e + 1; ++k) Union(label, prev[k].label);
+            r.label = label;
+        }
+        (void)width_;
+    }
+
+    /// Final numbers 1 … N in first-opened order; returns N.
+    int Resolve(std::vector<uint16_t>& final) {
+        final.assign(parent_.size(), 0);
+        int n = 0;
+        for (uint32_t l = 1; l < parent_.size(); ++l) {
+            const uint32_t root = Find(l);
+            final[l] = root == l ? static_cast<uint16_t>(++n) : final[root];
+        }
+        return n;
+    }
+
+private:
+    int width_;
+    std::vector<uint32_t> parent_;
+};
+
+/// The first pass over rows 1 … height − 2. With `ws`, the provisional label of each run is
+/// left in the workspace at the run's first pixel. Returns the first row not labelled.
+Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progress& progress,
+                 int* endRow, LabelResult* result) {
+    std::vector<Run> prev, cur;
+    const int h = p.height;
+    const int64_t interval = 16;
+    int y = 1;
+    for (; y <= h - 2; ++y) {
+        if (lab.provisional() > ProvisionalLabelLimit(p.width)) {
+            result->halted = true;
+            result->rowsLabelled = y + 1;
+            break;
+        }
+        if ((y - 1) % interval == 0 && progress.Step(y, 2 * static_cast<int64_t>(h)))
+            return Status::Cancelled();
+        ExtractRuns(p, y, cur);
+        lab.LabelRow(cur, prev);
+        if (ws) {
+            uint16_t* row = ws->row(y);
+            for (const Run& r : cur) row[r.s] = static_cast<uint16_t>(r.label);
+        }
+        std::swap(prev, cur);
+    }
+    *endRow = y;
+    result->provisional = lab.provisional();
+    return {};
+}
+
+bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
+    ws.width = p.width;
+    ws.height = p.height;
+    const size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+    try {
+        if (ws.labels.size() != n) {
+            ws.labels.clear();
+            ws.labels.shrink_to_fit();
+            ws.labels.assign(n, 0);
+        } else {
+            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,
+                    LabelResult* result) {
+    LabelResult local;
+    LabelResult& res = result ? *result : local;
+    res = {};
+    if (!PrepareWorkspace(plane, ws)) return Status(16290);
+    if (plane.empty()) return {};
+    RunLabeller lab(plane.width);
+    int end = 1;
+    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+        return s;
+    }
+    std::vector<uint16_t> final;
+    res.objects = lab.Resolve(final);
+    std::vector<Run> runs;
+    const int64_t h = plane.height;
+    for (int y = 1; y < end; ++y) {
+        if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
+            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            return Status::Cancelled();
+        }
+        ExtractRuns(plane, y, runs);
+        uint16_t* row = ws.row(y);
+        for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
+    }
+    return {};
+}
+
+Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result) {
+    LabelResult local;
+    LabelResult& res = result ? *result : local;
+    res = {};
+    if (plane.empty()) return {};
+    RunLabeller lab(plane.width);
+    int end = 1;
+    if (Status s = FirstPass(plane, lab, nullptr, progress, &end, &res); !s) return s;
+    std::vector<uint16_t> final;
+    res.objects = lab.Resolve(final);
+    return {};
+}
+
+Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<double, 256>& table,
+                      CountWorkspace& ws, ObjectTable& objects, Progress& progress,
+                      LabelResult* result) {
+    LabelResult local;
+    LabelResult& res = result ? *result : local;
+    res = {};
+    if (!PrepareWorkspace(plane, ws)) return Status(16290);
+    objects.records.clear();
+    if (plane.empty()) return {};
+    RunLabeller lab(plane.width);
+    int end = 1;
+    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+        return s;
+    }
+    std::vector<uint16_t> final;
+    res.objects = lab.Resolve(final);
+    try {
+        objects.records.assign(static_cast<size_t>(res.objects) + 2, ObjectRecord{});
+    } catch (const std::bad_alloc&) {
+        return Status(16290);
+    }
+    const bool intensities =
+        image.bitCount() == 8 && image.width() == plane.width && image.height() == plane.height;
+    // Neighbours count only inside the labelled region: rows 1 … end − 1 (runs already lie
+    // within columns 1 … width − 2).
+    const int lastRow = end - 1;
+    std::vector<Run> runs;
+    const int64_t h = plane.height;
+    for (int y = 1; y < end; ++y) {
+        if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
+            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            objects.records.clear();
+            return Status::Cancelled();
+        }
+        ExtractRuns(plane, y, runs);
+        uint16_t* row = ws.row(y);
+        const uint8_t* pix = intensities ? image.row(y) : nullptr;
+        const uint8_t* up = y + 1 <= lastRow ? plane.row(y + 1) : nullptr;
+        const uint8_t* dn = y - 1 >= 1 ? plane.row(y - 1) : nullptr;
+        for (const Run& r : runs) {
+            const uint16_t k = final[row[r.s]];
+            std::fill(row + r.s, row + r.e + 1, k);
+            ObjectRecord& o = objects.records[k];
+            const int len = r.e - r.s + 1;
+            if (o.pixelCount == 0) {
+                o.objId = k;
+                o.startX = o.xMin = static_cast<int16_t>(r.s);
+                o.xMax = static_cast<int16_t>(r.e);
+                o.startY = o.yMin = o.yMax = static_cast<int16_t>(y);
+            } else {
+                o.xMin = std::min<int16_t>(o.xMin, static_cast<int16_t>(r.s));
+                o.xMax = std::max<int16_t>(o.xMax, static_cast<int16_t>(r.e));
+                o.yMax = static_cast<int16_t>(y);
+            }
+            o.pixelCount += static_cast<uint32_t>(len);
+            o.sumX += (static_cast<uint64_t>(r.s) + static_cast<uint64_t>(r.e)) *
+                      static_cast<uint64_t>(len) / 2;
+            o.sumY += static_cast<uint64_t>(y) * static_cast<uint64_t>(len);
+            if (pix) {
+                double si = 0, six = 0;
+                for (int x = r.s; x <= r.e; ++x) {
+                    const double v = table[pix[x]];
+                    si += v;
+                    six += v * x;
+                }
+                o.sumI += si;
+                o.sumIX += six;
+                o.sumIY += si * y;
+            }
+            uint32_t nh = 0, nv = 0, nc = 0;
+            for (int x = r.s; x <= r.e; ++x) {
+                const int m = 7 - (x & 7);
+                int c = (x > r.s ? 8 : 0) | (x < r.e ? 2 : 0);
+                if (up && ((up[x >> 3] >> m) & 1)) c |= 4;
+                if (dn && ((dn[x >> 3] >> m) & 1)) c |= 1;
+                nh += kBoundarySteps[c].h;
+                nv += kBoundarySteps[c].v;
+                nc += kBoundarySteps[c].c;
+            }
+            o.nHoriz += nh;
+            o.nVert += nv;
+            o.nCorner += nc;
+        }
+    }
+    return {};
+}
+
+}  // namespace orvel
