@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 
@@ -29,7 +30,7 @@ inline constexpr int kSheetColumns = 16300;
 inline constexpr int kSheetRows = 65500;
 
 class WorksheetAccess {
-public:
+  public:
     virtual ~WorksheetAccess() = default;
     virtual int columnCount() const { return kSheetColumns; }
     virtual int rowCount() const { return kSheetRows; }
@@ -50,6 +51,9 @@ public:
     virtual Status EndBulkWrite() { return {}; }
     virtual void SetColumnTitle(int column, std::string_view title) = 0;
     virtual std::string ColumnTitle(int column) const = 0;
+    /// Columns that carry a title, ascending (so titles can be cleared before they are set
+    /// again from the measurement list).
+    virtual std::vector<int> TitledColumns() const { return {}; }
 };
 
 }  // namespace orvel
