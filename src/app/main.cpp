@@ -10,12 +10,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "base/settings.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
 #include "shell/library_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/single_instance.h"
+#include "shell/system_info.h"
 
 using namespace orvel;
 
@@ -66,8 +68,16 @@ int main(int argc, char** argv) {
     }
     if (!CheckLibraryVersions(prompter)) return 0;
 
+    Settings settings;
+    SettingsFile settingsFile(SettingsFilePath(ProgramDirectory()));
+    if (Status st = settingsFile.Load(settings); !st) ReportStatus(prompter, st);
+
     DesktopDialogs dialogs;
-    FrameWindow frame(prompter, dialogs);
+    FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
+    frame.saveSettingsAndSession = [&] {
+        settings.SetStatusBarPresent(frame.statusBarShown() ? 1 : 0);
+        if (Status st = settingsFile.Save(settings); !st) ReportStatus(prompter, st);
+    };
     prompter.setOwner(&frame);
     if (const QScreen* s = frame.screen()) {
         const QRect g = s->availableGeometry();

@@ -6,11 +6,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <fstream>
 
 #include "base/messages.h"
+#include "base/profile.h"
+#include "base/settings.h"
 #include "shell/library_check.h"
 #include "shell/system_info.h"
 
@@ -24,57 +23,19 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-bool SameName(std::string a, std::string b) {
-    auto lower = [](std::string& s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    lower(a);
-    lower(b);
-    return a == b;
-}
-
 constexpr const char* kListedSections[] = {"Libraries", "Tarvik DW Import Filters",
                                            "Tarvik DW Export Filters"};
 
 }  // namespace
 
-IniSection ReadIniSection(const std::string& path, const std::string& section) {
-    IniSection out;
-    std::ifstream in(path);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        const std::string t = Trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t.front() == '[') {
-            const size_t close = t.find(']');
-            inside = close != std::string::npos && SameName(t.substr(1, close - 1), section);
-            continue;
-        }
-        if (!inside) continue;
-        const size_t eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        out.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
-    }
-    return out;
-}
-
-std::string IniFilePath() {
-    if (const char* dir = std::getenv("ORVEL_CONFIG_DIR"); dir && *dir)
-        return std::string(dir) + "/ORVEL.INI";
-    const std::string beside = ProgramDirectory() + "/ORVEL.INI";
-    if (std::ifstream(beside).good()) return beside;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string base =
-        xdg && *xdg ? std::string(xdg) : QDir::homePath().toStdString() + "/.config";
-    return base + "/orvel/ORVEL.INI";
-}
-
 std::string AboutListing(const std::string& programDir, const std::string& iniPath) {
     std::string text = FormatMessage("Startup Directory: %s", programDir);
+    Profile ini;
+    ini.Load(iniPath);  // a missing or unreadable file lists empty sections
     for (const char* section : kListedSections) {
         text += FormatMessage("\n%s:\nService\tLibrary\tVersion\n", section);
-        for (const auto& [key, value] : ReadIniSection(iniPath, section)) {
+        for (const std::string& key : ini.Keys(section)) {
+            const std::string value = ini.Get(section, key).value_or("");
             std::string service = key;
             service.erase(std::remove(service.begin(), service.end(), '&'), service.end());
             text += service + ":\t";
@@ -111,7 +72,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     list_->setObjectName("205");
     list_->setReadOnly(true);
     list_->setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 14);
-    list_->setPlainText(QString::fromStdString(AboutListing(ProgramDirectory(), IniFilePath())));
+    list_->setPlainText(QString::fromStdString(AboutListing(ProgramDirectory(), SettingsFilePath(ProgramDirectory()))));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(title);

@@ -4,22 +4,10 @@
 
 #include <QDialog>
 #include <string>
-#include <utility>
-#include <vector>
 
 class QPlainTextEdit;
 
 namespace orvel {
-
-using IniSection = std::vector<std::pair<std::string, std::string>>;
-
-/// The keys and values of `section` (case-insensitive name) of the INI file at `path`, in
-/// file order; empty when the file or the section is missing.
-IniSection ReadIniSection(const std::string& path, const std::string& section);
-
-/// Where ORVEL.INI lives: $ORVEL_CONFIG_DIR, else the program directory when the file is
-/// there, else $XDG_CONFIG_HOME/orvel (or ~/.config/orvel).
-std::string IniFilePath();
 
 /// The "Additional Information" text: the start-up directory, then each listed INI section
 /// with one line per key: service, library name (".DLL" added when it has no "."), version

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/zoom.h"
+
 namespace orvel {
 
 namespace {
@@ -46,21 +48,9 @@ QImage ToDisplayImage(const Dib& dib, const Palette& lut) {
     }
 }
 
-QImage ToOverlayImage(const Dib& plane, ColorRef color) {
-    if (plane.null() || plane.bitCount() != 1) return {};
-    QImage img = FlippedCopy(plane, QImage::Format_Mono);
-    const Rgb c = ToRgb(color);
-    img.setColorTable({qRgba(0, 0, 0, 0), qRgb(c.r, c.g, c.b)});
-    return img;
-}
-
-}  // namespace orvel
-
-#include "image/zoom.h"
-
-namespace orvel {
 QRect SourceRectOnScreen(const PaintRects& p, int imageHeight) {
     // The topmost source row is srcY + srcH - 1 counted from the bottom.
     return QRect(p.srcX, ScreenRow(imageHeight, p.srcY + p.srcH - 1), p.srcW, p.srcH);
 }
+
 }  // namespace orvel

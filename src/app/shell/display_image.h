@@ -17,9 +17,6 @@ QImage ToDisplayImage(const Dib& dib, const Palette& lut);
 /// The colour table of an indexed display image for `lut`.
 QList<QRgb> LutColorTable(const Palette& lut, int entries = 256);
 
-/// A one-bit overlay plane as a Mono QImage: clear pixels transparent, set pixels `color`.
-QImage ToOverlayImage(const Dib& plane, ColorRef color);
-
 /// Image row `y` (counted from the bottom) as a QImage scan line index.
 inline int ScreenRow(int imageHeight, int y) { return imageHeight - 1 - y; }
 

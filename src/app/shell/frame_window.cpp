@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -15,9 +16,9 @@
 #include <algorithm>
 
 #include "base/string_table.h"
+#include "base/window_placement.h"
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
-#include "shell/dialog_placement.h"
 #include "shell/help_window.h"
 #include "shell/image_files.h"
 #include "shell/image_canvas.h"
@@ -503,10 +504,21 @@ int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
         const QRect ref(w->mapToGlobal(QPoint(0, 0)), w->size());
         const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
         dialog.adjustSize();
-        if (!screen.isEmpty()) dialog.move(PlaceWindowBeside(ref, dialog.size(), screen));
+        auto toScreen = [](const QRect& r) {
+            return ScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        };
+        if (!screen.isEmpty()) {
+            const ScreenPoint p = PlaceWindowBeside(
+                toScreen(ref), {dialog.width(), dialog.height()}, toScreen(screen));
+            dialog.move(p.x, p.y);
+        }
     }
+    // F1 and the Help button both open the dialog's own help page.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
     connect(f1, &QShortcut::activated, this, [this, helpContext] { ShowHelp(helpContext); });
+    for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+        connect(box, &QDialogButtonBox::helpRequested, this,
+                [this, helpContext] { ShowHelp(helpContext); });
     int result;
     {
         UserInputLock lock;

@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
+#include "overlay/overlay_compose.h"
 #include "shell/display_image.h"
 
 namespace orvel {
@@ -47,16 +49,44 @@ void ImageCanvas::LutChanged() {
         display_.setColorTable(LutColorTable(record_->hpal));
     else if (record_ && display_.format() == QImage::Format_Mono)
         display_.setColorTable(LutColorTable(record_->hpal, 2));
+    composedStep_ = 0;
     viewport()->update();
 }
 
 void ImageCanvas::OverlaysChanged() {
-    for (int i = 0; i < kUserOverlayCount; ++i) {
-        const OverlayPlane* plane = record_ ? &record_->planes[static_cast<size_t>(i)] : nullptr;
-        overlays_[static_cast<size_t>(i)] =
-            plane && plane->created() ? ToOverlayImage(plane->hdib, plane->rgbColor) : QImage();
-    }
+    composedStep_ = 0;
     viewport()->update();
+}
+
+bool ImageCanvas::UsesComposed() const {
+    if (!record_) return false;
+    if (record_->zoom < 1.0) return true;
+    if (!record_->ovlDisplay) return false;
+    for (int i = 0; i < kUserOverlayCount; ++i) {
+        const OverlayPlane& p = record_->planes[static_cast<size_t>(i)];
+        if (p.created() && p.fDisplayed) return true;
+    }
+    return false;
+}
+
+int ImageCanvas::ComposeStep() const {
+    // Zoom 1/n composes n x n blocks into one pixel; at 1 and above the painter enlarges.
+    return record_->zoom < 1.0 ? -static_cast<int>(std::lround(1.0 / record_->zoom)) : 1;
+}
+
+const QImage& ImageCanvas::Composed() {
+    const int step = ComposeStep();
+    if (composedStep_ == step && !composed_.isNull()) return composed_;
+    const int w = ComposedSide(record_->width, step), h = ComposedSide(record_->height, step);
+    if (composed_.width() != w || composed_.height() != h)
+        composed_ = QImage(w, h, QImage::Format_RGB32);
+    if (!composed_.isNull()) {
+        ComposeTarget target{reinterpret_cast<uint32_t*>(composed_.bits()),
+                             static_cast<ptrdiff_t>(composed_.bytesPerLine()), true};
+        ComposeDisplay(*record_, {0, 0, record_->width, record_->height}, step, target);
+    }
+    composedStep_ = step;
+    return composed_;
 }
 
 ZoomView ImageCanvas::zoomView() const {
@@ -213,13 +243,14 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
             if (GetPaintRects(v, &pr, &rects) != 0 || rects.empty()) continue;
             const QRect target(rects.dstX, rects.dstY, rects.dstW, rects.dstH);
             const QRect source = SourceRectOnScreen(rects, record_->height);
-            p.drawImage(target, display_, source);
-            if (record_->ovlDisplay) {
-                for (int i = 0; i < kUserOverlayCount; ++i) {
-                    const auto idx = static_cast<size_t>(i);
-                    if (!overlays_[idx].isNull() && record_->planes[idx].fDisplayed)
-                        p.drawImage(target, overlays_[idx], source);
-                }
+            if (UsesComposed()) {
+                const QImage& composed = Composed();
+                const double n = ComposeStep() < 0 ? -ComposeStep() : 1.0;
+                p.drawImage(QRectF(target), composed,
+                            QRectF(source.x() / n, source.y() / n, source.width() / n,
+                                   source.height() / n));
+            } else {
+                p.drawImage(target, display_, source);
             }
             drawn |= target;
         }

@@ -41,6 +41,7 @@ public:
     /// Client size that shows the whole zoomed image.
     QSize ZoomedSize() const;
 
+    /// The image through its LUT, top-down (the miniature and tests use it).
     const QImage& displayImage() const { return display_; }
 
 signals:
@@ -60,9 +61,17 @@ private:
     void OnBarAction(Qt::Orientation bar, int action);
     void SetOutline(const IntRect& r);
 
+    /// The composed view (image through the LUT with the shown overlays) is used below zoom
+    /// 1, where blocks shrink to one pixel and thin overlay lines must stay visible, and
+    /// whenever an overlay is shown; it is rebuilt lazily after a change.
+    bool UsesComposed() const;
+    int ComposeStep() const;
+    const QImage& Composed();
+
     ImageRecord* record_;
     QImage display_;
-    std::array<QImage, kUserOverlayCount> overlays_;
+    QImage composed_;
+    int composedStep_ = 0;  ///< 0: not valid
     IntRect outline_{};
     bool settingScroll_ = false;
 };

@@ -6,8 +6,12 @@
 #include <cstdio>
 
 #include "base/file_util.h"
+#include "io/calibration_file.h"
 #include "io/file_names.h"
-#include "shell/file_seams.h"
+#include "io/image_file.h"
+#include "io/overlay_files.h"
+#include "overlay/overlay_merge.h"
+#include "overlay/plane_operations.h"
 #include "shell/frame_window.h"
 #include "shell/image_file_dialogs.h"
 #include "shell/image_canvas.h"
@@ -41,10 +45,21 @@ bool AnyOverlay(const ImageRecord& r) {
     return false;
 }
 
-void ClearPlaneBits(OverlayPlane& p) {
-    auto bytes = p.hdib.bytes();
-    std::fill(bytes.begin() + static_cast<ptrdiff_t>(p.hdib.bitsOffset()), bytes.end(), 0);
-    p.rcExtent = {};
+// The format a name asks for; overlay side files opened as images are bitmaps.
+std::string SaveFormatFor(const std::string& path) {
+    const std::string f = FormatForName(path);
+    if (!f.empty()) return f;
+    const std::string ext = Upper(FileExtension(path));
+    if (ext.size() == 3 && ext.rfind("OV", 0) == 0 && ext[2] >= '1' && ext[2] <= '4') return "BMP";
+    return {};
+}
+
+// The calibration side file is written as NAME.CAL whatever the case of the image's
+// extension; an older side file in another case is removed first.
+Status WriteCalibrationSide(const std::string& imagePath, const Calibration& cal) {
+    DeleteCalibrationFile(imagePath);
+    if (!cal.spatialOn && !cal.intensityOn) return {};
+    return WriteCalibrationFile(ReplaceExtension(imagePath, "CAL"), cal);
 }
 
 }  // namespace
@@ -76,25 +91,19 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
 
 std::string MakeImageName() { return "Image" + std::to_string(++gImageNameCounter); }
 
-std::string FormatForName(const std::string& path) {
-    const std::string ext = Upper(FileExtension(path));
-    if (ext == "TIF" || ext == "TIFF") return "TIF";
-    if (ext == "BMP" || ext == "DIB") return "BMP";
-    if (ext == "RLE") return "RLE";
-    if (ext.size() == 3 && ext.rfind("OV", 0) == 0 && ext[2] >= '1' && ext[2] <= '4') return "BMP";
-    return {};
-}
-
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
                                                  const std::string& sideFilePath) {
     Dib dib;
     {
         UserInputLock lock;
         WaitCursor wait;
-        if (Status s = ReadImageFile(path, &dib); !s) {
+        ImageFileRequest request;
+        request.path = path;
+        if (Status s = ImageFileOpen(request); !s) {
             ReportStatus(frame.prompter(), s);
             return nullptr;
         }
+        dib = std::move(request.dib);
     }
     if (!DibGetInfo(dib, nullptr)) {
         MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
@@ -104,8 +113,9 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
     ImageRecord& r = doc->record();
     r.SetImage(std::move(dib));
-    if (Status s = LoadOverlaySideFiles(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
-    if (Status s = LoadCalibrationSideFile(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
+    if (Status s = LoadOverlayFiles(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
+    if (Status s = LoadCalibrationFile(sideFilePath, &r.calibration); !s)
+        ReportStatus(frame.prompter(), s);
     r.hasFile = 1;
     r.modified = 0;
     return doc;
@@ -148,7 +158,7 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     SaveOptions opts;
     for (size_t i = 0; i < 4; ++i) opts.keep[i] = r.planes[i].created();
     if (ask && AnyOverlay(r)) {
-        const bool canMerge = r.hbi.bitCount() == 8 && CanMergeOverlays(r);
+        const bool canMerge = r.hdib.bitCount() == 8;
         if (r.hbi.bitCount() != 8 && frame.settings().noviceWarnings)
             MessageBoxById(frame.prompter(), kNotEightBit, MB_OK | MB_ICONINFORMATION);
         SaveOptionsDialog dlg(r, canMerge, &frame);
@@ -164,7 +174,7 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         name = frame.dialogs().ChooseSaveImage(r.hasFile ? r.fileName : std::string());
         if (name.empty()) return kCancelled;
     }
-    const std::string format = FormatForName(name);
+    const std::string format = SaveFormatFor(name);
     if (format.empty()) {
         return ReportStatus(frame.prompter(),
                             Status(kImageError, FileNamePart(name) +
@@ -174,34 +184,46 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
 
     // The file receives the image with the LUT that is shown; overlays chosen to be merged go
     // into this copy only, so a failure below leaves the window as it was.
-    Dib copy = r.hbi;
-    if (copy.bitCount() <= 8) DibUseRgbColors(copy, r.hpal);
+    std::unique_ptr<ImageRecord> merged;
     if (!opts.separately) {
-        if (Status s = MergeOverlaysInto(copy, r); !s) return ReportStatus(frame.prompter(), s);
+        merged = std::make_unique<ImageRecord>(r);
+        NullProgress progress;
+        if (Status s = MergeOverlaysIntoImage(*merged, progress); !s)
+            return ReportStatus(frame.prompter(), s);
     }
+    const ImageRecord& source = merged ? *merged : r;
+    ImageFileRequest request;
+    request.path = name;
+    request.format = format;
+    request.dib = source.hbi;
+    if (request.dib.bitCount() <= 8) DibUseRgbColors(request.dib, source.hpal);
     {
         UserInputLock lock;
         WaitCursor wait;
-        if (Status s = WriteImageFile(name, copy, format); !s)
-            return ReportStatus(frame.prompter(), s);
+        if (Status s = ImageFileSave(request); !s) return ReportStatus(frame.prompter(), s);
     }
 
     r.fileName = name;
     r.hasFile = 1;
     window.SetImageWindowTitle();
-    DeleteOverlaySideFiles(name);
+    DeleteOverlayFiles(name);
     int result = 0;
     if (opts.separately) {
-        if (Status s = SaveOverlaySideFiles(r, name, opts.keep); !s)
+        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s)
             result = ReportStatus(frame.prompter(), s);
     } else {
+        // The write succeeded: now the window takes the merged image and loses the overlays
+        // that went into it.
+        r.hbi = merged->hbi;
+        r.hdib = merged->hdib;
+        r.hpal = merged->hpal;
         for (int i = 0; i < kUserOverlayCount; ++i) {
-            OverlayPlane& p = r.planes[static_cast<size_t>(i)];
-            if (p.created() && p.fDisplayed) ClearPlaneBits(p);
+            const OverlayPlane& p = r.planes[static_cast<size_t>(i)];
+            if (p.created() && p.fDisplayed) ClearOverlayPlane(r, i);
         }
-        window.view()->OverlaysChanged();
+        window.view()->RebuildDisplay();
     }
-    if (Status s = SaveCalibrationSideFile(r, name); !s && result == 0)
+    if (Status s = WriteCalibrationSide(name, r.calibration); !s && result == 0)
         result = ReportStatus(frame.prompter(), s);
     if (result == 0) {
         r.modified = 0;

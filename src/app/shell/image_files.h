@@ -54,8 +54,4 @@ std::vector<std::string> ImageInformationLines(const ImageRecord& record);
 /// The next "Image%d" name.
 std::string MakeImageName();
 
-/// The file format a name's extension asks for: "TIF", "BMP" or "RLE"; empty when the
-/// extension names none of them.
-std::string FormatForName(const std::string& path);
-
 }  // namespace orvel

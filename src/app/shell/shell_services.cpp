@@ -5,7 +5,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "base/settings.h"
+
 namespace orvel {
+
+ShellSettings ShellSettingsFrom(const Settings& s) {
+    ShellSettings out;
+    out.techSuppMode = s.TechSuppMode() != 0;
+    out.noviceWarnings = s.NoviceWarnings() != 0;
+    out.confirmModifications = s.ConfirmModifications() != 0;
+    out.openMultipleImages = s.OpenMultipleImages() != 0;
+    out.windowAutoTile = s.WindowAutoTile() != 0;
+    out.zoomResize = s.ZoomResize() != 0;
+    out.statusBarPresent = s.StatusBarPresent() != 0;
+    const int shape = s.CursorWindowShape();
+    out.cursorWindowShape = shape == 0 || shape == 1 ? shape : 1;
+    return out;
+}
 
 std::string DesktopDialogs::ChooseOpenImage(const std::string& filter) {
     const QString name = QFileDialog::getOpenFileName(

@@ -23,6 +23,11 @@ struct ShellSettings {
     int cursorWindowShape = 1;  ///< 0 square, 1 round
 };
 
+class Settings;
+/// The shell's view of the settings table. `CursorWindowShape` is taken as it is when it is
+/// 0 or 1 and falls back to round otherwise.
+ShellSettings ShellSettingsFrom(const Settings& settings);
+
 /// File choosers and the modal-dialog runner.
 class ShellDialogs {
 public:
