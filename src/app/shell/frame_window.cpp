@@ -27,6 +27,9 @@
 #include "shell/system_info.h"
 #include "shell/user_input.h"
 
+// Resources of a static library must be registered by hand (outside any namespace).
+static void InitResources() { Q_INIT_RESOURCE(orvel); }
+
 namespace orvel {
 
 namespace {
@@ -65,6 +68,7 @@ private:
 FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSettings settings,
                          QWidget* parent)
     : QMainWindow(parent), prompter_(prompter), dialogs_(dialogs), settings_(settings) {
+    InitResources();
     setObjectName("FrameWindow");
     setWindowTitle(kAppTitle);
     setWindowIcon(QIcon(":/icons/orvel.xpm"));
@@ -244,7 +248,9 @@ void FrameWindow::UpdateDataCommands() {
 }
 
 int FrameWindow::Command(int id, bool viaKey) {
-    status_->SetStatusText({});
+    // Every command starts on a clear line, except the status bar toggle, which keeps the
+    // note it hides and shows again.
+    if (id != cmd::StatusBar) status_->SetStatusText({});
     switch (TargetOf(id)) {
         case CommandTarget::WindowList: return 0;
         case CommandTarget::Frame: {

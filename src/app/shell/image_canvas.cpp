@@ -152,7 +152,15 @@ void ImageCanvas::SetZoom(double zoom, IntPoint centre) {
     record_->zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     UpdateScrollRanges();
     SetScroll(0, 0);
-    const IntPoint s = CentreScroll(zoomView(), centre);
+    // The viewport takes its new size only once the bars are laid out; centre on the size it
+    // will have.
+    ZoomView v = zoomView();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int fullW = v.clientWidth + (verticalScrollBar()->isVisible() ? bar : 0);
+    const int fullH = v.clientHeight + (horizontalScrollBar()->isVisible() ? bar : 0);
+    v.clientWidth = fullW - (verticalScrollBar()->maximum() > 0 ? bar : 0);
+    v.clientHeight = fullH - (horizontalScrollBar()->maximum() > 0 ? bar : 0);
+    const IntPoint s = CentreScroll(v, centre);
     UpdateScrollRanges();
     SetScroll(s.x, s.y);
 }
