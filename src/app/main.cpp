@@ -28,14 +28,20 @@ namespace {
 void TakeScreenshot(FrameWindow& frame, const QString& file) {
     const auto windows = frame.imageWindows();
     const QSize area = frame.mdiArea()->viewport()->size();
-    const int half = area.width() / 2;
-    for (int i = 0; i < windows.size() && i < 2; ++i) {
-        ImageWindow* w = windows[i];
-        w->setGeometry(i == 0 ? QRect(0, 0, half - 4, area.height())
-                              : QRect(half, 0, area.width() - half, area.height()));
-        w->view()->SetZoom(i == 0 ? 4.0 : 0.5, w->view()->CentrePixel());
+    const int split = area.width() * 3 / 5;
+    if (windows.size() > 0) {
+        ImageWindow* w = windows[0];
+        w->setGeometry(QRect(0, 0, split - 8, area.height()));
+        w->view()->SetZoom(4.0, w->view()->CentrePixel());
         w->SetImageWindowTitle();
-        if (i == 1) w->OptimizeWindowSize(), w->move(half, 0);
+    }
+    if (windows.size() > 1) {
+        ImageWindow* w = windows[1];
+        w->move(split, 0);
+        w->view()->SetZoom(0.5, w->view()->CentrePixel());
+        w->SetImageWindowTitle();
+        w->OptimizeWindowSize();
+        w->move(split, 0);
     }
     if (!windows.isEmpty()) frame.mdiArea()->setActiveSubWindow(windows.first());
     QTimer::singleShot(300, &frame, [&frame, file] {

@@ -22,6 +22,7 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     : frame_(frame), doc_(std::move(doc)) {
     setObjectName("ImageWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(":/icons/orvel.xpm"));
     view_ = new ImageCanvas(&doc_->record(), this);
     setWidget(view_);
     auto* optimize = new QAction(tr("&Optimize Window Size"), this);
