@@ -200,6 +200,16 @@ TEST_F(FrameTest, DialogsRunThroughTheRunnerWithTheirHelpContext) {
     EXPECT_EQ(dialogs.helpContexts[0], 55303);
 }
 
+TEST_F(FrameTest, CursorShapeSettingIsAppliedDirectlyAndRangeChecked) {
+    for (const auto& [shape, square] : {std::pair{0, true}, {1, false}, {7, false}, {-3, false}}) {
+        frame->ApplyCursorWindowShape(shape);
+        EXPECT_EQ(frame->action(6600)->isChecked(), square) << shape;
+        EXPECT_EQ(frame->action(6601)->isChecked(), !square) << shape;
+        EXPECT_EQ(frame->settings().cursorWindowShape, square ? 0 : 1);
+    }
+    EXPECT_TRUE(prompter.ids().empty());  // no command, so no "needs an image" report
+}
+
 TEST(LibraryCheck, VersionRules) {
     const std::vector<LibraryVersion> registry = {{"picfile", 1, 5, "1.5"},
                                                   {"rastkit", 2, 0, "2.0"},

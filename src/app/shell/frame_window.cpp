@@ -99,6 +99,7 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     RegisterShellCommands();
     SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
     ShowStatusBar(settings_.statusBarPresent);
+    ApplyCursorWindowShape(settings_.cursorWindowShape);
     UpdateImageCommands();
     UpdateDataCommands();
 }
@@ -560,6 +561,13 @@ void FrameWindow::HandleCommandLine(const QString& argument) {
     }
     UpdateImageCommands();
     UpdateDataCommands();
+}
+
+void FrameWindow::ApplyCursorWindowShape(int shape) {
+    if (shape != 0 && shape != 1) shape = 1;
+    settings_.cursorWindowShape = shape;
+    if (QAction* a = action(cmd::SquareCursor)) a->setChecked(shape == 0);
+    if (QAction* a = action(cmd::RoundCursor)) a->setChecked(shape == 1);
 }
 
 void FrameWindow::RunStartupChecks() {

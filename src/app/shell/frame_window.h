@@ -96,6 +96,9 @@ public:
     // --- start-up ---
     /// A file opens, a directory becomes current ("Current Path: %s"), anything else 16190.
     void HandleCommandLine(const QString& argument);
+    /// Applies the `CursorWindowShape` setting directly (0 square, 1 round; anything else is
+    /// taken as round): the shape items are checked to match.
+    void ApplyCursorWindowShape(int shape);
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
 

@@ -12,7 +12,10 @@ constexpr int kPaintSourceNegative = 22805;
 
 // Zoomed-image position to image pixel, rounding toward minus infinity. The zoom is a power
 // of two, so the quotient is exact and floor never misrounds.
-int FloorDiv(int v, double zoom) { return static_cast<int>(std::floor(v / zoom)); }
+int FloorDiv(int v, double zoom) {
+    if (!(zoom > 0)) return 0;  // no view yet: never divide by zero
+    return static_cast<int>(std::floor(v / zoom));
+}
 
 int Cut(double v) { return static_cast<int>(v); }  // toward zero
 

@@ -102,6 +102,12 @@ TEST(GetPaintRects, Layouts) {
     EXPECT_EQ(whole, (PaintRects{0, 0, 10, 10, 0, 0, 10, 10}));
 }
 
+TEST(GetPaintRects, ZeroZoomDrawsNothingInsteadOfDividing) {
+    PaintRects got{1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(GetPaintRects(View(0, 10, 10), nullptr, &got), 0);
+    EXPECT_EQ(got, PaintRects{});
+}
+
 TEST(ZoomStep, StopsAtTheLimits) {
     EXPECT_EQ(ZoomStep(16, true), 16);
     EXPECT_EQ(ZoomStep(0.0625, false), 0.0625);
