@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QTest>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <fstream>
@@ -208,6 +209,47 @@ TEST_F(FrameTest, CursorShapeSettingIsAppliedDirectlyAndRangeChecked) {
         EXPECT_EQ(frame->settings().cursorWindowShape, square ? 0 : 1);
     }
     EXPECT_TRUE(prompter.ids().empty());  // no command, so no "needs an image" report
+}
+
+TEST_F(FrameTest, StartupNotesOnlyWithNoviceWarnings) {
+    frame->availableMemory = [] { return int64_t{1'000'000}; };
+    frame->RunStartupChecks();
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22815});
+    prompter.Clear();
+    frame->availableMemory = [] { return int64_t{8'000'000'000}; };
+    frame->RunStartupChecks();
+    EXPECT_TRUE(prompter.ids().empty());
+    frame->settings().noviceWarnings = false;
+    frame->availableMemory = [] { return int64_t{1}; };
+    frame->RunStartupChecks();
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(FrameTest, F1InADialogOpensItsHelp) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    dialogs.onDialog = [](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_F1);
+        return int(QDialog::Accepted);
+    };
+    frame->Command(3008);
+    EXPECT_EQ(frame->helpWindow()->shownContext(), 55303);
+}
+
+TEST_F(FrameTest, ColourImageQuestion) {
+    Dib colour = DibCreate(4, 4, 24);
+    WriteImage(dir / "c.bmp", colour);
+    ImageWindow* c = OpenPath(dir / "c.bmp");
+    ImageWindow* g = OpenRamp("g.bmp");
+    ASSERT_TRUE(c && g);
+    EXPECT_TRUE(frame->ConfirmColourImage(*g));
+    EXPECT_TRUE(prompter.ids().empty());
+    prompter.Push(IDNO);
+    EXPECT_FALSE(frame->ConfirmColourImage(*c));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22810});
+    frame->settings().noviceWarnings = false;
+    EXPECT_TRUE(frame->ConfirmColourImage(*c));
 }
 
 TEST(LibraryCheck, VersionRules) {

@@ -163,6 +163,30 @@ TEST_F(ImageWindowTest, OptimizeWindowSizeFitsTheZoomedImage) {
     EXPECT_EQ(w->pos(), QPoint(0, 0));
 }
 
+TEST_F(ImageWindowTest, ReplacingImagesKeepsNameZoomAndPlace) {
+    ImageWindow* w = OpenRamp("a.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    w->view()->SetZoom(2, {32, 24});
+    const std::string name = w->record().fileName;
+    w->ReplaceImage(GreyRamp(10, 10));
+    EXPECT_EQ(w->record().fileName, name);
+    EXPECT_EQ(w->record().zoom, 2);
+    EXPECT_EQ(w->record().width, 10);
+    EXPECT_EQ(w->record().modified, 0);
+
+    const QRect place = w->geometry();
+    EXPECT_EQ(frame->ReplaceImageWindow(*w, GreyRamp(20, 20)), 0);
+    QApplication::processEvents();
+    ASSERT_EQ(frame->imageWindows().size(), 1);  // the old one closed without a question
+    ImageWindow* fresh = frame->imageWindows()[0];
+    EXPECT_NE(fresh, w);
+    EXPECT_EQ(fresh->record().fileName, name);
+    EXPECT_EQ(fresh->record().zoom, 2);
+    EXPECT_EQ(fresh->record().modified, 1);
+    EXPECT_EQ(fresh->geometry(), place);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
 TEST_F(ImageWindowTest, MinimisedWindowShowsAMiniature) {
     ImageWindow* w = OpenRamp("a.bmp", 64, 48);
     ASSERT_NE(w, nullptr);

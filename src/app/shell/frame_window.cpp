@@ -137,7 +137,8 @@ void FrameWindow::CreateMenus() {
                     for (const QString& k : QString::fromUtf8(item.keys).split(';', Qt::SkipEmptyParts))
                         keys << QKeySequence(k);
                     a->setShortcuts(keys);
-                    a->setShortcutContext(Qt::ApplicationShortcut);
+                    // Accelerators belong to the frame: a dialog's own keys (F1) win there.
+                    a->setShortcutContext(Qt::WindowShortcut);
                     const int id = item.id;
                     connect(a, &QAction::triggered, this, [this, a, id] {
                         if (a->isCheckable()) a->setChecked(!a->isChecked());  // state is ours
@@ -145,7 +146,7 @@ void FrameWindow::CreateMenus() {
                     });
                     connect(a, &QAction::hovered, this, [this, id] { MenuHelp(id); });
                     menu->addAction(a);
-                    addAction(a);  // shortcuts work while the menu bar is hidden or disabled
+                    addAction(a);  // keys work while the menu bar is disabled
                     actions_[id] = a;
                     break;
                 }
@@ -160,7 +161,7 @@ void FrameWindow::CreateMenus() {
     for (const Accelerator& acc : ExtraAccelerators()) {
         auto* a = new CommandAction(acc.id, QString(), this);
         a->setShortcut(QKeySequence(QString::fromUtf8(acc.keys)));
-        a->setShortcutContext(Qt::ApplicationShortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
         const int id = acc.id;
         connect(a, &QAction::triggered, this, [this, a, id] { Command(id, a->viaKey()); });
         addAction(a);
@@ -358,7 +359,9 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
         return nullptr;
     }
     const bool first = imageWindows().isEmpty();
+    status_->SetStatusText(QString::fromUtf8(LookupString(18112) ? LookupString(18112) : ""));
     auto* w = new ImageWindow(*this, std::move(doc));
+    status_->SetStatusText({});
     mdi_->addSubWindow(w);
     if (rect && rect->width() != 0) {
         w->setGeometry(*rect);
@@ -471,6 +474,11 @@ int FrameWindow::ZoomImage(ImageWindow& w, bool in, bool viaKey) {
     return 0;
 }
 
+bool FrameWindow::ConfirmColourImage(ImageWindow& w) {
+    if (!settings_.noviceWarnings || DibIsGray(w.record().hbi)) return true;
+    return MessageBoxById(prompter_, 22810, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(old.record().fileName,
                                                                  old.record().zoom));
@@ -574,7 +582,7 @@ void FrameWindow::RunStartupChecks() {
     if (!settings_.noviceWarnings) return;
     if (const QScreen* s = screen(); s && s->depth() < 8)
         MessageBoxById(prompter_, kFewColours, MB_OK | MB_ICONINFORMATION);
-    const int64_t free = AvailableMemoryBytes();
+    const int64_t free = availableMemory ? availableMemory() : AvailableMemoryBytes();
     if (free >= 0 && free < kLowMemoryBytes)
         MessageBoxById(prompter_, kLowMemory, MB_OK | MB_ICONINFORMATION);
 }

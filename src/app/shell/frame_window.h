@@ -72,11 +72,16 @@ public:
     /// Zoom In / Zoom Out about the pixel under the mouse (from a key, mouse in the window)
     /// or the centre of the window.
     int ZoomImage(ImageWindow& window, bool in, bool viaKey);
+    /// The colour-image question (22810, Yes/No) asked before operations meant for grey
+    /// images, when NoviceWarnings is on and the image is not grey. True: go on.
+    bool ConfirmColourImage(ImageWindow& window);
     /// Replaces `old` by a new window for `dib` with its title, file name, place and zoom.
     int ReplaceImageWindow(ImageWindow& old, Dib dib);
     /// The worksheet child, once the worksheet exists.
     void SetWorksheetWindow(QMdiSubWindow* window);
     QMdiSubWindow* worksheetWindow() const { return worksheet_; }
+    /// Free memory for the start-up note (the system's by default).
+    std::function<int64_t()> availableMemory;
     /// Asked on Exit before the image windows; false stops the close.
     std::function<bool()> queryCloseWorksheet;
     /// Called first on Exit to store settings and session.

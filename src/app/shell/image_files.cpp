@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/file_util.h"
+#include "base/string_table.h"
 #include "io/calibration_file.h"
 #include "io/file_names.h"
 #include "io/image_file.h"
@@ -89,7 +90,10 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
     return out;
 }
 
-std::string MakeImageName() { return "Image" + std::to_string(++gImageNameCounter); }
+std::string MakeImageName() {
+    const char* format = LookupString(22743);
+    return FormatMessage(format ? format : "Image%d", ++gImageNameCounter);
+}
 
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
                                                  const std::string& sideFilePath) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include "base/string_table.h"
 #include "image/zoom.h"
 #include "io/file_names.h"
 #include "shell/frame_window.h"
@@ -25,7 +26,8 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     setWindowIcon(QIcon(":/icons/orvel.xpm"));
     view_ = new ImageCanvas(&doc_->record(), this);
     setWidget(view_);
-    auto* optimize = new QAction(tr("&Optimize Window Size"), this);
+    const char* label = LookupString(22620);
+    auto* optimize = new QAction(QString::fromUtf8(label ? label : "&Optimize Window Size"), this);
     connect(optimize, &QAction::triggered, this, [this] { frame_.Command(20000); });
     if (QMenu* sys = systemMenu()) {
         QAction* before = nullptr;
