@@ -224,6 +224,15 @@ TEST_F(ImageFilesTest, CloseAllAsksEachAndStopsAtCancel) {
     QApplication::processEvents();
     EXPECT_EQ(prompter.ids(), (std::vector<int>{16180, 16180}));
     EXPECT_EQ(frame->imageWindows().size(), 3);
+    // Yes with a save that does not happen stops Close All as well.
+    prompter.Clear();
+    b->record().hasFile = 0;
+    prompter.Push(IDNO);
+    prompter.Push(IDYES);
+    dialogs.saveNames.push_back("");
+    frame->Command(11004);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows().size(), 3);
     prompter.Clear();
     prompter.Push(IDNO);
     prompter.Push(IDNO);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "base/wait_stack.h"
+
 namespace orvel {
 
 namespace {
@@ -33,7 +35,20 @@ int UserInputLockDepth() { return gLockDepth; }
 bool MouseTasksEnabled() { return gMouseTasks; }
 void SetUserInputHook(std::function<void(bool)> hook) { Hook() = std::move(hook); }
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+namespace {
+WaitStack& Waits() {
+    static WaitStack stack;
+    return stack;
+}
+}  // namespace
+
+// The stack decides; Qt's override cursors follow it one for one, so nesting deeper than the
+// stack keeps loses the extra levels exactly as the stack says.
+WaitCursor::WaitCursor() {
+    if (Waits().Start(0)) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+WaitCursor::~WaitCursor() {
+    if (Waits().End()) QApplication::restoreOverrideCursor();
+}
 
 }  // namespace orvel
