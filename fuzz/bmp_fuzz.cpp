@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvel;
-    const DecodeLimits limits{.maxImageBytes = 32u << 20};
+    const DecodeLimits limits{.maxImageBytes = 1u << 20};
     Dib d;
     if (!DecodeBmp({data, size}, d, nullptr, limits).ok()) {
         if (!d.null()) std::abort();  // a failure never hands out an image

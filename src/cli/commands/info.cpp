@@ -23,7 +23,10 @@ int Run(const Args& args) {
     const Dib& d = req.dib;
     if (args.flag("json")) {
         std::string notes;
-        for (const auto& n : req.notes) notes += (notes.empty() ? "" : ",") + JsonString(n);
+        for (const auto& n : req.notes) {
+            if (!notes.empty()) notes += ',';
+            notes += JsonString(n);
+        }
         std::printf("{\"file\":%s,\"format\":%s,\"compression\":%s,\"file_bits_per_pixel\":%d,"
                     "\"width\":%d,\"height\":%d,\"bits_per_pixel\":%d,\"table\":%s,"
                     "\"colors\":%d,\"notes\":[%s]}\n",

@@ -109,7 +109,14 @@ Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLim
     size_t i = 0;
     int x = 0, y = 0;
     const size_t n = src.size();
-    auto where = [&] { return "(" + N(x) + ", " + N(y) + ")"; };
+    auto where = [&] {
+        std::string at = "(";
+        at += N(x);
+        at += ", ";
+        at += N(y);
+        at += ')';
+        return at;
+    };
     while (true) {
         if (n - i < 2) {
             if (y >= h) return {};  // every row ended; only the end-of-bitmap code is missing
@@ -202,19 +209,23 @@ void EncodeRle8Row(const uint8_t* p, int w, std::vector<uint8_t>& out) {
     }
 }
 
-}  // namespace
+// Everything known before the pixel data: checked sizes, offsets and the table.
+struct Layout {
+    BmpFacts facts;
+    int width = 0, height = 0;
+    uint32_t bits = 0, compression = 0;
+    bool rle = false;
+    const uint8_t* header = nullptr;  // the info header, inside the bytes parsed
+    uint64_t tableStart = 0, entry = 4, used = 0, pixStart = 0, srcStride = 0;
+    uint32_t masks[3] = {0, 0, 0};
+};
 
-bool LooksLikeBmp(std::span<const uint8_t> data) {
-    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return true;
-    return data.size() >= 4 && KnownHeaderSize(GetLe32(data.data()));
-}
-
-Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
-                 const DecodeLimits& limits) {
-    out = Dib();
+// Parses and checks the headers and table in `data` (the file's first bytes, or all of it)
+// of a file of `fileSize` bytes.
+Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) {
     const uint8_t* p = data.data();
-    const size_t n = data.size();
-    BmpFacts f;
+    const size_t n = data.size();  // the bytes at hand: headers and table must lie here
+    BmpFacts& f = L.facts;
     size_t dib = 0;
     uint64_t offBits = 0;
     if (n >= 2 && p[0] == 'B' && p[1] == 'M') {
@@ -315,39 +326,86 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
         if (offBits < tableEnd)
             return BadImage("the pixel data offset " + N(offBits) +
                             " lies inside the header or colour table, which end at " + N(tableEnd));
-        if (offBits > n)
+        if (offBits > fileSize)
             return BadImage("the pixel data offset " + N(offBits) +
-                            " lies beyond the end of the file (" + N(n) + " bytes)");
+                            " lies beyond the end of the file (" + N(fileSize) + " bytes)");
         pixStart = offBits;
     }
-    const std::span<const uint8_t> pixels = data.subspan(static_cast<size_t>(pixStart));
-
     const int w = static_cast<int>(width), hh = static_cast<int>(height);
     const uint64_t srcStride = DibStride(w, static_cast<int>(bits));
-    if (!rle && pixels.size() < srcStride * static_cast<uint64_t>(hh))
+    if (!rle && fileSize - pixStart < srcStride * static_cast<uint64_t>(hh))
         return BadImage("the pixel data is truncated: " + N(srcStride * static_cast<uint64_t>(hh)) +
                         " bytes are needed after offset " + N(pixStart) + ", the file holds " +
-                        N(pixels.size()));
+                        N(fileSize - pixStart));
+    L.width = w;
+    L.height = hh;
+    L.bits = bits;
+    L.compression = compression;
+    L.rle = rle;
+    L.header = h;
+    L.tableStart = tableStart;
+    L.entry = entry;
+    L.used = used;
+    L.pixStart = pixStart;
+    L.srcStride = srcStride;
+    std::copy(masks, masks + 3, L.masks);
+    return {};
+}
 
-    const int outBits = bits == 1 ? 1 : bits <= 8 ? 8 : 24;
-    Dib d;
-    if (Status s = AllocateDib(w, hh, outBits, limits, d); !s) return s;
-    const uint8_t* table = p + tableStart;
+// Makes the Dib of a checked layout, with its colour table.
+Status MakeDib(std::span<const uint8_t> data, const Layout& L, const DecodeLimits& limits, Dib& d) {
+    const int outBits = L.bits == 1 ? 1 : L.bits <= 8 ? 8 : 24;
+    if (Status s = AllocateDib(L.width, L.height, outBits, limits, d); !s) return s;
+    const uint8_t* table = data.data() + L.tableStart;
     for (int i = 0; i < d.numColors(); ++i) {
-        if (static_cast<uint64_t>(i) < used) {
-            const uint8_t* e = table + entry * static_cast<uint64_t>(i);
+        if (static_cast<uint64_t>(i) < L.used) {
+            const uint8_t* e = table + L.entry * static_cast<uint64_t>(i);
             d.setColor(i, {e[2], e[1], e[0]});
         } else {
             d.setColor(i, {0, 0, 0});
         }
     }
+    if (!L.facts.coreHeader) {  // keep the file's resolution
+        PutLe32(d.bytes().data() + 24, GetLe32(L.header + 24));
+        PutLe32(d.bytes().data() + 28, GetLe32(L.header + 28));
+    }
+    return {};
+}
+
+// The checks after the rows are in: padding cleared, indices inside the table.
+Status FinishRows(const Layout& L, Dib& d) {
+    if (d.stride() * 8 != static_cast<size_t>(d.width()) * d.bitCount()) ClearPadding(d);
+    if (L.bits <= 8 && L.used < (uint64_t{1} << L.bits))
+        return CheckIndices(d, static_cast<uint32_t>(L.used));
+    return {};
+}
+
+}  // namespace
+
+bool LooksLikeBmp(std::span<const uint8_t> data) {
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return true;
+    return data.size() >= 4 && KnownHeaderSize(GetLe32(data.data()));
+}
+
+Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
+                 const DecodeLimits& limits) {
+    out = Dib();
+    Layout L;
+    if (Status s = ParseLayout(data, data.size(), L); !s) return s;
+    const std::span<const uint8_t> pixels = data.subspan(static_cast<size_t>(L.pixStart));
+    const int w = L.width, hh = L.height;
+    const uint32_t bits = L.bits;
+    const uint64_t srcStride = L.srcStride;
+    const BmpFacts& f = L.facts;
+    Dib d;
+    if (Status s = MakeDib(data, L, limits, d); !s) return s;
 
     const RowPoll poll(limits.progress, hh);
     auto srcRow = [&](int y) {  // file row holding image row y (from the bottom)
         const int fy = f.topDown ? hh - 1 - y : y;
         return pixels.data() + srcStride * static_cast<uint64_t>(fy);
     };
-    if (rle) {
+    if (L.rle) {
         if (Status s = DecodeRle(pixels, d, static_cast<int>(bits), limits); !s) return s;
     } else if (bits == 1 || bits == 8 || bits == 24) {
         if (!f.topDown) {
@@ -355,7 +413,6 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
         } else {
             for (int y = 0; y < hh; ++y) std::memcpy(d.row(y), srcRow(y), d.stride());
         }
-        if (d.stride() * 8 != static_cast<size_t>(w) * bits) ClearPadding(d);
     } else if (bits == 4) {
         for (int y = 0; y < hh; ++y) {
             const uint8_t* s = srcRow(y);
@@ -368,7 +425,7 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
             if (poll(y)) return Status::Cancelled();
         }
     } else {  // 16 or 32 bits through the masks
-        const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+        const Channel red(L.masks[0]), green(L.masks[1]), blue(L.masks[2]);
         for (int y = 0; y < hh; ++y) {
             const uint8_t* s = srcRow(y);
             uint8_t* r = d.row(y);
@@ -382,15 +439,33 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
             if (poll(y)) return Status::Cancelled();
         }
     }
-    if (bits <= 8 && used < (uint64_t{1} << bits))
-        if (Status s = CheckIndices(d, static_cast<uint32_t>(used)); !s) return s;
-
-    if (!f.coreHeader) {  // keep the file's resolution
-        PutLe32(d.bytes().data() + 24, GetLe32(h + 24));
-        PutLe32(d.bytes().data() + 28, GetLe32(h + 28));
-    }
+    if (Status s = FinishRows(L, d); !s) return s;
     if (facts) *facts = f;
     out = std::move(d);
+    return {};
+}
+
+Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpDirectRead& r,
+                          const DecodeLimits& limits) {
+    r = BmpDirectRead();
+    Layout L;
+    if (Status s = ParseLayout(head, fileSize, L); !s) return s;
+    if (L.rle || L.facts.topDown || (L.bits != 1 && L.bits != 8 && L.bits != 24)) return {};
+    if (Status s = MakeDib(head, L, limits, r.dib); !s) return s;
+    r.rowsOffset = L.pixStart;
+    r.facts = L.facts;
+    r.colorsUsed = static_cast<uint32_t>(L.used);
+    return {};
+}
+
+Status FinishBmpDirectRead(BmpDirectRead& r) {
+    Layout L;
+    L.bits = static_cast<uint32_t>(r.facts.fileBits);
+    L.used = r.colorsUsed;
+    if (Status s = FinishRows(L, r.dib); !s) {
+        r.dib = Dib();
+        return s;
+    }
     return {};
 }
 

@@ -47,6 +47,24 @@ bool LooksLikeBmp(std::span<const uint8_t> data);
 Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts = nullptr,
                  const DecodeLimits& limits = {});
 
+/// Reading a large uncompressed file straight into the Dib, without holding the file in
+/// memory first. `head` is the start of a file of `fileSize` bytes, holding at least its
+/// headers and colour table. When the rows are stored uncompressed and bottom-up at 1, 8 or 24
+/// bits, `dib` is made with its table and the caller reads dib.sizeImage() bytes from
+/// `rowsOffset` into dib.bits(), then calls FinishBmpDirectRead. Otherwise `dib` stays null
+/// (the file is decoded whole with DecodeBmp); the checks and reports are DecodeBmp's.
+struct BmpDirectRead {
+    Dib dib;
+    uint64_t rowsOffset = 0;
+    uint32_t colorsUsed = 0;
+    BmpFacts facts;
+};
+Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpDirectRead& read,
+                          const DecodeLimits& limits = {});
+/// Clears the row padding and checks the indices against the table (the Dib is dropped on
+/// failure).
+Status FinishBmpDirectRead(BmpDirectRead& read);
+
 /// Encodes `dib` as a BMP file: the file header and the packed DIB. With `rle8` an 8-bit
 /// image is RLE8-compressed (other depths are always written uncompressed). An uncompressed
 /// file holds the Dib's own bytes, so decoding it gives back an identical Dib.

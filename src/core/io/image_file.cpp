@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/bytes.h"
 #include "base/file_util.h"
 #include "io/decode_checks.h"
 #include "io/file_names.h"
@@ -67,8 +74,111 @@ Status DecodeImageFile(std::span<const uint8_t> data, ImageFileRequest& request)
     return NameFile(s, request.path);
 }
 
+namespace {
+
+// An open file read with pread; closed on scope exit.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~InputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    // The size of a regular file, or -1.
+    int64_t size() const {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        return st.st_size;
+    }
+    // Reads exactly `n` bytes at `offset`; false on an error or an early end.
+    bool ReadAt(uint8_t* out, uint64_t n, uint64_t offset) const {
+        while (n > 0) {
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(n, 1u << 30));
+            const ssize_t got = ::pread(fd_, out, chunk, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            out += got;
+            n -= static_cast<uint64_t>(got);
+            offset += static_cast<uint64_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Large uncompressed BMP files are read straight into the image: one read of the rows, no
+// copy of the whole file. Sets `done` when it handled the file.
+Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
+    done = false;
+    constexpr uint64_t kHead = 64 << 10;
+    InputFile file(request.path);
+    if (!file.ok()) return {};
+    const int64_t size = file.size();
+    if (size < static_cast<int64_t>(kHead)) return {};
+    std::vector<uint8_t> head(kHead);
+    if (!file.ReadAt(head.data(), head.size(), 0) || !LooksLikeBmp(head) || LooksLikeTiff(head))
+        return {};
+    BmpDirectRead r;
+    if (!StartBmpDirectRead(head, static_cast<uint64_t>(size), r, request.limits).ok() ||
+        r.dib.null())
+        return {};  // the whole-file decoder gives the report
+    // In slices, so that Cancel is heard on slow disks.
+    const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
+    for (uint64_t at = 0; at < total; at += slice) {
+        const uint64_t n = std::min(slice, total - at);
+        if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
+            return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
+        if (request.limits.progress && at + n < total && request.limits.progress->Step(at + n, total))
+            return Status::Cancelled();
+    }
+    if (Status s = FinishBmpDirectRead(r); !s) return NameFile(s, request.path);
+    done = true;
+    request.dib = std::move(r.dib);
+    request.format = "BMP";
+    request.compression = r.facts.compression;
+    request.fileBits = r.facts.fileBits;
+    request.notes.clear();
+    request.windows = 1;
+    return {};
+}
+
+// An uncompressed BMP is the file header followed by the Dib's own bytes: they are written
+// from where they lie, without building the file in memory.
+Status WriteBmpDirect(const std::string& path, const Dib& dib) {
+    uint8_t header[14] = {'B', 'M'};
+    PutLe32(header + 2, static_cast<uint32_t>(sizeof header + dib.bytes().size()));
+    PutLe32(header + 10, static_cast<uint32_t>(sizeof header + dib.bitsOffset()));
+    return WriteThroughTemp(path, [&](const std::string& temp) -> Status {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return BadImage("can't create " + temp + ": " + std::strerror(errno));
+        auto put = [&](const uint8_t* p, size_t n) {
+            while (n > 0) {
+                const ssize_t w = ::write(fd, p, std::min<size_t>(n, 1u << 30));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                p += w;
+                n -= static_cast<size_t>(w);
+            }
+            return true;
+        };
+        const bool ok = put(header, sizeof header) && put(dib.bytes().data(), dib.bytes().size());
+        const int err = errno;
+        if (::close(fd) != 0 || !ok)
+            return BadImage("can't write " + path + ": " + std::strerror(ok ? errno : err));
+        return {};
+    });
+}
+
+}  // namespace
+
 Status ImageFileOpen(ImageFileRequest& request) {
     request.dib = Dib();
+    bool done = false;
+    if (Status s = OpenBmpDirect(request, done); !s || done) return s;
     std::vector<uint8_t> data;
     if (Status s = ReadWholeFile(request.path, data); !s) return s;
     return DecodeImageFile(data, request);
@@ -89,12 +199,14 @@ Status ImageFileSave(ImageFileRequest& request) {
             request.notes.push_back("RLE compression needs 8 bits per pixel; the " +
                                     std::to_string(dib.bitCount()) +
                                     "-bit image was written uncompressed");
-        bytes = EncodeBmp(dib, rle);
         request.compression = rle ? "RLE8" : "none";
+        if (!rle) return WriteBmpDirect(request.path, dib);
+        bytes = EncodeBmp(dib, rle);
     } else if (format == "TIF") {
-        if (Status s = EncodeTiff(dib, bytes, request.limits.progress); !s)
-            return NameFile(s, request.path);
         request.compression = "LZW";
+        return WriteThroughTemp(request.path, [&](const std::string& temp) {
+            return NameFile(WriteTiffFile(dib, temp, request.limits.progress), request.path);
+        });
     } else {
         return BadImage(FileNamePart(request.path) +
                         ": the name has no image extension (.bmp, .dib, .rle, .tif or .tiff)");

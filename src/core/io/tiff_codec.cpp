@@ -111,6 +111,13 @@ public:
         tif_ = TIFFClientOpenExt("memory", mode, &mem, &MemRead, &MemWrite, &MemSeek, &MemClose,
                                  &MemSize, &MemMap, &MemUnmap, opts_);
     }
+    // A file on disk, for writing straight to it.
+    TiffHandle(MemFile& mem, const std::string& path, const char* mode) : mem_(mem) {
+        opts_ = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(opts_, &OnError, &mem);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts_, &OnWarning, &mem);
+        tif_ = TIFFOpenExt(path.c_str(), mode, opts_);
+    }
     ~TiffHandle() {
         Close();
         TIFFOpenOptionsFree(opts_);
@@ -466,8 +473,10 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     return {};
 }
 
-Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress) {
-    out.clear();
+namespace {
+
+// Writes `dib` as the one image of the open `t`, then closes it.
+Status WriteTiff(TiffHandle& t, MemFile& mem, const Dib& dib, Progress* progress) {
     if (dib.null()) return BadImage("there is no image to write");
     const int bits = dib.bitCount();
     const uint32_t w = static_cast<uint32_t>(dib.width()), h = static_cast<uint32_t>(dib.height());
@@ -486,15 +495,12 @@ Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress)
         }
         if (ramp) photometric = PHOTOMETRIC_MINISBLACK;
     }
-    MemFile mem;
-    mem.sink = &out;
     {
-        TiffHandle t(mem, "w", std::numeric_limits<tmsize_t>::max());
         TIFF* tif = t.get();
         if (!tif) return t.Error("the TIFF file cannot be started");
         const uint16_t spp = bits == 24 ? 3 : 1;
         const size_t line = (static_cast<size_t>(w) * (bits == 24 ? 24 : bits) + 7) / 8;
-        const uint32_t rps = static_cast<uint32_t>(std::max<size_t>(1, (size_t{256} << 10) / line));
+        const uint32_t rps = static_cast<uint32_t>(std::max<size_t>(1, (size_t{64} << 10) / line));
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits == 24 ? 8 : bits));
@@ -502,6 +508,10 @@ Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress)
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        // Differences between neighbours compress better for grey and colour pictures; palette
+        // indices have no such order.
+        if (photometric != PHOTOMETRIC_PALETTE && bits != 1)
+            TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
         const BitmapInfoHeader hdr = dib.header();
@@ -547,6 +557,22 @@ Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress)
     }
     if (!mem.error.empty()) return BadImage("the TIFF file cannot be written (" + mem.error + ")");
     return {};
+}
+
+}  // namespace
+
+Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress) {
+    out.clear();
+    MemFile mem;
+    mem.sink = &out;
+    TiffHandle t(mem, "w", std::numeric_limits<tmsize_t>::max());
+    return WriteTiff(t, mem, dib, progress);
+}
+
+Status WriteTiffFile(const Dib& dib, const std::string& path, Progress* progress) {
+    MemFile mem;
+    TiffHandle t(mem, path, "w");
+    return WriteTiff(t, mem, dib, progress);
 }
 
 }  // namespace orvel

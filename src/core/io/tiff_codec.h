@@ -11,7 +11,8 @@
 //
 // Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
 // palette image for any other table (so values and colours come back exactly), at 1 or 8
-// bits, and 24-bit RGB; LZW-compressed, in strips.
+// bits, and 24-bit RGB; LZW-compressed (with the horizontal predictor for grey and RGB), in
+// strips.
 
 #include <cstdint>
 #include <span>
@@ -46,5 +47,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts = nu
 
 /// Encodes `dib` as an LZW-compressed TIFF file into `out`.
 Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress = nullptr);
+/// The same, written straight to the file `path` (the caller makes it atomic).
+Status WriteTiffFile(const Dib& dib, const std::string& path, Progress* progress = nullptr);
 
 }  // namespace orvel

@@ -114,6 +114,49 @@ TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(FilesIn(dir.path), files);
 }
 
+// Files larger than the first read are read straight into the image; the checks must be the
+// same as for small ones.
+TEST(ImageFile, LargeFilesGetTheSameChecks) {
+    TempDir dir;
+    const Dib big = Grey(700, 200);  // 140 000 bytes of rows
+    ImageFileRequest save{.path = dir / "big.bmp", .dib = big};
+    ASSERT_TRUE(ImageFileSave(save).ok());
+    const std::vector<uint8_t> good = Bytes(save.path);
+    ImageFileRequest open{.path = save.path};
+    ASSERT_TRUE(ImageFileOpen(open).ok());
+    EXPECT_EQ(open.dib, big);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    std::vector<uint8_t> cut(good.begin(), good.end() - 100);
+    std::vector<uint8_t> fewColours = good;
+    PutLe32(fewColours.data() + 14 + 32, 100);  // 100 colours, but values reach 199
+    std::vector<uint8_t> topDown = good;
+    PutLe32(topDown.data() + 14 + 8, static_cast<uint32_t>(-200));
+    const Case cases[] = {
+        {"cut.bmp", cut, "truncated"},
+        {"few.bmp", fewColours, "colour index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileAtomic(dir / c.name, c.bytes).ok());
+        ImageFileRequest r{.path = dir / c.name};
+        const Status s = ImageFileOpen(r);
+        EXPECT_EQ(s.id(), 16410);
+        EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
+        EXPECT_NE(s.arg().text().find(c.name), std::string::npos) << s.arg().text();
+        EXPECT_TRUE(r.dib.null());
+    }
+    // A top-down file takes the whole-file path and lands the same way up.
+    ASSERT_TRUE(WriteFileAtomic(dir / "down.bmp", topDown).ok());
+    ImageFileRequest down{.path = dir / "down.bmp"};
+    ASSERT_TRUE(ImageFileOpen(down).ok());
+    EXPECT_EQ(DibGetPixel(down.dib, 0, 0), DibGetPixel(big, 0, 199));
+}
+
 TEST(ImageFile, BundledSamplesOpen) {
     struct Case {
         const char* name;

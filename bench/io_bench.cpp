@@ -1,0 +1,121 @@
+// Reading and writing an 8192 x 8192 8-bit grey image as BMP and TIFF, against OpenCV's
+// imread/imwrite on the same files in the same run. Both sides go through the file system
+// (the page cache, after the warm-up run).
+//
+//   bmp_read / bmp_write          uncompressed 8-bit BMP with a grey table
+//   tiff_read_none                uncompressed TIFF (written by OpenCV), read by both
+//   tiff_read_lzw                 our LZW TIFF, read by both
+//   tiff_write_lzw                LZW TIFF with the horizontal predictor, on both sides
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench.h"
+#include "io/image_file.h"
+
+namespace orvel::bench {
+namespace {
+
+constexpr int kSide = 8192;
+
+// A picture with smooth areas and texture, so LZW has work of a realistic kind.
+Dib MakeImage() {
+    Dib d = DibCreate(kSide, kSide, 8);
+    uint32_t state = 12345;
+    for (int y = 0; y < kSide; ++y) {
+        uint8_t* r = d.row(y);
+        for (int x = 0; x < kSide; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int base = ((x >> 5) + (y >> 6)) & 1 ? 180 : 60;
+            r[x] = static_cast<uint8_t>(base + ((x + y) & 15) + (state >> 29));
+        }
+    }
+    return d;
+}
+
+// OpenCV's top-down matrix of the same pixels.
+cv::Mat ToMat(const Dib& d) {
+    cv::Mat m(d.height(), d.width(), CV_8UC1);
+    for (int y = 0; y < d.height(); ++y)
+        std::memcpy(m.ptr(y), d.row(d.height() - 1 - y), static_cast<size_t>(d.width()));
+    return m;
+}
+
+std::string Path(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string("orvel_io_bench_") + name)).string();
+}
+
+void Check(const Status& s) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "io_bench: failed (%d: %s)\n", s.id(), s.arg().text().c_str());
+        std::exit(1);
+    }
+}
+
+struct Shared {
+    Dib image;
+    cv::Mat mat;
+};
+Shared& Data() {
+    static Shared s;
+    return s;
+}
+
+void Prepare() {
+    Shared& s = Data();
+    if (!s.image.null()) return;
+    s.image = MakeImage();
+    s.mat = ToMat(s.image);
+    ImageFileRequest bmp{.path = Path("8.bmp"), .dib = s.image};
+    Check(ImageFileSave(bmp));
+    ImageFileRequest tif{.path = Path("lzw.tif"), .dib = s.image};
+    Check(ImageFileSave(tif));
+    cv::imwrite(Path("none.tif"), s.mat, {cv::IMWRITE_TIFF_COMPRESSION, 1});
+}
+
+void ReadOurs(const std::string& path) {
+    ImageFileRequest r{.path = path};
+    Check(ImageFileOpen(r));
+    DoNotOptimize(r.dib.bits());
+}
+
+void ReadOpenCv(const std::string& path) {
+    const cv::Mat m = cv::imread(path, cv::IMREAD_UNCHANGED);
+    if (m.empty() || m.channels() != 1) {
+        std::fprintf(stderr, "io_bench: OpenCV read %s as %d channels\n", path.c_str(), m.channels());
+        std::exit(1);
+    }
+    DoNotOptimize(m.data);
+}
+
+const Register reg("io", [] {
+    std::vector<Comparison> c;
+    c.push_back({"bmp_read_8192x8192_8bit", &Prepare, [] { ReadOurs(Path("8.bmp")); },
+                 [] { ReadOpenCv(Path("8.bmp")); }});
+    c.push_back({"bmp_write_8192x8192_8bit", &Prepare,
+                 [] {
+                     ImageFileRequest w{.path = Path("ours.bmp"), .dib = Data().image};
+                     Check(ImageFileSave(w));
+                 },
+                 [] { cv::imwrite(Path("cv.bmp"), Data().mat); }});
+    c.push_back({"tiff_read_none_8192x8192_8bit", &Prepare, [] { ReadOurs(Path("none.tif")); },
+                 [] { ReadOpenCv(Path("none.tif")); }});
+    c.push_back({"tiff_read_lzw_8192x8192_8bit", &Prepare, [] { ReadOurs(Path("lzw.tif")); },
+                 [] { ReadOpenCv(Path("lzw.tif")); }});
+    c.push_back({"tiff_write_lzw_8192x8192_8bit", &Prepare,
+                 [] {
+                     ImageFileRequest w{.path = Path("ours.tif"), .dib = Data().image};
+                     Check(ImageFileSave(w));
+                 },
+                 [] { cv::imwrite(Path("cv.tif"), Data().mat, {cv::IMWRITE_TIFF_COMPRESSION, 5}); }});
+    return c;
+});
+
+}  // namespace
+}  // namespace orvel::bench
