@@ -26,6 +26,14 @@ std::string OverlayFileName(const std::string& imagePath, int index) {
     return ReplaceExtension(imagePath, "OV" + std::to_string(index + 1));
 }
 
+int OverlayNumberOfFile(const std::string& path) {
+    const std::string ext = FileExtension(path);
+    if (ext.size() == 3 && (ext[0] == 'O' || ext[0] == 'o') && (ext[1] == 'V' || ext[1] == 'v') &&
+        ext[2] >= '1' && ext[2] <= '4')
+        return ext[2] - '0';
+    return 0;
+}
+
 std::vector<uint8_t> EncodeBmpFile(const Dib& dib) {
     const std::span<const uint8_t> packed = dib.bytes();
     std::vector<uint8_t> out(kFileHeader + packed.size());
@@ -80,8 +88,10 @@ Status DecodeBmpFile(std::span<const uint8_t> bytes, Dib& out, const std::string
     // Header and table followed at once by the bits, as the bitmap layer takes them.
     std::vector<uint8_t> packed;
     packed.reserve(tableEnd - kFileHeader + need);
-    packed.insert(packed.end(), bytes.begin() + kFileHeader, bytes.begin() + static_cast<ptrdiff_t>(tableEnd));
-    packed.insert(packed.end(), bytes.begin() + offBits, bytes.begin() + static_cast<ptrdiff_t>(offBits + need));
+    packed.insert(packed.end(), bytes.begin() + kFileHeader,
+                  bytes.begin() + static_cast<ptrdiff_t>(tableEnd));
+    packed.insert(packed.end(), bytes.begin() + offBits,
+                  bytes.begin() + static_cast<ptrdiff_t>(offBits + need));
     int error = 0;
     Dib d = DibFromMemory(packed, &error);
     if (d.null()) return ImageError(what, DibErrorText(error));

@@ -25,6 +25,10 @@ inline constexpr size_t kPlaneFileHeaderSize = 62;
 /// replaced by "OV" and index + 1.
 std::string OverlayFileName(const std::string& imagePath, int index);
 
+/// The overlay number (1 … 4) a side-file name's extension carries ("OV3", "ov3" → 3), 0 when
+/// it carries none.
+int OverlayNumberOfFile(const std::string& path);
+
 /// The file bytes of a 1-bit plane, entry 1 of its colour table carrying the overlay colour.
 std::vector<uint8_t> EncodePlaneFile(const Dib& plane);
 

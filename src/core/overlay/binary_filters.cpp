@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "base/messages.h"
@@ -27,7 +28,7 @@ constexpr int kSubfieldOdd[4] = {0, 3, 1, 2};
 using W = uint64_t;
 
 // Bit-sliced sum of eight one-bit inputs: s[0] … s[3], least significant first.
-inline void Count8(const W (&b)[8], W (&s)[4]) {
+__attribute__((always_inline)) inline void Count8(const W (&b)[8], W (&s)[4]) {
     const W a1 = b[0] ^ b[1], s1 = a1 ^ b[2], c1 = (b[0] & b[1]) | (b[2] & a1);
     const W a2 = b[3] ^ b[4], s2 = a2 ^ b[5], c2 = (b[3] & b[4]) | (b[5] & a2);
     const W s3 = b[6] ^ b[7], c3 = b[6] & b[7];
@@ -55,11 +56,11 @@ inline W GreaterThan(const W (&s)[4], const W (&tm)[4]) {
 struct Compiled {
     bool erosion;
     bool keep;
-    bool countAlways;   // the count condition holds for every code (dilation with t ≥ 8)
-    bool countNever;    // … for no code (erosion with t ≥ 8)
-    int ringMode;       // 0: r > u never (u ≥ 8); 1: r > 0; 2: general
-    W countMask[4];     // bits of the count threshold
-    W ringMask[4];      // bits of u
+    bool countAlways;  // the count condition holds for every code (dilation with t ≥ 8)
+    bool countNever;   // … for no code (erosion with t ≥ 8)
+    int ringMode;      // 0: r > u never (u ≥ 8); 1: r > 0; 2: general
+    W countMask[4];    // bits of the count threshold
+    W ringMask[4];     // bits of u
 };
 
 Compiled Compile(const CellRule& r) {
@@ -81,7 +82,7 @@ Compiled Compile(const CellRule& r) {
 }
 
 inline W Evaluate(const Compiled& c, const W (&nb)[9]) {
-    const W (&b)[8] = reinterpret_cast<const W (&)[8]>(nb);
+    const W(&b)[8] = reinterpret_cast<const W(&)[8]>(nb);
     const W p = nb[8];
     W any = 0, all = ~W{0};
     for (int k = 0; k < 8; ++k) {
@@ -117,48 +118,234 @@ inline W Evaluate(const Compiled& c, const W (&nb)[9]) {
     return p | (count & ~ring);
 }
 
-// One pass from `in` to `out` (h rows of n words): pixels of rows yLo … yHi under the column
-// mask and the row-parity mask are recomputed, every other pixel is copied.
-void Pass(const Compiled& c, const W* in, W* out, int h, int n, int yLo, int yHi,
-          const W* colMask, W evenMask, W oddMask, Progress& progress, int& polled, bool& cancel) {
+// ---- Row kernels -------------------------------------------------------------------------
+// A pass works on whole rows of words: for row y the nine code bits of every pixel come from
+// nine word arrays (the rows below, at and above y, each as it is and shifted one pixel
+// either way). The rule is a template, so its thresholds fold into a few Boolean operations,
+// and each kernel is compiled twice, for AVX2 and for the baseline, chosen at run time.
+
+struct RowArgs {
+    const W* b[9];  // code bit k of word i is b[k][i]
+    const W* col;   // columns the pass may change
+    W rowMask;      // … and the pixels of this row it may change (subfields)
+    W* out;
+    int n;
+};
+
+template <int K>
+__attribute__((always_inline)) inline W CountAbove(const W (&s)[4]) {  // n > K for a constant K
+    if constexpr (K < 0) {
+        return ~W{0};
+    } else if constexpr (K >= 8) {
+        return 0;
+    } else {
+        W gt = 0, eq = ~W{0};
+        for (int i = 3; i >= 0; --i) {
+            if ((K >> i) & 1) {
+                eq &= s[i];
+            } else {
+                gt |= eq & s[i];
+                eq &= ~s[i];
+            }
+        }
+        return gt;
+    }
+}
+
+template <bool Erosion, int T, int U, bool Keep>
+__attribute__((always_inline)) inline W EvalRule(const W (&nb)[9]) {
+    const W(&b)[8] = reinterpret_cast<const W(&)[8]>(nb);
+    const W p = nb[8];
+    constexpr int K =
+        Erosion ? T : 7 - T;  // erosion keeps P when n > t; dilation sets it when n > 7 − t
+    W count;
+    if constexpr (K < 0 || K >= 8) {
+        count = K < 0 ? ~W{0} : 0;
+    } else {
+        W s[4];
+        Count8(b, s);
+        count = CountAbove<K>(s);
+    }
+    W ring;  // r > u
+    if constexpr (U >= 8) {
+        ring = 0;
+    } else if constexpr (U <= 0) {
+        const W any = b[0] | b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7];
+        const W all = b[0] & b[1] & b[2] & b[3] & b[4] & b[5] & b[6] & b[7];
+        ring = any & ~all;
+    } else {
+        W x[8], s[4];
+        for (int k = 0; k < 8; ++k) x[k] = b[k] ^ b[(k + 1) & 7];
+        Count8(x, s);
+        ring = CountAbove<U>(s);
+    }
+    if constexpr (Erosion) {
+        W keep = p & (count | ring);
+        if constexpr (Keep) keep |= p & ~(b[0] | b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]);
+        return keep;
+    } else {
+        return p | (count & ~ring);
+    }
+}
+
+template <bool Erosion, int T, int U, bool Keep>
+__attribute__((always_inline)) inline void RowBody(const RowArgs& a) {
+    const W* __restrict b0 = a.b[0];
+    const W* __restrict b1 = a.b[1];
+    const W* __restrict b2 = a.b[2];
+    const W* __restrict b3 = a.b[3];
+    const W* __restrict b4 = a.b[4];
+    const W* __restrict b5 = a.b[5];
+    const W* __restrict b6 = a.b[6];
+    const W* __restrict b7 = a.b[7];
+    const W* __restrict b8 = a.b[8];
+    const W* __restrict col = a.col;
+    W* __restrict out = a.out;
+    const W rowMask = a.rowMask;
+    for (int i = 0; i < a.n; ++i) {
+        const W nb[9] = {b0[i], b1[i], b2[i], b3[i], b4[i], b5[i], b6[i], b7[i], b8[i]};
+        const W m = col[i] & rowMask;
+        out[i] = (EvalRule<Erosion, T, U, Keep>(nb) & m) | (nb[8] & ~m);
+    }
+}
+
+template <bool Erosion, int T, int U, bool Keep>
+__attribute__((target("avx2"))) void RowAvx2(const RowArgs& a) {
+    RowBody<Erosion, T, U, Keep>(a);
+}
+
+template <bool Erosion, int T, int U, bool Keep>
+void RowBaseline(const RowArgs& a) {
+    RowBody<Erosion, T, U, Keep>(a);
+}
+
+using RowFn = void (*)(const RowArgs&);
+
+bool HasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+template <bool Erosion, int U, bool Keep, int T = 0>
+RowFn KernelFor(int t) {
+    if constexpr (T > 9) {
+        return nullptr;
+    } else {
+        if (t == T)
+            return HasAvx2() ? &RowAvx2<Erosion, T, U, Keep> : &RowBaseline<Erosion, T, U, Keep>;
+        return KernelFor<Erosion, U, Keep, T + 1>(t);
+    }
+}
+
+template <bool Erosion, bool Keep>
+RowFn KernelForU(const CellRule& r) {
+    switch (r.u) {
+        case 0:
+            return KernelFor<Erosion, 0, Keep>(r.t);
+        case 3:
+            return KernelFor<Erosion, 3, Keep>(r.t);
+        case 8:
+            return KernelFor<Erosion, 8, Keep>(r.t);
+        default:
+            return nullptr;
+    }
+}
+
+// The kernel of a rule, or null for a rule outside the compiled set (those of no filter kind).
+RowFn KernelOf(const CellRule& r) {
+    if (!r.erosion) return KernelForU<false, false>(r);
+    return r.keepResidues ? KernelForU<true, true>(r) : KernelForU<true, false>(r);
+}
+
+// Any rule, evaluated with its thresholds at run time.
+void RowGeneric(const Compiled& c, const RowArgs& a) {
+    for (int i = 0; i < a.n; ++i) {
+        W nb[9];
+        for (int k = 0; k < 9; ++k) nb[k] = a.b[k][i];
+        const W m = a.col[i] & a.rowMask;
+        a.out[i] = (Evaluate(c, nb) & m) | (nb[8] & ~m);
+    }
+}
+
+// Pixel x − 1 and x + 1 of a padded row (a zero word on either side), for every x.
+void Shifted(const W* c, int n, W* left, W* right) {
+    for (int i = 0; i < n; ++i) {
+        left[i] = (c[i] >> 1) | (c[i - 1] << 63);
+        right[i] = (c[i] << 1) | (c[i + 1] >> 63);
+    }
+}
+
+// Three consecutive input rows as words, each as it is and shifted either way, kept in a
+// ring: a pass reads each row once and holds no more than this.
+class Window {
+  public:
+    Window(int n, int width)
+        : n_(n), width_(width), buf_(static_cast<size_t>(3 * (3 * n + 2)), 0) {}
+    W* c(int y) { return slot(y) + 1; }
+    W* l(int y) { return slot(y) + n_ + 2; }
+    W* r(int y) { return slot(y) + 2 * n_ + 2; }
+    void Load(const Dib& plane, int y) {
+        W* row = c(y);
+        planewords::LoadRow(plane.row(y), plane.stride(), row, n_);
+        row[n_ - 1] &= planewords::TailMask(width_);
+        Shifted(row, n_, l(y), r(y));
+    }
+
+  private:
+    W* slot(int y) {
+        return buf_.data() + static_cast<size_t>(y % 3) * static_cast<size_t>(3 * n_ + 2);
+    }
+    int n_, width_;
+    std::vector<W> buf_;
+};
+
+// One pass from `in` to `out` (which may be the same plane): pixels of rows yLo … yHi under
+// the column mask and the row-parity mask are recomputed, every other pixel is copied. Row
+// y is written only after row y + 1 has been read, so a pass can run in place.
+void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const W* colMask,
+          W evenMask, W oddMask, Progress& progress, int& polled, bool& cancel) {
+    const int h = in.height(), w = in.width(), n = planewords::WordsPerRow(w);
+    const size_t stride = in.stride();
+    const RowFn kernel = KernelOf(rule);
+    const Compiled generic = Compile(rule);
+    const bool same = &in == &out;
+    Window win(n, w);
+    std::vector<W> result(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
-        const W* row = in + static_cast<size_t>(y) * n;
-        W* o = out + static_cast<size_t>(y) * n;
         if (++polled % 10 == 0 && progress.Step(y, h)) {
             cancel = true;
             return;
         }
         if (y < yLo || y > yHi) {
-            std::copy(row, row + n, o);
+            if (!same) std::memcpy(out.row(y), in.row(y), stride);
             continue;
         }
-        const W* below = row - n;
-        const W* above = row + n;
-        const W rowMask = (y & 1) ? oddMask : evenMask;
-        for (int i = 0; i < n; ++i) {
-            const W prevB = i > 0 ? below[i - 1] : 0, nextB = i + 1 < n ? below[i + 1] : 0;
-            const W prevC = i > 0 ? row[i - 1] : 0, nextC = i + 1 < n ? row[i + 1] : 0;
-            const W prevA = i > 0 ? above[i - 1] : 0, nextA = i + 1 < n ? above[i + 1] : 0;
-            W nb[9];
-            nb[0] = (below[i] >> 1) | (prevB << 63);  // (x − 1, y − 1)
-            nb[1] = below[i];                         // (x, y − 1)
-            nb[2] = (below[i] << 1) | (nextB >> 63);  // (x + 1, y − 1)
-            nb[3] = (row[i] << 1) | (nextC >> 63);    // (x + 1, y)
-            nb[4] = (above[i] << 1) | (nextA >> 63);  // (x + 1, y + 1)
-            nb[5] = above[i];                         // (x, y + 1)
-            nb[6] = (above[i] >> 1) | (prevA << 63);  // (x − 1, y + 1)
-            nb[7] = (row[i] >> 1) | (prevC << 63);    // (x − 1, y)
-            nb[8] = row[i];
-            const W m = colMask[i] & rowMask;
-            o[i] = (Evaluate(c, nb) & m) | (row[i] & ~m);
+        if (y == yLo) {
+            win.Load(in, y - 1);
+            win.Load(in, y);
         }
+        win.Load(in, y + 1);
+        RowArgs a{{win.l(y - 1), win.c(y - 1), win.r(y - 1), win.r(y), win.r(y + 1), win.c(y + 1),
+                   win.l(y + 1), win.l(y), win.c(y)},
+                  colMask,
+                  (y & 1) ? oddMask : evenMask,
+                  result.data(),
+                  n};
+        if (kernel)
+            kernel(a);
+        else
+            RowGeneric(generic, a);
+        uint8_t* o = out.row(y);
+        std::memset(o, 0, stride);
+        planewords::StoreRow(result.data(), n, o, stride);
     }
 }
 
 // Columns lo … hi as word masks.
 std::vector<W> ColumnMask(int n, int lo, int hi) {
     std::vector<W> m(static_cast<size_t>(n), 0);
-    for (int x = std::max(lo, 0); x <= hi; ++x) m[static_cast<size_t>(x >> 6)] |= W{1} << (63 - (x & 63));
+    for (int x = std::max(lo, 0); x <= hi; ++x)
+        m[static_cast<size_t>(x >> 6)] |= W{1} << (63 - (x & 63));
     return m;
 }
 
@@ -176,7 +363,9 @@ int NeighbourhoodCode(ConstPlaneView plane, int x, int y) {
     return code;
 }
 
-int SetNeighbours(int code) { return std::popcount(static_cast<unsigned>(code & 0xFF)); }
+int SetNeighbours(int code) {
+    return std::popcount(static_cast<unsigned>(code & 0xFF));
+}
 
 int Transitions(int code) {
     int r = 0;
@@ -201,14 +390,26 @@ CellTable BuildCellTable(const CellRule& rule) {
 }
 
 uint64_t ApplyCellRule(const CellRule& rule, const uint64_t (&nb)[9]) {
-    return Evaluate(Compile(rule), nb);
+    W out = 0;
+    const W all = ~W{0};
+    RowArgs a{{&nb[0], &nb[1], &nb[2], &nb[3], &nb[4], &nb[5], &nb[6], &nb[7], &nb[8]},
+              &all,
+              all,
+              &out,
+              1};
+    if (const RowFn kernel = KernelOf(rule))
+        kernel(a);
+    else
+        RowGeneric(Compile(rule), a);
+    return out;
 }
 
 Status ValidateBinaryFilter(const BinaryFilterSettings& s) {
     const int kind = static_cast<int>(s.kind);
     if (kind < 0 || kind > 9) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
     if (kind <= 7 && (s.iterations < 1 || s.iterations > 100)) return Status(kBadIterations);
-    if ((kind == 0 || kind == 4) && (s.edgeSpeed < 1 || s.edgeSpeed > 5)) return Status(kBadEdgeSpeed);
+    if ((kind == 0 || kind == 4) && (s.edgeSpeed < 1 || s.edgeSpeed > 5))
+        return Status(kBadEdgeSpeed);
     return {};
 }
 
@@ -216,17 +417,25 @@ BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& s) {
     BinaryFilterPlan plan;
     int passes = s.iterations;
     switch (s.kind) {
-        case BinaryFilterKind::Erode: plan.rules = {{true, s.edgeSpeed + 2, 3}}; break;
+        case BinaryFilterKind::Erode:
+            plan.rules = {{true, s.edgeSpeed + 2, 3}};
+            break;
         case BinaryFilterKind::KeepResidues:
             plan.rules = {{true, 6, 3, true}};
             plan.sequential = true;
             break;
-        case BinaryFilterKind::SplitObjects: plan.rules = {{true, 7, 8}}; break;
+        case BinaryFilterKind::SplitObjects:
+            plan.rules = {{true, 7, 8}};
+            break;
         case BinaryFilterKind::ErodePreserveShape:
             plan.rules = {{true, 5, 3}, {true, 6, 3}, {true, 7, 3}};
             break;
-        case BinaryFilterKind::Dilate: plan.rules = {{false, s.edgeSpeed + 2, 8}}; break;
-        case BinaryFilterKind::DilateResidues: plan.rules = {{false, 7, 8}}; break;
+        case BinaryFilterKind::Dilate:
+            plan.rules = {{false, s.edgeSpeed + 2, 8}};
+            break;
+        case BinaryFilterKind::DilateResidues:
+            plan.rules = {{false, 7, 8}};
+            break;
         case BinaryFilterKind::DontMerge:
             plan.rules = {{false, 6, 3}};
             plan.sequential = true;
@@ -246,60 +455,49 @@ BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& s) {
     const bool cycled = s.kind == BinaryFilterKind::ErodePreserveShape ||
                         s.kind == BinaryFilterKind::DilatePreserveShape;
     static constexpr int kCycle[6] = {0, 1, 1, 2, 1, 1};  // tables 5, 6, 6, 7, 6, 6
-    for (int k = 0; k < std::max(passes, 0); ++k) plan.passRule.push_back(cycled ? kCycle[k % 6] : 0);
+    for (int k = 0; k < std::max(passes, 0); ++k)
+        plan.passRule.push_back(cycled ? kCycle[k % 6] : 0);
     return plan;
 }
 
 Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& settings,
                    Progress& progress) {
     if (Status v = ValidateBinaryFilter(settings); !v) return v;
-    if (source.null() || source.bitCount() != 1) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+    if (source.null() || source.bitCount() != 1)
+        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
     using namespace planewords;
     const BinaryFilterPlan plan = PlanBinaryFilter(settings);
     const int w = source.width(), h = source.height(), n = WordsPerRow(w);
-    const size_t stride = source.stride();
-    std::vector<W> a(static_cast<size_t>(n) * h), b(a.size());
-    for (int y = 0; y < h; ++y) LoadRow(source.row(y), stride, a.data() + static_cast<size_t>(y) * n, n);
-    for (int y = 0; y < h; ++y) a[static_cast<size_t>(y) * n + n - 1] &= TailMask(w);
-
+    if (dest.null() || dest.bitCount() != 1 || dest.width() != w || dest.height() != h) {
+        Dib fresh = DibCreate(w, h, 1);
+        if (fresh.null()) return WrappedStatus(kWarningClass, 18005);
+        fresh.setColor(0, source.color(0));
+        fresh.setColor(1, source.color(1));
+        dest = std::move(fresh);
+    }
     const std::vector<W> parallelCols = ColumnMask(n, 2, w - 3);
     const std::vector<W> sequentialCols = ColumnMask(n, 1, w - 4);
-    std::vector<Compiled> rules;
-    for (const CellRule& r : plan.rules) rules.push_back(Compile(r));
     progress.SetText(MessageText(22530), MessageText(kFilterText));
     bool cancel = false;
     const int passes = plan.passes();
+    // The first sweep reads the source; every later one the destination, in place.
+    const Dib* in = &source;
     for (int pass = 0; pass < passes && !cancel; ++pass) {
         progress.SetRange(pass * 100 / passes, (pass + 1) * 100 / passes);
-        const Compiled& c = rules[static_cast<size_t>(plan.passRule[static_cast<size_t>(pass)])];
+        const CellRule& rule =
+            plan.rules[static_cast<size_t>(plan.passRule[static_cast<size_t>(pass)])];
         int polled = -1;
-        if (!plan.sequential) {
-            Pass(c, a.data(), b.data(), h, n, 2, h - 3, parallelCols.data(), ~W{0}, ~W{0},
-                 progress, polled, cancel);
-            std::swap(a, b);
-            continue;
-        }
-        for (int f = 0; f < 4 && !cancel; ++f) {
-            const W even = W{0x8888888888888888} >> kSubfieldEven[f];
-            const W odd = W{0x8888888888888888} >> kSubfieldOdd[f];
-            // The progress of a sequential pass is polled over its four sweeps.
-            Pass(c, a.data(), b.data(), h, n, 2, h - 3, sequentialCols.data(), even, odd,
-                 progress, polled, cancel);
-            std::swap(a, b);
+        for (int f = 0; f < (plan.sequential ? 4 : 1) && !cancel; ++f) {
+            const W even = plan.sequential ? W{0x8888888888888888} >> kSubfieldEven[f] : ~W{0};
+            const W odd = plan.sequential ? W{0x8888888888888888} >> kSubfieldOdd[f] : ~W{0};
+            Pass(rule, *in, dest, 2, h - 3,
+                 plan.sequential ? sequentialCols.data() : parallelCols.data(), even, odd, progress,
+                 polled, cancel);
+            in = &dest;
         }
     }
+    if (passes == 0 && &source != &dest) dest = source;
     if (cancel) return Status::Cancelled();
-    Dib out;
-    if (!dest.null() && dest.bitCount() == 1 && dest.width() == w && dest.height() == h)
-        out = std::move(dest);
-    else
-        out = source;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = out.row(y);
-        std::fill(row, row + stride, uint8_t{0});
-        StoreRow(a.data() + static_cast<size_t>(y) * n, n, row, stride);
-    }
-    dest = std::move(out);
     return {};
 }
 

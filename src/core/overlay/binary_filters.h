@@ -78,12 +78,13 @@ struct BinaryFilterPlan {
 };
 BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& settings);
 
-/// Filters `source` into `dest` (replaced by a plane of the source's size and colour table).
-/// Parallel kinds change only pixels 2 … width − 3, 2 … height − 3; sequential kinds only
-/// columns 1 … width − 4 of rows 2 … height − 3, in subfields 1 … 4 by bottom-up row parity
-/// (even rows x mod 4 = 2, 1, 3, 0; odd rows 0, 3, 1, 2). Every other pixel of `dest` is the
-/// source's. `dest` may be `source`. Works 64 pixels at a time; `dest` is written only once
-/// all passes are done, so a Cancel leaves it as it was. Validates first.
+/// Filters `source` into `dest` (made a plane of the source's size and colours unless it is
+/// one already). Parallel kinds change only pixels 2 … width − 3, 2 … height − 3; sequential
+/// kinds only columns 1 … width − 4 of rows 2 … height − 3, in subfields 1 … 4 by bottom-up
+/// row parity (even rows x mod 4 = 2, 1, 3, 0; odd rows 0, 3, 1, 2). Every other pixel of
+/// `dest` is the source's. `dest` may be `source`. Works 64 pixels at a time, each pass one
+/// sweep over the rows holding three of them. On Cancel `dest` is partly filtered (and so is
+/// `source` when it is `dest`): RunBinaryFilter restores it from its backup. Validates first.
 Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& settings,
                    Progress& progress);
 

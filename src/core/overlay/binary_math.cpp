@@ -37,11 +37,20 @@ Status CombinePlanes(PlaneOp op, const Dib& a, const Dib* b, Dib& dest, Progress
         uint64_t* x = ra.data();
         const uint64_t* z = rb.data();
         switch (op) {
-            case PlaneOp::And: for (int i = 0; i < n; ++i) x[i] &= z[i]; break;
-            case PlaneOp::Or: for (int i = 0; i < n; ++i) x[i] |= z[i]; break;
-            case PlaneOp::Xor: for (int i = 0; i < n; ++i) x[i] ^= z[i]; break;
-            case PlaneOp::Not: for (int i = 0; i < n; ++i) x[i] = ~x[i]; break;
-            case PlaneOp::Copy: break;
+            case PlaneOp::And:
+                for (int i = 0; i < n; ++i) x[i] &= z[i];
+                break;
+            case PlaneOp::Or:
+                for (int i = 0; i < n; ++i) x[i] |= z[i];
+                break;
+            case PlaneOp::Xor:
+                for (int i = 0; i < n; ++i) x[i] ^= z[i];
+                break;
+            case PlaneOp::Not:
+                for (int i = 0; i < n; ++i) x[i] = ~x[i];
+                break;
+            case PlaneOp::Copy:
+                break;
         }
         x[n - 1] &= tail;
         uint8_t* out = dest.row(y);
@@ -73,12 +82,15 @@ Status RunOverlayMath(ImageRecord& record, const OverlayMathRequest& request, Pr
     OverlayPlane backup = dest;  // the whole entry: a Cancel puts bitmap and flags back
     if (!dest.created() && CreateOverlayPlane(record, d) != kPlaneCreated)
         return WrappedStatus(kWarningClass, kNoOverlay);
-    progress.SetText(MessageText(22532));
+    static constexpr int kOpText[] = {22536, 22534, 22535, 22533,
+                                      22537};  // and, or, xor, not, copy
+    progress.SetText(MessageText(22532), MessageText(kOpText[static_cast<int>(op)]));
     // A destination that is also a source is safe: each row of every source is read before
     // the same row of the destination is written.
-    Status s = CombinePlanes(op, record.planes[static_cast<size_t>(request.source1)].hdib,
-                             two ? &record.planes[static_cast<size_t>(request.source2)].hdib : nullptr,
-                             dest.hdib, progress);
+    Status s =
+        CombinePlanes(op, record.planes[static_cast<size_t>(request.source1)].hdib,
+                      two ? &record.planes[static_cast<size_t>(request.source2)].hdib : nullptr,
+                      dest.hdib, progress);
     if (!s) {
         dest = std::move(backup);
         return s;

@@ -22,8 +22,12 @@ constexpr Rgb kPseudoColours[16] = {
     {255, 127, 255}, {255, 255, 127}, {255, 255, 255}, {255, 0, 0},
 };
 
-int Entries(int n) { return std::clamp(n, 0, 256); }
-uint8_t Grey(int n) { return static_cast<uint8_t>(std::clamp(n - 1, 0, 255)); }
+int Entries(int n) {
+    return std::clamp(n, 0, 256);
+}
+uint8_t Grey(int n) {
+    return static_cast<uint8_t>(std::clamp(n - 1, 0, 255));
+}
 
 double HlsValue(double m1, double m2, double h) {
     while (h >= 360.0) h -= 360.0;
@@ -34,14 +38,16 @@ double HlsValue(double m1, double m2, double h) {
     return m1;
 }
 
-uint8_t Channel(double x) { return static_cast<uint8_t>(static_cast<int>(x * 255.0 + 0.5)); }
+uint8_t Channel(double x) {
+    return static_cast<uint8_t>(static_cast<int>(x * 255.0 + 0.5));
+}
 
 // Worksheet cell as a LUT byte, and whether it is a valid 0 … 255 value.
 uint8_t CellByte(const WorksheetAccess& sheet, int row, int column, bool* valid = nullptr) {
     bool isNumber = false;
     const double v = sheet.GetWorksheetValue(row, column, &isNumber);
-    const bool usable = isNumber && std::isfinite(v) && !IsMissingValue(v) && v > -2147483649.0 &&
-                        v < 2147483648.0;
+    const bool usable =
+        isNumber && std::isfinite(v) && !IsMissingValue(v) && v > -2147483649.0 && v < 2147483648.0;
     const long long t = usable ? static_cast<long long>(std::trunc(v)) : 0;
     if (valid) *valid = usable && t >= 0 && t <= 255;
     return static_cast<uint8_t>(t & 0xFF);
@@ -75,13 +81,21 @@ Rgb HlsToRgb(int hue, int lightness, int saturation) {
             Channel(HlsValue(m1, m2, h - 120.0))};
 }
 
-Palette StandardMonoLut(int n) { return GrayLogPalette(1, Entries(n)); }
+Palette StandardMonoLut(int n) {
+    return GrayLogPalette(1, Entries(n));
+}
 
-Palette MonoSawtoothLut(int cycles, int n) { return GrayLogPalette(std::max(cycles, 1), Entries(n)); }
+Palette MonoSawtoothLut(int cycles, int n) {
+    return GrayLogPalette(std::max(cycles, 1), Entries(n));
+}
 
-Palette MonoRectangleLut(int cycles, int n) { return Bands(cycles, n, false); }
+Palette MonoRectangleLut(int cycles, int n) {
+    return Bands(cycles, n, false);
+}
 
-Palette PseudoRectangleLut(int colors, int n) { return Bands(colors, n, true); }
+Palette PseudoRectangleLut(int colors, int n) {
+    return Bands(colors, n, true);
+}
 
 Palette PseudoSawtoothLut(int colors, int n) {
     n = Entries(n);
@@ -105,9 +119,15 @@ Palette SpiralLut(int turns, SpiralAround around, int n) {
         const auto c = static_cast<uint8_t>(static_cast<int>(std::cos(phi) * 127.0 + 127.0));
         const auto s = static_cast<uint8_t>(static_cast<int>(std::sin(phi) * 127.0 + 127.0));
         switch (around) {
-            case SpiralAround::Red: p[i] = {ramp, c, s}; break;
-            case SpiralAround::Green: p[i] = {c, ramp, s}; break;
-            case SpiralAround::Blue: p[i] = {c, s, ramp}; break;
+            case SpiralAround::Red:
+                p[i] = {ramp, c, s};
+                break;
+            case SpiralAround::Green:
+                p[i] = {c, ramp, s};
+                break;
+            case SpiralAround::Blue:
+                p[i] = {c, s, ramp};
+                break;
         }
         phi += t * 6.2831853071796 / n;
     }
@@ -126,19 +146,27 @@ Palette WorksheetMonoLut(const WorksheetAccess& sheet, int column, int n) {
 Palette WorksheetPseudoLut(const WorksheetAccess& sheet, int red, int green, int blue, int n) {
     Palette p;
     for (int i = 0; i < Entries(n); ++i)
-        p[i] = {CellByte(sheet, i, red - 1), CellByte(sheet, i, green - 1), CellByte(sheet, i, blue - 1)};
+        p[i] = {CellByte(sheet, i, red - 1), CellByte(sheet, i, green - 1),
+                CellByte(sheet, i, blue - 1)};
     return p;
 }
 
 Palette BuildLut(const LutSettings& s, int n, const WorksheetAccess* sheet) {
     switch (s.kind) {
-        case LutKind::StandardMono: return StandardMonoLut(n);
-        case LutKind::MonoRectangle: return MonoRectangleLut(s.monoRectangleCycles, n);
-        case LutKind::MonoSawtooth: return MonoSawtoothLut(s.monoSawtoothCycles, n);
-        case LutKind::PseudoRectangle: return PseudoRectangleLut(s.pseudoRectangleColors, n);
-        case LutKind::PseudoSawtooth: return PseudoSawtoothLut(s.pseudoSawtoothColors, n);
-        case LutKind::Spiral: return SpiralLut(s.spiralTurns, s.spiralAround, n);
-        case LutKind::WorksheetMono: return sheet ? WorksheetMonoLut(*sheet, s.monoColumn, n) : Palette{};
+        case LutKind::StandardMono:
+            return StandardMonoLut(n);
+        case LutKind::MonoRectangle:
+            return MonoRectangleLut(s.monoRectangleCycles, n);
+        case LutKind::MonoSawtooth:
+            return MonoSawtoothLut(s.monoSawtoothCycles, n);
+        case LutKind::PseudoRectangle:
+            return PseudoRectangleLut(s.pseudoRectangleColors, n);
+        case LutKind::PseudoSawtooth:
+            return PseudoSawtoothLut(s.pseudoSawtoothColors, n);
+        case LutKind::Spiral:
+            return SpiralLut(s.spiralTurns, s.spiralAround, n);
+        case LutKind::WorksheetMono:
+            return sheet ? WorksheetMonoLut(*sheet, s.monoColumn, n) : Palette{};
         case LutKind::WorksheetPseudo:
             return sheet ? WorksheetPseudoLut(*sheet, s.redColumn, s.greenColumn, s.blueColumn, n)
                          : Palette{};
@@ -161,13 +189,20 @@ LutCheck ValidateLut(const LutSettings& s, int n, const WorksheetAccess* sheet) 
         return {};
     };
     switch (s.kind) {
-        case LutKind::StandardMono: return {};
-        case LutKind::MonoRectangle: return count(s.monoRectangleCycles, kBadFrequency);
-        case LutKind::MonoSawtooth: return count(s.monoSawtoothCycles, kBadFrequency);
-        case LutKind::PseudoRectangle: return count(s.pseudoRectangleColors, kBadFrequency);
-        case LutKind::PseudoSawtooth: return count(s.pseudoSawtoothColors, kBadFrequency);
-        case LutKind::Spiral: return count(s.spiralTurns, kBadTurns);
-        case LutKind::WorksheetMono: return column(s.monoColumn);
+        case LutKind::StandardMono:
+            return {};
+        case LutKind::MonoRectangle:
+            return count(s.monoRectangleCycles, kBadFrequency);
+        case LutKind::MonoSawtooth:
+            return count(s.monoSawtoothCycles, kBadFrequency);
+        case LutKind::PseudoRectangle:
+            return count(s.pseudoRectangleColors, kBadFrequency);
+        case LutKind::PseudoSawtooth:
+            return count(s.pseudoSawtoothColors, kBadFrequency);
+        case LutKind::Spiral:
+            return count(s.spiralTurns, kBadTurns);
+        case LutKind::WorksheetMono:
+            return column(s.monoColumn);
         case LutKind::WorksheetPseudo:
             for (int c : {s.redColumn, s.greenColumn, s.blueColumn})
                 if (LutCheck r = column(c); !r.status) return r;

@@ -15,7 +15,9 @@ uint32_t Argb(Rgb c) {
            c.b;
 }
 
-const Dib& ShownImage(const ImageRecord& r) { return r.hdib.null() ? r.hbi : r.hdib; }
+const Dib& ShownImage(const ImageRecord& r) {
+    return r.hdib.null() ? r.hbi : r.hdib;
+}
 
 Rgb ImageColour(const ImageRecord& r, const Dib& image, int x, int y) {
     if (image.bitCount() == 24) {
@@ -72,7 +74,8 @@ Rgb DisplayedColour(const ImageRecord& record, int x, int y) {
     if (record.ovlDisplay == 0) return c;
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& p = record.planes[static_cast<size_t>(i)];
-        if (PlaneDisplayed(p) && x < p.hdib.width() && y < p.hdib.height() && p.hdib.plane().get(x, y))
+        if (PlaneDisplayed(p) && x < p.hdib.width() && y < p.hdib.height() &&
+            p.hdib.plane().get(x, y))
             c = GetOverlayColor(p);
     }
     return c;
@@ -105,8 +108,8 @@ bool ComposeDisplay(const ImageRecord& record, SourceRect source, int zoomStep,
     const int rowsOut = (h + shrink - 1) / shrink;
     for (int r = 0; r < rowsOut; ++r) {
         // r counts blocks from the top of the rectangle.
-        const int top = y1 - 1 - r * shrink;                 // image row at the block's top
-        const int bottom = std::max(y0, top - shrink + 1);   // lowest image row of the block
+        const int top = y1 - 1 - r * shrink;                // image row at the block's top
+        const int bottom = std::max(y0, top - shrink + 1);  // lowest image row of the block
         const int cols = (w + shrink - 1) / shrink;
         for (int c = 0; c < cols; ++c) {
             const int bx0 = x0 + c * shrink, bx1 = std::min(x1, bx0 + shrink);
@@ -117,14 +120,15 @@ bool ComposeDisplay(const ImageRecord& record, SourceRect source, int zoomStep,
                 if (shrink == 1) {
                     set = v.get(bx0, top);
                 } else {
-                    for (int yy = top; yy >= bottom && !set; --yy) set = AnySet(v.row(yy), bx0, bx1);
+                    for (int yy = top; yy >= bottom && !set; --yy)
+                        set = AnySet(v.row(yy), bx0, bx1);
                 }
                 if (set) colour = shown.colours[static_cast<size_t>(k)];
             }
             for (int m = 0; m < mag; ++m) line[static_cast<size_t>(c * mag + m)] = colour;
         }
         for (int m = 0; m < mag; ++m) {
-            const int outRow = r * mag + m;                    // from the top
+            const int outRow = r * mag + m;  // from the top
             const int bufRow = target.topDown ? outRow : outH - 1 - outRow;
             auto* dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
                                                     target.stride * bufRow);

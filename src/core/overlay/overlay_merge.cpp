@@ -90,7 +90,8 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
         SetLevel(excluded, reserved[static_cast<size_t>(k)], true);
     }
     for (int k = 0; k < n; ++k)
-        pal[reserved[static_cast<size_t>(k)]] = GetOverlayColor(record.planes[static_cast<size_t>(merged[static_cast<size_t>(k)])]);
+        pal[reserved[static_cast<size_t>(k)]] =
+            GetOverlayColor(record.planes[static_cast<size_t>(merged[static_cast<size_t>(k)])]);
     // Pixel value → its new value when no overlay covers it.
     std::array<uint8_t, 256> moved;
     for (int v = 0; v < 256; ++v) moved[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
@@ -102,6 +103,7 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
 
     Dib work = display;
     const View8 img = work.view8();
+    progress.SetText(kAppTitle, MessageText(22740));
     std::vector<ConstPlaneView> planes;
     for (int i : merged) planes.push_back(record.planes[static_cast<size_t>(i)].hdib.plane());
     SubProgress pixels(progress, 20, 100);
@@ -130,6 +132,11 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
     record.hpal = pal;
     record.histState = 0;
     return {};
+}
+
+void ClearMergedOverlays(ImageRecord& record) {
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        if (PlaneDisplayed(record.planes[static_cast<size_t>(i)])) ClearOverlayPlane(record, i);
 }
 
 }  // namespace orvel

@@ -37,4 +37,7 @@ std::vector<int> ReserveOverlayValues(const Histogram& counts, int n);
 /// display copy and its LUT untouched.
 Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress);
 
+/// After a merge: clears every existing, displayed overlay 1 … 4 (hidden ones stay).
+void ClearMergedOverlays(ImageRecord& record);
+
 }  // namespace orvel

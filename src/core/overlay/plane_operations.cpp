@@ -20,7 +20,9 @@ constexpr int kClearAll = 22679;
 // is the only one that draws).
 std::array<bool, kOverlayCount> g_outstanding{};
 
-OverlayPlane& PlaneAt(ImageRecord& r, int index) { return r.planes[static_cast<size_t>(index)]; }
+OverlayPlane& PlaneAt(ImageRecord& r, int index) {
+    return r.planes[static_cast<size_t>(index)];
+}
 
 }  // namespace
 
@@ -98,7 +100,8 @@ Status ClearOverlays(ImageRecord* record, int index, bool all, const ClearOverla
 
 int CountOverlays(const ImageRecord& record) {
     int n = 0;
-    for (int i = 0; i < kUserOverlayCount; ++i) n += record.planes[static_cast<size_t>(i)].created();
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        n += record.planes[static_cast<size_t>(i)].created();
     return n;
 }
 

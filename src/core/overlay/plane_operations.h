@@ -12,15 +12,17 @@
 
 namespace orvel {
 
-inline bool ValidPlaneIndex(int index) { return index >= 0 && index < kOverlayCount; }
+inline bool ValidPlaneIndex(int index) {
+    return index >= 0 && index < kOverlayCount;
+}
 
 /// Results of CreateOverlayPlane (negative codes).
 enum CreatePlaneResult : int {
     kPlaneCreated = 0,
     kPlaneNoRecord = -1,
     kPlaneBadIndex = -4,
-    kPlaneNoBitmap = -5,   ///< the bitmap could not be made; the plane stays absent
-    kPlaneNoHeader = -999, ///< the image has no readable bitmap
+    kPlaneNoBitmap = -5,    ///< the bitmap could not be made; the plane stays absent
+    kPlaneNoHeader = -999,  ///< the image has no readable bitmap
 };
 
 /// Makes plane `index` an empty (all clear) plane of the image's size, coloured with its
@@ -56,9 +58,15 @@ Status ClearOverlays(ImageRecord* record, int index, bool all, const ClearOverla
 int CountOverlays(const ImageRecord& record);
 
 /// The flags of the image information box.
-inline bool PlaneCreated(const OverlayPlane& p) { return p.created(); }
-inline bool PlaneDisplayed(const OverlayPlane& p) { return p.created() && p.fDisplayed; }
-inline bool PlaneModified(const OverlayPlane& p) { return p.created() && p.fModified; }
+inline bool PlaneCreated(const OverlayPlane& p) {
+    return p.created();
+}
+inline bool PlaneDisplayed(const OverlayPlane& p) {
+    return p.created() && p.fDisplayed;
+}
+inline bool PlaneModified(const OverlayPlane& p) {
+    return p.created() && p.fModified;
+}
 
 /// The plane's extent, or the whole image (0 … width − 1, 0 … height − 1) when it has none.
 OverlayExtent GetOverlayExtent(const ImageRecord& record, int index);
@@ -76,7 +84,7 @@ void GrowOverlayExtent(ImageRecord& record, int index, int n);
 /// Coordinates are image pixels, y from the bottom row; `SetTopDown` takes a top-down row
 /// (as a drawing context counts them, y′ = height − 1 − y).
 class OverlayDrawing {
-public:
+  public:
     OverlayDrawing(ImageRecord& record, int index);
     ~OverlayDrawing();
     OverlayDrawing(const OverlayDrawing&) = delete;
@@ -96,7 +104,7 @@ public:
     /// Whether a handle for `index` is open (any record).
     static bool Outstanding(int index);
 
-private:
+  private:
     ImageRecord* record_ = nullptr;
     int index_ = -1;
     Status status_;

@@ -11,7 +11,9 @@
 
 namespace orvel::planewords {
 
-inline int WordsPerRow(int width) { return (width + 63) / 64; }
+inline int WordsPerRow(int width) {
+    return (width + 63) / 64;
+}
 
 /// Bits of the last meaningful word of a row (all ones for a full word).
 inline uint64_t TailMask(int width) {
@@ -21,7 +23,13 @@ inline uint64_t TailMask(int width) {
 
 /// Reads `bytes` bytes of a plane row into big-endian words (missing bytes 0).
 inline void LoadRow(const uint8_t* row, size_t bytes, uint64_t* words, int count) {
-    for (int i = 0; i < count; ++i) {
+    const int full = static_cast<int>(bytes / 8) < count ? static_cast<int>(bytes / 8) : count;
+    for (int i = 0; i < full; ++i) {
+        uint64_t w;
+        std::memcpy(&w, row + static_cast<size_t>(i) * 8, 8);
+        words[i] = __builtin_bswap64(w);
+    }
+    for (int i = full; i < count; ++i) {
         uint8_t b[8] = {};
         const size_t at = static_cast<size_t>(i) * 8;
         const size_t n = at + 8 <= bytes ? 8 : (at < bytes ? bytes - at : 0);
@@ -34,7 +42,12 @@ inline void LoadRow(const uint8_t* row, size_t bytes, uint64_t* words, int count
 
 /// Writes the words back as `bytes` bytes of a plane row.
 inline void StoreRow(const uint64_t* words, int count, uint8_t* row, size_t bytes) {
-    for (int i = 0; i < count; ++i) {
+    const int full = static_cast<int>(bytes / 8) < count ? static_cast<int>(bytes / 8) : count;
+    for (int i = 0; i < full; ++i) {
+        const uint64_t w = __builtin_bswap64(words[i]);
+        std::memcpy(row + static_cast<size_t>(i) * 8, &w, 8);
+    }
+    for (int i = full; i < count; ++i) {
         const uint64_t w = __builtin_bswap64(words[i]);
         const size_t at = static_cast<size_t>(i) * 8;
         const size_t n = at + 8 <= bytes ? 8 : (at < bytes ? bytes - at : 0);

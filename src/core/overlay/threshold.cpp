@@ -7,8 +7,8 @@
 #include "overlay/overlay_status.h"
 #include "overlay/plane_operations.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace orvel {
@@ -29,33 +29,23 @@ std::optional<int> ParseLevel(std::string_view s) {
     if (s.empty()) return std::nullopt;
     int v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255)
+        return std::nullopt;
     return v;
 }
 
-bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// Bit reversal of a byte: the compare masks come least significant bit first, the plane
-// wants the leftmost pixel in the most significant bit.
-constexpr std::array<uint8_t, 256> MakeReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        int r = 0;
-        for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
-        t[static_cast<size_t>(i)] = static_cast<uint8_t>(r);
-    }
-    return t;
+bool Blank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
 }
-constexpr std::array<uint8_t, 256> kReverse = MakeReverse();
 
 // A row through a 0/1 table, eight pixels per output byte.
 void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, uint8_t* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const uint8_t* p = in + x;
-        out[x >> 3] = static_cast<uint8_t>((t[p[0]] << 7) | (t[p[1]] << 6) | (t[p[2]] << 5) |
-                                           (t[p[3]] << 4) | (t[p[4]] << 3) | (t[p[5]] << 2) |
-                                           (t[p[6]] << 1) | t[p[7]]);
+        out[x >> 3] =
+            static_cast<uint8_t>((t[p[0]] << 7) | (t[p[1]] << 6) | (t[p[2]] << 5) | (t[p[3]] << 4) |
+                                 (t[p[4]] << 3) | (t[p[5]] << 2) | (t[p[6]] << 1) | t[p[7]]);
     }
     if (x < width) {
         uint8_t b = 0;
@@ -64,10 +54,41 @@ void TableRow(const uint8_t* in, int width, const std::array<uint8_t, 256>& t, u
     }
 }
 
-#if defined(__SSE2__)
-// A row by comparing against up to four ranges, sixteen pixels at a time.
-void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
-              const std::array<uint8_t, 256>& t, uint8_t* out) {
+#if defined(__x86_64__)
+// Bits of each byte in reverse order (the compare masks come least significant bit first).
+inline uint32_t ReverseBitsInBytes(uint32_t x) {
+    x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+    x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+    return ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+}
+
+// A row by comparing against up to four ranges, 32 pixels at a time.
+__attribute__((target("avx2"))) void RangeRowAvx2(const uint8_t* in, int width,
+                                                  const RangeList& ranges,
+                                                  const std::array<uint8_t, 256>& t, uint8_t* out) {
+    __m256i lo[4], span[4];
+    const size_t n = ranges.size();
+    for (size_t i = 0; i < n; ++i) {
+        lo[i] = _mm256_set1_epi8(static_cast<char>(ranges[i].lower));
+        span[i] = _mm256_set1_epi8(static_cast<char>(ranges[i].upper - ranges[i].lower));
+    }
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        __m256i m = _mm256_setzero_si256();
+        for (size_t i = 0; i < n; ++i) {
+            const __m256i d = _mm256_sub_epi8(v, lo[i]);
+            m = _mm256_or_si256(m, _mm256_cmpeq_epi8(_mm256_min_epu8(d, span[i]), d));
+        }
+        const uint32_t bits = ReverseBitsInBytes(static_cast<uint32_t>(_mm256_movemask_epi8(m)));
+        std::memcpy(out + (x >> 3), &bits, 4);
+    }
+    if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
+}
+
+// The same sixteen pixels at a time, for processors without AVX2.
+void RangeRowSse2(const uint8_t* in, int width, const RangeList& ranges,
+                  const std::array<uint8_t, 256>& t, uint8_t* out) {
     __m128i lo[4], span[4];
     const size_t n = ranges.size();
     for (size_t i = 0; i < n; ++i) {
@@ -82,11 +103,20 @@ void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
             const __m128i d = _mm_sub_epi8(v, lo[i]);
             m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_min_epu8(d, span[i]), d));
         }
-        const int bits = _mm_movemask_epi8(m);
-        out[x >> 3] = kReverse[static_cast<size_t>(bits & 0xFF)];
-        out[(x >> 3) + 1] = kReverse[static_cast<size_t>((bits >> 8) & 0xFF)];
+        const auto bits =
+            static_cast<uint16_t>(ReverseBitsInBytes(static_cast<uint32_t>(_mm_movemask_epi8(m))));
+        std::memcpy(out + (x >> 3), &bits, 2);
     }
     if (x < width) TableRow(in + x, width - x, t, out + (x >> 3));
+}
+
+void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
+              const std::array<uint8_t, 256>& t, uint8_t* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        RangeRowAvx2(in, width, ranges, t, out);
+    else
+        RangeRowSse2(in, width, ranges, t, out);
 }
 #endif
 
@@ -109,7 +139,8 @@ RangeList RangesFromLevelSet(const LevelSet& set) {
 LevelSet LevelSetFromRanges(const RangeList& ranges) {
     LevelSet s{};
     for (const ThresholdRange& r : ranges)
-        for (int v = std::max<int>(0, r.lower); v <= std::min<int>(255, r.upper); ++v) SetLevel(s, v, true);
+        for (int v = std::max<int>(0, r.lower); v <= std::min<int>(255, r.upper); ++v)
+            SetLevel(s, v, true);
     return s;
 }
 
@@ -121,7 +152,8 @@ LevelSet MapLevelSet(const LevelSet& set, const std::array<uint16_t, 256>& map) 
 }
 
 RangeList RangesForPlane(const LevelSet& levels, const HistogramView& view) {
-    return RangesFromLevelSet(view.fGrayOrder ? levels : MapLevelSet(levels, view.order.entryToBin));
+    return RangesFromLevelSet(view.fGrayOrder ? levels
+                                              : MapLevelSet(levels, view.order.entryToBin));
 }
 
 LevelSet LevelsForRanges(const RangeList& ranges, const HistogramView& view) {
@@ -164,7 +196,8 @@ bool ThresholdRanges::TypedEdit(std::string_view lower, std::string_view upper) 
     const auto lo = ParseLevel(lower), hi = ParseLevel(upper);
     if (!lo || !hi || *lo > *hi) return false;
     if (ranges_.empty()) {
-        ranges_.push_back({static_cast<int16_t>(*lo), static_cast<int16_t>(std::min(*hi, maxBin_))});
+        ranges_.push_back(
+            {static_cast<int16_t>(*lo), static_cast<int16_t>(std::min(*hi, maxBin_))});
         current_ = 0;
         return true;
     }
@@ -195,7 +228,8 @@ Palette ThresholdLut(const Palette& base, const LevelSet& levels, Rgb colour) {
     return p;
 }
 
-Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, Progress& progress) {
+Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
+                          Progress& progress) {
     if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
     if (plane.null() || plane.bitCount() != 1 || plane.width() != image.width() ||
         plane.height() != image.height())
@@ -207,11 +241,12 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, 
     const PlaneView out = plane.plane();
     const int h = in.height, w = in.width;
     const int64_t every = h / 19 + 1;
+    progress.SetText(kAppTitle, MessageText(22521));
     for (int y = 0; y < h; ++y) {
         if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
         uint8_t* o = out.row(y);
         std::memset(o, 0, static_cast<size_t>(out.stride));
-#if defined(__SSE2__)
+#if defined(__x86_64__)
         if (!ranges.empty() && ranges.size() <= 4) {
             RangeRow(in.row(y), w, ranges, t, o);
             continue;
@@ -229,7 +264,8 @@ Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,
     if (record.hbi.bitCount() != 8) return Status(kNot8Bit);
     OverlayPlane& p = record.planes[static_cast<size_t>(index)];
     if (p.created() && p.fModified &&
-        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) != IDYES)
+        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) !=
+            IDYES)
         return Status(kOverwriteQuestion);
     Dib plane = DibCreate(record.hbi.width(), record.hbi.height(), 1);
     if (plane.null() || !MaskPrepare(plane)) return Status(kNoMemory);

@@ -42,13 +42,15 @@ LevelSet LevelsForRanges(const RangeList& ranges, const HistogramView& view);
 /// The range list of one overlay as the user edits it. `current` is the edited range, −1 when
 /// there is none; it is the last range after every load, add and delete.
 class ThresholdRanges {
-public:
+  public:
     explicit ThresholdRanges(int maxBin = 255) : maxBin_(maxBin) {}
     void Load(RangeList ranges);
     const RangeList& ranges() const { return ranges_; }
     int current() const { return current_; }
     int maxBin() const { return maxBin_; }
-    void Select(int i) { if (i >= -1 && i < static_cast<int>(ranges_.size())) current_ = i; }
+    void Select(int i) {
+        if (i >= -1 && i < static_cast<int>(ranges_.size())) current_ = i;
+    }
     /// Appends (0, min(19, maxBin)) and makes it current.
     void Add();
     /// Moves the last range into the current one's place and drops the last (the order is not
@@ -63,7 +65,7 @@ public:
     /// changed.
     bool TypedEdit(std::string_view lower, std::string_view upper);
 
-private:
+  private:
     RangeList ranges_;
     int current_ = -1;
     int maxBin_;

@@ -42,7 +42,8 @@ Status ComputeHistogram(const Dib& image, Histogram& counts, Progress& progress)
         if (y % every == 0 && progress.Step(y, v.height)) return Status::Cancelled();
         CountRow(v.row(y), v.width, t);
     }
-    for (int i = 0; i < 256; ++i) counts[static_cast<size_t>(i)] = t[0][i] + t[1][i] + t[2][i] + t[3][i];
+    for (int i = 0; i < 256; ++i)
+        counts[static_cast<size_t>(i)] = t[0][i] + t[1][i] + t[2][i] + t[3][i];
     return {};
 }
 
@@ -119,12 +120,22 @@ Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lu
     } else {
         view.order = ColourOrderOf(image.palette(), view.lGrouping);
         view.counts.fill(0);
-        for (int v = 0; v < 256; ++v) view.counts[view.order.entryToBin[static_cast<size_t>(v)]] += raw[static_cast<size_t>(v)];
+        for (int v = 0; v < 256; ++v)
+            view.counts[view.order.entryToBin[static_cast<size_t>(v)]] +=
+                raw[static_cast<size_t>(v)];
     }
     for (int j = 0; j < 256; ++j)
-        view.alLog[static_cast<size_t>(j)] =
-            HistogramDisplayValue(view.counts[static_cast<size_t>(j)], view.lLogFactor, view.nLogOffset);
+        view.alLog[static_cast<size_t>(j)] = HistogramDisplayValue(
+            view.counts[static_cast<size_t>(j)], view.lLogFactor, view.nLogOffset);
     if (valueCounts) *valueCounts = raw;
+    return {};
+}
+
+Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& progress) {
+    progress.SetText(kAppTitle);
+    if (Status s = ComputeHistogram(view, record.hbi, record.hpal, progress); !s) return s;
+    record.histogram = view.counts;
+    record.histState = 1;
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "base/status.h"
 #include "image/dib.h"
+#include "image/image_record.h"
 #include "image/palette.h"
 
 namespace orvel {
@@ -59,8 +60,8 @@ struct HistogramView {
     uint32_t lGrouping = 0;
     int32_t lLogFactor = 1000;
     int nLogOffset = 1;
-    bool fGrayOrder = true;             ///< bins are pixel values
-    Palette palette;                    ///< the image's LUT at compute time (colour bar)
+    bool fGrayOrder = true;  ///< bins are pixel values
+    Palette palette;         ///< the image's LUT at compute time (colour bar)
 
     // Layout (LayoutHistogram).
     PlotRect rcPlot;
@@ -69,8 +70,8 @@ struct HistogramView {
     uint32_t lMaxLog = 0;
     int nDecades = 0;
     double dScale = 0.0;  ///< pixels per display unit
-    static constexpr int nXTicks = 5, nXTickStep = 64, nXTickLen = 5, nYTickLen = 5,
-                         nYTickGap = 3, nBarGap = 3, nBarHeight = 16, nYLabelDrop = 3;
+    static constexpr int nXTicks = 5, nXTickStep = 64, nXTickLen = 5, nYTickLen = 5, nYTickGap = 3,
+                         nBarGap = 3, nBarHeight = 16, nYLabelDrop = 3;
 
     /// Bin of a pixel value and the value shown in a bin.
     int binOfEntry(int v) const { return fGrayOrder ? v : order.entryToBin[v & 255]; }
@@ -85,6 +86,10 @@ struct HistogramView {
 /// leaves the view as it was.
 Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lut,
                         Progress& progress, Histogram* valueCounts = nullptr);
+
+/// The same for a record's image (`hbi`) under its LUT (`hpal`); the view's counts (bin order)
+/// become the record's count area and its histogram cache is marked valid.
+Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& progress);
 
 /// Geometry and scale for a plot rectangle: left margin 40 (20 in mode 3), right margin 2,
 /// the bins centred; yTop = top + 20, yBase = bottom − 40. An all-zero histogram and a zero

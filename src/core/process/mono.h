@@ -28,6 +28,10 @@ std::array<uint8_t, 256> MonoTable(const Palette& table, int count = 256);
 /// image."). Cancel leaves `result` untouched and returns Status::Cancelled().
 Status ConvertToMono(const Dib& image, Dib& result, Progress& progress);
 
+/// The pixel loop of ConvertToMono into a caller's 8-bit rows of the image's size (so repeated
+/// conversions need no new memory). On Cancel `out` is partly written.
+Status ConvertToMonoInto(const Dib& image, View8 out, Progress& progress);
+
 struct MonoOptions {
     bool confirmModifications = true;  ///< the ConfirmModifications setting
 };

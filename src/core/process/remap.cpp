@@ -3,6 +3,8 @@
 #include <array>
 #include <new>
 
+#include "base/messages.h"
+
 namespace orvel {
 
 namespace {
@@ -35,6 +37,7 @@ Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
         return Status(kNoMemory);
     }
     const View8 d = work.view8();
+    progress.SetText(kAppTitle, MessageText(22745));
     const int64_t every = StepInterval(d.height, 26);
     for (int y = 0; y < d.height; ++y) {
         if (y % every == 0 && progress.Step(y, d.height)) return Status::Cancelled();

@@ -46,7 +46,7 @@ TEST(HistogramNumbers, DisplayValuesAndDecades) {
     EXPECT_EQ(HistogramDisplayValue(0), 0u);
     EXPECT_EQ(HistogramDisplayValue(1), 1u);
     EXPECT_EQ(HistogramDisplayValue(10), 1001u);
-    EXPECT_EQ(HistogramDisplayValue(2), 302u);  // 1000·0.30103 + 1
+    EXPECT_EQ(HistogramDisplayValue(2), 302u);    // 1000·0.30103 + 1
     EXPECT_EQ(HistogramDisplayValue(10, 0), 2u);  // a factor of 0 counts as 1
     struct Case {
         uint64_t largest;
@@ -80,13 +80,23 @@ TEST(HistogramView, SinglePixelLayout) {
     EXPECT_EQ(LayoutHistogram(empty, {0, 0, 340, 180}).id(), 16100);
 }
 
+TEST(HistogramView, RecordCountAreaTakesTheCounts) {
+    ImageRecord r = CreateImageRecord("h");
+    r.SetImage(Gray8(2, 1, {5, 5}));
+    HistogramView v;
+    NullProgress np;
+    ASSERT_TRUE(ComputeHistogram(v, r, np).ok());
+    EXPECT_EQ(r.histogram[5], 2u);
+    EXPECT_EQ(r.histState, 1);
+}
+
 TEST(HistogramView, ColourOrderMapsBinsAndEntries) {
     Dib d = DibCreate(4, 1, 8);
     Palette p = Palette::Gray();
-    p[0] = {0, 0, 255};    // blue: hue 240
-    p[1] = {255, 0, 0};    // red: hue 0
-    p[2] = {0, 255, 0};    // green: hue 120
-    p[3] = {255, 0, 0};    // a second red: after the first
+    p[0] = {0, 0, 255};  // blue: hue 240
+    p[1] = {255, 0, 0};  // red: hue 0
+    p[2] = {0, 255, 0};  // green: hue 120
+    p[3] = {255, 0, 0};  // a second red: after the first
     d.setPalette(p);
     for (int x = 0; x < 4; ++x) d.view8().at(x, 0) = static_cast<uint8_t>(x);
     d.view8().at(3, 0) = 0;

@@ -10,7 +10,7 @@ TEST(MonoLevel, WeightsMeetTheWorkedExamples) {
         Rgb c;
         int level;
     };
-    const Case cases[] = {{{255, 255, 255}, 255}, {{0, 0, 0}, 0},   {{255, 0, 0}, 67},
+    const Case cases[] = {{{255, 255, 255}, 255}, {{0, 0, 0}, 0},    {{255, 0, 0}, 67},
                           {{0, 255, 0}, 88},      {{0, 0, 255}, 99}, {{128, 128, 128}, 128}};
     for (const Case& c : cases) EXPECT_EQ(MonoLevel(c.c), c.level);
     // Every grey stays itself (single-precision weights would lose one on some levels).

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "base/file_util.h"
+#include "cli_runner.h"
+#include "io/overlay_files.h"
+#include "overlay/lut.h"
+
+namespace orvel::test {
+namespace {
+
+TEST(CliLut, GeneratorsCommitToTheColourTable) {
+    TempDir dir;
+    Dib img = DibCreate(4, 1, 8);
+    img.view8().at(2, 0) = 77;
+    ASSERT_TRUE(WriteBmpImage(dir / "i.bmp", img).ok());
+    ASSERT_EQ(RunCli("lut rectangle --cycles 3 " + ShellQuote(dir / "i.bmp") + " -o " +
+                     ShellQuote(dir / "r.bmp"))
+                  .status,
+              0);
+    Dib r;
+    ASSERT_TRUE(ReadBmpImage(dir / "r.bmp", r).ok());
+    EXPECT_EQ(r.palette(), MonoRectangleLut(3));
+    EXPECT_EQ(DibGetPixel(r, 2, 0), 77);  // pixels stay
+    ASSERT_EQ(RunCli("lut spiral --turns 2 --around green " + ShellQuote(dir / "i.bmp") + " -o " +
+                     ShellQuote(dir / "s.bmp"))
+                  .status,
+              0);
+    ASSERT_TRUE(ReadBmpImage(dir / "s.bmp", r).ok());
+    EXPECT_EQ(r.palette(), SpiralLut(2, SpiralAround::Green));
+    EXPECT_EQ(
+        RunCli("lut spiral --around purple " + ShellQuote(dir / "i.bmp") + " -o x.bmp").status, 2);
+}
+
+TEST(CliLut, WorksheetColumns) {
+    TempDir dir;
+    ASSERT_TRUE(WriteBmpImage(dir / "i.bmp", DibCreate(2, 1, 8)).ok());
+    std::string csv = "a,b\n";
+    for (int i = 0; i < 256; ++i) csv += std::to_string(255 - i) + "," + std::to_string(i) + "\n";
+    ASSERT_TRUE(WriteFileAtomic(dir / "s.csv",
+                                std::span(reinterpret_cast<const uint8_t*>(csv.data()), csv.size()))
+                    .ok());
+    ASSERT_EQ(RunCli("lut sheet-mono " + ShellQuote(dir / "s.csv") + " " +
+                     ShellQuote(dir / "i.bmp") + " --column 1 -o " + ShellQuote(dir / "o.bmp"))
+                  .status,
+              0);
+    Dib o;
+    ASSERT_TRUE(ReadBmpImage(dir / "o.bmp", o).ok());
+    EXPECT_EQ(o.color(0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(o.color(255), (Rgb{0, 0, 0}));
+    ASSERT_EQ(RunCli("lut sheet-pseudo " + ShellQuote(dir / "s.csv") + " " +
+                     ShellQuote(dir / "i.bmp") + " --columns 2,1,2 -o " + ShellQuote(dir / "p.bmp"))
+                  .status,
+              0);
+    ASSERT_TRUE(ReadBmpImage(dir / "p.bmp", o).ok());
+    EXPECT_EQ(o.color(10), (Rgb{10, 245, 10}));
+
+    csv = "a\n1\n2\n3\n4\n300\n";
+    ASSERT_TRUE(WriteFileAtomic(dir / "bad.csv",
+                                std::span(reinterpret_cast<const uint8_t*>(csv.data()), csv.size()))
+                    .ok());
+    const CliResult bad = RunCli("lut sheet-mono " + ShellQuote(dir / "bad.csv") + " " +
+                                 ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "x.bmp"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_FALSE(FileExists(dir / "x.bmp"));
+}
+
+}  // namespace
+}  // namespace orvel::test
