@@ -47,6 +47,9 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     if (!plane) return Status(19030);
     if (image.hbi.bitCount() != 8) return Status(18002);
 
+    // The previous count's workspace goes first, so two never coexist.
+    image.hCountWksp.reset();
+    image.hObj.reset();
     auto ws = std::make_shared<CountWorkspace>();
     auto objects = std::make_shared<ObjectTable>();
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);

@@ -102,6 +102,260 @@ void SamplingSteps(int64_t coords, int cap, int* so, int* si) {
     *si = std::min(i, cap);
 }
 
+struct AxisPair {
+    int i = 0, j = 0;
+};
+
+/// The slopes accepted for the minor axis: a band around the perpendicular of the major
+/// axis (dx, dy), widened by the tolerance t; when it wraps through the vertical the band
+/// is every slope above hi or below lo.
+struct SlopeBand {
+    double lo, hi;
+    bool wraps;
+    bool contains(double s) const { return wraps ? (s > hi || s < lo) : (s > lo && s < hi); }
+};
+
+SlopeBand MinorBand(double dx, double dy) {
+    const double sum = std::abs(dx) + std::abs(dy);
+    const double t = sum > 200 ? 3 : sum > 50 ? 2 : 1;
+    double hi = -1.0 / SafeSlope(dx, dy), lo = hi;
+    const double o[4] = {-1.0 / SafeSlope(dx + t, dy + t), -1.0 / SafeSlope(dx + t, dy - t),
+                         -1.0 / SafeSlope(dx - t, dy + t), -1.0 / SafeSlope(dx - t, dy - t)};
+    for (double v : o) {
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+    }
+    if (!(hi > 1 && lo < -1)) return {lo, hi, false};
+    hi = std::numeric_limits<double>::infinity();
+    lo = -std::numeric_limits<double>::infinity();
+    for (double v : o) {
+        if (v > 0) hi = std::min(hi, v);
+        if (v < 0) lo = std::max(lo, v);
+    }
+    return {lo, hi, true};
+}
+
+/// Both axis searches over the weighted boundary coordinates in integers of type T. Pairs
+/// (i, j > i) are visited in order with steps so and si; each search keeps the first pair
+/// of strictly largest squared length (the minor one among chords inside the band). A row's
+/// squared lengths are computed first in one pass the compiler vectorises; a row whose
+/// longest chord does not beat the best so far is skipped, which changes nothing.
+template <class T>
+Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si, bool withMinor,
+                  const ObjectRecord& rec, Progress& progress, AxisPair* major, AxisPair* minor) {
+    std::vector<T> X(static_cast<size_t>(n)), Y(static_cast<size_t>(n)), D(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        X[k] = static_cast<T>(wx * s.xs[k]);
+        Y[k] = static_cast<T>(wy * s.ys[k]);
+    }
+    const int64_t total = 2 * static_cast<int64_t>(n);
+    auto rowLengths = [&](int i) {
+        const T xi = X[i], yi = Y[i];
+        T rowMax = 0;
+        if (si == 1) {
+            for (int j = i + 1; j < n; ++j) {
+                const T dx = xi - X[j], dy = yi - Y[j];
+                const T d2 = dx * dx + dy * dy;
+                D[j] = d2;
+                rowMax = d2 > rowMax ? d2 : rowMax;
+            }
+        } else {
+            for (int j = i + 1; j < n; j += si) {
+                const T dx = xi - X[j], dy = yi - Y[j];
+                D[j] = dx * dx + dy * dy;
+                rowMax = D[j] > rowMax ? D[j] : rowMax;
+            }
+        }
+        return rowMax;
+    };
+    T best = 0;
+    for (int i = 0; i < n - 1; i += so) {
+        if (i % 10 == 0 && progress.Step(n + i, total)) return Status::Cancelled();
+        if (rowLengths(i) <= best) continue;
+        for (int j = i + 1; j < n; j += si)
+            if (D[j] > best) {
+                best = D[j];
+                *major = {i, j};
+            }
+    }
+    if (!withMinor) return {};
+    const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
+                                     static_cast<double>(s.ys[major->i] - s.ys[major->j]));
+    (void)rec;
+    best = 0;
+    for (int i = 0; i < n - 1; i += so) {
+        if (i % 10 == 0 && progress.Step(i, n)) return Status::Cancelled();
+        if (rowLengths(i) <= best) continue;
+        const T xi = X[i], yi = Y[i];
+        for (int j = i + 1; j < n; j += si) {
+            if (D[j] <= best) continue;
+            const double slope =
+                SafeSlope(static_cast<double>(xi - X[j]), static_cast<double>(yi - Y[j]));
+            if (!band.contains(slope)) continue;
+            best = D[j];
+            *minor = {i, j};
+        }
+    }
+    return {};
+}
+
+/// The same searches, exhaustive (steps 1 and 1), in O(n log n + n·k): the longest chord
+/// joins two convex-hull vertices, and a chord inside the minor band is at most its
+/// projection on the band's centre direction divided by the cosine of the band's half
+/// width. Both bounds only skip pairs that cannot reach the maximum, and the maximum's
+/// first pair in scan order is then found exactly, so the result equals the exhaustive
+/// scan's. Returns false when the band is too wide for the bound (the caller scans).
+constexpr int kFastAxesFrom = 48;  // below this the plain scan is cheaper
+bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, AxisPair* major,
+              AxisPair* minor) {
+    std::vector<int64_t>& X = s.wx;
+    std::vector<int64_t>& Y = s.wy;
+    X.resize(static_cast<size_t>(n));
+    Y.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        X[k] = wx * s.xs[k];
+        Y[k] = wy * s.ys[k];
+    }
+    auto d2 = [&](int i, int j) {
+        const int64_t dx = X[i] - X[j], dy = Y[i] - Y[j];
+        return dx * dx + dy * dy;
+    };
+    // Convex hull (monotone chain).
+    std::vector<int>& order = s.order;
+    order.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return X[a] != X[b] ? X[a] < X[b] : Y[a] < Y[b];
+    });
+    auto cross = [&](int o, int a, int b) {
+        return (X[a] - X[o]) * (Y[b] - Y[o]) - (Y[a] - Y[o]) * (X[b] - X[o]);
+    };
+    std::vector<int>& hull = s.hull;
+    hull.clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (int idx = 0; idx < n; ++idx) {
+            const int k = pass == 0 ? order[idx] : order[n - 1 - idx];
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), k) <= 0)
+                hull.pop_back();
+            hull.push_back(k);
+        }
+        hull.pop_back();
+    }
+    if (hull.empty()) hull.push_back(order[0]);
+    int64_t best = 0;
+    for (size_t a = 0; a < hull.size(); ++a)
+        for (size_t b = a + 1; b < hull.size(); ++b) best = std::max(best, d2(hull[a], hull[b]));
+    *major = {0, 0};
+    std::vector<int>& cand = s.candidates;
+    if (best > 0) {
+        // Only points at a hull vertex can end a longest chord: all of them, in list order.
+        std::vector<uint8_t>& mark = s.mark;
+        mark.assign(static_cast<size_t>(n), 0);
+        for (int k : hull) mark[k] = 1;
+        // Duplicates of a vertex sit next to it in the sorted order.
+        for (int idx = 1; idx < n; ++idx) {
+            const int a = order[idx - 1], b = order[idx];
+            if (X[a] == X[b] && Y[a] == Y[b] && (mark[a] || mark[b])) mark[a] = mark[b] = 1;
+        }
+        for (int idx = n - 2; idx >= 0; --idx) {
+            const int a = order[idx + 1], b = order[idx];
+            if (X[a] == X[b] && Y[a] == Y[b] && mark[a]) mark[b] = 1;
+        }
+        cand.clear();
+        for (int k = 0; k < n; ++k)
+            if (mark[k]) cand.push_back(k);
+        bool found = false;
+        for (size_t a = 0; a < cand.size() && !found; ++a)
+            for (size_t b = a + 1; b < cand.size(); ++b)
+                if (d2(cand[a], cand[b]) == best) {
+                    *major = {cand[a], cand[b]};
+                    found = true;
+                    break;
+                }
+    }
+    if (!withMinor) return true;
+
+    const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
+                                     static_cast<double>(s.ys[major->i] - s.ys[major->j]));
+    // The band as an interval of directions (a, b), modulo a half turn.
+    double a, b;
+    if (band.wraps) {
+        a = std::atan(band.hi);
+        b = std::atan(band.lo) + 3.141592653589793;
+    } else {
+        a = std::atan(band.lo);
+        b = std::atan(band.hi);
+    }
+    *minor = {0, 0};
+    if (!(b > a)) return true;  // an empty band: no chord qualifies
+    const double half = (b - a) / 2;
+    if (half > 1.3) return false;  // cos(half) too small for a useful bound
+    const double c = (a + b) / 2, cosHalf = std::cos(half);
+    const double ux = std::cos(c), uy = std::sin(c);
+    std::vector<double>& proj = s.proj;
+    proj.resize(static_cast<size_t>(n));
+    double pMin = std::numeric_limits<double>::infinity(), pMax = -pMin;
+    for (int k = 0; k < n; ++k) {
+        proj[k] = static_cast<double>(X[k]) * ux + static_cast<double>(Y[k]) * uy;
+        pMin = std::min(pMin, proj[k]);
+        pMax = std::max(pMax, proj[k]);
+    }
+    auto inBand = [&](int i, int j) {
+        return band.contains(
+            SafeSlope(static_cast<double>(X[i] - X[j]), static_cast<double>(Y[i] - Y[j])));
+    };
+    // A chord inside the band spans at least cos(half) of its length in projection; the
+    // margins keep rounding on the safe side.
+    auto span = [&](int64_t length2) {
+        return std::sqrt(static_cast<double>(length2)) * cosHalf * (1 - 1e-9) - 1e-6;
+    };
+    for (int k = 0; k < n; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](int p, int q) { return proj[p] < proj[q]; });
+    std::vector<double>& sorted = s.sorted;
+    sorted.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) sorted[k] = proj[order[k]];
+    // The maximum: the lowest point against all, then each point against partners at
+    // least span(best) away in projection.
+    best = 0;
+    for (int idx = 0; idx < n; ++idx) {
+        const int i = order[idx];
+        const double pi = proj[i];
+        if (best > 0 && std::max(pMax - pi, pi - pMin) < span(best)) continue;
+        const double r = best > 0 ? span(best) : -1;
+        auto consider = [&](int jdx) {
+            const int j = order[jdx];
+            const int64_t d = d2(i, j);
+            if (d > best && inBand(i, j)) best = d;
+        };
+        if (r < 0) {
+            for (int jdx = 0; jdx < n; ++jdx) consider(jdx);
+            continue;
+        }
+        const int lowEnd = static_cast<int>(
+            std::upper_bound(sorted.begin(), sorted.end(), pi - r) - sorted.begin());
+        const int highStart = static_cast<int>(
+            std::lower_bound(sorted.begin(), sorted.end(), pi + r) - sorted.begin());
+        for (int jdx = 0; jdx < lowEnd; ++jdx) consider(jdx);
+        for (int jdx = highStart; jdx < n; ++jdx) consider(jdx);
+    }
+    if (best == 0) return true;
+    // Its first pair in scan order, among points that can reach it.
+    const double r = span(best);
+    cand.clear();
+    for (int k = 0; k < n; ++k)
+        if (std::max(pMax - proj[k], proj[k] - pMin) >= r) cand.push_back(k);
+    for (size_t p = 0; p < cand.size(); ++p)
+        for (size_t q = p + 1; q < cand.size(); ++q) {
+            const int i = cand[p], j = cand[q];
+            if (std::abs(proj[i] - proj[j]) >= r && d2(i, j) == best && inBand(i, j)) {
+                *minor = {i, j};
+                return true;
+            }
+        }
+    return true;
+}
+
 }  // namespace
 
 Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
@@ -164,72 +418,27 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
     }
     const int32_t* xs = s.xs.data();
     const int32_t* ys = s.ys.data();
-
-    // Major axis: the first pair of strictly largest weighted squared length.
-    int64_t best = 0;
-    int bi = 0, bj = 0;
-    for (int i = 0; i < n - 1; i += so) {
-        if (i % 10 == 0 && progress.Step(n + i, 2 * static_cast<int64_t>(n)))
-            return Status::Cancelled();
-        const int64_t xi = xs[i], yi = ys[i];
-        for (int j = i + 1; j < n; j += si) {
-            const int64_t dx = wx * (xi - xs[j]), dy = wy * (yi - ys[j]);
-            const int64_t d2 = dx * dx + dy * dy;
-            if (d2 > best) {
-                best = d2;
-                bi = i;
-                bj = j;
-            }
-        }
-    }
-    rec.majX1 = static_cast<int16_t>(xs[bi]);
-    rec.majY1 = static_cast<int16_t>(ys[bi]);
-    rec.majX2 = static_cast<int16_t>(xs[bj]);
-    rec.majY2 = static_cast<int16_t>(ys[bj]);
+    AxisPair major, minor;
+    Status st2;
+    // Weighted squared lengths fit 32 bits while both weighted extents stay below 32768.
+    const bool narrow = (rec.xMax - rec.xMin) * wx <= 32767 && (rec.yMax - rec.yMin) * wy <= 32767;
+    if (so == 1 && si == 1 && n > kFastAxesFrom && !options.plainScan &&
+        FastAxes(s, n, wx, wy, options.minor, &major, &minor)) {
+        // Exhaustive result, found without the quadratic scan.
+    } else if (narrow)
+        st2 = SearchAxes<int32_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+    else
+        st2 = SearchAxes<int64_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+    if (!st2) return st2;
+    rec.majX1 = static_cast<int16_t>(xs[major.i]);
+    rec.majY1 = static_cast<int16_t>(ys[major.i]);
+    rec.majX2 = static_cast<int16_t>(xs[major.j]);
+    rec.majY2 = static_cast<int16_t>(ys[major.j]);
     if (!options.minor) return {};
-
-    // The band of accepted slopes around the perpendicular of the major axis.
-    const double dx = rec.majX1 - rec.majX2, dy = rec.majY1 - rec.majY2;
-    const double sum = std::abs(dx) + std::abs(dy);
-    const double t = sum > 200 ? 3 : sum > 50 ? 2 : 1;
-    double hi = -1.0 / SafeSlope(dx, dy), lo = hi;
-    const double o[4] = {-1.0 / SafeSlope(dx + t, dy + t), -1.0 / SafeSlope(dx + t, dy - t),
-                         -1.0 / SafeSlope(dx - t, dy + t), -1.0 / SafeSlope(dx - t, dy - t)};
-    for (double v : o) {
-        hi = std::max(hi, v);
-        lo = std::min(lo, v);
-    }
-    bool wraps = false;
-    if (hi > 1 && lo < -1) {
-        wraps = true;
-        hi = std::numeric_limits<double>::infinity();
-        lo = -std::numeric_limits<double>::infinity();
-        for (double v : o) {
-            if (v > 0) hi = std::min(hi, v);
-            if (v < 0) lo = std::max(lo, v);
-        }
-    }
-    best = 0;
-    bi = bj = 0;
-    for (int i = 0; i < n - 1; i += so) {
-        if (i % 10 == 0 && progress.Step(i, n)) return Status::Cancelled();
-        const int64_t xi = xs[i], yi = ys[i];
-        for (int j = i + 1; j < n; j += si) {
-            const int64_t ddx = wx * (xi - xs[j]), ddy = wy * (yi - ys[j]);
-            const int64_t d2 = ddx * ddx + ddy * ddy;
-            if (d2 <= best) continue;
-            const double slope = SafeSlope(static_cast<double>(ddx), static_cast<double>(ddy));
-            const bool in = wraps ? (slope > hi || slope < lo) : (slope > lo && slope < hi);
-            if (!in) continue;
-            best = d2;
-            bi = i;
-            bj = j;
-        }
-    }
-    rec.minX1 = static_cast<int16_t>(xs[bi]);
-    rec.minY1 = static_cast<int16_t>(ys[bi]);
-    rec.minX2 = static_cast<int16_t>(xs[bj]);
-    rec.minY2 = static_cast<int16_t>(ys[bj]);
+    rec.minX1 = static_cast<int16_t>(xs[minor.i]);
+    rec.minY1 = static_cast<int16_t>(ys[minor.i]);
+    rec.minX2 = static_cast<int16_t>(xs[minor.j]);
+    rec.minY2 = static_cast<int16_t>(ys[minor.j]);
     return {};
 }
 

@@ -102,7 +102,11 @@ Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
 
 /// Reusable memory of the axis search.
 struct AxisScratch {
-    std::vector<int32_t> xs, ys;
+    std::vector<int32_t> xs, ys;  ///< the boundary list
+    std::vector<int64_t> wx, wy;  ///< weighted coordinates
+    std::vector<int> order, hull, candidates;
+    std::vector<uint8_t> mark;
+    std::vector<double> proj, sorted;
 };
 
 struct AxisOptions {
@@ -110,6 +114,7 @@ struct AxisOptions {
     int sampleFreq = 1;      ///< cap of the sampling steps
     bool noviceWarnings = false;
     bool* slowQuestionAsked = nullptr;  ///< the 22819 question is asked once per run
+    bool plainScan = false;  ///< always scan every sampled pair (the reference for checks)
 };
 
 /// Finds the axes of object `label` (its record must hold the box). The boundary list holds

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "measure/classify_rows.h"
+#include "worksheet/worksheet.h"
+
+namespace orvel::test {
+namespace {
+
+/// Column 1 (1-based) holds the values, rows 1 … n.
+Worksheet Sheet(std::initializer_list<double> values) {
+    Worksheet ws;
+    int r = 0;
+    for (double v : values) ws.PutWorksheetValue(r++, 0, v);
+    return ws;
+}
+
+ClassifyParams Params() {
+    ClassifyParams p;
+    p.trainStart = {1, 4, 0, 0};
+    p.trainEnd = {3, 4, 0, 0};
+    p.feature = {1, 0, 0};
+    p.dataStart = 5;
+    p.dataEnd = 6;
+    p.resultsColumn = 3;
+    return p;
+}
+
+TEST(ClassifyRows, NearestNormalisedMean) {
+    // Class 1: 10, 12, 14 (m 12, s 2); class 2: 30 (m 30, s 1). 16 → 1 (4 vs 196),
+    // 27 → 2 (56.25 vs 9).
+    Worksheet ws = Sheet({10, 12, 14, 30, 16, 27});
+    ASSERT_TRUE(ClassifyRows(ws, Params()).ok());
+    EXPECT_EQ(ws.GetWorksheetValue(4, 2, nullptr), 1);
+    EXPECT_EQ(ws.GetWorksheetValue(5, 2, nullptr), 2);
+    EXPECT_EQ(ws.ColumnUsedRows(2), 6);  // only the data rows are written
+}
+
+TEST(ClassifyRows, RepeatedValuesAndSkippedClass) {
+    // Class 1: 5, 5, 5 (spread 1, not 0); class 2: 9; class 3 unused; class 4: 20.
+    Worksheet ws = Sheet({5, 5, 5, 9, 20, 6, 8.5, 19, 7});
+    ClassifyParams p = Params();
+    p.trainStart = {1, 4, 0, 5};
+    p.trainEnd = {3, 4, 0, 0};  // an end of 0 is the start row
+    p.dataStart = 6;
+    p.dataEnd = 9;
+    ASSERT_TRUE(ClassifyRows(ws, p).ok());
+    EXPECT_EQ(ws.GetWorksheetValue(5, 2, nullptr), 1);
+    EXPECT_EQ(ws.GetWorksheetValue(6, 2, nullptr), 2);
+    EXPECT_EQ(ws.GetWorksheetValue(7, 2, nullptr), 4);
+    EXPECT_EQ(ws.GetWorksheetValue(8, 2, nullptr), 1);  // 7: equal distances, lower wins
+}
+
+TEST(ClassifyRows, Refusals) {
+    Worksheet ws = Sheet({10, 12, 14, 30, 16, 27});
+    ClassifyParams one = Params();
+    one.trainStart[1] = 0;
+    EXPECT_EQ(ClassifyRows(ws, one).id(), 18031);
+    ClassifyParams noFeature = Params();
+    noFeature.feature = {0, 0, 0};
+    EXPECT_EQ(ClassifyRows(ws, noFeature).id(), 18032);
+    ws.PutWorksheetText(5, 0, "n/a");
+    const Status s = ClassifyRows(ws, Params());
+    EXPECT_EQ(s.id(), 19026);
+    EXPECT_EQ(s.arg().text(), "6, 1");
+    EXPECT_EQ(ws.ColumnUsedRows(2), 0);  // nothing written
+    int focus = -1;
+    ClassifyParams bad = Params();
+    bad.dataEnd = 4;
+    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), 19025);
+    EXPECT_EQ(focus, 4);
+    bad = Params();
+    bad.resultsColumn = 101;
+    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), 20045);
+    EXPECT_TRUE(CheckClassifyFields(Params(), 100, 100).ok());
+}
+
+}  // namespace
+}  // namespace orvel::test

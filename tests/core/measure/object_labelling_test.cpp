@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+
+#include "base/prompter.h"
+#include "measure/full_count.h"
+#include "measure/object_labelling.h"
+#include "measure_fixtures.h"
+
+namespace orvel::test {
+namespace {
+
+/// Reference labelling: breadth-first over the interior, numbering objects as their first
+/// pixel is met scanning rows upward, each from the left.
+std::vector<int> NaiveLabels(ConstPlaneView p, int* count) {
+    const int w = p.width, h = p.height;
+    std::vector<int> lab(static_cast<size_t>(w) * h, 0);
+    int n = 0;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) {
+            if (!p.get(x, y) || lab[y * w + x]) continue;
+            ++n;
+            std::queue<std::pair<int, int>> q;
+            q.push({x, y});
+            lab[y * w + x] = n;
+            while (!q.empty()) {
+                auto [cx, cy] = q.front();
+                q.pop();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 1 || ny < 1 || nx > w - 2 || ny > h - 2) continue;
+                        if (!p.get(nx, ny) || lab[ny * w + nx]) continue;
+                        lab[ny * w + nx] = n;
+                        q.push({nx, ny});
+                    }
+            }
+        }
+    *count = n;
+    return lab;
+}
+
+TEST(ObjectLabelling, DrawnCases) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int objects;
+    };
+    const Case cases[] = {
+        {"empty", {"....", "....", "....", "...."}, 0},
+        {"corner contact joins", {"......", ".#....", "..#...", "...##.", "......"}, 1},
+        {"border is trimmed", {"#.....", "#.....", "#.....", "......"}, 0},
+        {"U joins where the arms meet", {".......", ".#...#.", ".#...#.", ".#####.", "......."}, 1},
+        {"V opened from both arms", {".......", ".#...#.", "..#.#..", "...#...", "......."}, 1},
+        {"separate blobs", {"........", ".##..#..", "......#.", ".#......", "........"}, 3},
+    };
+    for (const Case& c : cases) {
+        const Dib plane = PlaneFromRows(c.rows);
+        CountWorkspace ws;
+        NullProgress progress;
+        LabelResult r;
+        ASSERT_TRUE(LabelObjects(plane.plane(), ws, progress, &r).ok()) << c.name;
+        EXPECT_EQ(r.objects, c.objects) << c.name;
+        LabelResult counted;
+        ASSERT_TRUE(CountObjects(plane.plane(), progress, &counted).ok());
+        EXPECT_EQ(counted.objects, c.objects) << c.name;
+    }
+}
+
+TEST(ObjectLabelling, NumbersFollowFirstPixelFromTheBottom) {
+    // Drawn top row first: A (top left), B (a vertical bar reaching lowest), C (a dot).
+    // B's first pixel is met first, then C's, then A's.
+    Dib p2 = PlaneFromRows({"..........", ".###......", ".......#..", "...#...#..", ".......#..",
+                            ".........."});
+    CountWorkspace ws;
+    NullProgress progress;
+    LabelResult r;
+    ASSERT_TRUE(LabelObjects(p2.plane(), ws, progress, &r).ok());
+    ASSERT_EQ(r.objects, 3);
+    EXPECT_EQ(ws.at(7, 1), 1);  // B's bottom pixel, row 1
+    EXPECT_EQ(ws.at(3, 2), 2);  // C, row 2
+    EXPECT_EQ(ws.at(2, 4), 3);  // A, row 4
+    EXPECT_EQ(ws.at(0, 0), 0);
+}
+
+TEST(ObjectLabelling, MatchesReferenceOnRandomPlanes) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int w = 3 + static_cast<int>(rng() % 150), h = 3 + static_cast<int>(rng() % 60);
+        Dib d = DibCreate(w, h, 1);
+        MaskPrepare(d);
+        const double density = 0.2 + 0.1 * (trial % 6);
+        std::bernoulli_distribution bit(density);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) d.plane().set(x, y, bit(rng));
+        int n = 0;
+        const std::vector<int> ref = NaiveLabels(d.plane(), &n);
+        CountWorkspace ws;
+        NullProgress progress;
+        LabelResult r;
+        ASSERT_TRUE(LabelObjects(d.plane(), ws, progress, &r).ok());
+        ASSERT_EQ(r.objects, n) << trial;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(ws.at(x, y), ref[y * w + x]) << trial;
+
+        // The fused gather agrees with gathering each object on its own.
+        CountWorkspace ws2;
+        ObjectTable table;
+        const Dib image = GreyImage(w, h, 3);
+        std::array<double, 256> identity{};
+        for (int g = 0; g < 256; ++g) identity[g] = g;
+        ASSERT_TRUE(LabelAndGather(d.plane(), image, identity, ws2, table, progress, &r).ok());
+        ASSERT_EQ(ws2.labels, ws.labels);
+        for (int k = 1; k <= n; ++k) {
+            // Gathering assumes the workspace holds only the object measured.
+            CountWorkspace only = ws;
+            for (uint16_t& l : only.labels)
+                if (l != k) l = 0;
+            ObjectRecord single;
+            ASSERT_TRUE(GatherObject(only, k, image, identity, 0, w - 1, 0, h - 1, single, progress).ok());
+            const ObjectRecord& o = table.records[k];
+            EXPECT_EQ(o.pixelCount, single.pixelCount);
+            EXPECT_EQ(o.sumX, single.sumX);
+            EXPECT_EQ(o.sumY, single.sumY);
+            EXPECT_EQ(o.nHoriz, single.nHoriz);
+            EXPECT_EQ(o.nVert, single.nVert);
+            EXPECT_EQ(o.nCorner, single.nCorner);
+            EXPECT_EQ(o.sumI, single.sumI);
+            EXPECT_EQ(o.startX, single.startX);
+            EXPECT_EQ(o.startY, single.startY);
+        }
+    }
+}
+
+/// Isolated pixels on every other column of every other row: 500 labels per row on a
+/// 1002-wide plane, whose limit is 65535 − 501 = 65034.
+Dib Dotted(int w, int h) {
+    Dib d = DibCreate(w, h, 1);
+    MaskPrepare(d);
+    for (int y = 1; y < h - 1; y += 2)
+        for (int x = 1; x < w - 1; x += 2) d.plane().set(x, y, true);
+    return d;
+}
+
+TEST(ObjectLabelling, LabelLimitHaltsBeforeTheRow) {
+    const Dib d = Dotted(1002, 300);
+    CountWorkspace ws;
+    NullProgress progress;
+    LabelResult r;
+    ASSERT_TRUE(LabelObjects(d.plane(), ws, progress, &r).ok());
+    EXPECT_TRUE(r.halted);
+    EXPECT_EQ(r.provisional, 131 * 500);  // 131 dotted rows, y = 1 … 261
+    EXPECT_EQ(r.rowsLabelled, 263);       // halted before row 262
+    EXPECT_EQ(r.objects, 131 * 500);
+    EXPECT_EQ(ws.at(999, 261), 65500);
+    EXPECT_EQ(ws.at(1, 263), 0);  // above the halt line: not labelled
+
+    // The count reports both information boxes and writes the rows labelled.
+    ImageRecord image = CreateImageRecord("dots");
+    image.SetImage(GreyImage(1002, 300, 50));
+    image.planes[0].hdib = d;
+    MeasureSet set = SetWith({kIdxObjCount});
+    Worksheet sheet;
+    ScriptedPrompter prompter;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, prompter, progress).ok());
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{18159, 19032}));
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxObjCount].firstCol), 65500);
+
+    ScriptedPrompter fast;
+    ASSERT_TRUE(FastCount(image, set, sheet, o, fast, progress).ok());
+    EXPECT_EQ(fast.ids(), (std::vector<int>{19034, 19032}));
+}
+
+TEST(FullCount, RowsNumbersAndOverlays) {
+    ImageRecord image = RecordWithPlane({"..........", ".##....#..", ".##....#..", "..........",
+                                         "....#.....", ".........."});
+    MeasureSet set = SetWith({kIdxObjId, kIdxObjCount, kIdxPixels, kIdxTally});
+    set.tally = 4;
+    Worksheet sheet;
+    sheet.PutWorksheetValue(0, set.entries[kIdxPixels].firstCol, 99);  // data already there
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;  // numbers drawn into overlay 3
+    LabelResult r;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress, &r).ok());
+    ASSERT_EQ(r.objects, 3);
+    // Rows 2 … 4 (1-based): Obj ID is the row, Obj Count N, Tally repeated.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Cell(sheet, set, kIdxObjId, 1 + k), 2 + k);
+        EXPECT_EQ(Cell(sheet, set, kIdxObjCount, 1 + k), 3);
+        EXPECT_EQ(Cell(sheet, set, kIdxTally, 1 + k), 4);
+    }
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 1), 1);  // the lowest object first
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 2), 4);
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 3), 2);
+    ASSERT_TRUE(image.planes[2].created());
+    EXPECT_EQ(image.planes[2].fModified, 1);
+    EXPECT_TRUE(image.hCountWksp);
+    EXPECT_EQ(image.hObj->records[1].pixelCount, 1u);
+    // The workspace keeps the final numbers; the calibration record is untouched.
+    EXPECT_EQ(image.hCountWksp->at(4, 1), 1);
+    EXPECT_EQ(image.calibration, DefaultCalibration());
+    EXPECT_TRUE(p.ids().empty());
+}
+
+TEST(FullCount, Refusals) {
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    Worksheet sheet;
+    ImageRecord image = RecordWithPlane({"....", ".#..", "....", "...."});
+    MeasureSet none = SetWith({kIdxXY});
+    EXPECT_EQ(FullCount(image, none, sheet, o, p, progress).id(), 18160);
+    MeasureSet set = SetWith({kIdxArea});
+    MeasureOptions other = o;
+    other.sourceOverlay = 1;
+    EXPECT_EQ(FullCount(image, set, sheet, other, p, progress).id(), 19030);
+    ImageRecord colour = CreateImageRecord("c");
+    colour.SetImage(DibCreate(4, 4, 24));
+    colour.planes[0].hdib = image.planes[0].hdib;
+    EXPECT_EQ(FullCount(colour, set, sheet, o, p, progress).id(), 18002);
+    // Cancel: 16735, nothing written, no message.
+    CancelAfter cancel(1);
+    EXPECT_EQ(FullCount(image, set, sheet, o, p, cancel).id(), kCancelled);
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxArea].firstCol), 0);
+    EXPECT_TRUE(p.ids().empty());
+}
+
+/// A worksheet whose writes fail from the n-th on.
+class FailingSheet : public Worksheet {
+public:
+    explicit FailingSheet(int okWrites) : ok_(okWrites) {}
+    Status PutWorksheetValue(int row, int column, double value) override {
+        if (ok_-- <= 0) return Status(16100, "disk full");
+        return Worksheet::PutWorksheetValue(row, column, value);
+    }
+
+private:
+    int ok_;
+};
+
+TEST(FullCount, FailedWriteIsReturned) {
+    ImageRecord image = RecordWithPlane({"......", ".#.#..", "......", "......"});
+    MeasureSet set = SetWith({kIdxArea});
+    FailingSheet sheet(1);
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    EXPECT_EQ(FullCount(image, set, sheet, o, p, progress).id(), 16100);
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxArea].firstCol), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
