@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <regex>
@@ -211,9 +212,11 @@ struct CellContext {
 mu::value_type CellFunction(void* data, mu::value_type c, mu::value_type r) {
     auto* ctx = static_cast<CellContext*>(data);
     if (!(c >= 1 && c <= ctx->sheet->columnCount() && r >= 1 && r <= ctx->sheet->rowCount()) ||
-        c != std::floor(c) || r != std::floor(r))
-        throw Fault{-1, "cell(" + std::to_string(c) + ", " + std::to_string(r) +
-                            ") is not a cell of the sheet"};
+        c != std::floor(c) || r != std::floor(r)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "cell(%g, %g) is not a cell of the sheet", c, r);
+        throw Fault{-1, text};
+    }
     bool number = false;
     const double v =
         ctx->sheet->GetWorksheetValue(static_cast<int>(r) - 1, static_cast<int>(c) - 1, &number);

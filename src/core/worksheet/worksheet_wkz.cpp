@@ -127,6 +127,10 @@ void ForEachRun(const std::map<int, Cell>& col, Fn&& fn) {
 
 }  // namespace
 
+uint32_t WkzChecksum(std::span<const uint8_t> bytes) {
+    return Crc32(bytes.data(), bytes.size());
+}
+
 std::vector<uint8_t> EncodeWkz(const Worksheet& sheet) {
     Writer w;
     w.out.reserve(kHeaderBytes + sheet.CellCount() * 9 + 64);

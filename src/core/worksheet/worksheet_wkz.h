@@ -18,6 +18,9 @@ inline constexpr uint16_t kWkzVersion = 1;
 /// The largest worksheet file that is read.
 inline constexpr uint64_t kMaxWorksheetFileBytes = uint64_t{2} << 30;
 
+/// The CRC-32 (IEEE 802.3, as in zip and PNG) of `bytes`: the last four bytes of a file.
+uint32_t WkzChecksum(std::span<const uint8_t> bytes);
+
 /// The file image of `sheet` (cells, titles and format).
 std::vector<uint8_t> EncodeWkz(const Worksheet& sheet);
 /// Reads a file image into `sheet` (its cells, titles and format). On any fault the result

@@ -1,0 +1,223 @@
+#include "worksheet/worksheet_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "temp_dir.h"
+#include "worksheet/worksheet_csv.h"
+#include "worksheet/worksheet_wkz.h"
+
+namespace orvel {
+namespace {
+
+// Numbers that lose digits in any short decimal form, texts that look like numbers, and
+// the cells a measurement leaves behind.
+Worksheet Fixture() {
+    Worksheet ws;
+    ws.PutWorksheetValue(0, 0, 0.1 + 0.2);
+    ws.PutWorksheetValue(1, 0, -1.0 / 3.0);
+    ws.PutWorksheetValue(2, 0, 6.02214076e23);
+    ws.PutWorksheetValue(3, 0, 5e-324);
+    ws.PutWorksheetValue(4, 0, std::numeric_limits<double>::quiet_NaN());
+    ws.PutWorksheetValue(6, 0, -0.0);
+    ws.PutWorksheetText(0, 2, "12");
+    ws.PutWorksheetText(1, 2, "a, \"quoted\"\nline");
+    ws.PutWorksheetText(2, 2, " padded ");
+    ws.PutWorksheetText(3, 2, "");
+    ws.PutWorksheetText(4, 2, "Column 9");
+    ws.PutWorksheetValue(65499, 16299, 42);
+    ws.SetColumnTitle(0, "(µm)");
+    ws.SetColumnTitle(2, "Notes, etc.");
+    return ws;
+}
+
+void ExpectSameCells(const Worksheet& a, const Worksheet& b) {
+    ASSERT_EQ(a.columns().size(), b.columns().size());
+    for (const auto& [c, col] : a.columns()) {
+        const auto it = b.columns().find(c);
+        ASSERT_NE(it, b.columns().end()) << c;
+        ASSERT_EQ(col.size(), it->second.size()) << c;
+        for (const auto& [r, cell] : col) {
+            const Cell& other = b.cell(r, c);
+            ASSERT_EQ(cell.index(), other.index()) << c << "," << r;
+            if (const double* d = std::get_if<double>(&cell)) {
+                EXPECT_EQ(std::signbit(*d), std::signbit(std::get<double>(other)));
+                EXPECT_EQ(*d, std::get<double>(other)) << c << "," << r;
+            } else {
+                EXPECT_EQ(std::get<std::string>(cell), std::get<std::string>(other));
+            }
+        }
+    }
+    for (int c : a.TitledColumns()) EXPECT_EQ(a.ColumnTitle(c), b.ColumnTitle(c));
+    EXPECT_EQ(a.TitledColumns(), b.TitledColumns());
+}
+
+TEST(WorksheetFiles, WkzAndCsvRoundTripEveryCellExactly) {
+    test::ScratchDir dir;
+    Worksheet ws = Fixture();
+    ws.setFormat({6, 3, kFormatScientific, 2});
+    for (const char* name : {"sheet.wkz", "sheet.CSV"}) {
+        const std::string path = dir / name;
+        ASSERT_TRUE(WriteWorksheetFile(ws, path).ok()) << name;
+        Worksheet back;
+        back.PutWorksheetValue(1, 1, 99);  // replaced wholly
+        ASSERT_TRUE(ReadWorksheetFile(path, back).ok()) << name;
+        ExpectSameCells(ws, back);
+        EXPECT_FALSE(back.modified());
+        if (IsCsvFileName(path))
+            EXPECT_EQ(back.format(), WorksheetFormat());  // CSV keeps no format
+        else
+            EXPECT_EQ(back.format(), ws.format());
+    }
+}
+
+TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
+    Worksheet ws;
+    const std::string text =
+        "\xEF\xBB\xBFName,Value,Column 3\r\n"
+        "a,1.5,\r\n"
+        "\"b\", -2e3 ,\"7\"\r\n"
+        ",,\r\n"
+        "c,nan,inf";
+    ASSERT_TRUE(DecodeCsv(text, ws).ok());
+    EXPECT_EQ(ws.ColumnTitle(0), "Name");
+    EXPECT_EQ(ws.ColumnTitle(2), "");
+    bool n;
+    EXPECT_EQ(ws.GetWorksheetValue(0, 1, &n), 1.5);
+    EXPECT_EQ(ws.GetWorksheetValue(1, 1, &n), -2000);
+    EXPECT_EQ(ws.GetWorksheetText(1, 2), "7");  // quoted stays text
+    EXPECT_EQ(ws.GetWorksheetText(3, 1), "nan");
+    EXPECT_TRUE(std::isinf(ws.GetWorksheetValue(3, 2, &n)));
+    EXPECT_EQ(ws.ColumnUsedRows(0), 4);  // the empty line is an empty row
+
+    Worksheet untouched = Fixture();
+    for (const char* bad : {"a\n\"open", "a\n\"x\"y,1"}) {
+        const Status s = DecodeCsv(bad, untouched);
+        EXPECT_EQ(s.id(), 22629) << bad;
+        EXPECT_NE(s.arg().text().find("line 2"), std::string::npos) << s.arg().text();
+    }
+    ExpectSameCells(Fixture(), untouched);
+    std::string wide = "h\n";
+    for (int i = 0; i < kSheetColumns; ++i) wide += "1,";
+    EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), 22629);
+}
+
+TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
+    const std::vector<uint8_t> good = EncodeWkz(Fixture());
+    Worksheet ws;
+    ws.PutWorksheetValue(0, 0, 5);
+    // Every truncation and a flipped bit in every byte of the header and first records.
+    for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 97)) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(DecodeWkz(cut, ws).id(), 22629) << n;
+    }
+    for (size_t i = 0; i < std::min<size_t>(good.size(), 200); ++i) {
+        std::vector<uint8_t> bad = good;
+        bad[i] ^= 0x10;
+        EXPECT_EQ(DecodeWkz(bad, ws).id(), 22629) << i;
+    }
+    EXPECT_EQ(ws.CellCount(), 1u);
+    bool number;
+    EXPECT_EQ(ws.GetWorksheetValue(0, 0, &number), 5);
+}
+
+TEST(WorksheetFiles, AFailedWriteKeepsTheOldFile) {
+    test::ScratchDir dir;
+    const std::string path = dir / "a.wkz";
+    Worksheet small;
+    small.PutWorksheetValue(0, 0, 1);
+    ASSERT_TRUE(WriteWorksheetFile(small, path).ok());
+    Worksheet big;
+    for (int r = 0; r < 1000; ++r) big.PutWorksheetValue(r, 0, r);
+    Status s;
+    {
+        test::FileSizeLimit limit(200);
+        s = WriteWorksheetFile(big, path);
+    }
+    EXPECT_EQ(s.id(), 22629);
+    Worksheet back;
+    ASSERT_TRUE(ReadWorksheetFile(path, back).ok());
+    EXPECT_EQ(back.CellCount(), 1u);
+    EXPECT_EQ(ReadWorksheetFile(dir / "none.wkz", back).id(), 22629);
+}
+
+struct FileDialog {
+    std::vector<std::optional<std::string>> answers;
+    int asked = 0;
+    AskFileName fn() {
+        return [this](bool, const std::string&) -> std::optional<std::string> {
+            return asked < static_cast<int>(answers.size()) ? answers[asked++] : std::nullopt;
+        };
+    }
+};
+
+TEST(WorksheetDocument, QuerySaveAsksOnlyWhenModified) {
+    test::ScratchDir dir;
+    WorksheetDocument doc;
+    ScriptedPrompter p;
+    FileDialog dlg;
+    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), 0);
+    EXPECT_TRUE(p.ids().empty());
+
+    doc.sheet.PutWorksheetValue(0, 0, 1);
+    p.Push(IDCANCEL);
+    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), kCancelled);
+    EXPECT_EQ(p.ids(), std::vector<int>{22659});
+    EXPECT_EQ(p.log()[0].arg.text(), "Untitled");
+    p.Push(IDNO);
+    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), 0);
+
+    // Yes on an untitled sheet asks for a name.
+    dlg.answers = {dir / "first.wkz"};
+    p.Push(IDYES);
+    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), 0);
+    EXPECT_EQ(doc.fileName, dir / "first.wkz");
+    EXPECT_FALSE(doc.sheet.modified());
+    EXPECT_EQ(doc.WindowTitle(), "Data Worksheet - first.wkz");
+}
+
+TEST(WorksheetDocument, LoadingOverAModifiedSheetStopsWhenTheSaveFailsOrIsCancelled) {
+    test::ScratchDir dir;
+    Worksheet other;
+    other.PutWorksheetValue(0, 0, 77);
+    ASSERT_TRUE(WriteWorksheetFile(other, dir / "other.wkz").ok());
+
+    WorksheetDocument doc;
+    doc.sheet.PutWorksheetValue(0, 0, 1);
+    ScriptedPrompter p;
+    FileDialog dlg;
+
+    // Yes, then the name dialog is cancelled.
+    p.Push(IDYES);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), kCancelled);
+    // Yes, then the save fails (its folder does not exist): reported, and the load stops.
+    p.Clear();
+    dlg.answers = {dir / "missing/folder/x.wkz"};
+    dlg.asked = 0;
+    p.Push(IDYES);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), 22741);
+    EXPECT_EQ(p.ids(), (std::vector<int>{22659, 22629}));
+    bool n;
+    EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 1);
+    EXPECT_TRUE(doc.sheet.modified());
+    EXPECT_EQ(doc.fileName, "");
+
+    // No: the file replaces the sheet.
+    p.Push(IDNO);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), 0);
+    EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 77);
+    EXPECT_EQ(doc.fileName, dir / "other.wkz");
+
+    // A damaged file is reported and leaves the sheet alone.
+    { std::ofstream(dir / "bad.wkz") << "not a sheet"; }
+    p.Clear();
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "bad.wkz", p, dlg.fn()), 22629);
+    EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 77);
+    EXPECT_EQ(doc.fileName, dir / "other.wkz");
+}
+
+}  // namespace
+}  // namespace orvel
