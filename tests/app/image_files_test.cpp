@@ -302,6 +302,7 @@ TEST(ImageInformation, Lines) {
     r.hasFile = 1;
     r.planes[1].hdib = DibCreate(1000, 1000, 1);
     r.planes[1].fDisplayed = 1;
+    r.planes[3].hdib = DibCreate(1000, 1000, 1);
     r.planes[3].fModified = 1;
     const std::vector<std::string> want = {
         "File: /data/CELLS.TIF",
@@ -311,7 +312,7 @@ TEST(ImageInformation, Lines) {
         "Image size: 977 Kilobytes",
         "Image Unmodified",
         "Overlays   \tRed  \tGreen  \tBlue  \tYellow",
-        "Created    \t   \tx  \t   \t ",
+        "Created    \t   \tx  \t   \tx",
         "Displayed  \t   \tx  \t   \t ",
         "Modified   \t   \t   \t   \tx",
     };

@@ -40,11 +40,7 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool AnyOverlay(const ImageRecord& r) {
-    for (int i = 0; i < kUserOverlayCount; ++i)
-        if (r.planes[static_cast<size_t>(i)].created()) return true;
-    return false;
-}
+bool AnyOverlay(const ImageRecord& r) { return CountOverlays(r) > 0; }
 
 // The format a name asks for; overlay side files opened as images are bitmaps.
 std::string SaveFormatFor(const std::string& path) {
@@ -221,10 +217,7 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         r.hbi = merged->hbi;
         r.hdib = merged->hdib;
         r.hpal = merged->hpal;
-        for (int i = 0; i < kUserOverlayCount; ++i) {
-            const OverlayPlane& p = r.planes[static_cast<size_t>(i)];
-            if (p.created() && p.fDisplayed) ClearOverlayPlane(r, i);
-        }
+        ClearMergedOverlays(r);
         window.view()->RebuildDisplay();
     }
     if (Status s = WriteCalibrationSide(name, r.calibration); !s && result == 0)
@@ -293,10 +286,8 @@ std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
         return std::array<char, 4>{c[0], c[1], c[2], c[3]};
     };
     const char* heads[] = {"Created    ", "Displayed  ", "Modified   "};
-    const std::array<std::array<char, 4>, 3> rows = {
-        mark([](const OverlayPlane& p) { return p.created(); }),
-        mark([](const OverlayPlane& p) { return p.created() && p.fDisplayed != 0; }),
-        mark([](const OverlayPlane& p) { return p.fModified != 0; })};
+    const std::array<std::array<char, 4>, 3> rows = {mark(PlaneCreated), mark(PlaneDisplayed),
+                                                     mark(PlaneModified)};
     for (size_t k = 0; k < 3; ++k) {
         std::snprintf(buf, sizeof buf, "%s\t%c  \t%c  \t%c  \t%c", heads[k], rows[k][0],
                       rows[k][1], rows[k][2], rows[k][3]);
