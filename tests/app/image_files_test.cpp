@@ -131,6 +131,25 @@ TEST_F(ImageFilesTest, CancelledOrFailedSavesLoseNothing) {
     EXPECT_TRUE(r.hbi == before);
 }
 
+TEST_F(ImageFilesTest, CancelledMergeOrOpenChangesNothing) {
+    ImageWindow* w = OpenRamp("a.bmp", 64, 64);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 5, 5);
+    const Dib before = r.hbi;
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
+    dialogs.saveNames.push_back(dir / "m.bmp");
+    EXPECT_EQ(frame->Command(1004), kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
+    EXPECT_TRUE(r.hbi == before);
+    EXPECT_TRUE(r.planes[0].created());
+    EXPECT_FALSE(fs::exists(dir / "m.bmp"));
+}
+
 TEST_F(ImageFilesTest, MergedSaveBurnsShownOverlaysIntoTheFile) {
     ImageWindow* w = OpenRamp("a.bmp", 16, 16);
     ASSERT_NE(w, nullptr);

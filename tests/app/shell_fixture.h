@@ -43,6 +43,10 @@ public:
     /// What a modal dialog does; accepts as it is by default.
     std::function<int(QDialog&)> onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     std::string lastFilter;
+    /// The progress of long operations; never cancels unless a test says otherwise.
+    std::function<std::unique_ptr<Progress>()> makeProgress = [] {
+        return std::make_unique<NullProgress>();
+    };
 
     std::string ChooseOpenImage(const std::string& filter) override {
         lastFilter = filter;
@@ -54,6 +58,7 @@ public:
         helpContexts.push_back(helpContext);
         return onDialog(dialog);
     }
+    std::unique_ptr<Progress> MakeProgress(const std::string&) override { return makeProgress(); }
 
 private:
     static std::string Pop(std::deque<std::string>& q) {

@@ -99,6 +99,8 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
         WaitCursor wait;
         ImageFileRequest request;
         request.path = path;
+        const auto progress = frame.dialogs().MakeProgress("Opening " + FileNamePart(path));
+        request.limits.progress = progress.get();
         if (Status s = ImageFileOpen(request); !s) {
             ReportStatus(frame.prompter(), s);
             return nullptr;
@@ -187,8 +189,8 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     std::unique_ptr<ImageRecord> merged;
     if (!opts.separately) {
         merged = std::make_unique<ImageRecord>(r);
-        NullProgress progress;
-        if (Status s = MergeOverlaysIntoImage(*merged, progress); !s)
+        const auto progress = frame.dialogs().MakeProgress("Merging overlays");
+        if (Status s = MergeOverlaysIntoImage(*merged, *progress); !s)
             return ReportStatus(frame.prompter(), s);
     }
     const ImageRecord& source = merged ? *merged : r;
@@ -197,6 +199,8 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     request.format = format;
     request.dib = source.hbi;
     if (request.dib.bitCount() <= 8) DibUseRgbColors(request.dib, source.hpal);
+    const auto progress = frame.dialogs().MakeProgress("Saving " + FileNamePart(name));
+    request.limits.progress = progress.get();
     {
         UserInputLock lock;
         WaitCursor wait;

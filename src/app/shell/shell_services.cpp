@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "base/settings.h"
+#include "shell/qt_progress.h"
 
 namespace orvel {
 
@@ -51,5 +52,10 @@ std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
 }
 
 int DesktopDialogs::RunDialog(QDialog& dialog, int) { return dialog.exec(); }
+
+std::unique_ptr<Progress> DesktopDialogs::MakeProgress(const std::string& title) {
+    return std::make_unique<QtProgress>(QString::fromStdString(title),
+                                        QApplication::activeWindow());
+}
 
 }  // namespace orvel

@@ -3,8 +3,10 @@
 // and the settings it reads. The program passes the real ones; tests pass scripted ones, so
 // nothing ever waits on a modal dialog.
 
+#include <memory>
 #include <string>
 
+#include "base/progress.h"
 #include "base/prompter.h"
 
 class QDialog;
@@ -39,6 +41,8 @@ public:
     /// Runs `dialog` modally and returns its result (QDialog::Accepted or Rejected).
     /// `helpContext` is what F1 opens while it is up.
     virtual int RunDialog(QDialog& dialog, int helpContext) = 0;
+    /// The progress box of a long operation titled `title`.
+    virtual std::unique_ptr<Progress> MakeProgress(const std::string& title) = 0;
 };
 
 /// The dialogs of the desktop: QFileDialog and QDialog::exec.
@@ -47,6 +51,7 @@ public:
     std::string ChooseOpenImage(const std::string& filter) override;
     std::string ChooseSaveImage(const std::string& current) override;
     int RunDialog(QDialog& dialog, int helpContext) override;
+    std::unique_ptr<Progress> MakeProgress(const std::string& title) override;
 };
 
 }  // namespace orvel
