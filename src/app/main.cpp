@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
         frame.setGeometry(g.adjusted(0, 0, 0, -g.height() / 12));
     }
     // Logging out asks about unsaved images like Exit does; Cancel keeps the session.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame, [&frame](QSessionManager& m) {
-        if (m.allowsInteraction() && !frame.QueryCloseAllImages()) m.cancel();
-    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame,
+                     [&frame](QSessionManager& m) {
+                         if (m.allowsInteraction() && !frame.QueryCloseAllImages()) m.cancel();
+                     });
     frame.show();
     for (const QString& a : args) {
         frame.HandleCommandLine(a);

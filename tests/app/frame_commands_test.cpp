@@ -1,7 +1,7 @@
 #include <QDir>
-#include <QTest>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QTest>
 #include <fstream>
 
 #include "base/string_table.h"
@@ -26,12 +26,12 @@ TEST(CommandTable, RoutesEachIdToItsHandler) {
         CommandTarget target;
     };
     const Case cases[] = {
-        {1025, CommandTarget::Frame},       {1007, CommandTarget::Frame},
-        {2011, CommandTarget::Frame},       {3008, CommandTarget::Frame},
-        {11004, CommandTarget::Frame},      {12304, CommandTarget::Frame},
-        {7001, CommandTarget::Frame},       {1003, CommandTarget::ActiveChild},
-        {1004, CommandTarget::ActiveChild}, {3006, CommandTarget::ActiveChild},
-        {2002, CommandTarget::ActiveChild}, {6013, CommandTarget::ActiveChild},
+        {1025, CommandTarget::Frame},        {1007, CommandTarget::Frame},
+        {2011, CommandTarget::Frame},        {3008, CommandTarget::Frame},
+        {11004, CommandTarget::Frame},       {12304, CommandTarget::Frame},
+        {7001, CommandTarget::Frame},        {1003, CommandTarget::ActiveChild},
+        {1004, CommandTarget::ActiveChild},  {3006, CommandTarget::ActiveChild},
+        {2002, CommandTarget::ActiveChild},  {6013, CommandTarget::ActiveChild},
         {20000, CommandTarget::ActiveChild}, {501, CommandTarget::WindowList},
         {999, CommandTarget::WindowList},
     };
@@ -44,12 +44,13 @@ TEST_F(FrameTest, MenuBarCarriesEveryCommandWithWindowListSecondToLast) {
     EXPECT_STREQ(menus[menus.size() - 2].title, "&Window");
     EXPECT_STREQ(menus.back().title, "&Help");
     EXPECT_EQ(frame->windowMenu()->title(), "&Window");
-    const int ids[] = {1025, 1019, 1026, 7008, 1020, 1006, 1014, 1016, 1015, 1023, 10010, 1022,
-                       1024, 1007, 2004, 2007, 2011, 2012, 3002, 3008, 7000, 7001, 7002, 7005,
-                       7006, 7007, 11000, 11002, 11003, 11004, 12301, 12303, 12304, 1004, 2002,
-                       2003, 2005, 2008, 3004, 3005, 3006, 3007, 3011, 3012, 3014, 6013, 6020,
-                       6021, 6025, 6026, 6027, 6028, 6029, 6500, 6509, 6600, 6601, 10000, 10004,
-                       10005, 15003, 15004, 15005, 15007, 15010, 15011, 20000, 9009, 2020};
+    const int ids[] = {1025,  1019,  1026,  7008,  1020,  1006,  1014,  1016,  1015,  1023,
+                       10010, 1022,  1024,  1007,  2004,  2007,  2011,  2012,  3002,  3008,
+                       7000,  7001,  7002,  7005,  7006,  7007,  11000, 11002, 11003, 11004,
+                       12301, 12303, 12304, 1004,  2002,  2003,  2005,  2008,  3004,  3005,
+                       3006,  3007,  3011,  3012,  3014,  6013,  6020,  6021,  6025,  6026,
+                       6027,  6028,  6029,  6500,  6509,  6600,  6601,  10000, 10004, 10005,
+                       15003, 15004, 15005, 15007, 15010, 15011, 20000, 9009,  2020};
     for (int id : ids) EXPECT_NE(frame->action(id), nullptr) << id;
     // Accelerators of "AccKeys".
     EXPECT_EQ(frame->action(1025)->shortcut(), QKeySequence("Ctrl+O"));
@@ -253,9 +254,8 @@ TEST_F(FrameTest, ColourImageQuestion) {
 }
 
 TEST(LibraryCheck, VersionRules) {
-    const std::vector<LibraryVersion> registry = {{"picfile", 1, 5, "1.5"},
-                                                  {"rastkit", 2, 0, "2.0"},
-                                                  {"huetab", 1, 7, "1.7"}};
+    const std::vector<LibraryVersion> registry = {
+        {"picfile", 1, 5, "1.5"}, {"rastkit", 2, 0, "2.0"}, {"huetab", 1, 7, "1.7"}};
     struct Case {
         const char* name;
         int major, minor;

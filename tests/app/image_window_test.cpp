@@ -10,7 +10,9 @@ namespace {
 
 using ImageWindowTest = ShellTest;
 
-QRgb Grey(int v) { return qRgb(v, v, v); }
+QRgb Grey(int v) {
+    return qRgb(v, v, v);
+}
 
 TEST_F(ImageWindowTest, FirstWindowAtTheTopLeftLaterOnesCascaded) {
     ImageWindow* a = OpenRamp("a.bmp");
@@ -83,7 +85,7 @@ TEST_F(ImageWindowTest, PaintsThroughTheLutWithRowsFromTheBottom) {
     QImage shot = Grab(w);
     // Client (0, 0) shows the top row (y = 47): value 3 * 47 = 141.
     EXPECT_EQ(shot.pixel(0, 0), Grey(141));
-    EXPECT_EQ(shot.pixel(5, 47), Grey(5));  // bottom row
+    EXPECT_EQ(shot.pixel(5, 47), Grey(5));         // bottom row
     EXPECT_EQ(shot.pixel(70, 10), qRgb(0, 0, 0));  // outside the image: black
 
     // A new LUT recolours the display; the image's pixels stay as they were.
@@ -103,7 +105,8 @@ TEST_F(ImageWindowTest, ZoomedPaintingMatchesTheMapping) {
     w->resize(500, 400);
     w->view()->SetZoom(4, {0, 47});
     QImage shot = Grab(w);
-    for (const IntPoint c : {IntPoint{0, 0}, IntPoint{5, 5}, IntPoint{13, 22}, IntPoint{255, 191}}) {
+    for (const IntPoint c :
+         {IntPoint{0, 0}, IntPoint{5, 5}, IntPoint{13, 22}, IntPoint{255, 191}}) {
         IntPoint p;
         ASSERT_TRUE(ClientToImage(w->view()->zoomView(), c, &p));
         EXPECT_EQ(shot.pixel(c.x, c.y), Grey((p.x + 3 * p.y) & 0xFF)) << c.x << "," << c.y;
@@ -122,7 +125,7 @@ TEST_F(ImageWindowTest, ShownOverlaysAreDrawnInTheirColours) {
     OverlayPlane& red = w->record().planes[0];
     red.hdib = DibCreate(64, 48, 1);
     red.hdib.setColor(1, ToRgb(red.rgbColor));  // the plane's colour travels in its table
-    MaskSetPixel(red.hdib, 2, 0, 1);  // bottom row
+    MaskSetPixel(red.hdib, 2, 0, 1);            // bottom row
     red.fDisplayed = 1;
     w->view()->OverlaysChanged();
     QImage shot = Grab(w);

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "shell/qt_prompter.h"
 #include "shell/user_input.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include "image/dib.h"
 #include "io/image_file.h"
 #include "shell/frame_window.h"
@@ -35,9 +35,9 @@ struct TempDir {
 };
 
 class ScriptedDialogs : public ShellDialogs {
-public:
-    std::deque<std::string> openNames;  ///< answers of the open dialog ("" = cancel)
-    std::deque<std::string> saveNames;  ///< answers of the save dialog ("" = cancel)
+  public:
+    std::deque<std::string> openNames;    ///< answers of the open dialog ("" = cancel)
+    std::deque<std::string> saveNames;    ///< answers of the save dialog ("" = cancel)
     std::vector<std::string> dialogsRun;  ///< object names of the modal dialogs run
     std::vector<int> helpContexts;
     /// What a modal dialog does; accepts as it is by default.
@@ -60,7 +60,7 @@ public:
     }
     std::unique_ptr<Progress> MakeProgress(const std::string&) override { return makeProgress(); }
 
-private:
+  private:
     static std::string Pop(std::deque<std::string>& q) {
         if (q.empty()) return {};
         std::string s = q.front();
@@ -85,7 +85,7 @@ inline void WriteImage(const std::string& path, const Dib& dib) {
 }
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         settings.noviceWarnings = true;
         settings.confirmModifications = true;

@@ -61,9 +61,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(QString("Version %1").arg(ORVEL_VERSION), this);
     version->setObjectName("202");
     const int64_t free = AvailableMemoryBytes();
-    auto* memory = new QLabel(QString::fromStdString(
-                                  FormatMessage("Memory: %ld KB Free", free >= 0 ? free / 1024 : 0)),
-                              this);
+    auto* memory = new QLabel(
+        QString::fromStdString(FormatMessage("Memory: %ld KB Free", free >= 0 ? free / 1024 : 0)),
+        this);
     memory->setObjectName("100");
     QString libs;
     for (const auto& lib : LinkedLibraries()) libs += QString::fromStdString(lib.text) + "\n";
@@ -72,7 +72,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     list_->setObjectName("205");
     list_->setReadOnly(true);
     list_->setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 14);
-    list_->setPlainText(QString::fromStdString(AboutListing(ProgramDirectory(), SettingsFilePath(ProgramDirectory()))));
+    list_->setPlainText(QString::fromStdString(
+        AboutListing(ProgramDirectory(), SettingsFilePath(ProgramDirectory()))));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(title);
@@ -85,6 +86,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     resize(460, 380);
 }
 
-QString AboutDialog::listing() const { return list_->toPlainText(); }
+QString AboutDialog::listing() const {
+    return list_->toPlainText();
+}
 
 }  // namespace orvel

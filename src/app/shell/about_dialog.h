@@ -16,12 +16,12 @@ std::string AboutListing(const std::string& programDir, const std::string& iniPa
 
 class AboutDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHelpContext = 49153;
     explicit AboutDialog(QWidget* parent = nullptr);
     QString listing() const;
 
-private:
+  private:
     QPlainTextEdit* list_;
 };
 

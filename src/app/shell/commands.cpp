@@ -11,21 +11,27 @@ using K = MenuItem::Kind;
 MenuItem C(int id, const char* text, const char* keys = "", bool checkable = false) {
     return {K::Command, id, text, keys, checkable};
 }
-MenuItem Sep() { return {K::Separator}; }
-MenuItem Sub(const char* text) { return {K::SubmenuBegin, 0, text}; }
-MenuItem End() { return {K::SubmenuEnd}; }
+MenuItem Sep() {
+    return {K::Separator};
+}
+MenuItem Sub(const char* text) {
+    return {K::SubmenuBegin, 0, text};
+}
+MenuItem End() {
+    return {K::SubmenuEnd};
+}
 
 constexpr int kFrameCommands[] = {
-    1006, 1007, 1014, 1015, 1016, 1019, 1020, 1022, 1023, 1024, 1025, 1026, 2004,
-    2007, 2011, 2012, 2020, 3002, 3008, 7000, 7001, 7002, 7005, 7006, 7007, 7008,
-    10010, 11000, 11002, 11003, 11004, 12301, 12303, 12304,
+    1006, 1007, 1014,  1015,  1016,  1019,  1020,  1022,  1023,  1024,  1025, 1026,
+    2004, 2007, 2011,  2012,  2020,  3002,  3008,  7000,  7001,  7002,  7005, 7006,
+    7007, 7008, 10010, 11000, 11002, 11003, 11004, 12301, 12303, 12304,
 };
 
 const std::vector<int>& ImageList() {
     static const std::vector<int> ids = [] {
-        std::vector<int> v = {1004, 2011, 2012, 2007, 3005, 3014, 3011, 3012, 3008, 10005,
+        std::vector<int> v = {1004,  2011, 2012,  2007, 3005, 3014, 3011,  3012,  3008,  10005,
                               10004, 3004, 10000, 3006, 3007, 6013, 15005, 15003, 15004, 9009,
-                              6028, 6029, 6027, 6020, 6021, 6025, 6026, 2008, 20000};
+                              6028,  6029, 6027,  6020, 6021, 6025, 6026,  2008,  20000};
         for (int id = 15007; id <= 15011; ++id) v.push_back(id);
         for (int id = 6500; id <= 6509; ++id) v.push_back(id);
         return v;
@@ -47,34 +53,56 @@ CommandTarget TargetOf(int id) {
     return CommandTarget::ActiveChild;
 }
 
-std::span<const int> ImageDependentCommands() { return ImageList(); }
-std::span<const int> DataDependentCommands() { return kDataList; }
-std::span<const Accelerator> ExtraAccelerators() { return kExtra; }
+std::span<const int> ImageDependentCommands() {
+    return ImageList();
+}
+std::span<const int> DataDependentCommands() {
+    return kDataList;
+}
+std::span<const Accelerator> ExtraAccelerators() {
+    return kExtra;
+}
 
 int CurrentModeHelpContext(int mode) {
     switch (mode) {
-        case 1: return 58372;
-        case 2: return 58371;
-        case 4: return 57350;
-        case 5: return 54279;
-        default: return 3;
+        case 1:
+            return 58372;
+        case 2:
+            return 58371;
+        case 4:
+            return 57350;
+        case 5:
+            return 54279;
+        default:
+            return 3;
     }
 }
 
 const std::vector<MenuSpec>& MainMenu() {
     static const std::vector<MenuSpec> menu = {
         {"&File",
-         {C(1025, "&Open Image...\tCtrl+O", "Ctrl+O"), C(1019, "Open &Session..."),
-          C(1026, "Open &Data Worksheet..."), Sep(),
+         {C(1025, "&Open Image...\tCtrl+O", "Ctrl+O"),
+          C(1019, "Open &Session..."),
+          C(1026, "Open &Data Worksheet..."),
+          Sep(),
           C(1004, "Save Image &As...\tCtrl+I", "Ctrl+I"),
           C(7008, "Sa&ve Data As...\tCtrl+D", "Ctrl+D"),
-          C(1020, "Save Session As...\tCtrl+S", "Ctrl+S"), Sep(),
-          C(1006, "&Print...\tCtrl+P", "Ctrl+P"), Sep(), Sub("P&references"),
-          C(1014, "&Measurements..."), C(1016, "&System..."),
-          C(1015, "&Data Worksheet...\tCtrl+F", "Ctrl+F"), Sep(),
-          C(1023, "&Tool Bar", "", true), C(10010, "T&oolbox\tCtrl+U", "Ctrl+U", true),
-          C(1022, "Status &Bar", "", true), End(),
-          C(1024, "&Frame Grabber Setup..."), Sep(), C(1007, "E&xit\tAlt+F4", "Ctrl+E;Alt+F4")}},
+          C(1020, "Save Session As...\tCtrl+S", "Ctrl+S"),
+          Sep(),
+          C(1006, "&Print...\tCtrl+P", "Ctrl+P"),
+          Sep(),
+          Sub("P&references"),
+          C(1014, "&Measurements..."),
+          C(1016, "&System..."),
+          C(1015, "&Data Worksheet...\tCtrl+F", "Ctrl+F"),
+          Sep(),
+          C(1023, "&Tool Bar", "", true),
+          C(10010, "T&oolbox\tCtrl+U", "Ctrl+U", true),
+          C(1022, "Status &Bar", "", true),
+          End(),
+          C(1024, "&Frame Grabber Setup..."),
+          Sep(),
+          C(1007, "E&xit\tAlt+F4", "Ctrl+E;Alt+F4")}},
         {"&Edit",
          {C(2002, "Cu&t\tCtrl+X", "Ctrl+X;Shift+Del"), C(2003, "&Copy\tCtrl+C", "Ctrl+C;Ctrl+Ins"),
           C(2004, "&Paste\tCtrl+V", "Ctrl+V;Shift+Ins"), C(2005, "&Delete\tDel", "Del"), Sep(),
@@ -83,18 +111,30 @@ const std::vector<MenuSpec>& MainMenu() {
         {"&Image",
          {C(3008, "Image I&nformation...\tCtrl+N", "Ctrl+N"),
           C(3006, "Zoom &In\tCtrl+Z", "Ctrl+Z"),
-          C(3007, "Zoom &Out\tCtrl+Shift+Z", "Ctrl+Shift+Z"), Sep(),
+          C(3007, "Zoom &Out\tCtrl+Shift+Z", "Ctrl+Shift+Z"),
+          Sep(),
           C(3005, "&Set LUTs...\tCtrl+L", "Ctrl+L"),
           C(3014, "Color to &Mono Image\tCtrl+M", "Ctrl+M"),
           C(3011, "Image M&ath...\tCtrl+Shift+M", "Ctrl+Shift+M"),
-          C(3012, "Image S&plice...\tCtrl+Shift+S", "Ctrl+Shift+S"), Sep(),
-          C(3002, "&Capture Control..."), Sep(), Sub("Cursor &Window Size"),
-          C(6500, "&1 x 1\tCtrl+1", "Ctrl+1", true), C(6501, "&3 x 3\tCtrl+2", "Ctrl+2", true),
-          C(6502, "&5 x 5\tCtrl+3", "Ctrl+3", true), C(6503, "&7 x 7\tCtrl+4", "Ctrl+4", true),
-          C(6504, "&9 x 9\tCtrl+5", "Ctrl+5", true), C(6505, "11 x 11\tCtrl+6", "Ctrl+6", true),
-          C(6506, "13 x 13\tCtrl+7", "Ctrl+7", true), C(6507, "15 x 15\tCtrl+8", "Ctrl+8", true),
-          C(6508, "17 x 17\tCtrl+9", "Ctrl+9", true), C(6509, "19 x 19\tCtrl+0", "Ctrl+0", true),
-          Sep(), C(6600, "S&quare Cursor", "", true), C(6601, "&Round Cursor", "", true), End()}},
+          C(3012, "Image S&plice...\tCtrl+Shift+S", "Ctrl+Shift+S"),
+          Sep(),
+          C(3002, "&Capture Control..."),
+          Sep(),
+          Sub("Cursor &Window Size"),
+          C(6500, "&1 x 1\tCtrl+1", "Ctrl+1", true),
+          C(6501, "&3 x 3\tCtrl+2", "Ctrl+2", true),
+          C(6502, "&5 x 5\tCtrl+3", "Ctrl+3", true),
+          C(6503, "&7 x 7\tCtrl+4", "Ctrl+4", true),
+          C(6504, "&9 x 9\tCtrl+5", "Ctrl+5", true),
+          C(6505, "11 x 11\tCtrl+6", "Ctrl+6", true),
+          C(6506, "13 x 13\tCtrl+7", "Ctrl+7", true),
+          C(6507, "15 x 15\tCtrl+8", "Ctrl+8", true),
+          C(6508, "17 x 17\tCtrl+9", "Ctrl+9", true),
+          C(6509, "19 x 19\tCtrl+0", "Ctrl+0", true),
+          Sep(),
+          C(6600, "S&quare Cursor", "", true),
+          C(6601, "&Round Cursor", "", true),
+          End()}},
         {"I&P",
          {C(10000, "&Gray Filters...\tCtrl+G", "Ctrl+G"), C(10005, "&Histogram..."),
           C(10004, "Histogram &Stretch...\tCtrl+H", "Ctrl+H"),

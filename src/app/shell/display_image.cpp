@@ -11,14 +11,15 @@ namespace {
 QImage FlippedCopy(const Dib& dib, QImage::Format format) {
     QImage img(dib.width(), dib.height(), format);
     if (img.isNull()) return img;
-    const size_t rowBytes =
-        std::min(static_cast<size_t>(img.bytesPerLine()), dib.stride());
+    const size_t rowBytes = std::min(static_cast<size_t>(img.bytesPerLine()), dib.stride());
     for (int y = 0; y < dib.height(); ++y)
         std::memcpy(img.scanLine(ScreenRow(dib.height(), y)), dib.row(y), rowBytes);
     return img;
 }
 
-QRgb ToQRgb(Rgb c) { return qRgb(c.r, c.g, c.b); }
+QRgb ToQRgb(Rgb c) {
+    return qRgb(c.r, c.g, c.b);
+}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ QImage ToDisplayImage(const Dib& dib, const Palette& lut);
 QList<QRgb> LutColorTable(const Palette& lut, int entries = 256);
 
 /// Image row `y` (counted from the bottom) as a QImage scan line index.
-inline int ScreenRow(int imageHeight, int y) { return imageHeight - 1 - y; }
+inline int ScreenRow(int imageHeight, int y) {
+    return imageHeight - 1 - y;
+}
 
 }  // namespace orvel
 

@@ -20,15 +20,17 @@
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
 #include "shell/help_window.h"
-#include "shell/image_files.h"
 #include "shell/image_canvas.h"
+#include "shell/image_files.h"
 #include "shell/image_window.h"
 #include "shell/status_line.h"
 #include "shell/system_info.h"
 #include "shell/user_input.h"
 
 // Resources of a static library must be registered by hand (outside any namespace).
-static void InitResources() { Q_INIT_RESOURCE(orvel); }
+static void InitResources() {
+    Q_INIT_RESOURCE(orvel);
+}
 
 namespace orvel {
 
@@ -46,12 +48,12 @@ const char* const kNotAvailable = "Not available yet";
 
 /// A menu item or accelerator carrying its command id; it notes whether a key triggered it.
 class CommandAction : public QAction {
-public:
+  public:
     CommandAction(int id, const QString& text, QObject* parent) : QAction(text, parent), id_(id) {}
     int id() const { return id_; }
     bool viaKey() const { return viaKey_; }
 
-protected:
+  protected:
     bool event(QEvent* e) override {
         if (e->type() != QEvent::Shortcut) return QAction::event(e);
         viaKey_ = true;
@@ -60,7 +62,7 @@ protected:
         return r;
     }
 
-private:
+  private:
     int id_;
     bool viaKey_ = false;
 };
@@ -104,7 +106,9 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     UpdateDataCommands();
 }
 
-FrameWindow::~FrameWindow() { SetUserInputHook({}); }
+FrameWindow::~FrameWindow() {
+    SetUserInputHook({});
+}
 
 // ---------------------------------------------------------------- menus and commands
 
@@ -121,20 +125,25 @@ void FrameWindow::CreateMenus() {
         for (const MenuItem& item : menus[m].items) {
             QMenu* menu = stack.back();
             switch (item.kind) {
-                case MenuItem::Separator: menu->addSeparator(); break;
+                case MenuItem::Separator:
+                    menu->addSeparator();
+                    break;
                 case MenuItem::SubmenuBegin: {
                     QMenu* sub = menu->addMenu(QString::fromUtf8(item.text));
                     sub->setToolTipsVisible(true);
                     stack.push_back(sub);
                     break;
                 }
-                case MenuItem::SubmenuEnd: stack.pop_back(); break;
+                case MenuItem::SubmenuEnd:
+                    stack.pop_back();
+                    break;
                 case MenuItem::Command: {
                     auto* a = new CommandAction(item.id, QString::fromUtf8(item.text), this);
                     a->setObjectName(QString::number(item.id));
                     a->setCheckable(item.checkable);
                     QList<QKeySequence> keys;
-                    for (const QString& k : QString::fromUtf8(item.keys).split(';', Qt::SkipEmptyParts))
+                    for (const QString& k :
+                         QString::fromUtf8(item.keys).split(';', Qt::SkipEmptyParts))
                         keys << QKeySequence(k);
                     a->setShortcuts(keys);
                     // Accelerators belong to the frame: a dialog's own keys (F1) win there.
@@ -254,12 +263,14 @@ int FrameWindow::Command(int id, bool viaKey) {
     // note it hides and shows again.
     if (id != cmd::StatusBar) status_->SetStatusText({});
     switch (TargetOf(id)) {
-        case CommandTarget::WindowList: return 0;
+        case CommandTarget::WindowList:
+            return 0;
         case CommandTarget::Frame: {
             const auto it = frameHandlers_.find(id);
             return it == frameHandlers_.end() ? 0 : it->second();
         }
-        case CommandTarget::ActiveChild: return ImageCommand(id, viaKey);
+        case CommandTarget::ActiveChild:
+            return ImageCommand(id, viaKey);
     }
     return 0;
 }
@@ -336,7 +347,8 @@ void FrameWindow::RegisterShellCommands() {
         return 0;
     });
 
-    RegisterImageCommand(cmd::Save, [this](ImageWindow& w, bool) { return SaveImage(*this, w, false); });
+    RegisterImageCommand(cmd::Save,
+                         [this](ImageWindow& w, bool) { return SaveImage(*this, w, false); });
     RegisterImageCommand(cmd::SaveImageAs,
                          [this](ImageWindow& w, bool) { return SaveImage(*this, w, true); });
     RegisterImageCommand(cmd::ZoomIn,
@@ -412,8 +424,8 @@ bool FrameWindow::QueryCloseImage(ImageWindow& w, bool close) {
         id = 22716;
     }
     if (id) {
-        const int answer = MessageBoxById(prompter_, id, MB_YESNOCANCEL | MB_ICONQUESTION,
-                                          r.fileName);
+        const int answer =
+            MessageBoxById(prompter_, id, MB_YESNOCANCEL | MB_ICONQUESTION, r.fileName);
         if (answer == IDCANCEL) return false;
         // A save that did not happen (cancelled name prompt, failed write) keeps the window.
         if (answer == IDYES && Command(cmd::Save) != 0) {
@@ -480,8 +492,8 @@ bool FrameWindow::ConfirmColourImage(ImageWindow& w) {
 }
 
 int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
-    auto doc = std::make_unique<ImageDocument>(CreateImageRecord(old.record().fileName,
-                                                                 old.record().zoom));
+    auto doc = std::make_unique<ImageDocument>(
+        CreateImageRecord(old.record().fileName, old.record().zoom));
     doc->record().SetImage(std::move(dib));
     doc->record().hasFile = old.record().hasFile;
     const QRect rect = old.geometry();
@@ -503,16 +515,22 @@ void FrameWindow::SetWorksheetWindow(QMdiSubWindow* window) {
 
 // ---------------------------------------------------------------- status, help, dialogs
 
-void FrameWindow::SetStatusText(const QString& text) { status_->SetStatusText(text); }
+void FrameWindow::SetStatusText(const QString& text) {
+    status_->SetStatusText(text);
+}
 
 void FrameWindow::ShowStatusBar(bool show) {
     status_->setVisible(show);
     if (QAction* a = action(cmd::StatusBar)) a->setChecked(show);
 }
 
-bool FrameWindow::statusBarShown() const { return !status_->isHidden(); }
+bool FrameWindow::statusBarShown() const {
+    return !status_->isHidden();
+}
 
-void FrameWindow::ShowHelp(int context) { help_->ShowContext(context); }
+void FrameWindow::ShowHelp(int context) {
+    help_->ShowContext(context);
+}
 
 int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
     if (ImageWindow* w = currentImageWindow()) {

@@ -25,7 +25,7 @@ class StatusLine;
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSettings settings = {},
                 QWidget* parent = nullptr);
     ~FrameWindow() override;
@@ -107,10 +107,10 @@ public:
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateMenus();
     void RegisterShellCommands();
     void RefreshWindowList();

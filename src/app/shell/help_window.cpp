@@ -9,7 +9,9 @@
 namespace orvel {
 
 namespace {
-QString PagePath(int context) { return QString(":/help/%1.html").arg(context); }
+QString PagePath(int context) {
+    return QString(":/help/%1.html").arg(context);
+}
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -23,7 +25,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(560, 480);
 }
 
-bool HelpWindow::HasPage(int context) { return QFile::exists(PagePath(context)); }
+bool HelpWindow::HasPage(int context) {
+    return QFile::exists(PagePath(context));
+}
 
 void HelpWindow::ShowContext(int context) {
     shown_ = HasPage(context) ? context : kHelpIndexContext;

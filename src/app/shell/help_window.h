@@ -9,7 +9,7 @@ namespace orvel {
 
 class HelpWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit HelpWindow(QWidget* parent = nullptr);
     /// Shows the page of `context`; an unknown number shows the index.
     void ShowContext(int context);
@@ -18,7 +18,7 @@ public:
     /// Whether a page exists for `context`.
     static bool HasPage(int context);
 
-private:
+  private:
     QTextBrowser* browser_;
     int shown_ = 0;
 };

@@ -14,7 +14,9 @@
 namespace orvel {
 
 namespace {
-QRect ToQRect(const IntRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+QRect ToQRect(const IntRect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
 }  // namespace
 
 ImageCanvas::ImageCanvas(ImageRecord* record, QWidget* parent)
@@ -176,12 +178,23 @@ void ImageCanvas::OnBarAction(Qt::Orientation bar, int action) {
     QScrollBar* sb = bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     ScrollAction a;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: a = ScrollAction::LineDown; break;
-        case QAbstractSlider::SliderSingleStepSub: a = ScrollAction::LineUp; break;
-        case QAbstractSlider::SliderPageStepAdd: a = ScrollAction::PageDown; break;
-        case QAbstractSlider::SliderPageStepSub: a = ScrollAction::PageUp; break;
-        case QAbstractSlider::SliderMove: a = ScrollAction::Thumb; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepAdd:
+            a = ScrollAction::LineDown;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            a = ScrollAction::LineUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            a = ScrollAction::PageDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            a = ScrollAction::PageUp;
+            break;
+        case QAbstractSlider::SliderMove:
+            a = ScrollAction::Thumb;
+            break;
+        default:
+            return;
     }
     const int extent = bar == Qt::Horizontal ? viewport()->width() : viewport()->height();
     const double zoom = record_ ? record_->zoom : 1.0;
@@ -203,15 +216,33 @@ void ImageCanvas::resizeEvent(QResizeEvent* event) {
 
 void ImageCanvas::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_PageUp: Scroll(Qt::Vertical, ScrollAction::PageUp); break;
-        case Qt::Key_PageDown: Scroll(Qt::Vertical, ScrollAction::PageDown); break;
-        case Qt::Key_Home: Scroll(Qt::Horizontal, ScrollAction::PageUp); break;
-        case Qt::Key_End: Scroll(Qt::Horizontal, ScrollAction::PageDown); break;
-        case Qt::Key_Left: Scroll(Qt::Horizontal, ScrollAction::LineUp); break;
-        case Qt::Key_Right: Scroll(Qt::Horizontal, ScrollAction::LineDown); break;
-        case Qt::Key_Up: Scroll(Qt::Vertical, ScrollAction::LineUp); break;
-        case Qt::Key_Down: Scroll(Qt::Vertical, ScrollAction::LineDown); break;
-        default: QAbstractScrollArea::keyPressEvent(event); return;
+        case Qt::Key_PageUp:
+            Scroll(Qt::Vertical, ScrollAction::PageUp);
+            break;
+        case Qt::Key_PageDown:
+            Scroll(Qt::Vertical, ScrollAction::PageDown);
+            break;
+        case Qt::Key_Home:
+            Scroll(Qt::Horizontal, ScrollAction::PageUp);
+            break;
+        case Qt::Key_End:
+            Scroll(Qt::Horizontal, ScrollAction::PageDown);
+            break;
+        case Qt::Key_Left:
+            Scroll(Qt::Horizontal, ScrollAction::LineUp);
+            break;
+        case Qt::Key_Right:
+            Scroll(Qt::Horizontal, ScrollAction::LineDown);
+            break;
+        case Qt::Key_Up:
+            Scroll(Qt::Vertical, ScrollAction::LineUp);
+            break;
+        case Qt::Key_Down:
+            Scroll(Qt::Vertical, ScrollAction::LineDown);
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
     }
     event->accept();
 }

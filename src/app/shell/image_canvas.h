@@ -13,7 +13,7 @@ namespace orvel {
 
 class ImageCanvas : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit ImageCanvas(ImageRecord* record, QWidget* parent = nullptr);
 
     ImageRecord* record() const { return record_; }
@@ -44,11 +44,11 @@ public:
     /// The image through its LUT, top-down (the miniature and tests use it).
     const QImage& displayImage() const { return display_; }
 
-signals:
+  signals:
     /// The mouse moved to `client` (viewport coordinates).
     void MouseMoved(QPoint client);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,7 +57,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     void OnBarAction(Qt::Orientation bar, int action);
     void SetOutline(const IntRect& r);
 

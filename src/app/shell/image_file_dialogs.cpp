@@ -16,8 +16,8 @@ namespace {
 // The radio state of the last save in this run; separate saving before the first.
 bool gLastSeparately = true;
 
-const char* const kOverlayNames[] = {"Overlay &1 (Red)", "Overlay &2 (Green)",
-                                     "Overlay &3 (Blue)", "Overlay &4 (Yellow)"};
+const char* const kOverlayNames[] = {"Overlay &1 (Red)", "Overlay &2 (Green)", "Overlay &3 (Blue)",
+                                     "Overlay &4 (Yellow)"};
 }  // namespace
 
 SaveOptionsDialog::SaveOptionsDialog(const ImageRecord& record, bool canMerge, QWidget* parent)
@@ -51,9 +51,8 @@ SaveOptionsDialog::SaveOptionsDialog(const ImageRecord& record, bool canMerge, Q
     (canMerge && !gLastSeparately ? merge_ : separate_)->setChecked(true);
     connect(separate_, &QRadioButton::toggled, this, [this] { UpdateBoxes(); });
     UpdateBoxes();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                             QDialogButtonBox::Help,
-                                         this);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Help)->setObjectName("107");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

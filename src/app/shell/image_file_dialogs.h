@@ -14,8 +14,8 @@ class QCheckBox;
 namespace orvel {
 
 struct SaveOptions {
-    bool separately = true;               ///< overlays as side files, else merged
-    std::array<bool, 4> keep{};           ///< which overlays get a side file
+    bool separately = true;      ///< overlays as side files, else merged
+    std::array<bool, 4> keep{};  ///< which overlays get a side file
     bool saveLut = false;
 };
 
@@ -23,14 +23,14 @@ struct SaveOptions {
 /// (separately), boxes "102" … "105" (overlays) and the hidden "106" (LUT).
 class SaveOptionsDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHelpContext = 53250;
     /// `canMerge` false disables "120" and forces "121".
     SaveOptionsDialog(const ImageRecord& record, bool canMerge, QWidget* parent = nullptr);
     /// The options chosen (valid after OK); also remembered for the next save of this run.
     SaveOptions options() const;
 
-private:
+  private:
     void UpdateBoxes();
     QRadioButton* merge_;
     QRadioButton* separate_;
@@ -43,7 +43,7 @@ private:
 /// the overlay table "table").
 class ImageInfoDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHelpContext = 55303;
     ImageInfoDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr);
 };

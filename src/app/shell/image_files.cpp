@@ -14,8 +14,8 @@
 #include "overlay/overlay_merge.h"
 #include "overlay/plane_operations.h"
 #include "shell/frame_window.h"
-#include "shell/image_file_dialogs.h"
 #include "shell/image_canvas.h"
+#include "shell/image_file_dialogs.h"
 #include "shell/image_window.h"
 #include "shell/user_input.h"
 
@@ -40,7 +40,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool AnyOverlay(const ImageRecord& r) { return CountOverlays(r) > 0; }
+bool AnyOverlay(const ImageRecord& r) {
+    return CountOverlays(r) > 0;
+}
 
 // The format a name asks for; overlay side files opened as images are bitmaps.
 std::string SaveFormatFor(const std::string& path) {
@@ -178,10 +180,10 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     }
     const std::string format = SaveFormatFor(name);
     if (format.empty()) {
-        return ReportStatus(frame.prompter(),
-                            Status(kImageError, FileNamePart(name) +
-                                                    ": the extension names no image format "
-                                                    "(TIF, BMP, DIB or RLE)"));
+        return ReportStatus(
+            frame.prompter(),
+            Status(kImageError, FileNamePart(name) + ": the extension names no image format "
+                                                     "(TIF, BMP, DIB or RLE)"));
     }
 
     // The file receives the image with the LUT that is shown; overlays chosen to be merged go
@@ -293,8 +295,8 @@ std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
     const std::array<std::array<char, 4>, 3> rows = {mark(PlaneCreated), mark(PlaneDisplayed),
                                                      mark(PlaneModified)};
     for (size_t k = 0; k < 3; ++k) {
-        std::snprintf(buf, sizeof buf, "%s\t%c  \t%c  \t%c  \t%c", heads[k], rows[k][0],
-                      rows[k][1], rows[k][2], rows[k][3]);
+        std::snprintf(buf, sizeof buf, "%s\t%c  \t%c  \t%c  \t%c", heads[k], rows[k][0], rows[k][1],
+                      rows[k][2], rows[k][3]);
         lines.push_back(buf);
     }
     return lines;

@@ -20,8 +20,8 @@ std::string CaseInsensitiveFilter(const std::string& patterns);
 
 /// What `OpenImageFile` is asked to do.
 struct OpenImageRequest {
-    std::string fileName;       ///< empty: ask the user
-    bool ask = true;            ///< show the open dialog
+    std::string fileName;         ///< empty: ask the user
+    bool ask = true;              ///< show the open dialog
     const QRect* rect = nullptr;  ///< window rectangle in MDI-area coordinates, or none
     double zoom = 1.0;
 };

@@ -17,7 +17,9 @@ namespace {
 constexpr int kMiniatureSide = 64;
 }
 
-bool IsImageWindow(const QWidget* w) { return qobject_cast<const ImageWindow*>(w) != nullptr; }
+bool IsImageWindow(const QWidget* w) {
+    return qobject_cast<const ImageWindow*>(w) != nullptr;
+}
 
 ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     : frame_(frame), doc_(std::move(doc)) {
@@ -39,8 +41,8 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
 
 ImageWindow::~ImageWindow() {
     // The frame re-greys its image commands once this window is gone.
-    QMetaObject::invokeMethod(&frame_, [f = &frame_] { f->UpdateImageCommands(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &frame_, [f = &frame_] { f->UpdateImageCommands(); }, Qt::QueuedConnection);
 }
 
 void ImageWindow::SetImageWindowTitle() {

@@ -13,7 +13,7 @@ class FrameWindow;
 
 class ImageWindow : public QMdiSubWindow {
     Q_OBJECT
-public:
+  public:
     ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc);
     ~ImageWindow() override;
 
@@ -38,11 +38,11 @@ public:
     /// The image or any of the four overlays changed since open or save.
     bool HasChanges() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     FrameWindow& frame_;
     std::unique_ptr<ImageDocument> doc_;
     ImageCanvas* view_;

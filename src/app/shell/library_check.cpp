@@ -76,7 +76,9 @@ const std::vector<LibraryVersion>& LinkedLibraries() {
     return libs;
 }
 
-std::span<const RequiredLibrary> RequiredLibraries() { return kRequired; }
+std::span<const RequiredLibrary> RequiredLibraries() {
+    return kRequired;
+}
 
 std::optional<LibraryVersion> FindLibrary(const std::string& name,
                                           const std::vector<LibraryVersion>& registry) {
@@ -109,7 +111,8 @@ bool CheckLibraryVersion(Prompter& prompter, const std::string& name, int major,
 
 bool CheckLibraryVersions(Prompter& prompter, const std::vector<LibraryVersion>& registry) {
     bool ok = true;
-    for (const auto& r : kRequired) ok = CheckLibraryVersion(prompter, r.name, r.major, r.minor, registry) && ok;
+    for (const auto& r : kRequired)
+        ok = CheckLibraryVersion(prompter, r.name, r.major, r.minor, registry) && ok;
     return ok;
 }
 

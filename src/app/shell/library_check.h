@@ -30,9 +30,8 @@ const std::vector<LibraryVersion>& LinkedLibraries();
 std::span<const RequiredLibrary> RequiredLibraries();
 
 /// A library by name, case-insensitively, with or without an extension ("LIBTIFF.DLL").
-std::optional<LibraryVersion> FindLibrary(const std::string& name,
-                                          const std::vector<LibraryVersion>& registry =
-                                              LinkedLibraries());
+std::optional<LibraryVersion> FindLibrary(
+    const std::string& name, const std::vector<LibraryVersion>& registry = LinkedLibraries());
 
 /// Checks one library: missing, a different major version (20049) or a lower minor version
 /// (20050) is shown in a box captioned "DLL Version Verification" and gives false.

@@ -16,7 +16,8 @@ QtProgress::QtProgress(const QString& title, QWidget* parent)
 
 bool QtProgress::Step(int64_t done, int64_t total) {
     const int64_t span = to_ - from_;
-    const int pct = total > 0 ? static_cast<int>(from_ + span * std::min(done, total) / total) : to_;
+    const int pct =
+        total > 0 ? static_cast<int>(from_ + span * std::min(done, total) / total) : to_;
     box_->setValue(pct);  // pumps events once the box is up
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return box_->wasCanceled();

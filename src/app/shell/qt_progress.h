@@ -10,13 +10,13 @@
 namespace orvel {
 
 class QtProgress : public Progress {
-public:
+  public:
     explicit QtProgress(const QString& title, QWidget* parent = nullptr);
     bool Step(int64_t done, int64_t total) override;
     void SetRange(int fromPercent, int toPercent) override;
     void SetText(const std::string& title, const std::string& line) override;
 
-private:
+  private:
     std::unique_ptr<QProgressDialog> box_;
     int from_ = 0, to_ = 100;
 };

@@ -37,21 +37,29 @@ std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
                   rle = "Run-length bitmap (*.rle)";
     QString selected;
     const QString suffix = QFileInfo(QString::fromStdString(current)).suffix().toLower();
-    if (suffix == "bmp" || suffix == "dib") selected = bmp;
-    else if (suffix == "rle") selected = rle;
-    else selected = tif;
+    if (suffix == "bmp" || suffix == "dib")
+        selected = bmp;
+    else if (suffix == "rle")
+        selected = rle;
+    else
+        selected = tif;
     QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save Image As",
                                                 QString::fromStdString(current),
                                                 tif + ";;" + bmp + ";;" + rle, &selected);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
-        if (selected == bmp) name += ".BMP";
-        else if (selected == rle) name += ".RLE";
-        else name += ".TIF";
+        if (selected == bmp)
+            name += ".BMP";
+        else if (selected == rle)
+            name += ".RLE";
+        else
+            name += ".TIF";
     }
     return name.toStdString();
 }
 
-int DesktopDialogs::RunDialog(QDialog& dialog, int) { return dialog.exec(); }
+int DesktopDialogs::RunDialog(QDialog& dialog, int) {
+    return dialog.exec();
+}
 
 std::unique_ptr<Progress> DesktopDialogs::MakeProgress(const std::string& title) {
     return std::make_unique<QtProgress>(QString::fromStdString(title),

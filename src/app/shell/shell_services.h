@@ -32,7 +32,7 @@ ShellSettings ShellSettingsFrom(const Settings& settings);
 
 /// File choosers and the modal-dialog runner.
 class ShellDialogs {
-public:
+  public:
     virtual ~ShellDialogs() = default;
     /// The image file to open; empty when the user cancelled. `filter` is the pattern list.
     virtual std::string ChooseOpenImage(const std::string& filter) = 0;
@@ -47,7 +47,7 @@ public:
 
 /// The dialogs of the desktop: QFileDialog and QDialog::exec.
 class DesktopDialogs : public ShellDialogs {
-public:
+  public:
     std::string ChooseOpenImage(const std::string& filter) override;
     std::string ChooseSaveImage(const std::string& current) override;
     int RunDialog(QDialog& dialog, int helpContext) override;

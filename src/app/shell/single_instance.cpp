@@ -13,6 +13,8 @@ SingleInstance::SingleInstance(const QString& dir) {
     lock_->setStaleLockTime(0);  // only a dead owner makes the lock stale
 }
 
-bool SingleInstance::Acquire() { return lock_->tryLock(0); }
+bool SingleInstance::Acquire() {
+    return lock_->tryLock(0);
+}
 
 }  // namespace orvel

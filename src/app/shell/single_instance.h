@@ -11,13 +11,13 @@ namespace orvel {
 inline constexpr int kSingleInstanceId = 16710;
 
 class SingleInstance {
-public:
+  public:
     /// `dir` defaults to the user's runtime directory.
     explicit SingleInstance(const QString& dir = {});
     /// True when this process now holds the lock (a stale lock of a dead process is taken over).
     bool Acquire();
 
-private:
+  private:
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -17,7 +17,9 @@ StatusLine::StatusLine(Prompter& prompter, QWidget* parent) : QWidget(parent), p
     setAutoFillBackground(true);
 }
 
-QSize StatusLine::sizeHint() const { return {200, fontMetrics().height() * 2}; }
+QSize StatusLine::sizeHint() const {
+    return {200, fontMetrics().height() * 2};
+}
 
 QString StatusLine::Limit(const QString& text) {
     if (text.size() <= kStatusTextLimit) return text;

@@ -14,7 +14,7 @@ inline constexpr int kStatusTextLimit = 400;
 
 class StatusLine : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit StatusLine(Prompter& prompter, QWidget* parent = nullptr);
 
     /// Shows `text` exactly as given (it is never used as a format again); empty clears the
@@ -26,10 +26,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QString Limit(const QString& text);
     Prompter& prompter_;
     QString text_;

@@ -31,9 +31,15 @@ void EnableUserInput(bool enable) {
     }
 }
 
-int UserInputLockDepth() { return gLockDepth; }
-bool MouseTasksEnabled() { return gMouseTasks; }
-void SetUserInputHook(std::function<void(bool)> hook) { Hook() = std::move(hook); }
+int UserInputLockDepth() {
+    return gLockDepth;
+}
+bool MouseTasksEnabled() {
+    return gMouseTasks;
+}
+void SetUserInputHook(std::function<void(bool)> hook) {
+    Hook() = std::move(hook);
+}
 
 namespace {
 WaitStack& Waits() {

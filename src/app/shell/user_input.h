@@ -20,7 +20,7 @@ void SetUserInputHook(std::function<void(bool enabled)> hook);
 
 /// Scoped lock of the user interface.
 class UserInputLock {
-public:
+  public:
     UserInputLock() { EnableUserInput(false); }
     ~UserInputLock() { EnableUserInput(true); }
     UserInputLock(const UserInputLock&) = delete;
@@ -30,7 +30,7 @@ public:
 /// The hourglass while a long operation runs: StartWait on construction, EndWait on
 /// destruction, so a pair can never be broken.
 class WaitCursor {
-public:
+  public:
     WaitCursor();
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;

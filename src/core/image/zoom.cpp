@@ -17,16 +17,26 @@ int FloorDiv(int v, double zoom) {
     return static_cast<int>(std::floor(v / zoom));
 }
 
-int Cut(double v) { return static_cast<int>(v); }  // toward zero
+int Cut(double v) {
+    return static_cast<int>(v);
+}  // toward zero
 
-int SnapDown(int v, int z) { return z >= 2 ? v - (((v % z) + z) % z) : v; }
-int SnapUp(int v, int z) { return z >= 2 ? SnapDown(v + z - 1, z) : v; }
+int SnapDown(int v, int z) {
+    return z >= 2 ? v - (((v % z) + z) % z) : v;
+}
+int SnapUp(int v, int z) {
+    return z >= 2 ? SnapDown(v + z - 1, z) : v;
+}
 
 }  // namespace
 
-int IntegerZoom(double zoom) { return Cut(zoom + 0.5); }
+int IntegerZoom(double zoom) {
+    return Cut(zoom + 0.5);
+}
 
-int ScrollUnit(double zoom) { return std::max(1, Cut(zoom)); }
+int ScrollUnit(double zoom) {
+    return std::max(1, Cut(zoom));
+}
 
 bool ClientToImage(const ZoomView& v, IntPoint c, IntPoint* image) {
     IntPoint p{FloorDiv(c.x + v.scrollX, v.zoom),
@@ -133,11 +143,21 @@ int ScrollPosition(ScrollAction action, int pos, int maxPos, int clientExtent, d
     const int unit = ScrollUnit(zoom);
     int step = 0;
     switch (action) {
-        case ScrollAction::LineUp: step = -unit; break;
-        case ScrollAction::LineDown: step = unit; break;
-        case ScrollAction::PageUp: step = -(clientExtent / 2) + 1; break;
-        case ScrollAction::PageDown: step = clientExtent / 2 + 1; break;
-        case ScrollAction::Thumb: step = thumb - pos; break;
+        case ScrollAction::LineUp:
+            step = -unit;
+            break;
+        case ScrollAction::LineDown:
+            step = unit;
+            break;
+        case ScrollAction::PageUp:
+            step = -(clientExtent / 2) + 1;
+            break;
+        case ScrollAction::PageDown:
+            step = clientExtent / 2 + 1;
+            break;
+        case ScrollAction::Thumb:
+            step = thumb - pos;
+            break;
     }
     step = (step / unit) * unit;  // toward zero
     return std::clamp(pos + step, 0, std::max(0, maxPos));

@@ -36,8 +36,7 @@ TEST(ClientToImage, PointsOffTheImageNeverMapOntoEdgePixels) {
 TEST(ImageToClient, InvertsClientToImageAtEveryZoom) {
     for (double zoom : {0.0625, 0.125, 0.5, 1.0, 2.0, 4.0, 16.0}) {
         for (int h : {63, 64}) {
-            const ZoomView v = View(zoom, 64, h, zoom >= 1 ? 8 : 0, zoom >= 1 ? 4 : 0, 4000,
-                                    4000);
+            const ZoomView v = View(zoom, 64, h, zoom >= 1 ? 8 : 0, zoom >= 1 ? 4 : 0, 4000, 4000);
             for (IntPoint img : {IntPoint{0, 0}, IntPoint{63, h - 1}, IntPoint{17, 30}}) {
                 IntPoint c, back;
                 ImageToClient(v, img, &c);
@@ -81,11 +80,11 @@ TEST(GetPaintRects, Layouts) {
     const Case cases[] = {
         {"whole image at 1", View(1, 100, 80), {0, 0, 400, 300}, {0, 0, 100, 80, 0, 0, 100, 80}},
         {"snapped outward at 4", View(4, 100, 80), {5, 5, 9, 9}, {4, 4, 8, 8, 1, 77, 2, 2}},
-        {"scrolled at 2",
-         View(2, 100, 80, 20, 10),
-         {0, 0, 40, 20},
-         {0, 0, 40, 20, 10, 65, 20, 10}},
-        {"sixteenth", View(0.0625, 4096, 4096), {0, 0, 400, 300}, {0, 0, 256, 256, 0, 0, 4096, 4096}},
+        {"scrolled at 2", View(2, 100, 80, 20, 10), {0, 0, 40, 20}, {0, 0, 40, 20, 10, 65, 20, 10}},
+        {"sixteenth",
+         View(0.0625, 4096, 4096),
+         {0, 0, 400, 300},
+         {0, 0, 256, 256, 0, 0, 4096, 4096}},
         {"clipped at odd fraction",
          View(0.0625, 100, 100),
          {0, 0, 400, 300},
