@@ -275,6 +275,10 @@ TEST_F(ImageFilesTest, ExitStopsOnCancel) {
 }
 
 TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
+    Dib side = DibCreate(16, 16, 1);
+    side.setColor(1, Rgb{255, 255, 0});
+    MaskSetPixel(side, 2, 2, 1);
+    WriteImage(dir / "a.OV4", side);
     ImageWindow* w = OpenRamp("a.bmp", 16, 16);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(frame->Command(2011), 22676);
@@ -289,6 +293,7 @@ TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
     ASSERT_EQ(frame->imageWindows().size(), 1);
     ImageWindow* fresh = frame->imageWindows()[0];
     EXPECT_FALSE(fresh->record().planes[0].created());
+    EXPECT_EQ(MaskGetPixel(fresh->record().planes[3].hdib, 2, 2), 1);  // side file reloaded
     EXPECT_EQ(fresh->record().zoom, 2);
     EXPECT_FALSE(fresh->HasChanges());
 }

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTest>
@@ -54,6 +55,40 @@ TEST_F(ImageWindowTest, MenuZoomKeepsTheCentrePixelCentred) {
     const IntPoint after = w->view()->CentrePixel();
     EXPECT_NEAR(after.x, before.x, 1);
     EXPECT_NEAR(after.y, before.y, 1);
+}
+
+TEST_F(ImageWindowTest, KeyZoomKeepsThePixelUnderTheMouse) {
+    ImageWindow* w = OpenRamp("a.bmp", 400, 400);
+    ASSERT_NE(w, nullptr);
+    w->resize(300, 300);
+    QApplication::processEvents();
+    ImageCanvas* v = w->view();
+    const QPoint at(40, 50);
+    QCursor::setPos(v->viewport()->mapToGlobal(at));
+    IntPoint before;
+    ASSERT_TRUE(ClientToImage(v->zoomView(), {at.x(), at.y()}, &before));
+    frame->Command(3006, true);
+    QApplication::processEvents();
+    const QPoint now = v->viewport()->mapFromGlobal(QCursor::pos());
+    IntPoint after;
+    ASSERT_TRUE(ClientToImage(v->zoomView(), {now.x(), now.y()}, &after));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ImageWindowTest, ScrollBarActionsTakeTheWindowsSteps) {
+    ImageWindow* w = OpenRamp("a.bmp", 400, 400);
+    ASSERT_NE(w, nullptr);
+    w->resize(300, 300);
+    QApplication::processEvents();
+    ImageCanvas* v = w->view();
+    v->SetZoom(4, {0, 399});
+    QApplication::processEvents();
+    QScrollBar* bar = v->horizontalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), (v->viewport()->width() / 2 + 1) / 4 * 4);
+    const int at = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar->value(), at - 4);
 }
 
 TEST_F(ImageWindowTest, ScrollStepsFollowTheZoom) {
