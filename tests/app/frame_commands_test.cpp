@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
@@ -192,6 +194,15 @@ TEST_F(FrameTest, HelpOpensThePageOfItsContextOrTheIndex) {
     EXPECT_EQ(CurrentModeHelpContext(9), 3);
     for (int page : {49153, 53250, 55303, 54279, 58371, 58372, 57350, 3})
         EXPECT_TRUE(HelpWindow::HasPage(page)) << page;
+    // Every page the index links to is bundled.
+    QFile index(":/help/49153.html");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(index.readAll());
+    QRegularExpression link("href=\"(\\d+)\\.html\"");
+    int links = 0;
+    for (auto it = link.globalMatch(html); it.hasNext(); ++links)
+        EXPECT_TRUE(HelpWindow::HasPage(it.next().captured(1).toInt()));
+    EXPECT_GT(links, 20);
 }
 
 TEST_F(FrameTest, DialogsRunThroughTheRunnerWithTheirHelpContext) {
