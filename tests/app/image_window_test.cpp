@@ -225,6 +225,26 @@ TEST_F(ImageWindowTest, ReplacingImagesKeepsNameZoomAndPlace) {
     EXPECT_TRUE(prompter.ids().empty());
 }
 
+TEST_F(ImageWindowTest, WindowLevelRecordAccess) {
+    ImageWindow* w = OpenRamp("a.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsImageWindow(w));
+    EXPECT_FALSE(IsImageWindow(frame.get()));
+    EXPECT_EQ(GetImageWindowInfo(w, IWI_WIDTH, prompter), 64);
+    EXPECT_EQ(GetImageWindowInfo(w, IWI_HASFILE, prompter), 1);
+    EXPECT_EQ(SetImageWindowInfo(w, 1, IWI_MODIFIED, prompter), 1);
+    EXPECT_EQ(w->record().modified, 1);
+    EXPECT_EQ(GetImageWindowInfo(frame.get(), IWI_HBI, prompter), 0);
+    EXPECT_TRUE(prompter.ids().empty());
+    QPointer<ImageWindow> gone = w;
+    w->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_EQ(GetImageWindowInfo(gone.data(), IWI_HBI, prompter), 0);
+    EXPECT_EQ(SetImageWindowInfo(frame.get(), 1, 14, prompter), 0);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
 TEST_F(ImageWindowTest, MinimisedWindowShowsAMiniature) {
     ImageWindow* w = OpenRamp("a.bmp", 64, 48);
     ASSERT_NE(w, nullptr);

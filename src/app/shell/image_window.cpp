@@ -21,6 +21,16 @@ bool IsImageWindow(const QWidget* w) {
     return qobject_cast<const ImageWindow*>(w) != nullptr;
 }
 
+int32_t GetImageWindowInfo(QWidget* w, int index, Prompter& prompter) {
+    auto* iw = qobject_cast<ImageWindow*>(w);
+    return iw ? GetImageWindowInfo(&iw->record(), index, prompter) : 0;
+}
+
+int SetImageWindowInfo(QWidget* w, int32_t value, int index, Prompter& prompter) {
+    auto* iw = qobject_cast<ImageWindow*>(w);
+    return iw ? SetImageWindowInfo(&iw->record(), value, index, prompter) : 0;
+}
+
 ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     : frame_(frame), doc_(std::move(doc)) {
     setObjectName("ImageWindow");

@@ -52,4 +52,10 @@ class ImageWindow : public QMdiSubWindow {
 /// Whether `w` is an image window.
 bool IsImageWindow(const QWidget* w);
 
+/// The record field `index` of the image window `w`; 0 without a message when `w` is null
+/// or not an image window (an unknown index is reported as the record accessor does).
+int32_t GetImageWindowInfo(QWidget* w, int index, Prompter& prompter);
+/// Stores `value` at `index` in the record of image window `w`; 0 when it is not one.
+int SetImageWindowInfo(QWidget* w, int32_t value, int index, Prompter& prompter);
+
 }  // namespace orvel
