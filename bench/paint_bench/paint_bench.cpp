@@ -59,6 +59,21 @@ int main(int argc, char** argv) {
             const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6 / frames;
             std::printf("paint zoom=%g overlays=%d fps=%.1f ms_per_frame=%.3f\n", zoom,
                         overlay ? 1 : 0, 1000.0 / ms, ms);
+            // A new LUT each frame: the colour table changes (and the composed view is
+            // rebuilt where one is used), the pixels stay.
+            t.restart();
+            int lutFrames = 0;
+            while (t.elapsed() < 1000 || lutFrames < 5) {
+                for (int i = 0; i < 256; ++i)
+                    record.hpal[i] = Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(lutFrames),
+                                         static_cast<uint8_t>(255 - i)};
+                canvas.LutChanged();
+                canvas.viewport()->repaint();
+                ++lutFrames;
+            }
+            const double lutMs = static_cast<double>(t.nsecsElapsed()) / 1e6 / lutFrames;
+            std::printf("lut-change zoom=%g overlays=%d fps=%.1f ms_per_frame=%.3f\n", zoom,
+                        overlay ? 1 : 0, 1000.0 / lutMs, lutMs);
             std::fflush(stdout);
         }
     }

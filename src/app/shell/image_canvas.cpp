@@ -51,12 +51,10 @@ void ImageCanvas::LutChanged() {
         display_.setColorTable(LutColorTable(record_->hpal));
     else if (record_ && display_.format() == QImage::Format_Mono)
         display_.setColorTable(LutColorTable(record_->hpal, 2));
-    composedStep_ = 0;
     viewport()->update();
 }
 
 void ImageCanvas::OverlaysChanged() {
-    composedStep_ = 0;
     viewport()->update();
 }
 
@@ -72,23 +70,25 @@ bool ImageCanvas::UsesComposed() const {
 }
 
 int ImageCanvas::ComposeStep() const {
-    // Zoom 1/n composes n x n blocks into one pixel; at 1 and above the painter enlarges.
-    return record_->zoom < 1.0 ? -static_cast<int>(std::lround(1.0 / record_->zoom)) : 1;
+    // Zoom 1/n shrinks n x n blocks to one pixel; zoom n repeats each pixel n x n times.
+    const double f = record_->zoom;
+    return f < 1.0 ? -static_cast<int>(std::lround(1.0 / f)) : std::max(1, IntegerZoom(f));
 }
 
-const QImage& ImageCanvas::Composed() {
+void ImageCanvas::DrawComposed(QPainter& p, const PaintRects& rects) {
+    // Only the painted rectangle is composed, straight at the zoom, so a LUT or overlay change
+    // costs one client area of work however large the image is.
     const int step = ComposeStep();
-    if (composedStep_ == step && !composed_.isNull()) return composed_;
-    const int w = ComposedSide(record_->width, step), h = ComposedSide(record_->height, step);
-    if (composed_.width() != w || composed_.height() != h)
-        composed_ = QImage(w, h, QImage::Format_RGB32);
-    if (!composed_.isNull()) {
-        ComposeTarget target{reinterpret_cast<uint32_t*>(composed_.bits()),
-                             static_cast<ptrdiff_t>(composed_.bytesPerLine()), true};
-        ComposeDisplay(*record_, {0, 0, record_->width, record_->height}, step, target);
-    }
-    composedStep_ = step;
-    return composed_;
+    const int w = ComposedSide(rects.srcW, step), h = ComposedSide(rects.srcH, step);
+    if (scratch_.width() < w || scratch_.height() < h)
+        scratch_ = QImage(std::max(w, scratch_.width()), std::max(h, scratch_.height()),
+                          QImage::Format_RGB32);
+    if (scratch_.isNull()) return;
+    const ComposeTarget target{reinterpret_cast<uint32_t*>(scratch_.bits()),
+                               static_cast<ptrdiff_t>(scratch_.bytesPerLine()), true};
+    if (!ComposeDisplay(*record_, {rects.srcX, rects.srcY, rects.srcW, rects.srcH}, step, target))
+        return;
+    p.drawImage(QRect(rects.dstX, rects.dstY, rects.dstW, rects.dstH), scratch_, QRect(0, 0, w, h));
 }
 
 ZoomView ImageCanvas::zoomView() const {
@@ -281,15 +281,10 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
             PaintRects rects;
             if (GetPaintRects(v, &pr, &rects) != 0 || rects.empty()) continue;
             const QRect target(rects.dstX, rects.dstY, rects.dstW, rects.dstH);
-            const QRect source = SourceRectOnScreen(rects, record_->height);
             if (UsesComposed()) {
-                const QImage& composed = Composed();
-                const double n = ComposeStep() < 0 ? -ComposeStep() : 1.0;
-                p.drawImage(QRectF(target), composed,
-                            QRectF(source.x() / n, source.y() / n, source.width() / n,
-                                   source.height() / n));
+                DrawComposed(p, rects);
             } else {
-                p.drawImage(target, display_, source);
+                p.drawImage(target, display_, SourceRectOnScreen(rects, record_->height));
             }
             drawn |= target;
         }

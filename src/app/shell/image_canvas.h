@@ -6,6 +6,8 @@
 #include <QImage>
 #include <array>
 
+class QPainter;
+
 #include "image/image_record.h"
 #include "image/zoom.h"
 
@@ -61,17 +63,16 @@ class ImageCanvas : public QAbstractScrollArea {
     void OnBarAction(Qt::Orientation bar, int action);
     void SetOutline(const IntRect& r);
 
-    /// The composed view (image through the LUT with the shown overlays) is used below zoom
-    /// 1, where blocks shrink to one pixel and thin overlay lines must stay visible, and
-    /// whenever an overlay is shown; it is rebuilt lazily after a change.
+    /// The composed view (image through the LUT with the shown overlays, from the overlay
+    /// engine) is painted below zoom 1, where blocks shrink to one pixel and thin overlay
+    /// lines must stay visible, and whenever an overlay is shown.
     bool UsesComposed() const;
     int ComposeStep() const;
-    const QImage& Composed();
+    void DrawComposed(QPainter& p, const PaintRects& rects);
 
     ImageRecord* record_;
     QImage display_;
-    QImage composed_;
-    int composedStep_ = 0;  ///< 0: not valid
+    QImage scratch_;  ///< reused buffer of DrawComposed
     IntRect outline_{};
     bool settingScroll_ = false;
 };
