@@ -102,6 +102,7 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
     ShowStatusBar(settings_.statusBarPresent);
     ApplyCursorWindowShape(settings_.cursorWindowShape);
+    if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
     UpdateImageCommands();
     UpdateDataCommands();
 }
