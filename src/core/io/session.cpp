@@ -1,12 +1,14 @@
 #include "io/session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/file_util.h"
+#include "io/file_names.h"
 
 namespace orvel {
 
@@ -156,6 +158,12 @@ Status LoadSessionFile(const std::string& path, Settings& settings, Session& ses
     return {};
 }
 
+bool IsSessionFileName(const std::string& path) {
+    std::string ext = FileExtension(path);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == kSessionExtension;
+}
+
 Session LastSession(const SettingsFile& file) {
     return ReadSession(file.profile());
 }
@@ -167,6 +175,23 @@ Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings,
     Status s = file.Save(settings);
     if (!s) file.profile() = before;
     return s;
+}
+
+int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
+                             const AskFileName& ask,
+                             const std::function<Status()>& rewriteSettings) {
+    const int q = QuerySaveWorksheet(doc, prompter, ask);
+    if (q != 0) return q;
+    if (!doc.fileName.empty() && doc.fileName != settings.DataWorksheetFile()) {
+        settings.SetDataWorksheetFile(doc.fileName);
+        if (rewriteSettings) {
+            if (Status s = rewriteSettings(); !s) {
+                MessageBoxById(prompter, s.id(), MB_OK | MB_ICONWARNING, s.arg(),
+                               "Session failure");
+            }
+        }
+    }
+    return 0;
 }
 
 RestoreResult RestoreSessionImages(const Session& session, SessionHost& host, int areaWidth,

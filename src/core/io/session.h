@@ -11,12 +11,15 @@
 // default, an item without a file is dropped.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/profile.h"
+#include "base/prompter.h"
 #include "base/settings.h"
+#include "worksheet/worksheet_file.h"
 
 namespace orvel {
 
@@ -85,12 +88,41 @@ Status SaveSessionFile(const std::string& path, const Settings& settings, const 
 /// its session. A missing or unreadable file is 16410 and changes nothing.
 Status LoadSessionFile(const std::string& path, Settings& settings, Session& session);
 
+/// True for the session-file extension in any letter case.
+bool IsSessionFileName(const std::string& path);
+
+/// The path of the last session request, for Save Session As: the first Save Session As of
+/// a run asks for a name (an empty path), later ones reuse the last path.
+class SessionPaths {
+  public:
+    std::string PathForSaveAs() const { return savedOnce_ ? last_ : std::string(); }
+    /// After an Open Session or Save Session As on `path`.
+    void Remember(const std::string& path, bool wasSave) {
+        last_ = path;
+        savedOnce_ = savedOnce_ || wasSave;
+    }
+
+  private:
+    std::string last_;
+    bool savedOnce_ = false;
+};
+
 /// The last session kept in the settings file (read by SettingsFile::Load).
 Session LastSession(const SettingsFile& file);
 /// The exit write: settings and the last session into "ORVEL.INI" in one atomic write; a
 /// failure is reported by the caller (caption 18141 "Session failure") and leaves the old
 /// file intact.
 Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings, const Session& session);
+
+/// The worksheet step of closing the program, after the settings and session were written:
+/// asks to save a modified sheet (QuerySaveWorksheet). When that save gave the sheet a file
+/// name other than `DataWorksheetFile` (the first save of a new sheet), the name is stored
+/// in the settings and `rewriteSettings` writes the settings file again, so the next start
+/// finds the sheet; a failure of that write is reported. Returns 0 (the close goes on),
+/// kCancelled, or the failed save's id (the close stops).
+int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
+                             const AskFileName& ask,
+                             const std::function<Status()>& rewriteSettings);
 
 /// What the program does for a restore: the image-window side of a session.
 class SessionHost {

@@ -215,7 +215,8 @@ void Worksheet::SetColumnTitle(int column, std::string_view title) {
         titles_.erase(column);
     else
         titles_[column] = std::string(title);
-    modified_ = true;
+    // Titles follow the measurement list on every image activation; that is no edit the
+    // user would be asked to save.
     if (onTitleChanged) onTitleChanged(column);
 }
 

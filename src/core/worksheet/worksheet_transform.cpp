@@ -385,16 +385,8 @@ Status RunTransform(Worksheet& sheet, std::string_view program, TransformError* 
             return s;
         }
     }
-    stage.setModified(true);
-    const auto onChanged = std::move(sheet.onChanged);
-    const auto onTitle = std::move(sheet.onTitleChanged);
-    const bool insert = sheet.insertMode();
-    sheet = stage;
-    sheet.setInsertMode(insert);
-    sheet.onChanged = onChanged;
-    sheet.onTitleChanged = onTitle;
+    sheet.TakeContents(std::move(stage));
     sheet.setModified(true);
-    if (sheet.onChanged) sheet.onChanged(-1, -1, -1, -1);
     return {};
 }
 

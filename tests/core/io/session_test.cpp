@@ -154,5 +154,63 @@ TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
     EXPECT_EQ(LastSession(third), one);
 }
 
+TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
+    test::ScratchDir dir;
+    SettingsFile file(dir / "ORVEL.INI");
+    Settings settings;
+    ASSERT_TRUE(file.Load(settings).ok());
+    // Shutdown step 1 wrote the settings while the sheet was still untitled.
+    ASSERT_TRUE(SaveSettingsAndSession(file, settings, {}).ok());
+
+    WorksheetDocument doc;
+    doc.sheet.PutWorksheetValue(0, 0, 1);
+    ScriptedPrompter p{IDYES};
+    int asked = 0;
+    const AskFileName ask = [&](bool, const std::string&) -> std::optional<std::string> {
+        ++asked;
+        return dir / "first.wkz";
+    };
+    int rewrites = 0;
+    const auto rewrite = [&] {
+        ++rewrites;
+        return SaveSettingsAndSession(file, settings, {});
+    };
+    EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rewrites, 1);
+    Settings next;
+    ASSERT_TRUE(SettingsFile(dir / "ORVEL.INI").Load(next).ok());
+    EXPECT_EQ(next.DataWorksheetFile(), dir / "first.wkz");
+
+    // A later exit with the sheet saved under the same name writes nothing more.
+    doc.sheet.PutWorksheetValue(1, 0, 2);
+    p.Push(IDYES);
+    EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), 0);
+    EXPECT_EQ(rewrites, 1);
+    // Cancel stops the close.
+    doc.sheet.PutWorksheetValue(2, 0, 3);
+    p.Push(IDCANCEL);
+    EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), kCancelled);
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(Session, SaveSessionAsAsksOnlyTheFirstTime) {
+    SessionPaths paths;
+    EXPECT_EQ(paths.PathForSaveAs(), "");
+    paths.Remember("/s/opened.ses", false);
+    EXPECT_EQ(paths.PathForSaveAs(), "");  // an open alone does not make a save name
+    paths.Remember("/s/saved.ses", true);
+    EXPECT_EQ(paths.PathForSaveAs(), "/s/saved.ses");
+    paths.Remember("/s/other.ses", false);
+    EXPECT_EQ(paths.PathForSaveAs(), "/s/other.ses");  // the last request's path
+    EXPECT_TRUE(IsSessionFileName("/a/b.SES"));
+    EXPECT_FALSE(IsSessionFileName("/a/b.ses.bak"));
+}
+
 }  // namespace
 }  // namespace orvel

@@ -1,0 +1,144 @@
+#include "worksheet/preference_dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+QDialogButtonBox* Buttons(HelpingDialog* d) {
+    auto* box = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, d);
+    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    QObject::connect(box, &QDialogButtonBox::helpRequested, d,
+                     [d] { emit d->helpRequested(d->helpContext()); });
+    return box;
+}
+QGroupBox* Pair(const QString& title, QRadioButton* a, QRadioButton* b, QWidget* parent) {
+    auto* g = new QGroupBox(title, parent);
+    auto* l = new QHBoxLayout(g);
+    l->addWidget(a);
+    l->addWidget(b);
+    auto* group = new QButtonGroup(g);
+    group->addButton(a);
+    group->addButton(b);
+    return g;
+}
+}  // namespace
+
+MeasurementPreferencesDialog::MeasurementPreferencesDialog(Settings& settings, Prompter& prompter,
+                                                           QWidget* parent)
+    : HelpingDialog(53261, parent), settings_(settings), prompter_(prompter) {
+    setWindowTitle("Measurement Preferences");
+    setObjectName("MS_PREFERENCES");
+    degrees = new QRadioButton("&Degrees", this);
+    radians = new QRadioButton("&Radians", this);
+    streamed = new QRadioButton("&Streamed", this);
+    individual = new QRadioButton("&Individual", this);
+    retainCalibrations = new QCheckBox("Retain calibrations", this);
+    retainCalibrations->setVisible(false);
+    axisSampleFreq = new QLineEdit(QString::number(settings.AxisSampleFreq()), this);
+    axisSampleFreq->setValidator(new QIntValidator(0, 32767, axisSampleFreq));
+    (settings.AnglesInDegrees() ? degrees : radians)->setChecked(true);
+    (settings.XYContinuous() ? streamed : individual)->setChecked(true);
+    retainCalibrations->setChecked(settings.RetainCalibrations());
+
+    auto* freq = new QHBoxLayout;
+    auto* label = new QLabel("&Axis Measurement Sampling Frequency:", this);
+    label->setBuddy(axisSampleFreq);
+    freq->addWidget(label);
+    freq->addWidget(axisSampleFreq);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Pair("Angles", degrees, radians, this));
+    layout->addWidget(Pair("X,Y Measurements", streamed, individual, this));
+    layout->addWidget(retainCalibrations);
+    layout->addLayout(freq);
+    layout->addWidget(Buttons(this));
+}
+
+void MeasurementPreferencesDialog::accept() {
+    bool ok = false;
+    const int freq = axisSampleFreq->text().trimmed().toInt(&ok);
+    if (!ok || freq < 0) {
+        // A numeric field is checked on OK; a bad one is reported and refocused.
+        MessageBoxById(prompter_, 16090, MB_OK | MB_ICONWARNING,
+                       MessageArg("The sampling frequency must be a whole number."));
+        axisSampleFreq->setFocus();
+        axisSampleFreq->selectAll();
+        return;
+    }
+    settings_.SetAnglesInDegrees(degrees->isChecked());
+    settings_.SetXYContinuous(streamed->isChecked());
+    settings_.SetRetainCalibrations(retainCalibrations->isChecked());
+    settings_.SetAxisSampleFreq(freq < 2 ? 1 : freq);
+    QDialog::accept();
+}
+
+SystemPreferencesDialog::SystemPreferencesDialog(Settings& settings, QWidget* parent)
+    : HelpingDialog(53259, parent), settings_(settings) {
+    setWindowTitle("System-Wide Preferences");
+    setObjectName("SY_PREFERENCES");
+    auto box = [this](const char* text, int16_t value) {
+        auto* b = new QCheckBox(text, this);
+        b->setChecked(value != 0);
+        return b;
+    };
+    restoreSession = box("&Restore previous session at start-up", settings.RestoreSession());
+    keepDW = box("Keep data worksheet", settings.KeepDW());
+    keepDW->setVisible(false);
+    noviceWarnings = box("&Novice warnings", settings.NoviceWarnings());
+    confirmModifications = box("&Confirm modifications", settings.ConfirmModifications());
+    techSuppMode = box("&Technical support mode", settings.TechSuppMode());
+    windowAutoTile = box("Automatically &tile windows", settings.WindowAutoTile());
+    openMultipleImages = box("Open &multiple images", settings.OpenMultipleImages());
+    displayUnCal = box("Display &uncalibrated values", settings.DisplayUnCal());
+    zoomResize = box("Resize window on &zoom", settings.ZoomResize());
+    black = new QRadioButton("&Black", this);
+    white = new QRadioButton("W&hite", this);
+    (settings.ImageWindowBackground() == 255 ? white : black)->setChecked(true);
+    auto* layout = new QVBoxLayout(this);
+    for (QCheckBox* b : {restoreSession, keepDW, noviceWarnings, confirmModifications, techSuppMode,
+                         windowAutoTile, openMultipleImages, displayUnCal, zoomResize})
+        layout->addWidget(b);
+    layout->addWidget(Pair("Image \"Cut\" clears to", black, white, this));
+    layout->addWidget(Buttons(this));
+}
+
+void SystemPreferencesDialog::accept() {
+    Settings& s = settings_;
+    s.SetRestoreSession(restoreSession->isChecked());
+    s.SetKeepDW(keepDW->isChecked());
+    s.SetNoviceWarnings(noviceWarnings->isChecked());
+    s.SetConfirmModifications(confirmModifications->isChecked());
+    s.SetTechSuppMode(techSuppMode->isChecked());
+    s.SetWindowAutoTile(windowAutoTile->isChecked());
+    s.SetOpenMultipleImages(openMultipleImages->isChecked());
+    s.SetDisplayUnCal(displayUnCal->isChecked());
+    s.SetZoomResize(zoomResize->isChecked());
+    s.SetImageWindowBackground(white->isChecked() ? 255 : 0);
+    autoTileOn_ = s.WindowAutoTile() != 0;
+    QDialog::accept();
+}
+
+bool ShowPreferences(int kind, Settings& settings, Prompter& prompter, QWidget* parent,
+                     bool* autoTile) {
+    if (kind == 1) {
+        MeasurementPreferencesDialog d(settings, prompter, parent);
+        return d.exec() == QDialog::Accepted;
+    }
+    SystemPreferencesDialog d(settings, parent);
+    const bool ok = d.exec() == QDialog::Accepted;
+    if (autoTile) *autoTile = ok && d.autoTileTurnedOn();
+    return ok;
+}
+
+}  // namespace orvel

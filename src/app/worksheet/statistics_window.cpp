@@ -1,0 +1,81 @@
+#include "worksheet/statistics_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "worksheet/worksheet_model.h"
+
+namespace orvel {
+
+QStringList StatisticsWindow::statisticNames() {
+    return {"Count",   "Missing", "Mean", "Std. Dev.", "Std. Error",
+            "Minimum", "Maximum", "Sum",  "Median"};
+}
+
+StatisticsWindow::StatisticsWindow(WorksheetModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setWindowTitle("Statistics");
+    table_ = new QTableWidget(this);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setRowCount(statisticNames().size());
+    table_->setVerticalHeaderLabels(statisticNames());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table_);
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    connect(&pending_, &QTimer::timeout, this, &StatisticsWindow::refresh);
+    connect(&model_, &WorksheetModel::cellsChanged, this, [this] { pending_.start(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { pending_.start(); });
+    connect(&model_, &QAbstractItemModel::headerDataChanged, this, [this] { pending_.start(); });
+    refresh();
+}
+
+void StatisticsWindow::refresh() {
+    pending_.stop();
+    const Worksheet& sheet = model_.sheet();
+    stats_ = ComputeWorksheetStatistics(sheet);
+    table_->setColumnCount(static_cast<int>(stats_.size()));
+    QStringList headers;
+    for (const ColumnStatistics& s : stats_) {
+        const std::string title = sheet.ColumnTitle(s.column);
+        headers << (QString::number(s.column + 1) +
+                    (title.empty() ? QString() : "\n" + QString::fromStdString(title)));
+    }
+    table_->setHorizontalHeaderLabels(headers);
+    auto number = [&](double v) {
+        return std::isnan(v) ? QString()
+                             : QString::fromStdString(FormatCellNumber(v, sheet.format()));
+    };
+    for (int c = 0; c < static_cast<int>(stats_.size()); ++c) {
+        const ColumnStatistics& s = stats_[static_cast<size_t>(c)];
+        const QString cells[] = {QString::number(s.count),
+                                 QString::number(s.missing),
+                                 number(s.mean),
+                                 number(s.sd),
+                                 number(s.se),
+                                 number(s.min),
+                                 number(s.max),
+                                 number(s.sum),
+                                 number(s.median)};
+        for (int r = 0; r < 9; ++r) {
+            auto* item = table_->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table_->setItem(r, c, item);
+            }
+            item->setText(cells[r]);
+        }
+    }
+}
+
+void StatisticsWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}
+
+}  // namespace orvel
