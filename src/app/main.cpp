@@ -19,6 +19,8 @@
 #include "shell/qt_prompter.h"
 #include "shell/single_instance.h"
 #include "shell/system_info.h"
+#include "shell/worksheet_link.h"
+#include "worksheet/worksheet_controller.h"
 
 using namespace orvel;
 
@@ -81,8 +83,12 @@ int main(int argc, char** argv) {
 
     DesktopDialogs dialogs;
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
+    WorksheetController worksheet(frame.mdiArea(), settings, prompter, &frame);
+    ConnectWorksheet(frame, worksheet, settings, [&] { return settingsFile.Save(settings); });
     frame.saveSettingsAndSession = [&] {
+        worksheet.StoreWindowPlacements();
         settings.SetStatusBarPresent(frame.statusBarShown() ? 1 : 0);
+        settings.SetCursorWindowShape(frame.settings().cursorWindowShape);
         if (Status st = settingsFile.Save(settings); !st) ReportStatus(prompter, st);
     };
     prompter.setOwner(&frame);
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(screenshot)) {
         TakeScreenshot(frame, parser.value(screenshot));
     } else {
+        StartWorksheet(frame, worksheet, settings.RestoreSession() != 0);
         frame.RunStartupChecks();
     }
     return app.exec();

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <fstream>
 

@@ -224,7 +224,13 @@ void FrameWindow::RegisterImageCommand(int id, ImageHandler handler) {
     RefreshStates();
 }
 
+void FrameWindow::RegisterWorksheetCommand(int id, FrameHandler handler) {
+    worksheetHandlers_[id] = std::move(handler);
+    RefreshStates();
+}
+
 bool FrameWindow::IsBuilt(int id) const {
+    if (worksheetHandlers_.count(id)) return true;
     return TargetOf(id) == CommandTarget::Frame ? frameHandlers_.count(id) > 0
                                                 : imageHandlers_.count(id) > 0;
 }
@@ -267,6 +273,10 @@ int FrameWindow::Command(int id, bool viaKey) {
         case CommandTarget::WindowList:
             return 0;
         case CommandTarget::Frame: {
+            if (worksheet_ && mdi_->currentSubWindow() == worksheet_) {
+                const auto ws = worksheetHandlers_.find(id);
+                if (ws != worksheetHandlers_.end()) return ws->second();
+            }
             const auto it = frameHandlers_.find(id);
             return it == frameHandlers_.end() ? 0 : it->second();
         }
@@ -285,6 +295,10 @@ int FrameWindow::ImageCommand(int id, bool viaKey) {
     }
     // The worksheet passes everything but its own Cut, Copy and Delete on to the current
     // image window, and so does any other child.
+    if (active == worksheet_) {
+        const auto ws = worksheetHandlers_.find(id);
+        if (ws != worksheetHandlers_.end()) return ws->second();
+    }
     auto* target = qobject_cast<ImageWindow*>(active);
     if (!target) target = currentImageWindow();
     if (!target) return 0;
@@ -613,6 +627,7 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     for (ImageWindow* w : imageWindows()) w->CloseWithoutAsking();
+    if (closeOthers) closeOthers();
     help_->close();
     event->accept();
 }

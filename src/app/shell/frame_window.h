@@ -43,6 +43,9 @@ class FrameWindow : public QMainWindow {
     void RegisterFrameCommand(int id, FrameHandler handler);
     /// Handlers of commands an image window carries out for its own image.
     void RegisterImageCommand(int id, ImageHandler handler);
+    /// Handlers of the commands the worksheet turns into its own while it is the active child
+    /// (Cut, Copy, Paste, Delete).
+    void RegisterWorksheetCommand(int id, FrameHandler handler);
     /// Whether a handler exists (items without one are greyed, with a tooltip).
     bool IsBuilt(int id) const;
     /// Dispatches command `id` (`viaKey`: it came from an accelerator). Returns 0 or the id
@@ -86,6 +89,8 @@ class FrameWindow : public QMainWindow {
     std::function<bool()> queryCloseWorksheet;
     /// Called first on Exit to store settings and session.
     std::function<void()> saveSettingsAndSession;
+    /// Called on Exit once every window agreed to close (the worksheet's windows close).
+    std::function<void()> closeOthers;
 
     // --- status line, help, dialogs ---
     void SetStatusText(const QString& text);
@@ -130,6 +135,7 @@ class FrameWindow : public QMainWindow {
     std::map<int, CommandAction*> actions_;
     std::map<int, FrameHandler> frameHandlers_;
     std::map<int, ImageHandler> imageHandlers_;
+    std::map<int, FrameHandler> worksheetHandlers_;
     QPointer<QMdiSubWindow> worksheet_;
     QPointer<ImageWindow> current_;
     int mode_ = 5;
