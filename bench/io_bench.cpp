@@ -11,8 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -48,7 +48,8 @@ cv::Mat ToMat(const Dib& d) {
 }
 
 std::string Path(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("orvel_io_bench_") + name)).string();
+    return (std::filesystem::temp_directory_path() / (std::string("orvel_io_bench_") + name))
+        .string();
 }
 
 void Check(const Status& s) {
@@ -88,7 +89,8 @@ void ReadOurs(const std::string& path) {
 void ReadOpenCv(const std::string& path) {
     const cv::Mat m = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (m.empty() || m.channels() != 1) {
-        std::fprintf(stderr, "io_bench: OpenCV read %s as %d channels\n", path.c_str(), m.channels());
+        std::fprintf(stderr, "io_bench: OpenCV read %s as %d channels\n", path.c_str(),
+                     m.channels());
         std::exit(1);
     }
     DoNotOptimize(m.data);
@@ -113,7 +115,9 @@ const Register reg("io", [] {
                      ImageFileRequest w{.path = Path("ours.tif"), .dib = Data().image};
                      Check(ImageFileSave(w));
                  },
-                 [] { cv::imwrite(Path("cv.tif"), Data().mat, {cv::IMWRITE_TIFF_COMPRESSION, 5}); }});
+                 [] {
+                     cv::imwrite(Path("cv.tif"), Data().mat, {cv::IMWRITE_TIFF_COMPRESSION, 5});
+                 }});
     return c;
 });
 

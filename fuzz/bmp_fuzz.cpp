@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (bool rle : {false, true}) {
         Dib again;
-        if (!DecodeBmp(EncodeBmp(d, rle), again, nullptr, limits).ok() || !(again == d)) std::abort();
+        if (!DecodeBmp(EncodeBmp(d, rle), again, nullptr, limits).ok() || !(again == d))
+            std::abort();
     }
     return 0;
 }

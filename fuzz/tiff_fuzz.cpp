@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> file;
     Dib again;
-    if (!EncodeTiff(d, file).ok() || !DecodeTiff(file, again, nullptr, limits).ok() || !SamePicture(again, d))
+    if (!EncodeTiff(d, file).ok() || !DecodeTiff(file, again, nullptr, limits).ok() ||
+        !SamePicture(again, d))
         std::abort();
     return 0;
 }

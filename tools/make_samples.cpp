@@ -25,7 +25,7 @@ using namespace orvel;
 // A small fixed generator (SplitMix64), so that samples never depend on a library's
 // distributions.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed) : s_(seed) {}
     uint64_t Next() {
         uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
@@ -37,17 +37,19 @@ public:
         return lo + (hi - lo) * static_cast<double>(Next() >> 11) / 9007199254740992.0;
     }
 
-private:
+  private:
     uint64_t s_;
 };
 
 struct Cell {
     double cx, cy, rx, ry, angle;
-    double hole;  // hole radius as a fraction of the cell's radius (0 = none)
-    double level; // grey level of the cell body
+    double hole;   // hole radius as a fraction of the cell's radius (0 = none)
+    double level;  // grey level of the cell body
 };
 
-uint8_t Clamp(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t Clamp(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 Dib MakeCells() {
     constexpr int kSide = 512;
@@ -127,7 +129,8 @@ Dib MakePalette() {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const double r = std::hypot(x - 128.0, y - 128.0);
-            v.at(x, y) = static_cast<uint8_t>(static_cast<int>(r * 3 + std::atan2(y - 128.0, x - 128.0) * 20) & 255);
+            v.at(x, y) = static_cast<uint8_t>(
+                static_cast<int>(r * 3 + std::atan2(y - 128.0, x - 128.0) * 20) & 255);
         }
     return dib;
 }
@@ -140,8 +143,8 @@ Dib MakeColour() {
         for (int x = 0; x < kSide; ++x) {
             Bgr& px = v.at(x, y);
             px = {static_cast<uint8_t>(255 - x), static_cast<uint8_t>(y), static_cast<uint8_t>(x)};
-            if (std::hypot(x - 90.0, y - 160.0) < 40) px = {30, 200, 240};      // a yellow disc
-            if (x > 150 && x < 220 && y > 40 && y < 110) px = {200, 60, 40};     // a blue square
+            if (std::hypot(x - 90.0, y - 160.0) < 40) px = {30, 200, 240};    // a yellow disc
+            if (x > 150 && x < 220 && y > 40 && y < 110) px = {200, 60, 40};  // a blue square
         }
     return dib;
 }

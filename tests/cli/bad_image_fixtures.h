@@ -27,23 +27,38 @@ inline std::vector<BadImage> BadImageFixtures() {
     for (uint16_t i = 0; i < entries; ++i) {
         uint8_t* e = wide.data() + ifd + 2 + 12 * i;
         if (GetLe16(e) != 256) continue;
-        if (GetLe16(e + 2) == 3) PutLe16(e + 8, 40000);
-        else PutLe32(e + 8, 40000);
+        if (GetLe16(e + 2) == 3)
+            PutLe16(e + 8, 40000);
+        else
+            PutLe32(e + 8, 40000);
     }
     return {
         {"empty.bmp", {}, "the file is empty"},
-        {"text.bmp", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "neither a BMP nor a TIFF"},
+        {"text.bmp",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
+         "neither a BMP nor a TIFF"},
         {"huge.bmp", BuildBmp({.width = 40000, .height = 2, .bits = 24, .pixels = {0, 0, 0, 0}}),
          "at most 32767"},
-        {"truncated.bmp", BuildBmp({.width = 8, .height = 8, .bits = 8, .table = GreyTable(256), .pixels = {1, 2, 3}}),
+        {"truncated.bmp",
+         BuildBmp(
+             {.width = 8, .height = 8, .bits = 8, .table = GreyTable(256), .pixels = {1, 2, 3}}),
          "truncated"},
-        {"badrun.rle", BuildBmp({.width = 4, .height = 2, .bits = 8, .compression = 1, .table = GreyTable(256),
-                                 .pixels = {9, 1, 0, 1}}),
+        {"badrun.rle",
+         BuildBmp({.width = 4,
+                   .height = 2,
+                   .bits = 8,
+                   .compression = 1,
+                   .table = GreyTable(256),
+                   .pixels = {9, 1, 0, 1}}),
          "leaves the row"},
-        {"badindex.bmp", BuildBmp({.width = 4, .bits = 8, .clrUsed = 2, .table = GreyTable(2), .pixels = {0, 1, 2, 3}}),
+        {"badindex.bmp",
+         BuildBmp(
+             {.width = 4, .bits = 8, .clrUsed = 2, .table = GreyTable(2), .pixels = {0, 1, 2, 3}}),
          "colour index 2"},
-        {"badoffset.bmp", [] {
-             auto b = BuildBmp({.width = 4, .bits = 8, .table = GreyTable(256), .pixels = {0, 1, 2, 3}});
+        {"badoffset.bmp",
+         [] {
+             auto b =
+                 BuildBmp({.width = 4, .bits = 8, .table = GreyTable(256), .pixels = {0, 1, 2, 3}});
              PutLe32(b.data() + 10, 99999);
              return b;
          }(),

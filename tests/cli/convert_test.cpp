@@ -39,7 +39,8 @@ TEST(CliConvert, EverySampleSurvivesEveryFormat) {
     const CliResult info = RunCli("info " + ShellQuote(dir / "cells.rle"));
     EXPECT_NE(info.out.find("compression RLE8"), std::string::npos) << info.out;
     // A 24-bit image cannot be RLE-compressed: written plainly, with a note.
-    const CliResult note = RunCli("convert " + ShellQuote(dir / "colour.bmp") + " " + ShellQuote(dir / "c.rle"));
+    const CliResult note =
+        RunCli("convert " + ShellQuote(dir / "colour.bmp") + " " + ShellQuote(dir / "c.rle"));
     EXPECT_EQ(note.status, 0);
     EXPECT_NE(note.err.find("note: RLE compression needs 8 bits"), std::string::npos) << note.err;
 }
@@ -50,7 +51,8 @@ TEST(CliConvert, BadInputWritesNothing) {
         SCOPED_TRACE(bad.name);
         ASSERT_TRUE(WriteFileAtomic(in / bad.name, bad.bytes).ok());
         for (const char* target : {"out.bmp", "out.tif"}) {
-            const CliResult r = RunCli("convert " + ShellQuote(in / bad.name) + " " + ShellQuote(out / target));
+            const CliResult r =
+                RunCli("convert " + ShellQuote(in / bad.name) + " " + ShellQuote(out / target));
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err.rfind("orvel-cli: Image Error: ", 0), 0u) << r.err;
             EXPECT_NE(r.err.find(bad.says), std::string::npos) << r.err;
@@ -58,10 +60,12 @@ TEST(CliConvert, BadInputWritesNothing) {
         EXPECT_EQ(FilesIn(out.path), 0u);
     }
     const std::string good = std::string(ORVEL_SOURCE_DIR) + "/samples/cells.bmp";
-    const CliResult ext = RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "cells.png"));
+    const CliResult ext =
+        RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "cells.png"));
     EXPECT_EQ(ext.status, 1);
     EXPECT_NE(ext.err.find("cells.png"), std::string::npos) << ext.err;
-    const CliResult noDir = RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "no/such/dir.bmp"));
+    const CliResult noDir =
+        RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "no/such/dir.bmp"));
     EXPECT_EQ(noDir.status, 1);
     EXPECT_EQ(FilesIn(out.path), 0u);
     EXPECT_EQ(RunCli("convert " + ShellQuote(good)).status, 2);

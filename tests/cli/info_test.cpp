@@ -20,10 +20,14 @@ TEST(CliInfo, PrintsTheFactsOfEachSample) {
         const char* format;
     };
     const Case cases[] = {
-        {"cells.bmp", "512 x 512", "bits per pixel: 8", "colour table: grey, 256 entries", "format: BMP, compression none"},
-        {"cells.tif", "512 x 512", "bits per pixel: 8", "colour table: grey, 256 entries", "format: TIF, compression LZW"},
-        {"palette.bmp", "256 x 256", "bits per pixel: 8", "colour table: colour, 256 entries", "format: BMP"},
-        {"palette.tif", "256 x 256", "bits per pixel: 8", "colour table: colour, 256 entries", "format: TIF"},
+        {"cells.bmp", "512 x 512", "bits per pixel: 8", "colour table: grey, 256 entries",
+         "format: BMP, compression none"},
+        {"cells.tif", "512 x 512", "bits per pixel: 8", "colour table: grey, 256 entries",
+         "format: TIF, compression LZW"},
+        {"palette.bmp", "256 x 256", "bits per pixel: 8", "colour table: colour, 256 entries",
+         "format: BMP"},
+        {"palette.tif", "256 x 256", "bits per pixel: 8", "colour table: colour, 256 entries",
+         "format: TIF"},
         {"colour.bmp", "256 x 256", "bits per pixel: 24", "colour table: none", "format: BMP"},
         {"colour.tif", "256 x 256", "bits per pixel: 24", "colour table: none", "format: TIF"},
     };

@@ -27,12 +27,13 @@ int Run(const Args& args) {
             if (!notes.empty()) notes += ',';
             notes += JsonString(n);
         }
-        std::printf("{\"file\":%s,\"format\":%s,\"compression\":%s,\"file_bits_per_pixel\":%d,"
-                    "\"width\":%d,\"height\":%d,\"bits_per_pixel\":%d,\"table\":%s,"
-                    "\"colors\":%d,\"notes\":[%s]}\n",
-                    JsonString(req.path).c_str(), JsonString(req.format).c_str(),
-                    JsonString(req.compression).c_str(), req.fileBits, d.width(), d.height(),
-                    d.bitCount(), JsonString(TableKind(d)).c_str(), d.numColors(), notes.c_str());
+        std::printf(
+            "{\"file\":%s,\"format\":%s,\"compression\":%s,\"file_bits_per_pixel\":%d,"
+            "\"width\":%d,\"height\":%d,\"bits_per_pixel\":%d,\"table\":%s,"
+            "\"colors\":%d,\"notes\":[%s]}\n",
+            JsonString(req.path).c_str(), JsonString(req.format).c_str(),
+            JsonString(req.compression).c_str(), req.fileBits, d.width(), d.height(), d.bitCount(),
+            JsonString(TableKind(d)).c_str(), d.numColors(), notes.c_str());
         return kExitOk;
     }
     std::printf("file: %s\n", req.path.c_str());
@@ -48,7 +49,8 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"info", "width, height, depth, table, format and compression of an image",
+const Register reg({"info",
+                    "width, height, depth, table, format and compression of an image",
                     "usage: orvel-cli info IMAGE [--json]\n\n"
                     "Reads IMAGE (BMP, DIB, RLE or TIFF, chosen by content) and prints its width,\n"
                     "height, bits per pixel, whether its colour table is grey or colour, the\n"
@@ -56,7 +58,9 @@ const Register reg({"info", "width, height, depth, table, format and compression
                     "16-bit image scaled to 8 bits). --json prints one JSON object with the keys\n"
                     "file, format, compression, file_bits_per_pixel, width, height,\n"
                     "bits_per_pixel, table (grey, colour or none), colors and notes.",
-                    {}, {"json"}, &Run});
+                    {},
+                    {"json"},
+                    &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -22,7 +22,9 @@ enum Compression : uint32_t {
     kBiAlphaBitFields = 6,
 };
 
-std::string N(uint64_t v) { return std::to_string(v); }
+std::string N(uint64_t v) {
+    return std::to_string(v);
+}
 
 bool KnownHeaderSize(uint32_t size) {
     return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 || size == 64 ||
@@ -68,7 +70,8 @@ struct RowPoll {
 // Clears the bytes and bits of each row past the last pixel, so that decoded images compare
 // equal however the file filled its padding.
 void ClearPadding(Dib& d) {
-    const size_t used = (static_cast<size_t>(d.width()) * static_cast<size_t>(d.bitCount()) + 7) / 8;
+    const size_t used =
+        (static_cast<size_t>(d.width()) * static_cast<size_t>(d.bitCount()) + 7) / 8;
     const int tailBits = (d.width() * d.bitCount()) % 8;
     const auto lastMask = static_cast<uint8_t>(0xFF00u >> tailBits);
     for (int y = 0; y < d.height(); ++y) {
@@ -133,7 +136,8 @@ Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLim
             if (bits == 8) {
                 std::memset(r, value, count);
             } else {
-                const auto hi = static_cast<uint8_t>(value >> 4), lo = static_cast<uint8_t>(value & 15);
+                const auto hi = static_cast<uint8_t>(value >> 4),
+                           lo = static_cast<uint8_t>(value & 15);
                 for (int k = 0; k < count; ++k) r[k] = (k & 1) ? lo : hi;
             }
             x += count;
@@ -262,13 +266,17 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
         return BadImage(N(bits) + " bits per pixel is not a BMP depth (1, 4, 8, 16, 24 or 32)");
     f.fileBits = static_cast<int>(bits);
     switch (compression) {
-        case kBiRgb: f.compression = "none"; break;
+        case kBiRgb:
+            f.compression = "none";
+            break;
         case kBiRle8:
-            if (bits != 8) return BadImage("RLE8 compression needs 8 bits per pixel, not " + N(bits));
+            if (bits != 8)
+                return BadImage("RLE8 compression needs 8 bits per pixel, not " + N(bits));
             f.compression = "RLE8";
             break;
         case kBiRle4:
-            if (bits != 4) return BadImage("RLE4 compression needs 4 bits per pixel, not " + N(bits));
+            if (bits != 4)
+                return BadImage("RLE4 compression needs 4 bits per pixel, not " + N(bits));
             f.compression = "RLE4";
             break;
         case kBiBitFields:
@@ -277,7 +285,8 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
                 return BadImage("bit-field masks need 16 or 32 bits per pixel, not " + N(bits));
             f.compression = "bit fields";
             break;
-        default: return BadImage("BMP compression " + N(compression) + " is not supported");
+        default:
+            return BadImage("BMP compression " + N(compression) + " is not supported");
     }
     f.topDown = height < 0;
     if (f.topDown) height = -height;

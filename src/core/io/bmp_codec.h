@@ -31,11 +31,11 @@ struct DecodeLimits {
 
 /// What a BMP file held, as opposed to the Dib it became.
 struct BmpFacts {
-    int fileBits = 0;          ///< bits per pixel in the file
-    std::string compression;   ///< "none", "RLE8", "RLE4" or "bit fields"
-    bool topDown = false;      ///< rows stored top row first
-    bool coreHeader = false;   ///< the 12-byte header
-    bool fileHeader = true;    ///< false for a bare packed DIB
+    int fileBits = 0;         ///< bits per pixel in the file
+    std::string compression;  ///< "none", "RLE8", "RLE4" or "bit fields"
+    bool topDown = false;     ///< rows stored top row first
+    bool coreHeader = false;  ///< the 12-byte header
+    bool fileHeader = true;   ///< false for a bare packed DIB
 };
 
 /// True when `data` starts like a BMP file ("BM") or a bare packed DIB (a known header size).

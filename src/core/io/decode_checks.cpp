@@ -24,8 +24,8 @@ Status CheckAllocation(uint64_t bytes, const DecodeLimits& limits, const char* w
     return {};
 }
 
-Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& limits,
-                   Dib& out, std::source_location where) {
+Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& limits, Dib& out,
+                   std::source_location where) {
     if (Status s = CheckImageSides(width, height, where); !s) return s;
     const uint64_t bytes = kInfoHeaderSize + 4 * static_cast<uint64_t>(ColorsForDepth(bits)) +
                            DibStride(static_cast<int>(width), bits) * static_cast<uint64_t>(height);

@@ -31,7 +31,7 @@ Status CheckAllocation(uint64_t bytes, const DecodeLimits& limits, const char* w
 
 /// Checks the sides and the allocation, then makes a zero-filled Dib (16290 when memory
 /// runs out).
-Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& limits,
-                   Dib& out, std::source_location where = std::source_location::current());
+Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& limits, Dib& out,
+                   std::source_location where = std::source_location::current());
 
 }  // namespace orvel

@@ -78,8 +78,10 @@ namespace {
 
 // An open file read with pread; closed on scope exit.
 class InputFile {
-public:
-    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  public:
+    // Non-blocking, so that a named pipe cannot stall the open.
+    explicit InputFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~InputFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -106,7 +108,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -118,6 +120,7 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     InputFile file(request.path);
     if (!file.ok()) return {};
     const int64_t size = file.size();
+    if (size < 0) return BadImage(FileNamePart(request.path) + ": not a regular file");
     if (size < static_cast<int64_t>(kHead)) return {};
     std::vector<uint8_t> head(kHead);
     if (!file.ReadAt(head.data(), head.size(), 0) || !LooksLikeBmp(head) || LooksLikeTiff(head))
@@ -132,7 +135,8 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         const uint64_t n = std::min(slice, total - at);
         if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
             return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
-        if (request.limits.progress && at + n < total && request.limits.progress->Step(at + n, total))
+        if (request.limits.progress && at + n < total &&
+            request.limits.progress->Step(at + n, total))
             return Status::Cancelled();
     }
     if (Status s = FinishBmpDirectRead(r); !s) return NameFile(s, request.path);

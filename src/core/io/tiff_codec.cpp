@@ -16,7 +16,9 @@ namespace orvel {
 
 namespace {
 
-std::string N(uint64_t v) { return std::to_string(v); }
+std::string N(uint64_t v) {
+    return std::to_string(v);
+}
 
 // A file in memory for libtiff's client I/O: read from `data`, or written into `sink`.
 struct MemFile {
@@ -27,7 +29,9 @@ struct MemFile {
     std::string error;  // the first error libtiff reported
 };
 
-MemFile* Mem(thandle_t h) { return static_cast<MemFile*>(h); }
+MemFile* Mem(thandle_t h) {
+    return static_cast<MemFile*>(h);
+}
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     MemFile* m = Mem(h);
@@ -46,7 +50,8 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
     const uint64_t end = m->pos + static_cast<uint64_t>(n);
     try {
         if (end > m->sink->size()) {
-            if (end > m->sink->capacity()) m->sink->reserve(std::max<uint64_t>(end, 2 * m->sink->capacity()));
+            if (end > m->sink->capacity())
+                m->sink->reserve(std::max<uint64_t>(end, 2 * m->sink->capacity()));
             m->sink->resize(end);
         }
     } catch (const std::bad_alloc&) {
@@ -61,15 +66,19 @@ toff_t MemSeek(thandle_t h, toff_t off, int whence) {
     MemFile* m = Mem(h);
     const uint64_t size = m->sink ? m->sink->size() : m->size;
     uint64_t base = 0;
-    if (whence == SEEK_CUR) base = m->pos;
-    else if (whence == SEEK_END) base = size;
+    if (whence == SEEK_CUR)
+        base = m->pos;
+    else if (whence == SEEK_END)
+        base = size;
     const uint64_t to = base + off;  // libtiff passes negative offsets as wrapped values
     if (to > (uint64_t{1} << 40)) return static_cast<toff_t>(-1);
     m->pos = to;
     return to;
 }
 
-int MemClose(thandle_t) { return 0; }
+int MemClose(thandle_t) {
+    return 0;
+}
 
 toff_t MemSize(thandle_t h) {
     MemFile* m = Mem(h);
@@ -97,11 +106,13 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     return 1;
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 // Owns an open TIFF and its options.
 class TiffHandle {
-public:
+  public:
     TiffHandle(MemFile& mem, const char* mode, uint64_t maxAlloc) : mem_(mem) {
         opts_ = TIFFOpenOptionsAlloc();
         const uint64_t cap = std::min<uint64_t>(maxAlloc, std::numeric_limits<tmsize_t>::max());
@@ -133,7 +144,7 @@ public:
         return BadImage(what + (mem_.error.empty() ? "" : " (" + mem_.error + ")"));
     }
 
-private:
+  private:
     MemFile& mem_;
     TIFFOpenOptions* opts_ = nullptr;
     TIFF* tif_ = nullptr;
@@ -141,15 +152,24 @@ private:
 
 std::string PhotometricName(uint16_t p) {
     switch (p) {
-        case PHOTOMETRIC_MINISWHITE: return "min-is-white";
-        case PHOTOMETRIC_MINISBLACK: return "min-is-black";
-        case PHOTOMETRIC_RGB: return "RGB";
-        case PHOTOMETRIC_PALETTE: return "palette";
-        case PHOTOMETRIC_MASK: return "mask";
-        case PHOTOMETRIC_SEPARATED: return "separated";
-        case PHOTOMETRIC_YCBCR: return "YCbCr";
-        case PHOTOMETRIC_CIELAB: return "CIE L*a*b*";
-        default: return "photometric " + N(p);
+        case PHOTOMETRIC_MINISWHITE:
+            return "min-is-white";
+        case PHOTOMETRIC_MINISBLACK:
+            return "min-is-black";
+        case PHOTOMETRIC_RGB:
+            return "RGB";
+        case PHOTOMETRIC_PALETTE:
+            return "palette";
+        case PHOTOMETRIC_MASK:
+            return "mask";
+        case PHOTOMETRIC_SEPARATED:
+            return "separated";
+        case PHOTOMETRIC_YCBCR:
+            return "YCbCr";
+        case PHOTOMETRIC_CIELAB:
+            return "CIE L*a*b*";
+        default:
+            return "photometric " + N(p);
     }
 }
 
@@ -180,8 +200,9 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
         for (uint32_t ty = 0; ty < h; ty += th) {
             for (uint32_t tx = 0; tx < w; tx += tw) {
                 const uint32_t tile = TIFFComputeTile(tif, tx, ty, 0, plane);
-                if (TIFFReadEncodedTile(tif, tile, buf.data(), tileSize) < 0)
-                    return t.Error("TIFF tile " + N(tile) + " cannot be read");
+                const tmsize_t got = TIFFReadEncodedTile(tif, tile, buf.data(), tileSize);
+                if (got < 0) return t.Error("TIFF tile " + N(tile) + " cannot be read");
+                if (got < tileSize) return t.Error("TIFF tile " + N(tile) + " is truncated");
                 const uint32_t rows = std::min(th, h - ty), count = std::min(tw, w - tx);
                 for (uint32_t r = 0; r < rows; ++r)
                     row(ty + r, tx, count, buf.data() + static_cast<size_t>(tileRow) * r);
@@ -222,7 +243,8 @@ inline uint32_t Packed(const uint8_t* s, uint32_t i, int bits) {
 Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits& limits, Dib& d) {
     TIFF* tif = t.get();
     char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg)) return t.Error(std::string("this TIFF cannot be read: ") + emsg);
+    if (!TIFFRGBAImageOK(tif, emsg))
+        return t.Error(std::string("this TIFF cannot be read: ") + emsg);
     const uint64_t bytes = uint64_t{w} * h * 4;
     if (Status s = CheckAllocation(bytes, limits, "the TIFF colour buffer"); !s) return s;
     if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
@@ -232,7 +254,7 @@ Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits&
     } catch (const std::bad_alloc&) {
         return Status(kNoMemoryId);
     }
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 1))
         return t.Error("the TIFF image data cannot be read");
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t* s = raster.data() + static_cast<size_t>(y) * w;
@@ -249,12 +271,15 @@ Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits&
 void SetResolution(TIFF* tif, Dib& d) {
     float xr = 0, yr = 0;
     uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr))
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) ||
+        !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr))
         return;
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     double k = 0;
-    if (unit == RESUNIT_INCH) k = 1 / 0.0254;
-    else if (unit == RESUNIT_CENTIMETER) k = 100;
+    if (unit == RESUNIT_INCH)
+        k = 1 / 0.0254;
+    else if (unit == RESUNIT_CENTIMETER)
+        k = 100;
     auto ppm = [&](float r) -> uint32_t {
         const double v = r * k;
         return (v > 0 && v < 1e9) ? static_cast<uint32_t>(v + 0.5) : 0;
@@ -263,12 +288,69 @@ void SetResolution(TIFF* tif, Dib& d) {
     PutLe32(d.bytes().data() + 28, ppm(yr));
 }
 
+// Turns an image laid down as stored (stored row 0 at the top, stored column 0 at the left)
+// the way the orientation tag says: 2 mirrors, 3 turns half round, 4 flips, 5 to 8 swap rows
+// and columns (5 transposes, 6 turns a quarter clockwise, 7 transverses, 8 turns a quarter
+// anticlockwise). Other values are taken as the default, 1.
+Status Reorient(Dib& d, uint16_t orientation, const DecodeLimits& limits) {
+    if (orientation < 2 || orientation > 8) return {};
+    const int w = d.width(), h = d.height(), bits = d.bitCount();
+    const bool swap = orientation >= 5;
+    const int outW = swap ? h : w, outH = swap ? w : h;
+    Dib o;
+    if (Status s = AllocateDib(outW, outH, bits, limits, o); !s) return s;
+    o.setPalette(d.palette());
+    PutLe32(o.bytes().data() + 24, GetLe32(d.bytes().data() + (swap ? 28 : 24)));
+    PutLe32(o.bytes().data() + 28, GetLe32(d.bytes().data() + (swap ? 24 : 28)));
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* src = d.row(h - 1 - r);
+        for (int c = 0; c < w; ++c) {
+            int x, top;  // where stored (c, r) goes, counting rows from the top
+            switch (orientation) {
+                case 2:
+                    x = w - 1 - c, top = r;
+                    break;
+                case 3:
+                    x = w - 1 - c, top = h - 1 - r;
+                    break;
+                case 4:
+                    x = c, top = h - 1 - r;
+                    break;
+                case 5:
+                    x = r, top = c;
+                    break;
+                case 6:
+                    x = h - 1 - r, top = c;
+                    break;
+                case 7:
+                    x = h - 1 - r, top = w - 1 - c;
+                    break;
+                default:
+                    x = r, top = w - 1 - c;
+                    break;
+            }
+            uint8_t* dst = o.row(outH - 1 - top);
+            if (bits == 8) {
+                dst[x] = src[c];
+            } else if (bits == 24) {
+                std::memcpy(dst + 3 * static_cast<size_t>(x), src + 3 * static_cast<size_t>(c), 3);
+            } else if ((src[c >> 3] >> (7 - (c & 7))) & 1) {
+                dst[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+            }
+        }
+    }
+    d = std::move(o);
+    return {};
+}
+
 }  // namespace
 
 bool LooksLikeTiff(std::span<const uint8_t> data) {
     if (data.size() < 4) return false;
-    const bool ii = data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
-    const bool mm = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+    const bool ii =
+        data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
+    const bool mm =
+        data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
     return ii || mm;
 }
 
@@ -305,25 +387,27 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     f.tiled = TIFFIsTiled(tif) != 0;
     f.planar = planar == PLANARCONFIG_SEPARATE && spp > 1;
     const TIFFCodec* codec = TIFFFindCODEC(compression);
-    f.compression = codec ? codec->name : "compression " + N(compression);
+    f.compression = compression == COMPRESSION_NONE ? "none"  // as BMP files say it
+                    : codec                         ? codec->name
+                                                    : "compression " + N(compression);
     if (!codec || !TIFFIsCODECConfigured(compression))
         return BadImage("TIFF " + f.compression + " is not available");
-    if (!TIFFLastDirectory(tif)) f.notes.push_back("the file holds more than one image; the first was read");
+    if (!TIFFLastDirectory(tif))
+        f.notes.push_back("the file holds more than one image; the first was read");
 
-    const bool upright = orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_BOTLEFT;
-    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-                      spp == 1;
+    // The direct readers lay rows down as stored; Reorient then applies the orientation tag.
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        spp == 1;
     const bool unsignedInt = format == SAMPLEFORMAT_UINT;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
     const bool small = bps == 1 || bps == 2 || bps == 4 || bps == 8;
     // File row r lands on Dib row ToRow(r).
-    auto toRow = [&](uint32_t r) {
-        return static_cast<int>(orientation == ORIENTATION_BOTLEFT ? r : h - 1 - r);
-    };
+    auto toRow = [&](uint32_t r) { return static_cast<int>(h - 1 - r); };
     int64_t done = 0;
     Dib d;
 
-    if (upright && grey && small && unsignedInt) {
+    if (grey && small && unsignedInt) {
         if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
         const uint32_t top = (1u << bps) - 1;
         uint8_t lut[256];
@@ -331,32 +415,36 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
             const uint32_t g = (v * 255 + top / 2) / top;
             lut[v] = static_cast<uint8_t>(invert ? 255 - g : g);
         }
-        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
-                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-            uint8_t* dst = d.row(toRow(r));
-            if (bps == 1 && x0 % 8 != 0) {  // a tile width that is not a byte multiple
-                for (uint32_t i = 0; i < n; ++i) {
-                    const uint32_t x = x0 + i;
-                    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
-                    if ((Packed(src, i, 1) != 0) != invert) dst[x >> 3] |= mask;
-                    else dst[x >> 3] &= static_cast<uint8_t>(~mask);
+        Status s = ForEachSegment(
+            t, w, h, 0, limits, done, h,
+            [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                uint8_t* dst = d.row(toRow(r));
+                if (bps == 1 && x0 % 8 != 0) {  // a tile width that is not a byte multiple
+                    for (uint32_t i = 0; i < n; ++i) {
+                        const uint32_t x = x0 + i;
+                        const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+                        if ((Packed(src, i, 1) != 0) != invert)
+                            dst[x >> 3] |= mask;
+                        else
+                            dst[x >> 3] &= static_cast<uint8_t>(~mask);
+                    }
+                } else if (bps == 1) {
+                    const size_t bytes = (n + 7) / 8;
+                    uint8_t* q = dst + x0 / 8;
+                    if (invert)
+                        for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(~src[i]);
+                    else
+                        std::memcpy(q, src, bytes);
+                } else if (bps == 8) {
+                    if (invert)
+                        for (uint32_t i = 0; i < n; ++i)
+                            dst[x0 + i] = static_cast<uint8_t>(255 - src[i]);
+                    else
+                        std::memcpy(dst + x0, src, n);
+                } else {
+                    for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = lut[Packed(src, i, bps)];
                 }
-            } else if (bps == 1) {
-                const size_t bytes = (n + 7) / 8;
-                uint8_t* q = dst + x0 / 8;
-                if (invert)
-                    for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(~src[i]);
-                else
-                    std::memcpy(q, src, bytes);
-            } else if (bps == 8) {
-                if (invert)
-                    for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = static_cast<uint8_t>(255 - src[i]);
-                else
-                    std::memcpy(dst + x0, src, n);
-            } else {
-                for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = lut[Packed(src, i, bps)];
-            }
-        });
+            });
         if (!s) return s;
         if (bps == 1) {  // clear the bits past the last pixel
             const int tail = static_cast<int>(w % 8);
@@ -366,9 +454,9 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
                 std::memset(r + (w + 7) / 8, 0, d.stride() - (w + 7) / 8);
             }
         }
-    } else if (upright && grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
+    } else if (grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
         // Two passes: the range first, then the scaling.
-        if (Status s = CheckAllocation(uint64_t{w} * h * 2, limits, "the 16-bit TIFF buffer"); !s)
+        if (Status s = CheckAllocation(uint64_t{w} * h * 4, limits, "the 16-bit TIFF buffer"); !s)
             return s;
         if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
         std::vector<int32_t> raw;
@@ -380,13 +468,13 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         const bool isSigned = format == SAMPLEFORMAT_INT;
         Status s = ForEachSegment(t, w, h, 0, limits, done, 2 * int64_t{h},
                                   [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-            int32_t* q = raw.data() + static_cast<size_t>(r) * w + x0;
-            for (uint32_t i = 0; i < n; ++i) {
-                uint16_t v;
-                std::memcpy(&v, src + 2 * i, 2);
-                q[i] = isSigned ? static_cast<int16_t>(v) : v;
-            }
-        });
+                                      int32_t* q = raw.data() + static_cast<size_t>(r) * w + x0;
+                                      for (uint32_t i = 0; i < n; ++i) {
+                                          uint16_t v;
+                                          std::memcpy(&v, src + 2 * i, 2);
+                                          q[i] = isSigned ? static_cast<int16_t>(v) : v;
+                                      }
+                                  });
         if (!s) return s;
         const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
         const int64_t mn = *lo, mx = *hi, span = mx - mn;
@@ -402,7 +490,7 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
         f.notes.push_back("16-bit grey was scaled to 8 bits: " + std::to_string(mn) + " … " +
                           std::to_string(mx) + " became 0 … 255");
-    } else if (upright && photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
+    } else if (photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
         uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
             return t.Error("the TIFF palette image has no colour map");
@@ -422,52 +510,60 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
         Status s = ForEachSegment(t, w, h, 0, limits, done, h,
                                   [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-            if (bps == 1) {  // keeps its depth, like a 1-bit BMP
-                uint8_t* q = d.row(toRow(r));
-                for (uint32_t i = 0; i < n; ++i) {
-                    const uint32_t x = x0 + i;
-                    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
-                    if (Packed(src, i, 1)) q[x >> 3] |= mask;
-                    else q[x >> 3] &= static_cast<uint8_t>(~mask);
-                }
-            } else if (bps == 8) {
-                std::memcpy(d.row(toRow(r)) + x0, src, n);
-            } else {
-                uint8_t* dst = d.row(toRow(r)) + x0;
-                for (uint32_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(Packed(src, i, bps));
-            }
-        });
+                                      if (bps == 1) {  // keeps its depth, like a 1-bit BMP
+                                          uint8_t* q = d.row(toRow(r));
+                                          for (uint32_t i = 0; i < n; ++i) {
+                                              const uint32_t x = x0 + i;
+                                              const auto mask =
+                                                  static_cast<uint8_t>(0x80u >> (x & 7));
+                                              if (Packed(src, i, 1))
+                                                  q[x >> 3] |= mask;
+                                              else
+                                                  q[x >> 3] &= static_cast<uint8_t>(~mask);
+                                          }
+                                      } else if (bps == 8) {
+                                          std::memcpy(d.row(toRow(r)) + x0, src, n);
+                                      } else {
+                                          uint8_t* dst = d.row(toRow(r)) + x0;
+                                          for (uint32_t i = 0; i < n; ++i)
+                                              dst[i] = static_cast<uint8_t>(Packed(src, i, bps));
+                                      }
+                                  });
         if (!s) return s;
-    } else if (upright && photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
+    } else if (photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
         if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
         if (!f.planar) {
             Status s = ForEachSegment(t, w, h, 0, limits, done, h,
                                       [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0);
-                for (uint32_t i = 0; i < n; ++i, src += spp, dst += 3) {
-                    dst[0] = src[2];
-                    dst[1] = src[1];
-                    dst[2] = src[0];
-                }
-            });
+                                          uint8_t* dst =
+                                              d.row(toRow(r)) + 3 * static_cast<size_t>(x0);
+                                          for (uint32_t i = 0; i < n; ++i, src += spp, dst += 3) {
+                                              dst[0] = src[2];
+                                              dst[1] = src[1];
+                                              dst[2] = src[0];
+                                          }
+                                      });
             if (!s) return s;
         } else {
             for (uint16_t c = 0; c < 3; ++c) {
                 const int at = 2 - c;  // R, G, B into B, G, R order
-                Status s = ForEachSegment(t, w, h, c, limits, done, 3 * int64_t{h},
-                                          [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                    uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0) + at;
-                    for (uint32_t i = 0; i < n; ++i) dst[3 * i] = src[i];
-                });
+                Status s = ForEachSegment(
+                    t, w, h, c, limits, done, 3 * int64_t{h},
+                    [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                        uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0) + at;
+                        for (uint32_t i = 0; i < n; ++i) dst[3 * i] = src[i];
+                    });
                 if (!s) return s;
             }
         }
     } else {
-        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;
+        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;  // orients by itself
         f.notes.push_back("the " + N(bps) + "-bit " + f.photometric + " image (" + N(spp) +
                           " samples per pixel) was converted to 24-bit colour");
+        orientation = ORIENTATION_TOPLEFT;
     }
     SetResolution(tif, d);
+    if (Status s = Reorient(d, orientation, limits); !s) return s;
     if (facts) *facts = std::move(f);
     out = std::move(d);
     return {};

@@ -5,9 +5,10 @@
 // of 2, 4 and 8 bits 8-bit grey images (min-is-white is turned into min-is-black, so that
 // pixel values are brightness); 16-bit grey is scaled to 8 bits by its actual minimum and
 // maximum, and a note says so. Palette images of 2 to 8 bits become 8-bit images with that
-// table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes 24 bits. Strips or
-// tiles and every compression libtiff was built with are read. Anything else goes through
-// libtiff's RGBA reader to 24 bits. Rows land bottom-up like every Dib.
+// table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes
+// 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything else
+// goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors,
+// half and quarter turns), and rows land bottom-up like every Dib's.
 //
 // Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
 // palette image for any other table (so values and colours come back exactly), at 1 or 8
@@ -29,10 +30,10 @@ namespace orvel {
 struct TiffFacts {
     int bitsPerSample = 0;
     int samplesPerPixel = 0;
-    std::string photometric;   ///< "min-is-black", "min-is-white", "palette", "RGB", …
-    std::string compression;   ///< libtiff's codec name, e.g. "None", "LZW", "PackBits"
+    std::string photometric;  ///< "min-is-black", "min-is-white", "palette", "RGB", …
+    std::string compression;  ///< "none", or libtiff's codec name, e.g. "LZW", "PackBits"
     bool tiled = false;
-    bool planar = false;       ///< samples stored in separate planes
+    bool planar = false;             ///< samples stored in separate planes
     std::vector<std::string> notes;  ///< what reading changed (scaling, conversions)
 };
 

@@ -15,22 +15,22 @@
 
 namespace orvel::test {
 
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 1;
     int32_t height = 1;
     uint16_t bits = 8;
     uint16_t planes = 1;
     uint32_t compression = 0;
     uint32_t clrUsed = 0;
-    uint32_t headerSize = 40;          ///< 12 writes the old core header
-    std::vector<uint32_t> table;       ///< entries 0x00RRGGBB, as many as given
-    std::vector<uint32_t> masks;       ///< written right after the header
-    std::vector<uint8_t> pixels;       ///< as stored in the file
-    int64_t offBits = -1;              ///< -1: right after the table
+    uint32_t headerSize = 40;     ///< 12 writes the old core header
+    std::vector<uint32_t> table;  ///< entries 0x00RRGGBB, as many as given
+    std::vector<uint32_t> masks;  ///< written right after the header
+    std::vector<uint8_t> pixels;  ///< as stored in the file
+    int64_t offBits = -1;         ///< -1: right after the table
     bool fileHeader = true;
 };
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> BuildBmp(const BmpFields& s) {
     std::vector<uint8_t> h(s.headerSize, 0);
     PutLe32(h.data(), s.headerSize);
     if (s.headerSize == 12) {
@@ -65,7 +65,8 @@ inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
         out[1] = 'M';
         PutLe32(out.data() + 2, static_cast<uint32_t>(out.size()));
         PutLe32(out.data() + 10,
-                static_cast<uint32_t>(s.offBits >= 0 ? s.offBits : 14 + static_cast<int64_t>(h.size())));
+                static_cast<uint32_t>(s.offBits >= 0 ? s.offBits
+                                                     : 14 + static_cast<int64_t>(h.size())));
     }
     std::copy(h.begin(), h.end(), out.begin() + static_cast<ptrdiff_t>(head));
     std::copy(s.pixels.begin(), s.pixels.end(),
@@ -91,7 +92,8 @@ inline void MaybeSaveSeed(std::string name, const std::vector<uint8_t>& bytes) {
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
     std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace orvel::test

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
 #include "base/bytes.h"
 #include "base/file_util.h"
-#include <unistd.h>
 
 namespace orvel::test {
 namespace {
@@ -54,8 +54,8 @@ TEST(ImageFile, SaveChoosesTheFormatByExtensionAndOpenByContent) {
         const char* compression;
     };
     const Case cases[] = {
-        {"a.bmp", "", "BM", "none"},   {"b.DIB", "", "BM", "none"}, {"c.rle", "", "BM", "RLE8"},
-        {"d.tif", "", "II", "LZW"},    {"e.TIFF", "", "II", "LZW"}, {"f.img", "BMP", "BM", "none"},
+        {"a.bmp", "", "BM", "none"}, {"b.DIB", "", "BM", "none"}, {"c.rle", "", "BM", "RLE8"},
+        {"d.tif", "", "II", "LZW"},  {"e.TIFF", "", "II", "LZW"}, {"f.img", "BMP", "BM", "none"},
         {"g", "TIF", "II", "LZW"},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,8 @@ TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(s.id(), 16410);
     EXPECT_NE(s.arg().text().find("nothing.bmp"), std::string::npos);
 
-    ASSERT_TRUE(WriteFileAtomic(dir / "junk.bmp", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}).ok());
+    ASSERT_TRUE(
+        WriteFileAtomic(dir / "junk.bmp", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}).ok());
     ImageFileRequest junk{.path = dir / "junk.bmp"};
     s = ImageFileOpen(junk);
     EXPECT_EQ(s.id(), 16410);
@@ -108,7 +109,8 @@ TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
     const auto before = Bytes(first.path);
     const size_t files = FilesIn(dir.path);
     CancelAfter cancel(1);
-    ImageFileRequest again{.path = first.path, .dib = Grey(2000, 1000), .limits = {.progress = &cancel}};
+    ImageFileRequest again{
+        .path = first.path, .dib = Grey(2000, 1000), .limits = {.progress = &cancel}};
     EXPECT_TRUE(ImageFileSave(again).cancelled());
     EXPECT_EQ(Bytes(first.path), before);
     EXPECT_EQ(FilesIn(dir.path), files);
@@ -163,8 +165,9 @@ TEST(ImageFile, BundledSamplesOpen) {
         int width, height, bits;
         bool grey;
     };
-    const Case cases[] = {
-        {"cells", 512, 512, 8, true}, {"palette", 256, 256, 8, false}, {"colour", 256, 256, 24, false}};
+    const Case cases[] = {{"cells", 512, 512, 8, true},
+                          {"palette", 256, 256, 8, false},
+                          {"colour", 256, 256, 24, false}};
     for (const Case& c : cases) {
         Dib twins[2];
         int i = 0;

@@ -21,7 +21,7 @@ namespace {
 
 // A TIFF fixture written with libtiff itself. `sample(x, r, c)` gives sample c of pixel x in
 // file row r (row 0 is the top row of the file).
-struct TiffSpec {
+struct TiffFields {
     const char* name;
     uint32_t width = 5, height = 3;
     uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
@@ -30,11 +30,13 @@ struct TiffSpec {
     std::function<uint32_t(uint32_t x, uint32_t r, uint32_t c)> sample;
     std::vector<uint16_t> colormap;  // red, green, blue, each 2^bits entries
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
-std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
+std::vector<uint8_t> WriteFixture(const TiffFields& s) {
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("orvel_tiff_fixture_" + std::to_string(::getpid()) + ".tif")).string();
+                              ("orvel_tiff_fixture_" + std::to_string(::getpid()) + ".tif"))
+                                 .string();
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tif, nullptr);
     if (!tif) return {};
@@ -46,6 +48,7 @@ std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planar);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, s.compression);
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.sampleFormat);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, s.orientation);
     if (s.samples == 4) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -85,8 +88,10 @@ std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
             for (uint32_t ty = 0; ty < s.height; ty += 16)
                 for (uint32_t tx = 0; tx < s.width; tx += 16) {
                     std::fill(tile.begin(), tile.end(), 0);
-                    for (uint32_t r = 0; r < 16; ++r) pack(ty + r, p, tx, 16, tile.data() + rowBytes * r);
-                    EXPECT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, static_cast<uint16_t>(p)), 0);
+                    for (uint32_t r = 0; r < 16; ++r)
+                        pack(ty + r, p, tx, 16, tile.data() + rowBytes * r);
+                    EXPECT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, static_cast<uint16_t>(p)),
+                              0);
                 }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
@@ -100,13 +105,18 @@ std::vector<uint8_t> WriteFixture(const TiffSpec& s) {
     }
     TIFFClose(tif);
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     std::remove(path.c_str());
     return bytes;
 }
 
-uint32_t Grey(uint32_t x, uint32_t r, uint32_t) { return 40 * r + 7 * x + 3; }
-uint32_t Rgb3(uint32_t x, uint32_t r, uint32_t c) { return c == 3 ? 128 : 50 * c + 10 * r + x; }
+uint32_t Grey(uint32_t x, uint32_t r, uint32_t) {
+    return 40 * r + 7 * x + 3;
+}
+uint32_t Rgb3(uint32_t x, uint32_t r, uint32_t c) {
+    return c == 3 ? 128 : 50 * c + 10 * r + x;
+}
 
 std::vector<uint16_t> Colormap(int entries) {
     std::vector<uint16_t> m(3 * static_cast<size_t>(entries));
@@ -122,7 +132,7 @@ std::vector<uint16_t> Colormap(int entries) {
 // and with the pixel values the kind implies.
 TEST(TiffCodec, EveryKindLandsBottomUp) {
     struct Case {
-        TiffSpec spec;
+        TiffFields fields;
         int dibBits;
         std::function<int32_t(uint32_t x, uint32_t r)> expect;  // DibGetPixel value
     };
@@ -133,80 +143,178 @@ TEST(TiffCodec, EveryKindLandsBottomUp) {
     };
     const std::vector<Case> cases = {
         {{.name = "grey 8 min-is-black", .sample = Grey}, 8, grey},
-        {{.name = "grey 8 min-is-white LZW", .photometric = PHOTOMETRIC_MINISWHITE,
-          .compression = COMPRESSION_LZW, .sample = Grey},
-         8, [&](uint32_t x, uint32_t r) { return 255 - grey(x, r); }},
-        {{.name = "grey 8 tiled Deflate", .compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true,
+        {{.name = "grey 8 min-is-white LZW",
+          .photometric = PHOTOMETRIC_MINISWHITE,
+          .compression = COMPRESSION_LZW,
           .sample = Grey},
-         8, grey},
-        {{.name = "grey 8 PackBits, wider than a tile", .width = 37, .height = 20,
-          .compression = COMPRESSION_PACKBITS, .sample = [](uint32_t x, uint32_t r, uint32_t) { return x * 6 + r; }},
-         8, [](uint32_t x, uint32_t r) { return static_cast<int32_t>(x * 6 + r); }},
-        {{.name = "grey 1 min-is-black", .width = 11, .bits = 1,
+         8,
+         [&](uint32_t x, uint32_t r) { return 255 - grey(x, r); }},
+        {{.name = "grey 8 tiled Deflate",
+          .compression = COMPRESSION_ADOBE_DEFLATE,
+          .tiled = true,
+          .sample = Grey},
+         8,
+         grey},
+        {{.name = "grey 8 PackBits, wider than a tile",
+          .width = 37,
+          .height = 20,
+          .compression = COMPRESSION_PACKBITS,
+          .sample = [](uint32_t x, uint32_t r, uint32_t) { return x * 6 + r; }},
+         8,
+         [](uint32_t x, uint32_t r) { return static_cast<int32_t>(x * 6 + r); }},
+        {{.name = "grey 1 min-is-black",
+          .width = 11,
+          .bits = 1,
           .sample = [&](uint32_t x, uint32_t r, uint32_t) { return bit(x, r); }},
-         1, [&](uint32_t x, uint32_t r) { return static_cast<int32_t>(bit(x, r)); }},
-        {{.name = "grey 1 min-is-white G4 tiled", .width = 21, .bits = 1,
-          .photometric = PHOTOMETRIC_MINISWHITE, .compression = COMPRESSION_CCITTFAX4, .tiled = true,
+         1,
+         [&](uint32_t x, uint32_t r) { return static_cast<int32_t>(bit(x, r)); }},
+        {{.name = "grey 1 min-is-white G4 tiled",
+          .width = 21,
+          .bits = 1,
+          .photometric = PHOTOMETRIC_MINISWHITE,
+          .compression = COMPRESSION_CCITTFAX4,
+          .tiled = true,
           .sample = [&](uint32_t x, uint32_t r, uint32_t) { return bit(x, r); }},
-         1, [&](uint32_t x, uint32_t r) { return static_cast<int32_t>(1 - bit(x, r)); }},
-        {{.name = "grey 4", .bits = 4, .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x + 5 * r) % 16; }},
-         8, [](uint32_t x, uint32_t r) { return static_cast<int32_t>((x + 5 * r) % 16 * 17); }},
-        {{.name = "palette 8", .photometric = PHOTOMETRIC_PALETTE, .sample = Grey, .colormap = Colormap(256)},
-         8, grey},
-        {{.name = "palette 4 tiled", .bits = 4, .photometric = PHOTOMETRIC_PALETTE, .tiled = true,
-          .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x + r) % 16; }, .colormap = Colormap(16)},
-         8, [](uint32_t x, uint32_t r) { return static_cast<int32_t>((x + r) % 16); }},
-        {{.name = "RGB contiguous", .samples = 3, .photometric = PHOTOMETRIC_RGB, .sample = Rgb3}, 24, rgb},
-        {{.name = "RGB planar LZW", .samples = 3, .photometric = PHOTOMETRIC_RGB,
-          .planar = PLANARCONFIG_SEPARATE, .compression = COMPRESSION_LZW, .sample = Rgb3},
-         24, rgb},
-        {{.name = "RGB planar tiled", .width = 20, .samples = 3, .photometric = PHOTOMETRIC_RGB,
-          .planar = PLANARCONFIG_SEPARATE, .tiled = true, .sample = Rgb3},
-         24, rgb},
-        {{.name = "RGBA contiguous", .samples = 4, .photometric = PHOTOMETRIC_RGB, .sample = Rgb3}, 24, rgb},
-        {{.name = "RGB 16 bits through RGBA", .bits = 16, .samples = 3, .photometric = PHOTOMETRIC_RGB,
+         1,
+         [&](uint32_t x, uint32_t r) { return static_cast<int32_t>(1 - bit(x, r)); }},
+        {{.name = "grey 4",
+          .bits = 4,
+          .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x + 5 * r) % 16; }},
+         8,
+         [](uint32_t x, uint32_t r) { return static_cast<int32_t>((x + 5 * r) % 16 * 17); }},
+        {{.name = "palette 8",
+          .photometric = PHOTOMETRIC_PALETTE,
+          .sample = Grey,
+          .colormap = Colormap(256)},
+         8,
+         grey},
+        {{.name = "palette 4 tiled",
+          .bits = 4,
+          .photometric = PHOTOMETRIC_PALETTE,
+          .tiled = true,
+          .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x + r) % 16; },
+          .colormap = Colormap(16)},
+         8,
+         [](uint32_t x, uint32_t r) { return static_cast<int32_t>((x + r) % 16); }},
+        {{.name = "RGB contiguous", .samples = 3, .photometric = PHOTOMETRIC_RGB, .sample = Rgb3},
+         24,
+         rgb},
+        {{.name = "RGB planar LZW",
+          .samples = 3,
+          .photometric = PHOTOMETRIC_RGB,
+          .planar = PLANARCONFIG_SEPARATE,
+          .compression = COMPRESSION_LZW,
+          .sample = Rgb3},
+         24,
+         rgb},
+        {{.name = "RGB planar tiled",
+          .width = 20,
+          .samples = 3,
+          .photometric = PHOTOMETRIC_RGB,
+          .planar = PLANARCONFIG_SEPARATE,
+          .tiled = true,
+          .sample = Rgb3},
+         24,
+         rgb},
+        {{.name = "RGBA contiguous", .samples = 4, .photometric = PHOTOMETRIC_RGB, .sample = Rgb3},
+         24,
+         rgb},
+        {{.name = "RGB 16 bits through RGBA",
+          .bits = 16,
+          .samples = 3,
+          .photometric = PHOTOMETRIC_RGB,
           .sample = [](uint32_t x, uint32_t r, uint32_t c) { return 257 * Rgb3(x, r, c); }},
-         24, rgb},
+         24,
+         rgb},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec.name);
-        const std::vector<uint8_t> file = WriteFixture(c.spec);
-        MaybeSaveSeed(std::string(c.spec.name) + ".tif", file);
+        SCOPED_TRACE(c.fields.name);
+        const std::vector<uint8_t> file = WriteFixture(c.fields);
+        MaybeSaveSeed(std::string(c.fields.name) + ".tif", file);
         Dib d;
         TiffFacts facts;
         const Status s = DecodeTiff(file, d, &facts);
         ASSERT_TRUE(s.ok()) << s.arg().text();
         EXPECT_EQ(d.bitCount(), c.dibBits);
-        ASSERT_EQ(d.width(), static_cast<int>(c.spec.width));
-        ASSERT_EQ(d.height(), static_cast<int>(c.spec.height));
-        const uint32_t h = c.spec.height;
+        ASSERT_EQ(d.width(), static_cast<int>(c.fields.width));
+        ASSERT_EQ(d.height(), static_cast<int>(c.fields.height));
+        const uint32_t h = c.fields.height;
         for (uint32_t r = 0; r < h; ++r)
-            for (uint32_t x = 0; x < c.spec.width; ++x)
-                ASSERT_EQ(DibGetPixel(d, static_cast<int>(x), static_cast<int>(h - 1 - r)), c.expect(x, r))
+            for (uint32_t x = 0; x < c.fields.width; ++x)
+                ASSERT_EQ(DibGetPixel(d, static_cast<int>(x), static_cast<int>(h - 1 - r)),
+                          c.expect(x, r))
                     << "x " << x << " file row " << r;
-        if (c.spec.photometric == PHOTOMETRIC_PALETTE) {
+        if (c.fields.photometric == PHOTOMETRIC_PALETTE) {
             EXPECT_EQ(d.color(3), (Rgb{48, 252, 1}));
             EXPECT_FALSE(DibIsGray(d));
         } else if (c.dibBits == 8) {
             EXPECT_TRUE(DibIsGray8(d));
         }
-        EXPECT_EQ(facts.tiled, c.spec.tiled);
+        EXPECT_EQ(facts.tiled, c.fields.tiled);
+    }
+}
+
+// The stored raster is 0 1 2 / 10 11 12 (top row first); each orientation shows it turned.
+TEST(TiffCodec, OrientationTagTurnsTheImage) {
+    struct Case {
+        uint16_t orientation;
+        std::vector<std::vector<int>> shown;  // top row first
+    };
+    const Case cases[] = {
+        {ORIENTATION_TOPLEFT, {{0, 1, 2}, {10, 11, 12}}},
+        {ORIENTATION_TOPRIGHT, {{2, 1, 0}, {12, 11, 10}}},
+        {ORIENTATION_BOTRIGHT, {{12, 11, 10}, {2, 1, 0}}},
+        {ORIENTATION_BOTLEFT, {{10, 11, 12}, {0, 1, 2}}},
+        {ORIENTATION_LEFTTOP, {{0, 10}, {1, 11}, {2, 12}}},
+        {ORIENTATION_RIGHTTOP, {{10, 0}, {11, 1}, {12, 2}}},
+        {ORIENTATION_RIGHTBOT, {{12, 2}, {11, 1}, {10, 0}}},
+        {ORIENTATION_LEFTBOT, {{2, 12}, {1, 11}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        for (int bits : {8, 1}) {  // the 1-bit case shows where the odd values go
+            TiffFields s{.name = "o",
+                         .width = 3,
+                         .height = 2,
+                         .sample = [](uint32_t x, uint32_t r, uint32_t) { return 10 * r + x; },
+                         .orientation = c.orientation};
+            if (bits == 1) {
+                s.bits = 1;
+                s.sample = [](uint32_t x, uint32_t r, uint32_t) { return (10 * r + x) & 1; };
+            }
+            Dib d;
+            ASSERT_TRUE(DecodeTiff(WriteFixture(s), d).ok());
+            const int rows = static_cast<int>(c.shown.size());
+            const int cols = static_cast<int>(c.shown[0].size());
+            ASSERT_EQ(d.width(), cols);
+            ASSERT_EQ(d.height(), rows);
+            for (int top = 0; top < rows; ++top)
+                for (int x = 0; x < cols; ++x)
+                    EXPECT_EQ(DibGetPixel(d, x, rows - 1 - top),
+                              bits == 8 ? c.shown[top][x] : c.shown[top][x] & 1)
+                        << "bits " << bits << " x " << x << " row from top " << top;
+        }
     }
 }
 
 TEST(TiffCodec, SixteenBitGreyIsScaledByItsRangeAndSaysSo) {
     for (uint16_t photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
-        const TiffSpec spec{.name = "16", .width = 4, .height = 2, .bits = 16, .photometric = photometric,
-                            .sample = [](uint32_t x, uint32_t r, uint32_t) { return 1000 + 100 * (x + 4 * r); }};
+        const TiffFields fields{
+            .name = "16",
+            .width = 4,
+            .height = 2,
+            .bits = 16,
+            .photometric = photometric,
+            .sample = [](uint32_t x, uint32_t r, uint32_t) { return 1000 + 100 * (x + 4 * r); }};
         Dib d;
         TiffFacts facts;
-        const std::vector<uint8_t> file = WriteFixture(spec);
+        const std::vector<uint8_t> file = WriteFixture(fields);
         MaybeSaveSeed("grey 16 " + std::to_string(photometric) + ".tif", file);
         ASSERT_TRUE(DecodeTiff(file, d, &facts).ok());
         ASSERT_EQ(d.bitCount(), 8);
         const bool white = photometric == PHOTOMETRIC_MINISWHITE;
-        EXPECT_EQ(DibGetPixel(d, 0, 1), white ? 255 : 0);    // 1000, top left
-        EXPECT_EQ(DibGetPixel(d, 3, 0), white ? 0 : 255);    // 1700, bottom right
+        EXPECT_EQ(DibGetPixel(d, 0, 1), white ? 255 : 0);        // 1000, top left
+        EXPECT_EQ(DibGetPixel(d, 3, 0), white ? 0 : 255);        // 1700, bottom right
         EXPECT_EQ(DibGetPixel(d, 1, 1), white ? 255 - 36 : 36);  // 1100: 255 / 7 rounded
         ASSERT_EQ(facts.notes.size(), 1u);
         EXPECT_NE(facts.notes[0].find("1000 … 1700"), std::string::npos) << facts.notes[0];
@@ -219,9 +327,12 @@ TEST(TiffCodec, WriteReadsBackExactly) {
     for (Dib* d : {&grey, &pal, &rgb, &bw, &plane})
         for (int y = 0; y < d->height(); ++y)
             for (int x = 0; x < d->width(); ++x)
-                DibSetPixel(*d, x, y, static_cast<uint32_t>((x * 31 + y * 17) * (d->bitCount() == 24 ? 0x10307 : 1)) &
-                                          (d->bitCount() == 1 ? 1u : 0xFFFFFFu));
-    for (int i = 0; i < 256; ++i) pal.setColor(i, {static_cast<uint8_t>(i), 9, static_cast<uint8_t>(255 - i)});
+                DibSetPixel(
+                    *d, x, y,
+                    static_cast<uint32_t>((x * 31 + y * 17) * (d->bitCount() == 24 ? 0x10307 : 1)) &
+                        (d->bitCount() == 1 ? 1u : 0xFFFFFFu));
+    for (int i = 0; i < 256; ++i)
+        pal.setColor(i, {static_cast<uint8_t>(i), 9, static_cast<uint8_t>(255 - i)});
     plane.setColor(0, {255, 255, 255});  // an inverted two-colour table stays a palette
     plane.setColor(1, {255, 0, 0});
     PutLe32(grey.bytes().data() + 24, 3937);  // 100 pixels per inch, about
@@ -239,8 +350,8 @@ TEST(TiffCodec, WriteReadsBackExactly) {
 }
 
 TEST(TiffCodec, BadInputGivesAClearStatus) {
-    const std::vector<uint8_t> good = WriteFixture({.name = "g", .width = 64, .height = 64,
-                                                    .compression = COMPRESSION_LZW, .sample = Grey});
+    const std::vector<uint8_t> good = WriteFixture(
+        {.name = "g", .width = 64, .height = 64, .compression = COMPRESSION_LZW, .sample = Grey});
     std::vector<uint8_t> cut = good;  // strip data overwritten by garbage
     std::fill(cut.begin() + 8, cut.begin() + 400, 0xFF);
     std::vector<uint8_t> badOffset = {'I', 'I', 42, 0, 0xF0, 0xFF, 0, 0};
@@ -254,9 +365,16 @@ TEST(TiffCodec, BadInputGivesAClearStatus) {
         {"not a TIFF", {'B', 'M', 0, 0}, "not a TIFF"},
         {"directory beyond the end", badOffset, "damaged"},
         {"strips cut off", cut, "cannot be read"},
-        {"too wide", WriteFixture({.name = "w", .width = 40000, .height = 1, .sample = Grey}), "at most 32767"},
-        {"over the allocation limit", WriteFixture({.name = "l", .width = 3000, .height = 3000, .compression = COMPRESSION_LZW, .sample = Grey}),
-         "more than the limit", {.maxImageBytes = 1 << 20}},
+        {"too wide", WriteFixture({.name = "w", .width = 40000, .height = 1, .sample = Grey}),
+         "at most 32767"},
+        {"over the allocation limit",
+         WriteFixture({.name = "l",
+                       .width = 3000,
+                       .height = 3000,
+                       .compression = COMPRESSION_LZW,
+                       .sample = Grey}),
+         "more than the limit",
+         {.maxImageBytes = 1 << 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +387,8 @@ TEST(TiffCodec, BadInputGivesAClearStatus) {
 }
 
 TEST(TiffCodec, CancelLeavesNoImage) {
-    const std::vector<uint8_t> file = WriteFixture({.name = "c", .width = 8, .height = 100, .sample = Grey});
+    const std::vector<uint8_t> file =
+        WriteFixture({.name = "c", .width = 8, .height = 100, .sample = Grey});
     CancelAfter cancel(3);
     Dib d;
     EXPECT_TRUE(DecodeTiff(file, d, nullptr, {.progress = &cancel}).cancelled());
