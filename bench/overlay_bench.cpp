@@ -9,6 +9,7 @@
 
 #include "bench.h"
 #include "overlay/binary_filters.h"
+#include "overlay/overlay_compose.h"
 #include "overlay/threshold.h"
 #include "process/histogram.h"
 #include "process/mono.h"
@@ -148,6 +149,28 @@ std::vector<Comparison> Make() {
                      cv::LUT(D().mat, D().lut, *outMat);
                      DoNotOptimize(outMat->data);
                  }});
+    // Composition for painting (no reference): a full-HD view at zoom 1 and the whole image
+    // shrunk by 8, with two overlays shown.
+    auto record = std::make_shared<ImageRecord>();
+    auto argb = std::make_shared<std::vector<uint32_t>>();
+    const auto compose = [=](int zoom, SourceRect rect) {
+        return [=] {
+            if (record->hbi.null()) {
+                record->SetImage(D().image);
+                for (int i : {0, 3}) {
+                    record->planes[static_cast<size_t>(i)].hdib = D().plane;
+                    record->planes[static_cast<size_t>(i)].fDisplayed = 1;
+                }
+            }
+            argb->resize(static_cast<size_t>(ComposedSide(rect.width, zoom)) *
+                         static_cast<size_t>(ComposedSide(rect.height, zoom)));
+            ComposeDisplay(*record, rect, zoom,
+                           {argb->data(), ComposedSide(rect.width, zoom) * 4, true});
+            DoNotOptimize(argb->data());
+        };
+    };
+    c.push_back({"compose_1920x1080_zoom1", {}, compose(1, {100, 100, 1920, 1080}), {}});
+    c.push_back({"compose_8192_zoom_minus8", {}, compose(-8, {0, 0, kSide, kSide}), {}});
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "overlay/plane_operations.h"
@@ -51,18 +52,53 @@ Shown ShownPlanes(const ImageRecord& r, const Dib& image) {
     return s;
 }
 
-// True when any bit x0 … x1 − 1 of the row is set.
-bool AnySet(const uint8_t* row, int x0, int x1) {
-    for (int x = x0; x < x1;) {
-        if ((x & 7) == 0 && x + 8 <= x1) {
-            if (row[x >> 3]) return true;
-            x += 8;
+// Marks hit[c] for every block c (columns x0 + c·shrink …) that holds a set pixel of the row:
+// clear bytes are skipped, and only the set pixels of the others are visited.
+void MarkBlocks(const uint8_t* bits, int x0, int x1, int shrink, uint8_t* hit) {
+    // Blocks of whole bytes starting on a byte (the usual power-of-two steps): OR the bytes.
+    if ((x0 & 7) == 0 && (shrink & 7) == 0) {
+        const int per = shrink >> 3;
+        const uint8_t* row = bits + (x0 >> 3);
+        const int full = (x1 - x0) / shrink;  // blocks that end at or before x1
+        if (per == 1) {
+            for (int c = 0; c < full; ++c) hit[c] |= row[c] != 0;
+        } else {
+            for (int c = 0; c < full; ++c) {
+                unsigned any = 0;
+                for (int k = 0; k < per; ++k) any |= row[c * per + k];
+                hit[c] |= any != 0;
+            }
+        }
+        // The last, partial block: its whole bytes, then the pixels of a partial byte.
+        const int bx0 = x0 + full * shrink;
+        if (bx0 >= x1) return;
+        unsigned any = 0;
+        for (int bi = bx0 >> 3; bi < (x1 >> 3); ++bi) any |= bits[bi];
+        if (x1 & 7) any |= bits[x1 >> 3] & (0xFFu << (8 - (x1 & 7)));
+        hit[full] |= any != 0;
+        return;
+    }
+    for (int bi = x0 >> 3; bi <= (x1 - 1) >> 3; ++bi) {
+        unsigned b = bits[bi];
+        if (b == 0) continue;
+        const int base = bi * 8;
+        if (base < x0) b &= 0xFFu >> (x0 - base);
+        if (base + 8 > x1) b &= 0xFFu << (base + 8 - x1);
+        if (shrink >= 8) {
+            // A byte spans at most two blocks: its first and its last set pixel name them.
+            if (b == 0) continue;
+            const int first = base + std::countl_zero(static_cast<uint8_t>(b));
+            const int last = base + 7 - std::countr_zero(b);
+            hit[(first - x0) / shrink] = 1;
+            hit[(last - x0) / shrink] = 1;
             continue;
         }
-        if ((row[x >> 3] >> (7 - (x & 7))) & 1) return true;
-        ++x;
+        while (b) {
+            const int x = base + std::countl_zero(static_cast<uint8_t>(b));
+            hit[(x - x0) / shrink] = 1;
+            b &= ~(0x80u >> (x - base));
+        }
     }
-    return false;
 }
 
 }  // namespace
@@ -102,37 +138,75 @@ bool ComposeDisplay(const ImageRecord& record, SourceRect source, int zoomStep,
     const int outW = ComposedSide(w, zoomStep), outH = ComposedSide(h, zoomStep);
     const Shown shown = ShownPlanes(record, image);
 
-    // One buffer row per image row (or per block of rows when shrinking), built once and
-    // repeated `mag` times.
+    // The image's colours as 32-bit values, once per call.
+    std::array<uint32_t, 256> lut{};
+    if (image.bitCount() == 8)
+        for (int v = 0; v < 256; ++v) lut[static_cast<size_t>(v)] = Argb(record.hpal[v]);
+    else if (image.bitCount() == 1)
+        for (int v = 0; v < 2; ++v) lut[static_cast<size_t>(v)] = Argb(image.color(v));
+
+    // One line per block row (one image row unless shrinking), built once at one pixel per
+    // block and widened `mag` times.
+    const int cols = (w + shrink - 1) / shrink;
+    std::vector<uint32_t> blocks(static_cast<size_t>(cols));
     std::vector<uint32_t> line(static_cast<size_t>(outW));
+    std::vector<uint8_t> hit(static_cast<size_t>(cols));
     const int rowsOut = (h + shrink - 1) / shrink;
     for (int r = 0; r < rowsOut; ++r) {
         // r counts blocks from the top of the rectangle.
         const int top = y1 - 1 - r * shrink;                // image row at the block's top
         const int bottom = std::max(y0, top - shrink + 1);  // lowest image row of the block
-        const int cols = (w + shrink - 1) / shrink;
-        for (int c = 0; c < cols; ++c) {
-            const int bx0 = x0 + c * shrink, bx1 = std::min(x1, bx0 + shrink);
-            uint32_t colour = Argb(ImageColour(record, image, bx0, top));
-            for (int k = 0; k < shown.count; ++k) {
-                const ConstPlaneView& v = shown.views[static_cast<size_t>(k)];
-                bool set = false;
-                if (shrink == 1) {
-                    set = v.get(bx0, top);
-                } else {
-                    for (int yy = top; yy >= bottom && !set; --yy)
-                        set = AnySet(v.row(yy), bx0, bx1);
-                }
-                if (set) colour = shown.colours[static_cast<size_t>(k)];
+        if (image.bitCount() == 8) {
+            const uint8_t* px = image.view8().row(top);
+            for (int c = 0; c < cols; ++c)
+                blocks[static_cast<size_t>(c)] = lut[px[x0 + c * shrink]];
+        } else if (image.bitCount() == 24) {
+            const Bgr* px = image.view24().row(top);
+            for (int c = 0; c < cols; ++c) {
+                const Bgr p = px[x0 + c * shrink];
+                blocks[static_cast<size_t>(c)] = Argb({p.r, p.g, p.b});
             }
-            for (int m = 0; m < mag; ++m) line[static_cast<size_t>(c * mag + m)] = colour;
+        } else {
+            const ConstPlaneView pv = image.plane();
+            for (int c = 0; c < cols; ++c)
+                blocks[static_cast<size_t>(c)] = lut[pv.get(x0 + c * shrink, top)];
+        }
+        for (int k = 0; k < shown.count; ++k) {
+            const ConstPlaneView& v = shown.views[static_cast<size_t>(k)];
+            const uint32_t colour = shown.colours[static_cast<size_t>(k)];
+            if (shrink == 1) {
+                // Whole clear bytes are skipped eight pixels at a time.
+                const uint8_t* bits = v.row(top);
+                for (int x = x0; x < x1;) {
+                    if ((x & 7) == 0 && x + 8 <= x1 && bits[x >> 3] == 0) {
+                        x += 8;
+                        continue;
+                    }
+                    if ((bits[x >> 3] >> (7 - (x & 7))) & 1)
+                        blocks[static_cast<size_t>(x - x0)] = colour;
+                    ++x;
+                }
+                continue;
+            }
+            std::fill(hit.begin(), hit.end(), uint8_t{0});
+            for (int yy = top; yy >= bottom; --yy)
+                MarkBlocks(v.row(yy), x0, x1, shrink, hit.data());
+            for (int c = 0; c < cols; ++c)
+                if (hit[static_cast<size_t>(c)]) blocks[static_cast<size_t>(c)] = colour;
+        }
+        const uint32_t* src = blocks.data();
+        if (mag > 1) {
+            for (int c = 0; c < cols; ++c)
+                std::fill_n(line.begin() + static_cast<ptrdiff_t>(c) * mag, mag,
+                            blocks[static_cast<size_t>(c)]);
+            src = line.data();
         }
         for (int m = 0; m < mag; ++m) {
             const int outRow = r * mag + m;  // from the top
             const int bufRow = target.topDown ? outRow : outH - 1 - outRow;
             auto* dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.pixels) +
                                                     target.stride * bufRow);
-            std::copy(line.begin(), line.end(), dst);
+            std::copy(src, src + outW, dst);
         }
     }
     return true;

@@ -206,6 +206,16 @@ void OverlayDrawing::Line(int x1, int y1, int x2, int y2, bool on) {
     }
 }
 
+void OverlayDrawing::DrawTopDownMask(const uint8_t* bits, ptrdiff_t stride, int width, int height,
+                                     int x, int yTop) {
+    if (!bits) return;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* row = bits + stride * r;
+        for (int c = 0; c < width; ++c)
+            if ((row[c >> 3] >> (7 - (c & 7))) & 1) SetTopDown(x + c, yTop + r);
+    }
+}
+
 Status OverlayDrawLine(ImageRecord& record, int index, int x1, int y1, int x2, int y2) {
     {
         OverlayDrawing d(record, index);

@@ -100,6 +100,11 @@ class OverlayDrawing {
     void SetTopDown(int x, int yTop, bool on = true);
     /// A one-pixel line, both end points included.
     void Line(int x1, int y1, int x2, int y2, bool on = true);
+    /// Sets the pixels under the set bits of a top-down 1-bit mask (rows from the top, the
+    /// leftmost pixel in the most significant bit, as a rendered text bitmap has them), its
+    /// top-left corner at (x, yTop) in top-down rows; clear bits leave the plane as it is.
+    void DrawTopDownMask(const uint8_t* bits, ptrdiff_t stride, int width, int height, int x,
+                         int yTop);
 
     /// Whether a handle for `index` is open (any record).
     static bool Outstanding(int index);

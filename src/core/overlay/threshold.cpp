@@ -245,7 +245,9 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
     for (int y = 0; y < h; ++y) {
         if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
         uint8_t* o = out.row(y);
-        std::memset(o, 0, static_cast<size_t>(out.stride));
+        // Whole bytes are all written below; the partial byte and the padding start clear.
+        const size_t whole = ranges.empty() ? 0 : static_cast<size_t>(w / 8);
+        std::memset(o + whole, 0, static_cast<size_t>(out.stride) - whole);
 #if defined(__x86_64__)
         if (!ranges.empty() && ranges.size() <= 4) {
             RangeRow(in.row(y), w, ranges, t, o);

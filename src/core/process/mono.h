@@ -19,6 +19,11 @@ constexpr uint8_t MonoLevel(Rgb c) {
     return static_cast<uint8_t>((100u * c.r + 130u * c.g + 146u * c.b) / 376u);
 }
 
+/// d[x] = table[s[x]] for x = 0 … n − 1 (the byte-table lookup of colour to mono and remapping;
+/// uses AVX-512 or AVX2 byte shuffles where the processor has them).
+void MapBytesThroughTable(const uint8_t* s, uint8_t* d, int n,
+                          const std::array<uint8_t, 256>& table);
+
 /// Grey level of each table entry (entries past `count` give 0).
 std::array<uint8_t, 256> MonoTable(const Palette& table, int count = 256);
 

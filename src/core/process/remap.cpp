@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/messages.h"
+#include "process/mono.h"
 
 namespace orvel {
 
@@ -41,8 +42,7 @@ Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
     const int64_t every = StepInterval(d.height, 26);
     for (int y = 0; y < d.height; ++y) {
         if (y % every == 0 && progress.Step(y, d.height)) return Status::Cancelled();
-        uint8_t* row = d.row(y);
-        for (int x = 0; x < d.width; ++x) row[x] = map[row[x]];
+        MapBytesThroughTable(d.row(y), d.row(y), d.width, map);
     }
     const Palette gray = Palette::Gray();
     work.setPalette(gray);

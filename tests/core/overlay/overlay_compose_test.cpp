@@ -71,5 +71,74 @@ TEST(ComposeDisplay, ShrinkingKeepsAOnePixelLine) {
     EXPECT_EQ(half[3], Grey(10));
 }
 
+// Shrinking by steps below and above a byte, with blocks that straddle bytes: a block shows an
+// overlay exactly when one of its pixels is set.
+TEST(ComposeDisplay, ShrunkBlocksMatchTheirPixels) {
+    ImageRecord r = GreyRecord(40, 6);
+    Dib p = DibCreate(40, 6, 1);
+    for (auto [x, y] : {std::pair{0, 0}, {7, 1}, {8, 5}, {13, 2}, {23, 3}, {24, 0}, {39, 5}})
+        p.plane().set(x, y, true);
+    r.planes[2].hdib = p;
+    r.planes[2].hdib.setColor(1, {0, 0, 255});
+    r.planes[2].fDisplayed = 1;
+    for (int step : {2, 3, 5, 8, 11, 16}) {
+        for (int x0 : {0, 1, 5, 8}) {
+            for (int x1 : {40, 37}) {
+                const SourceRect rect{x0, 0, x1 - x0, 6};
+                const int w = ComposedSide(rect.width, -step), h = ComposedSide(rect.height, -step);
+                std::vector<uint32_t> buf(static_cast<size_t>(w * h));
+                ASSERT_TRUE(ComposeDisplay(r, rect, -step, {buf.data(), w * 4, true}));
+                for (int row = 0; row < h; ++row)
+                    for (int col = 0; col < w; ++col) {
+                        bool any = false;
+                        for (int k = 0; k < step; ++k)
+                            for (int j = 0; j < step; ++j) {
+                                const int x = x0 + col * step + j, y = 5 - (row * step + k);
+                                if (x < x1 && y >= 0 && p.plane().get(x, y)) any = true;
+                            }
+                        EXPECT_EQ(buf[static_cast<size_t>(row * w + col)] == 0xFF0000FFu, any)
+                            << "step " << step << " x0 " << x0 << " x1 " << x1 << " block " << col
+                            << "," << row;
+                    }
+            }
+        }
+    }
+}
+
+// Every pixel of a composed rectangle is the displayed colour of its image pixel, on random
+// planes of an awkward width, in both buffer orders and at a magnification.
+TEST(ComposeDisplay, MatchesDisplayedColourEverywhere) {
+    ImageRecord r = GreyRecord(21, 7);
+    uint32_t seed = 5;
+    for (int i = 0; i < kOverlayCount; ++i) {
+        Dib p = DibCreate(21, 7, 1);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 21; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                p.plane().set(x, y, (seed >> 29) == 0);
+            }
+        r.planes[static_cast<size_t>(i)].hdib = p;
+        r.planes[static_cast<size_t>(i)].hdib.setColor(1, ToRgb(DefaultOverlayColor(i)));
+        r.planes[static_cast<size_t>(i)].fDisplayed = 1;
+    }
+    const SourceRect rect{3, 1, 17, 5};
+    for (bool topDown : {true, false})
+        for (int zoom : {1, 3}) {
+            const int w = ComposedSide(rect.width, zoom), h = ComposedSide(rect.height, zoom);
+            std::vector<uint32_t> buf(static_cast<size_t>(w * h));
+            ASSERT_TRUE(ComposeDisplay(r, rect, zoom, {buf.data(), w * 4, topDown}));
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) {
+                    const int fromTop = topDown ? row : h - 1 - row;
+                    const int x = rect.x + col / zoom;
+                    const int y = rect.y + rect.height - 1 - fromTop / zoom;
+                    const Rgb c = DisplayedColour(r, x, y);
+                    ASSERT_EQ(buf[static_cast<size_t>(row * w + col)],
+                              0xFF000000u | (c.r << 16) | (c.g << 8) | c.b)
+                        << x << "," << y << " zoom " << zoom << " topDown " << topDown;
+                }
+        }
+}
+
 }  // namespace
 }  // namespace orvel

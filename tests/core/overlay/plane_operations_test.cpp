@@ -109,7 +109,13 @@ TEST(OverlayDrawLine, BothEndsAndBottomUpRows) {
         OverlayDrawing d(r, 3);
         d.SetTopDown(0, 0);  // top-down row 0 is the top image row
         EXPECT_TRUE(r.planes[3].hdib.plane().get(0, 3));
+        // A 3 × 2 mask as a text renderer gives it, rows from the top: "#.#" over ".#.",
+        // placed at x 3, top-down row 1; it runs off the right edge.
+        const uint8_t mask[2] = {0xA0, 0x40};
+        d.DrawTopDownMask(mask, 1, 3, 2, 3, 1);
     }
+    EXPECT_EQ(PlaneToText(r.planes[3].hdib),
+              (std::vector<std::string>{"#....", "...#.", "....#", "....."}));
 }
 
 TEST(OverlayExtent, EmptyMeansWholeImage) {

@@ -136,6 +136,7 @@ TEST(FillThresholdPlane, MatchesPerPixelRuleForManyShapes) {
             for (int x = 0; x < w; ++x) img.view8().at(x, y) = static_cast<uint8_t>(rng());
         for (const LevelSet& s : sets) {
             Dib plane = DibCreate(w, 3, 1);
+            std::fill(plane.bits(), plane.bits() + plane.sizeImage(), uint8_t{0xFF});  // stale
             NullProgress np;
             ASSERT_TRUE(FillThresholdPlane(img, s, plane, np).ok());
             for (int y = 0; y < 3; ++y) {

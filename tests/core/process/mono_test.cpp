@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -17,6 +19,21 @@ TEST(MonoLevel, WeightsMeetTheWorkedExamples) {
     for (int k = 0; k < 256; ++k) {
         const auto b = static_cast<uint8_t>(k);
         EXPECT_EQ(MonoLevel({b, b, b}), k);
+    }
+}
+
+TEST(MapBytesThroughTable, EveryLengthAndValue) {
+    std::array<uint8_t, 256> t;
+    for (int i = 0; i < 256; ++i)
+        t[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 37 + 11) & 255);
+    std::vector<uint8_t> s(300);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(i * 7 + (i >> 3));
+    for (int n : {0, 1, 31, 32, 33, 63, 64, 65, 130, 300}) {
+        std::vector<uint8_t> d(300, 0xAA);
+        MapBytesThroughTable(s.data(), d.data(), n, t);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(d[static_cast<size_t>(i)], t[s[static_cast<size_t>(i)]]) << n;
+        for (size_t i = static_cast<size_t>(n); i < d.size(); ++i) ASSERT_EQ(d[i], 0xAA) << n;
     }
 }
 
