@@ -121,9 +121,10 @@ void ReportCountMemory() {
         ResetPeak();
         const int n = FullCountOnce(image);
         const long peak = ProcKb("VmHWM:");
-        std::printf("measure_count_memory_8192 objects=%d total_bytes_per_pixel=%.2f "
-                    "count_bytes_per_pixel=%.2f\n",
-                    n, (peak - base) * 1024.0 / pixels, (peak - beforeCount) * 1024.0 / pixels);
+        std::printf(
+            "measure_count_memory_8192 objects=%d total_bytes_per_pixel=%.2f "
+            "count_bytes_per_pixel=%.2f\n",
+            n, (peak - base) * 1024.0 / pixels, (peak - beforeCount) * 1024.0 / pixels);
         std::fflush(stdout);
     }
 }
@@ -146,7 +147,8 @@ std::vector<Comparison> Make() {
                            DoNotOptimize(&r);
                        },
                        [scene] {
-                           const int n = cv::connectedComponents(scene->mask, scene->labels, 8, CV_32S);
+                           const int n =
+                               cv::connectedComponents(scene->mask, scene->labels, 8, CV_32S);
                            DoNotOptimize(&n);
                        },
                        5});

@@ -1,10 +1,10 @@
 #include "io/calibration_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cctype>
 #include <cstring>
-#include <algorithm>
 
 #include "base/bytes.h"
 #include "base/file_util.h"
@@ -119,8 +119,10 @@ Status WriteCalibrationFile(const std::string& path, const Calibration& cal) {
 Status ReadCalibrationFile(const std::string& path, Calibration* cal) {
     std::vector<uint8_t> data;
     Status s = ReadWholeFile(path, data, 1 << 20);
-    if (s.ok()) s = DecodeCalibrationBlock(data, cal, path);
-    else s = Status(22503, path);
+    if (s.ok())
+        s = DecodeCalibrationBlock(data, cal, path);
+    else
+        s = Status(22503, path);
     if (!s.ok()) *cal = DefaultCalibration();
     return s;
 }

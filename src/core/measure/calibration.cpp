@@ -17,7 +17,9 @@ Calibration DefaultCalibration() {
     return c;
 }
 
-void InitCalibrationBlock(Calibration& cal) { cal = DefaultCalibration(); }
+void InitCalibrationBlock(Calibration& cal) {
+    cal = DefaultCalibration();
+}
 
 bool CalibratePoint(const Calibration& cal, double x, double y, double* X, double* Y) {
     if (!cal.spatialOn) {
@@ -28,6 +30,13 @@ bool CalibratePoint(const Calibration& cal, double x, double y, double* X, doubl
     *X = cal.a11 * x + cal.a12 * y + cal.c1;
     *Y = cal.a21 * x + cal.a22 * y + cal.c2;
     return false;
+}
+
+double CalibratedDistance(const Calibration& cal, CalPoint a, CalPoint b) {
+    double ax, ay, bx, by;
+    CalibratePoint(cal, a.x, a.y, &ax, &ay);
+    CalibratePoint(cal, b.x, b.y, &bx, &by);
+    return std::hypot(ax - bx, ay - by);
 }
 
 StepLengths CalibrationSteps(const Calibration& cal) {
@@ -63,7 +72,9 @@ Status SolveThreePoint(Calibration& cal) {
     const double q[3] = {(x[2] - x[1]) / D, (x[0] - x[2]) / D, (x[1] - x[0]) / D};
     const double r[3] = {(x[1] * y[2] - x[2] * y[1]) / D, (x[2] * y[0] - x[0] * y[2]) / D,
                          (x[0] * y[1] - x[1] * y[0]) / D};
-    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](const double* a, const double* b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const double a11 = dot(X, p), a12 = dot(X, q), c1 = dot(X, r);
     const double a21 = dot(Y, p), a22 = dot(Y, q), c2 = dot(Y, r);
     for (double v : {a11, a12, c1, a21, a22, c2})
@@ -108,8 +119,7 @@ Status ApplyCalibrationMode(Calibration& cal, int mode, const CalibrationEdit& e
             break;
         }
         case kCalTwoPoints: {
-            if (!(edit.newDistance > 0.0) || !std::isfinite(edit.newDistance))
-                return Status(22654);
+            if (!(edit.newDistance > 0.0) || !std::isfinite(edit.newDistance)) return Status(22654);
             if (Status s = SolveThreePoint(work); !s) return s;
             if (!(edit.oldDistance >= 1e-15) || !std::isfinite(edit.oldDistance))
                 return Status(18026);
@@ -139,8 +149,12 @@ Status ApplyCalibrationMode(Calibration& cal, int mode, const CalibrationEdit& e
     return {};
 }
 
-std::string LengthUnitLabel(const Calibration& cal) { return cal.spatialOn ? cal.lengthUnit : std::string(); }
-std::string AreaUnitLabel(const Calibration& cal) { return cal.spatialOn ? cal.areaUnit : std::string(); }
+std::string LengthUnitLabel(const Calibration& cal) {
+    return cal.spatialOn ? cal.lengthUnit : std::string();
+}
+std::string AreaUnitLabel(const Calibration& cal) {
+    return cal.spatialOn ? cal.areaUnit : std::string();
+}
 std::string IntensityUnitLabel(const Calibration& cal) {
     return cal.intensityOn ? cal.intensityUnit : std::string();
 }

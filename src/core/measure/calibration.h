@@ -77,6 +77,10 @@ void InitCalibrationBlock(Calibration& cal);
 /// X = x, Y = y).
 bool CalibratePoint(const Calibration& cal, double x, double y, double* X, double* Y);
 
+/// The calibrated distance between two pixels (the pixel distance while off): the Old
+/// Distance of two-point rescaling.
+double CalibratedDistance(const Calibration& cal, CalPoint a, CalPoint b);
+
 struct StepLengths {
     double ex = 1, ey = 1, ed = 1.4142135623730951;
 };
@@ -97,8 +101,8 @@ Status SolveThreePoint(Calibration& cal);
 
 /// The inputs of the calibration dialog's modes.
 struct CalibrationEdit {
-    CalValue oldPoint;    ///< one point: the old calibrated coordinates of the clicked pixel
-    CalValue newPoint;    ///< one point: the wanted coordinates ("New Coord.")
+    CalValue oldPoint;       ///< one point: the old calibrated coordinates of the clicked pixel
+    CalValue newPoint;       ///< one point: the wanted coordinates ("New Coord.")
     double oldDistance = 0;  ///< two points: the old calibrated distance
     double newDistance = 0;  ///< two points: the wanted distance
 };

@@ -10,8 +10,7 @@
 
 namespace orvel {
 
-Status CheckClassifyFields(const ClassifyParams& p, int sheetRows, int sheetColumns,
-                           int* focus) {
+Status CheckClassifyFields(const ClassifyParams& p, int sheetRows, int sheetColumns, int* focus) {
     auto range = [&](int a, int b) { return a >= 1 && b >= a && b <= sheetRows; };
     auto fail = [&](int id, int f) {
         if (focus) *focus = f;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/messages.h"
 #include "image/image_record.h"
 
 namespace orvel {
@@ -65,6 +66,7 @@ Status FillHoles(ImageRecord& image, const MeasureOptions& options, Progress& pr
     const int s = options.sourceOverlay;
     if (s < 0 || s >= kUserOverlayCount || !image.planes[s].created()) return Status(19030);
     OverlayPlane& p = image.planes[s];
+    progress.SetText(MessageText(22801), MessageText(22800));
     if (Status st = FillPlaneHoles(p.hdib.plane(), progress); !st) return st;
     p.fModified = 1;
     return {};

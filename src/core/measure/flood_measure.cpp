@@ -45,7 +45,7 @@ struct Span {
 };
 
 class Filler {
-public:
+  public:
     Filler(ConstView8 img, PlaneView plane, CountWorkspace& ws, int t, bool dark)
         : img_(img), plane_(plane), ws_(ws), t_(t), dark_(dark), w_(img.width) {}
 
@@ -102,7 +102,7 @@ public:
     std::vector<Span> stack;
     int64_t pixels = 0;
 
-private:
+  private:
     ConstView8 img_;
     PlaneView plane_;
     CountWorkspace& ws_;
@@ -136,6 +136,7 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         image.hCountWksp.reset();
     };
 
+    progress.SetText(MessageText(22796), MessageText(22797));
     Filler f(image.hbi.view8(), plane.hdib.plane(), *ws, t, set.floodDarker != 0);
     f.stack.reserve(static_cast<size_t>(3) * w);
     f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span
@@ -162,8 +163,8 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     if (result) *result = {t, xMin, xMax, yMin, yMax, f.pixels};
 
     image.hCountWksp = ws;
-    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax,
-                                   prompter, progress);
+    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax, prompter,
+                                   progress);
     if (!s) {
         restore();
         return s;

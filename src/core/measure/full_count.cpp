@@ -30,7 +30,8 @@ const Dib* SourcePlane(const ImageRecord& image, int index) {
     if (index < 0 || index >= kUserOverlayCount) return nullptr;
     const OverlayPlane& p = image.planes[index];
     if (!p.created() || p.hdib.bitCount() != 1) return nullptr;
-    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height()) return nullptr;
+    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height())
+        return nullptr;
     return &p.hdib;
 }
 
@@ -47,12 +48,17 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     if (!plane) return Status(19030);
     if (image.hbi.bitCount() != 8) return Status(18002);
 
-    // The previous count's workspace goes first, so two never coexist.
-    image.hCountWksp.reset();
-    image.hObj.reset();
-    auto ws = std::make_shared<CountWorkspace>();
-    auto objects = std::make_shared<ObjectTable>();
+    // The previous count's workspace is reused (cleared) when nothing else holds it, and
+    // released first otherwise, so two never coexist.
+    std::shared_ptr<CountWorkspace> ws = std::move(image.hCountWksp);
+    std::shared_ptr<ObjectTable> objects = std::move(image.hObj);
+    if (!ws || ws.use_count() > 1) {
+        ws.reset();
+        ws = std::make_shared<CountWorkspace>();
+    }
+    if (!objects || objects.use_count() > 1) objects = std::make_shared<ObjectTable>();
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
+    progress.SetText(MessageText(18166), "Making basic measurements");
     {
         SubProgress labelling(progress, 0, 60);
         Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res);
@@ -62,13 +68,14 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     image.hObj = objects;
     if (res.halted) {
         ShowInformation(prompter, 18159,
-                        {static_cast<unsigned>(res.provisional), static_cast<unsigned>(res.rowsLabelled),
-                         "Full Count", 65535u});
+                        {static_cast<unsigned>(res.provisional),
+                         static_cast<unsigned>(res.rowsLabelled), "Full Count", 65535u});
         MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
     }
     const int n = res.objects;
     const bool axes = AxisMeasureSelected(set) || options.drawMajMinAxes;
     if (axes) {
+        progress.SetText(MessageText(18166), "Making axis measurements");
         SubProgress axisProgress(progress, 60, 85);
         AxisOptions ao;
         ao.minor = AxisMeasureSelected(set, true) || options.drawMajMinAxes;
@@ -79,12 +86,13 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         NullProgress quiet;
         for (int k = 1; k <= n; ++k) {
             if (axisProgress.Step(k, n)) return Status::Cancelled();
-            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao,
-                                      &prompter, quiet, &scratch);
+            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao, &prompter,
+                                      quiet, &scratch);
             if (!s) return s;
         }
     }
 
+    progress.SetText(MessageText(18166), "Storing and labeling data");
     SubProgress writing(progress, 85, 100);
     ComputeNextMeasureRow(set, sheet);
     int row = set.curRow;
@@ -124,6 +132,7 @@ Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     res = {};
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
     if (!plane) return Status(19030);
+    progress.SetText(kAppTitle, MessageText(22538));
     if (Status s = CountObjects(plane->plane(), progress, &res); !s) return s;
     if (res.halted) {
         ShowInformation(prompter, 19034,

@@ -66,9 +66,9 @@ Status CompleteTable(std::array<double, 256>& table, std::array<bool, 256>& defi
 }
 
 Status TwoPointIntensityCalibration(Calibration& cal, int g1, double c1, int g2, double c2) {
-    if (g1 < 0 || g1 > 255 || g2 < 0 || g2 > 255) return Status(22635);
     if (g1 == g2) return Status(22636);
     if (c1 == c2 || !std::isfinite(c1) || !std::isfinite(c2)) return Status(22637);
+    if (g1 < 0 || g1 > 255 || g2 < 0 || g2 > 255) return Status(22635);
     const double s = (c1 - c2) / (g1 - g2);
     const double o = c1 - g1 * s;
     for (int g = 0; g < 256; ++g) cal.intensity[g] = g * s + o;

@@ -23,8 +23,7 @@ std::array<double, 256> EffectiveIntensityTable(const Calibration& cal);
 
 /// y1 + (x − x1)·(y2 − y1)/(x2 − x1), computed as x·g + (y1 − x1·g), g = (y2 − y1)/(x2 − x1).
 /// Equal x1 and x2 give 0 and `*error` = 16100 with the text of 22643.
-double LinearThrough(double x1, double y1, double x2, double y2, double x,
-                     Status* error = nullptr);
+double LinearThrough(double x1, double y1, double x2, double y2, double x, Status* error = nullptr);
 
 /// Completes a table of which only the entries marked in `defined` are set: entry 0 by
 /// extrapolating through the first two defined entries, entry 255 through the last two,
@@ -33,8 +32,8 @@ double LinearThrough(double x1, double y1, double x2, double y2, double x,
 Status CompleteTable(std::array<double, 256>& table, std::array<bool, 256>& defined);
 
 /// Two points (g1 → c1), (g2 → c2): table[g] = g·s + o with s = (c1 − c2)/(g1 − g2),
-/// o = c1 − g1·s, no clamping; the intensity calibration is turned on. Refuses levels
-/// outside 0 … 255 (22635), equal levels (22636) and equal values (22637).
+/// o = c1 − g1·s, no clamping; the intensity calibration is turned on. Refuses, in this
+/// order, equal levels (22636), equal values (22637) and levels outside 0 … 255 (22635).
 Status TwoPointIntensityCalibration(Calibration& cal, int g1, double c1, int g2, double c2);
 
 /// Many points from two worksheet columns (0-based): pixel levels in `pixelColumn`, user

@@ -159,7 +159,8 @@ Status ManualTask::RunMeasurePass(Context& c, int vertexIndex, bool withLineInte
                 break;
             case kMeasSlope:
                 if (vertexIndex >= 1)
-                    v[n++] = SegmentSlope(Calibrated(cal, points_[1]), Calibrated(cal, points_[2]), deg);
+                    v[n++] =
+                        SegmentSlope(Calibrated(cal, points_[1]), Calibrated(cal, points_[2]), deg);
                 break;
             case kMeasAngle:
                 if (vertexIndex >= 2)
@@ -221,7 +222,8 @@ Status ManualTask::WriteLineIntensity(Context& c, int x1, int y1, int x2, int y2
                 sum += CalibrateIntensity(cal, img.row(py)[px]);
                 ++n;
             }
-            if (source) DrawPlaneLine(source->hdib.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
+            if (source)
+                DrawPlaneLine(source->hdib.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
             if (n == 0) {
                 MessageBoxById(c.prompter, kInternalErrorClass, MB_OK, MessageText(22808));
                 value = 0;
@@ -272,6 +274,8 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
     ++c.set.tally;
     const int src = c.options.sourceOverlay;
     if (cls_ == MEAS_POINT) {
+        if (c.options.noviceWarnings && !AnyMeasureSelected(c.set, kMeasTally, kMeasMinEnds))
+            MessageBoxById(c.prompter, 22806, MB_OK | MB_ICONINFORMATION);
         const CalPoint p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
         points_[0] = points_[1];
         points_[1] = points_[2] = p;
@@ -285,10 +289,8 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
         return s;
     }
     if (vertexCount_ == 0) {
-        sourceExisted_ = c.image.planes[src].created();
+        savedSource_ = c.image.planes[src];
         if (!EnsureOverlayPlane(c.image, src)) return Status(16290);
-        savedSource_.assign(c.image.planes[src].hdib.bytes().begin(),
-                            c.image.planes[src].hdib.bytes().end());
         c.image.planes[kScratchPlane].hdib = Dib();
         if (!EnsureOverlayPlane(c.image, kScratchPlane)) return Status(16290);
         c.image.planes[src].fModified = 1;
@@ -328,17 +330,11 @@ Status ManualTask::Finish(Context& c) {
         RunMeasurePass(c, -1, false);
         c.set.writing = true;
         result = CloseOutline(c);
-        if (!result.ok()) {
-            if (sourceExisted_) {
-                c.image.planes[src].hdib = DibFromMemory(savedSource_);
-            } else {
-                c.image.planes[src] = InitialOverlayPlanes()[src];
-            }
-        }
+        if (!result.ok()) c.image.planes[src] = savedSource_;
     } else if (cls_ == MEAS_LINE) {
         result = RunMeasurePass(c, -1, false);
     }
-    savedSource_.clear();
+    savedSource_ = {};
     vertexCount_ = 0;
     vertices_.clear();
     busy_ = false;

@@ -27,6 +27,7 @@
 #include "measure/calibration.h"
 #include "measure/measure_catalogue.h"
 #include "measure/measure_options.h"
+#include "overlay/overlay_plane.h"
 
 namespace orvel {
 
@@ -68,7 +69,7 @@ void FillPolygon(PlaneView plane, const std::vector<CalPoint>& vertices);
 /// The manual mouse tasks. Events carry image pixels; points outside the image are
 /// ignored (the caller beeps). Each accepted left click increments the tally.
 class ManualTask {
-public:
+  public:
     struct Context {
         ImageRecord& image;
         MeasureSet& set;
@@ -94,7 +95,7 @@ public:
     int vertexCount() const { return vertexCount_; }
     const std::vector<CalPoint>& vertices() const { return vertices_; }
 
-private:
+  private:
     Status AddVertex(Context& c, int x, int y, bool withLineIntensity);
     Status RunMeasurePass(Context& c, int vertexIndex, bool withLineIntensity);
     Status Finish(Context& c);
@@ -110,8 +111,7 @@ private:
     DistanceSteps dist_;
     bool busy_ = false;
     bool streaming_ = false;
-    std::vector<uint8_t> savedSource_;
-    bool sourceExisted_ = false;
+    OverlayPlane savedSource_;  // the source overlay before the first vertex
 };
 
 }  // namespace orvel

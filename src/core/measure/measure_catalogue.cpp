@@ -12,6 +12,7 @@ namespace orvel {
 
 namespace {
 
+// clang-format off
 constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
     {kMeasTally, MEAS_POINT, 22572, 1, 1, 101, 201, kDlgManual, kUnitNone, "Tally", "tally"},
     {kMeasXY, MEAS_POINT, 22573, 2, 2, 102, 202, kDlgManual, kUnitDistance, "X,Y", "x-y"},
@@ -38,6 +39,7 @@ constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
     {kMeasObjId, MEAS_OBJECT, 22594, 32, 1, 138, 139, kDlgAuto, kUnitNone, "Object Number", "object-id"},
     {kMeasObjCount, MEAS_OBJECT, 22595, 33, 1, 136, 137, kDlgAuto, kUnitNone, "# Objects", "object-count"},
 }};
+// clang-format on
 
 /// A whole positive decimal number (surrounding blanks allowed), or 0.
 long ParseColumnText(const std::string& text) {
@@ -54,12 +56,29 @@ long ParseColumnText(const std::string& text) {
     return (digits == 0 || i != text.size()) ? 0 : v;
 }
 
+/// A whole decimal number lo … hi (surrounding blanks allowed).
+bool NumberInRange(const std::string& text, long lo, long hi) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    long v = 0;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        if (v <= hi) v = v * 10 + (text[i] - '0');
+        ++i;
+        ++digits;
+    }
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return digits > 0 && i == text.size() && v >= lo && v <= hi;
+}
+
 bool ValidColumn(const std::string& text, int nCols, int sheetColumns) {
     const long c = ParseColumnText(text);
     return c >= 1 && c + nCols - 1 <= sheetColumns;
 }
 
-bool Overlaps(int a0, int an, int b0, int bn) { return a0 < b0 + bn && b0 < a0 + an; }
+bool Overlaps(int a0, int an, int b0, int bn) {
+    return a0 < b0 + bn && b0 < a0 + an;
+}
 
 bool AskNo(Prompter& p, int id, int style) {
     const int answer = MessageBoxById(p, id, style);
@@ -68,7 +87,9 @@ bool AskNo(Prompter& p, int id, int style) {
 
 }  // namespace
 
-const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue() { return kCatalogue; }
+const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue() {
+    return kCatalogue;
+}
 
 const char* MeasureValueSuffix(int nCols, int k) {
     static const char* const two[] = {"-x", "-y"};
@@ -82,7 +103,7 @@ MeasureSet DefaultMeasureSet() {
     MeasureSet s;
     for (int i = 0; i < kMeasureCount; ++i) {
         const MeasureInfo& m = kCatalogue[i];
-        s.entries[i] = {m.type, m.cls, m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
+        s.entries[i] = {m.type,  m.cls,     m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
                         m.nCols, m.checkId, m.editId};
     }
     return s;
@@ -150,10 +171,14 @@ std::string MeasureUnitsLabel(const Calibration& cal, int type, Status* error) {
         return {};
     }
     switch (kCatalogue[index].unit) {
-        case kUnitDistance: return LengthUnitLabel(cal);
-        case kUnitArea: return AreaUnitLabel(cal);
-        case kUnitIntensity: return IntensityUnitLabel(cal);
-        case kUnitNone: break;
+        case kUnitDistance:
+            return LengthUnitLabel(cal);
+        case kUnitArea:
+            return AreaUnitLabel(cal);
+        case kUnitIntensity:
+            return IntensityUnitLabel(cal);
+        case kUnitNone:
+            break;
     }
     return {};
 }
@@ -223,7 +248,8 @@ int SelectCollectionTask(MeasureSet& set, Prompter* prompter, bool noviceWarning
     for (const MeasureEntry& e : set.entries)
         if (e.selected) cls = std::max(cls, e.cls);
     if (cls == 0) {
-        if (noviceWarnings && prompter) MessageBoxById(*prompter, 22806, MB_OK | MB_ICONINFORMATION);
+        if (noviceWarnings && prompter)
+            MessageBoxById(*prompter, 22806, MB_OK | MB_ICONINFORMATION);
         cls = MEAS_POINT;
     }
     set.collectClass = cls;
@@ -231,7 +257,8 @@ int SelectCollectionTask(MeasureSet& set, Prompter* prompter, bool noviceWarning
 }
 
 void EnterFloodMode(MeasureSet& set) {
-    for (int i : {kIdxXY, kIdxSlope, kIdxAngle, kIdxDist, kIdxInten}) set.entries[i].selected = false;
+    for (int i : {kIdxXY, kIdxSlope, kIdxAngle, kIdxDist, kIdxInten})
+        set.entries[i].selected = false;
 }
 
 // ---- Setup dialogs ----
@@ -381,18 +408,14 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
             return r;
         }
     }
-    // Flood threshold method.
+    // Flood threshold method: the active method's field.
     if (f.dialog & kDlgFlood) {
-        const bool blank = f.floodManual ? f.floodLevel.empty() : f.floodRange.empty();
-        const long v = ParseColumnText(f.floodManual ? f.floodLevel : f.floodRange);
-        const bool zero = !blank && f.floodLevel.find_first_not_of(" 0") == std::string::npos;
-        const bool zeroRange = !blank && f.floodRange.find_first_not_of(" 0") == std::string::npos;
-        if (f.floodManual && !(zero || (v >= 1 && v <= 255))) {
+        if (f.floodManual && !NumberInRange(f.floodLevel, 0, 255)) {
             r.status = Status(22675);
             r.focusThreshold = true;
             return r;
         }
-        if (!f.floodManual && !(zeroRange || (v >= 1 && v <= 100))) {
+        if (!f.floodManual && !NumberInRange(f.floodRange, 0, 100)) {
             r.status = Status(22674);
             r.focusThreshold = true;
             return r;

@@ -62,11 +62,30 @@ inline constexpr int kMeasureCount = 24;
 
 /// Entry indexes (catalogue order) of the types that other code refers to.
 enum MeasureIndex : int {
-    kIdxTally = 0, kIdxXY = 1, kIdxSlope = 2, kIdxAngle = 3, kIdxDist = 4, kIdxInten = 5,
-    kIdxLineInten = 6, kIdxPerim = 7, kIdxArea = 8, kIdxFeret = 9, kIdxShapeFactor = 10,
-    kIdxCompact = 11, kIdxAvgInten = 12, kIdxPixels = 13, kIdxCmBin = 14, kIdxCmGray = 15,
-    kIdxMajLen = 16, kIdxMajSlope = 17, kIdxMajEnds = 18, kIdxMinLen = 19, kIdxMinSlope = 20,
-    kIdxMinEnds = 21, kIdxObjId = 22, kIdxObjCount = 23,
+    kIdxTally = 0,
+    kIdxXY = 1,
+    kIdxSlope = 2,
+    kIdxAngle = 3,
+    kIdxDist = 4,
+    kIdxInten = 5,
+    kIdxLineInten = 6,
+    kIdxPerim = 7,
+    kIdxArea = 8,
+    kIdxFeret = 9,
+    kIdxShapeFactor = 10,
+    kIdxCompact = 11,
+    kIdxAvgInten = 12,
+    kIdxPixels = 13,
+    kIdxCmBin = 14,
+    kIdxCmGray = 15,
+    kIdxMajLen = 16,
+    kIdxMajSlope = 17,
+    kIdxMajEnds = 18,
+    kIdxMinLen = 19,
+    kIdxMinSlope = 20,
+    kIdxMinEnds = 21,
+    kIdxObjId = 22,
+    kIdxObjCount = 23,
 };
 
 enum UnitCategory : int { kUnitNone, kUnitDistance, kUnitArea, kUnitIntensity };
@@ -78,11 +97,11 @@ enum SetupDialog : int { kDlgManual = 1, kDlgFlood = 2, kDlgAuto = 4, kDlgAll = 
 struct MeasureInfo {
     int type;
     int cls;
-    int headerId;   ///< string id of the two-line column footer
+    int headerId;       ///< string id of the two-line column footer
     int defaultColumn;  ///< 1-based
-    int nCols;      ///< 1, 2 (coordinates) or 4 (end points)
+    int nCols;          ///< 1, 2 (coordinates) or 4 (end points)
     int checkId, editId;
-    int dialogs;    ///< SetupDialog bits
+    int dialogs;  ///< SetupDialog bits
     UnitCategory unit;
     const char* caption;  ///< the check box caption
     const char* cliName;  ///< kebab-case name for batch use and CSV headers
@@ -120,7 +139,7 @@ struct MeasureSet {
     uint16_t tally = 0;  ///< incremented by every accepted click
     /// The values most recently written for each entry (at most 4 each).
     std::array<std::array<double, 4>, 25> lastValues{};
-    bool writing = true;  ///< false suspends all writing of WriteMeasureValues
+    bool writing = true;             ///< false suspends all writing of WriteMeasureValues
     bool axisQuestionAsked = false;  ///< the slow-axis question has been asked this run
 };
 
@@ -173,8 +192,7 @@ Status FormatMeasureAssignments(const MeasureSet& set, std::string* out);
 /// unchanged; 0, no number, or a column range outside a sheet of `sheetColumns` columns
 /// gives 22763 (that entry stays selected with its old column). An empty text changes
 /// nothing and returns 0.
-Status ParseMeasureAssignments(MeasureSet& set, std::string_view text,
-                               int sheetColumns = 16300);
+Status ParseMeasureAssignments(MeasureSet& set, std::string_view text, int sheetColumns = 16300);
 
 /// Chooses the manual task: the largest class among the selected types (MEAS_POINT when
 /// none is selected, after the hint 22806 when `noviceWarnings`). Stores it in collectClass
@@ -192,7 +210,7 @@ struct SetupFields {
     int dialog = kDlgManual;
     std::array<bool, kMeasureCount> checked{};
     std::array<std::string, kMeasureCount> column;  ///< the column fields, as typed
-    std::string lineWidth = "1";  ///< manual dialog
+    std::string lineWidth = "1";                    ///< manual dialog
     // Flood dialog.
     int floodManual = 0, floodDarker = 1;
     std::string floodLevel = "128", floodRange = "50";

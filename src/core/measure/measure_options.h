@@ -11,8 +11,8 @@ struct MeasureOptions {
     bool drawMajMinAxes = false;
     bool anglesInDegrees = true;
     bool noviceWarnings = false;
-    int axisSampleFreq = 1;  ///< cap of the axis search's sampling steps (at least 1)
-    int lineIntenWidth = 1;  ///< odd width of the line-intensity band
+    int axisSampleFreq = 1;     ///< cap of the axis search's sampling steps (at least 1)
+    int lineIntenWidth = 1;     ///< odd width of the line-intensity band
     bool xyContinuous = false;  ///< X,Y collected while dragging in the point task
     int cursorWindowSize = 1;   ///< side of the square averaged by the Inten measurement
 };

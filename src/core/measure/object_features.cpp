@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/messages.h"
 #include "base/prompter.h"
 #include "image/dib.h"
 #include "image/image_record.h"
@@ -32,8 +33,8 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height) {
 }
 
 Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
-                    const std::array<double, 256>& table, int xMin, int xMax, int yMin,
-                    int yMax, ObjectRecord& rec, Progress& progress) {
+                    const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
+                    ObjectRecord& rec, Progress& progress) {
     const int w = ws.width, h = ws.height;
     xMin = std::max(xMin, 0);
     yMin = std::max(yMin, 0);
@@ -88,7 +89,9 @@ double SafeSlope(double a, double b) {
     return b / a;
 }
 
-void SamplingSteps(int64_t coords, int cap, int* so, int* si) {
+}  // namespace
+
+void AxisSamplingSteps(int64_t coords, int cap, int* so, int* si) {
     int o = 1, i = 1;
     if (coords > 60) o = 2;
     if (coords > 300) o = 3;
@@ -101,6 +104,8 @@ void SamplingSteps(int64_t coords, int cap, int* so, int* si) {
     *so = std::min(o, cap);
     *si = std::min(i, cap);
 }
+
+namespace {
 
 struct AxisPair {
     int i = 0, j = 0;
@@ -142,11 +147,12 @@ SlopeBand MinorBand(double dx, double dy) {
 /// longest chord does not beat the best so far is skipped, which changes nothing.
 template <class T>
 Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si, bool withMinor,
-                  const ObjectRecord& rec, Progress& progress, AxisPair* major, AxisPair* minor) {
+                  int x0, int y0, Progress& progress, AxisPair* major, AxisPair* minor) {
     std::vector<T> X(static_cast<size_t>(n)), Y(static_cast<size_t>(n)), D(static_cast<size_t>(n));
+    // Relative to the box corner, so every weighted coordinate fits T.
     for (int k = 0; k < n; ++k) {
-        X[k] = static_cast<T>(wx * s.xs[k]);
-        Y[k] = static_cast<T>(wy * s.ys[k]);
+        X[k] = static_cast<T>(wx * (s.xs[k] - x0));
+        Y[k] = static_cast<T>(wy * (s.ys[k] - y0));
     }
     const int64_t total = 2 * static_cast<int64_t>(n);
     auto rowLengths = [&](int i) {
@@ -181,7 +187,6 @@ Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si,
     if (!withMinor) return {};
     const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
                                      static_cast<double>(s.ys[major->i] - s.ys[major->j]));
-    (void)rec;
     best = 0;
     for (int i = 0; i < n - 1; i += so) {
         if (i % 10 == 0 && progress.Step(i, n)) return Status::Cancelled();
@@ -205,7 +210,7 @@ Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si,
 /// width. Both bounds only skip pairs that cannot reach the maximum, and the maximum's
 /// first pair in scan order is then found exactly, so the result equals the exhaustive
 /// scan's. Returns false when the band is too wide for the bound (the caller scans).
-constexpr int kFastAxesFrom = 48;  // below this the plain scan is cheaper
+constexpr int kFastAxesFrom = 48;  // below this the plain scan is as fast
 bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, AxisPair* major,
               AxisPair* minor) {
     std::vector<int64_t>& X = s.wx;
@@ -216,55 +221,46 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
         X[k] = wx * s.xs[k];
         Y[k] = wy * s.ys[k];
     }
+    // Products of coordinate differences stay within 64 bits: weights are at most 32767.
     auto d2 = [&](int i, int j) {
         const int64_t dx = X[i] - X[j], dy = Y[i] - Y[j];
         return dx * dx + dy * dy;
     };
-    // Convex hull (monotone chain).
-    std::vector<int>& order = s.order;
-    order.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return X[a] != X[b] ? X[a] < X[b] : Y[a] < Y[b];
-    });
+    // Convex hull (monotone chain) over the points in (y, x) order, which the boundary list
+    // yields without sorting (see FindObjectAxes).
+    const std::vector<int>& lex = s.lexOrder;
+    const int m = static_cast<int>(lex.size());
     auto cross = [&](int o, int a, int b) {
-        return (X[a] - X[o]) * (Y[b] - Y[o]) - (Y[a] - Y[o]) * (X[b] - X[o]);
+        return (Y[a] - Y[o]) * (X[b] - X[o]) - (X[a] - X[o]) * (Y[b] - Y[o]);
     };
     std::vector<int>& hull = s.hull;
     hull.clear();
     for (int pass = 0; pass < 2; ++pass) {
         const size_t start = hull.size();
-        for (int idx = 0; idx < n; ++idx) {
-            const int k = pass == 0 ? order[idx] : order[n - 1 - idx];
+        for (int idx = 0; idx < m; ++idx) {
+            const int k = pass == 0 ? lex[idx] : lex[m - 1 - idx];
             while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), k) <= 0)
                 hull.pop_back();
             hull.push_back(k);
         }
         hull.pop_back();
     }
-    if (hull.empty()) hull.push_back(order[0]);
+    if (hull.empty()) hull.push_back(lex[0]);
     int64_t best = 0;
     for (size_t a = 0; a < hull.size(); ++a)
         for (size_t b = a + 1; b < hull.size(); ++b) best = std::max(best, d2(hull[a], hull[b]));
     *major = {0, 0};
     std::vector<int>& cand = s.candidates;
     if (best > 0) {
-        // Only points at a hull vertex can end a longest chord: all of them, in list order.
-        std::vector<uint8_t>& mark = s.mark;
-        mark.assign(static_cast<size_t>(n), 0);
-        for (int k : hull) mark[k] = 1;
-        // Duplicates of a vertex sit next to it in the sorted order.
-        for (int idx = 1; idx < n; ++idx) {
-            const int a = order[idx - 1], b = order[idx];
-            if (X[a] == X[b] && Y[a] == Y[b] && (mark[a] || mark[b])) mark[a] = mark[b] = 1;
-        }
-        for (int idx = n - 2; idx >= 0; --idx) {
-            const int a = order[idx + 1], b = order[idx];
-            if (X[a] == X[b] && Y[a] == Y[b] && mark[a]) mark[b] = 1;
-        }
+        // Only points at a hull vertex (or its duplicates) can end a longest chord.
+        std::vector<std::pair<int64_t, int64_t>>& vertices = s.vertices;
+        vertices.clear();
+        for (int k : hull) vertices.push_back({X[k], Y[k]});
+        std::sort(vertices.begin(), vertices.end());
         cand.clear();
         for (int k = 0; k < n; ++k)
-            if (mark[k]) cand.push_back(k);
+            if (std::binary_search(vertices.begin(), vertices.end(), std::make_pair(X[k], Y[k])))
+                cand.push_back(k);
         bool found = false;
         for (size_t a = 0; a < cand.size() && !found; ++a)
             for (size_t b = a + 1; b < cand.size(); ++b)
@@ -310,6 +306,8 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
     auto span = [&](int64_t length2) {
         return std::sqrt(static_cast<double>(length2)) * cosHalf * (1 - 1e-9) - 1e-6;
     };
+    std::vector<int>& order = s.order;
+    order.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](int p, int q) { return proj[p] < proj[q]; });
     std::vector<double>& sorted = s.sorted;
@@ -332,8 +330,8 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
             for (int jdx = 0; jdx < n; ++jdx) consider(jdx);
             continue;
         }
-        const int lowEnd = static_cast<int>(
-            std::upper_bound(sorted.begin(), sorted.end(), pi - r) - sorted.begin());
+        const int lowEnd = static_cast<int>(std::upper_bound(sorted.begin(), sorted.end(), pi - r) -
+                                            sorted.begin());
         const int highStart = static_cast<int>(
             std::lower_bound(sorted.begin(), sorted.end(), pi + r) - sorted.begin());
         for (int jdx = 0; jdx < lowEnd; ++jdx) consider(jdx);
@@ -382,9 +380,23 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
         for (int x = x0; x <= x1; ++x)
             if (r[x] == label) push(x, yy);
     }
+    const int topEnd = static_cast<int>(s.xs.size());
+    const int bottomEnd = y0 == y1 ? topEnd / 2 : [&] {
+        int k = 0;
+        while (k < topEnd && s.ys[k] == y0) ++k;
+        return k;
+    }();
     for (int xx : {x0, x1})
         for (int y = y0; y <= y1; ++y)
             if (ws.at(xx, y) == label) push(xx, y);
+    const int leftEnd = [&] {
+        int k = topEnd;
+        while (k < static_cast<int>(s.xs.size()) && s.xs[k] == x0 &&
+               (k == topEnd || s.ys[k] > s.ys[k - 1]))
+            ++k;
+        return k;
+    }();
+    const int rightEnd = static_cast<int>(s.xs.size());
     const int64_t rows = y1 - y0 + 1;
     for (int y = y0 + 1; y < y1; ++y) {
         if ((y - y0) % 10 == 0 && progress.Step((y - y0) / 2, rows)) return Status::Cancelled();
@@ -395,20 +407,40 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
             if (r[x] == label && (r[x - 1] == 0 || r[x + 1] == 0 || up[x] == 0 || dn[x] == 0))
                 push(x, y);
     }
+    // The distinct points in (y, x) order: the bottom row, then each inner row's left-edge
+    // pixel, inner pixels and right-edge pixel, then the top row.
+    {
+        std::vector<int>& lex = s.lexOrder;
+        lex.clear();
+        for (int k = 0; k < bottomEnd; ++k) lex.push_back(k);
+        int li = topEnd, ri = leftEnd, ii = rightEnd;
+        const int total = static_cast<int>(s.xs.size());
+        for (int y = y0 + 1; y < y1; ++y) {
+            while (li < leftEnd && s.ys[li] < y) ++li;
+            if (li < leftEnd && s.ys[li] == y) lex.push_back(li);
+            while (ii < total && s.ys[ii] == y) lex.push_back(ii++);
+            while (ri < rightEnd && s.ys[ri] < y) ++ri;
+            if (x1 != x0 && ri < rightEnd && s.ys[ri] == y) lex.push_back(ri);
+        }
+        if (y1 != y0)
+            for (int k = bottomEnd; k < topEnd; ++k) lex.push_back(k);
+    }
     const int n = static_cast<int>(s.xs.size());
     if (n == 0) return {};
 
     const StepLengths st = CalibrationSteps(cal);
     int64_t wx = 1, wy = 1;
     if (st.ex > st.ey)
-        wx = static_cast<int64_t>(st.ex / st.ey);
+        wx = static_cast<int64_t>(std::min(st.ex / st.ey, 32767.0));
     else
-        wy = static_cast<int64_t>(st.ey / st.ex);
-    wx = std::max<int64_t>(wx, 1);
-    wy = std::max<int64_t>(wy, 1);
+        wy = static_cast<int64_t>(std::min(st.ey / st.ex, 32767.0));
+    // Weights beyond 32767 (aspect ratios no instrument has) are capped so that squared
+    // lengths stay within 64 bits.
+    wx = std::clamp<int64_t>(wx, 1, 32767);
+    wy = std::clamp<int64_t>(wy, 1, 32767);
 
     int so, si;
-    SamplingSteps(2 * static_cast<int64_t>(n), options.sampleFreq, &so, &si);
+    AxisSamplingSteps(2 * static_cast<int64_t>(n), options.sampleFreq, &so, &si);
     if (options.noviceWarnings && prompter &&
         !(options.slowQuestionAsked && *options.slowQuestionAsked) &&
         2 * static_cast<int64_t>(n) / (2 * so) > 5000) {
@@ -426,9 +458,11 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
         FastAxes(s, n, wx, wy, options.minor, &major, &minor)) {
         // Exhaustive result, found without the quadratic scan.
     } else if (narrow)
-        st2 = SearchAxes<int32_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+        st2 = SearchAxes<int32_t>(s, n, wx, wy, so, si, options.minor, x0, y0, progress, &major,
+                                  &minor);
     else
-        st2 = SearchAxes<int64_t>(s, n, wx, wy, so, si, options.minor, rec, progress, &major, &minor);
+        st2 = SearchAxes<int64_t>(s, n, wx, wy, so, si, options.minor, x0, y0, progress, &major,
+                                  &minor);
     if (!st2) return st2;
     rec.majX1 = static_cast<int16_t>(xs[major.i]);
     rec.majY1 = static_cast<int16_t>(ys[major.i]);
@@ -450,9 +484,9 @@ double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees) {
     return degrees ? r * (180.0 / 3.141592653589793) : r;
 }
 
-void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount,
-                           bool isGray, const Calibration& cal, const MeasureSet& set,
-                           bool anglesInDegrees, int width, int height) {
+void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount, bool isGray,
+                           const Calibration& cal, const MeasureSet& set, bool anglesInDegrees,
+                           int width, int height) {
     out = set.lastValues;
     const uint32_t n = rec.pixelCount;
     if (n == 0) return;
@@ -534,7 +568,8 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
         const MeasureEntry& e = set.entries[i];
         if (!e.selected) continue;
         Status s;
-        used = std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
+        used =
+            std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
         if (!s.ok()) {
             if (error) *error = s;
             break;
@@ -545,8 +580,8 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
 }
 
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                           const MeasureOptions& options, int label, int xMin, int xMax,
-                           int yMin, int yMax, Prompter& prompter, Progress& progress) {
+                           const MeasureOptions& options, int label, int xMin, int xMax, int yMin,
+                           int yMax, Prompter& prompter, Progress& progress) {
     if (!image.hCountWksp) return Status(16270);
     const CountWorkspace& ws = *image.hCountWksp;
     ObjectRecord rec;
@@ -556,8 +591,9 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
     rec.yMax = static_cast<int16_t>(std::min(yMax, ws.height - 1));
     const bool isGray = DibIsGray8(image.hbi);
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
-    if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin,
-                                rec.yMax, rec, progress);
+    progress.SetText("Measuring...", "Compiling object measurements...");
+    if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin, rec.yMax,
+                                rec, progress);
         !s)
         return s;
     if (AxisMeasureSelected(set) || options.drawMajMinAxes) {
@@ -566,6 +602,8 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
         ao.sampleFreq = options.axisSampleFreq;
         ao.noviceWarnings = options.noviceWarnings;
         ao.slowQuestionAsked = &set.axisQuestionAsked;
+        progress.SetText("Calculating axes...",
+                         "Major axis, object #" + std::to_string(label) + "...");
         if (Status s = FindObjectAxes(ws, label, rec, image.calibration, ao, &prompter, progress);
             !s)
             return s;

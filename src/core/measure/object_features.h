@@ -63,7 +63,7 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height);
 
 /// One object's statistics. Pixel coordinates are image pixels, y from the bottom row.
 struct ObjectRecord {
-    int16_t startX = 0, startY = 0;  ///< first pixel met by the gather scan
+    int16_t startX = 0, startY = 0;                  ///< first pixel met by the gather scan
     int16_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;  ///< bounding box, inclusive
     int32_t objId = 0;
     uint32_t pixelCount = 0;
@@ -97,21 +97,23 @@ using ResultArray = std::array<std::array<double, 4>, 25>;
 /// counts, sums and boundary steps, with neighbours tested against the label. Intensity
 /// sums use `table` on 8-bit images only. Cancel: 16735, `rec` incomplete.
 Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
-                    const std::array<double, 256>& table, int xMin, int xMax, int yMin,
-                    int yMax, ObjectRecord& rec, Progress& progress);
+                    const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
+                    ObjectRecord& rec, Progress& progress);
 
 /// Reusable memory of the axis search.
 struct AxisScratch {
     std::vector<int32_t> xs, ys;  ///< the boundary list
     std::vector<int64_t> wx, wy;  ///< weighted coordinates
+    std::vector<int> lexOrder;    ///< the distinct points in (y, x) order
     std::vector<int> order, hull, candidates;
+    std::vector<std::pair<int64_t, int64_t>> vertices;
     std::vector<uint8_t> mark;
     std::vector<double> proj, sorted;
 };
 
 struct AxisOptions {
-    bool minor = true;       ///< search the minor axis too
-    int sampleFreq = 1;      ///< cap of the sampling steps
+    bool minor = true;   ///< search the minor axis too
+    int sampleFreq = 1;  ///< cap of the sampling steps
     bool noviceWarnings = false;
     bool* slowQuestionAsked = nullptr;  ///< the 22819 question is asked once per run
     bool plainScan = false;  ///< always scan every sampled pair (the reference for checks)
@@ -128,6 +130,10 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
                       const Calibration& cal, const AxisOptions& options, Prompter* prompter,
                       Progress& progress, AxisScratch* scratch = nullptr);
 
+/// The axis search's outer and inner sampling steps (in points) for a boundary list of
+/// `coords` coordinates (two per point), each capped at `cap` (at least 1).
+void AxisSamplingSteps(int64_t coords, int cap, int* outer, int* inner);
+
 /// Slope angle of a chord of (dx, dy) pixels: atan((dy·ey)/(dx·ex)), in degrees when asked;
 /// +90° (π/2) when dx·ex = 0.
 double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees);
@@ -135,20 +141,20 @@ double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees);
 /// Fills `out` from the record: a copy of the last-values table with the object's features
 /// (see the definitions above). N = 0 leaves the copy unchanged. `width` and `height`
 /// bound the grey centre of mass.
-void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount,
-                           bool isGray, const Calibration& cal, const MeasureSet& set,
-                           bool anglesInDegrees, int width, int height);
+void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int objectCount, bool isGray,
+                           const Calibration& cal, const MeasureSet& set, bool anglesInDegrees,
+                           int width, int height);
 
 /// Writes the selected entries' values on `row` (across columns, catalogue order); stops
 /// at the first failing write, returned in `*error`. curRow ends one past the row.
-int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values,
-                   int row, Status* error);
+int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values, int row,
+                   Status* error);
 
 /// The measurement of one object labelled in `image.hCountWksp` (a manual outline or a
 /// flood fill): gather inside the box, axes when needed, features, one worksheet row on the
 /// next free row (Obj ID = that row + 1), and its labels drawn into the overlays.
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                           const MeasureOptions& options, int label, int xMin, int xMax,
-                           int yMin, int yMax, Prompter& prompter, Progress& progress);
+                           const MeasureOptions& options, int label, int xMin, int xMax, int yMin,
+                           int yMax, Prompter& prompter, Progress& progress);
 
 }  // namespace orvel

@@ -62,8 +62,11 @@ void ExtractRuns(ConstPlaneView p, int y, std::vector<Run>& out) {
 /// The first pass: provisional labels per run with union-find equivalences (the smaller
 /// label always becomes the root, so every class's root is its first-opened label).
 class RunLabeller {
-public:
-    explicit RunLabeller(int width) : width_(width) { parent_.reserve(1024); parent_.push_back(0); }
+  public:
+    explicit RunLabeller(int width) : width_(width) {
+        parent_.reserve(1024);
+        parent_.push_back(0);
+    }
 
     uint32_t Find(uint32_t l) {
         while (parent_[l] != l) {
@@ -112,7 +115,7 @@ public:
         return n;
     }
 
-private:
+  private:
     int width_;
     std::vector<uint32_t> parent_;
 };

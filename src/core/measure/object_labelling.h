@@ -27,7 +27,9 @@ struct LabelResult {
 };
 
 /// The provisional-label limit for a plane `width` pixels wide.
-inline int ProvisionalLabelLimit(int width) { return 65535 - width / 2; }
+inline int ProvisionalLabelLimit(int width) {
+    return 65535 - width / 2;
+}
 
 /// Labels `plane` into `ws` (resized to the plane and cleared). Cancel: 16735, `ws` cleared.
 Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,

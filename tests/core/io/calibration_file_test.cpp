@@ -3,9 +3,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
 #include "base/bytes.h"
 #include "base/file_util.h"
-#include <unistd.h>
 #include "io/calibration_file.h"
 
 namespace orvel::test {
@@ -49,10 +49,10 @@ TEST(CalibrationFile, FieldsLieAtTheirOffsets) {
     EXPECT_EQ(GetLe16(&b[37]), 162);
     EXPECT_EQ(GetLeDouble(&b[39]), c.a11);
     EXPECT_EQ(GetLeDouble(&b[39 + 32]), c.a22);
-    EXPECT_EQ(GetLeS16(&b[87]), -7);       // point 0, column 0, x
-    EXPECT_EQ(GetLeS16(&b[87 + 2]), 12);   // and y
-    EXPECT_EQ(GetLeS16(&b[87 + 12 * 1 + 4 * 2]), 100);  // point 1, column 2, x
-    EXPECT_EQ(GetLeDouble(&b[123 + 16 * 1]), 1.5);       // point 0, column 1, X
+    EXPECT_EQ(GetLeS16(&b[87]), -7);                              // point 0, column 0, x
+    EXPECT_EQ(GetLeS16(&b[87 + 2]), 12);                          // and y
+    EXPECT_EQ(GetLeS16(&b[87 + 12 * 1 + 4 * 2]), 100);            // point 1, column 2, x
+    EXPECT_EQ(GetLeDouble(&b[123 + 16 * 1]), 1.5);                // point 0, column 1, X
     EXPECT_EQ(GetLeDouble(&b[123 + 48 * 2 + 16 * 2 + 8]), 25.0);  // point 2, column 2, Y
     EXPECT_EQ(GetLeDouble(&b[267]), 0.0);
     EXPECT_DOUBLE_EQ(GetLeDouble(&b[275]), 2.0);  // ex / ey = 0.5 / 0.25

@@ -76,3 +76,19 @@ TEST(ClassifyRows, Refusals) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ClassifyRows, SpreadOfLargeValuesIsExact) {
+    // 1e9 + 1, 2, 3: a spread of exactly 1 (the one-pass formula loses it to rounding).
+    Worksheet ws = Sheet({1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 10, 1e9 + 4.5, 1e9 + 8});
+    ClassifyParams p = Params();
+    ASSERT_TRUE(ClassifyRows(ws, p).ok());
+    // 1e9 + 4.5: D1 = 2.5² = 6.25 against D2 = 5.5² = 30.25; 1e9 + 8: 36 against 4.
+    EXPECT_EQ(ws.GetWorksheetValue(4, 2, nullptr), 1);
+    EXPECT_EQ(ws.GetWorksheetValue(5, 2, nullptr), 2);
+}
+
+}  // namespace
+}  // namespace orvel::test

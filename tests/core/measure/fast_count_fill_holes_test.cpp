@@ -9,8 +9,8 @@ namespace orvel::test {
 namespace {
 
 TEST(FastCount, CountsAndWritesIntoObjCountColumn) {
-    ImageRecord image = RecordWithPlane({"..........", ".#.#..##..", ".#.#......", ".###...#..",
-                                         ".......#..", ".........."});
+    ImageRecord image = RecordWithPlane(
+        {"..........", ".#.#..##..", ".#.#......", ".###...#..", ".......#..", ".........."});
     MeasureSet set = SetWith({kIdxArea});  // Obj Count not selected
     Worksheet sheet;
     const int col = set.entries[kIdxObjCount].firstCol;

@@ -13,7 +13,8 @@ ImageRecord ImageFromDigits(const std::vector<std::string>& rows) {
     ImageRecord r = CreateImageRecord("flood");
     Dib d = DibCreate(w, h, 8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.row(h - 1 - y)[x] = static_cast<uint8_t>((rows[y][x] - '0') * 25);
+        for (int x = 0; x < w; ++x)
+            d.row(h - 1 - y)[x] = static_cast<uint8_t>((rows[y][x] - '0') * 25);
     r.SetImage(d);
     return r;
 }
@@ -33,8 +34,8 @@ struct Flood {
 
 TEST(FloodMeasure, FillsDarkObjectEightConnected) {
     // Two dark regions touching at a corner, on a bright background.
-    ImageRecord image = ImageFromDigits({"9999999", "9119999", "9119999", "9990099", "9990099",
-                                         "9999999"});
+    ImageRecord image =
+        ImageFromDigits({"9999999", "9119999", "9119999", "9990099", "9990099", "9999999"});
     Flood f;
     f.set.floodManual = 1;
     f.set.floodLevel = 100;
@@ -124,9 +125,28 @@ TEST(FloodMeasure, LeftBorderAndCancel) {
     g.set.floodManual = 1;
     CancelAfter cancel(1);
     g.options.drawObjNumbers = false;
-    EXPECT_TRUE(FloodMeasure(big, g.set, g.sheet, g.options, 20, 20, g.prompter, cancel).cancelled());
+    EXPECT_TRUE(
+        FloodMeasure(big, g.set, g.sheet, g.options, 20, 20, g.prompter, cancel).cancelled());
     EXPECT_EQ(big.planes[0].hdib, before);
     EXPECT_EQ(g.sheet.ColumnUsedRows(g.set.entries[kIdxPixels].firstCol), 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(FloodMeasure, SkipToTheLastColumnStopsTheRow) {
+    // The clicked run ends at column 6 (width − 2); the row above is background up to
+    // column 6 and dark only in the last column: the skip reaches width − 2 and stops.
+    ImageRecord image = ImageFromDigits({"99999999", "99999990", "99990009", "99999999"});
+    Flood f;
+    f.set.floodManual = 1;
+    f.set.floodLevel = 100;
+    ASSERT_TRUE(f.Run(image, 5, 1).ok());
+    EXPECT_EQ(f.result.pixels, 3);
+    EXPECT_FALSE(image.planes[0].hdib.plane().get(7, 2));
 }
 
 }  // namespace

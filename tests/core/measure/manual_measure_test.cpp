@@ -146,3 +146,47 @@ TEST(ManualTask, LineIntensityBand) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ManualTask, OutlineOnColourImageHasNoIntensities) {
+    Session s(SetWith({kIdxPixels, kIdxAvgInten, kIdxCmGray, kIdxCmBin}));
+    s.image.SetImage(DibCreate(20, 20, 24));
+    ManualTask t(MEAS_OBJECT);
+    t.LeftDown(s.ctx, 2, 2);
+    t.LeftDown(s.ctx, 4, 2);
+    t.LeftDown(s.ctx, 4, 4);
+    ASSERT_TRUE(t.RightDown(s.ctx).ok());
+    EXPECT_EQ(Cell(s.sheet, s.set, kIdxPixels, 0), 6);  // the triangle with its outline
+    EXPECT_EQ(Cell(s.sheet, s.set, kIdxCmBin, 0, 0), 3);
+    EXPECT_TRUE(IsMissingValue(Cell(s.sheet, s.set, kIdxAvgInten, 0)));
+    EXPECT_TRUE(IsMissingValue(Cell(s.sheet, s.set, kIdxCmGray, 0, 0)));
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
+    Session s(SetWith({kIdxArea}));
+    s.image.planes[0].hdib = DibCreate(20, 20, 1);
+    MaskPrepare(s.image.planes[0].hdib);
+    s.image.planes[0].hdib.plane().set(15, 15, true);
+    const Dib before = s.image.planes[0].hdib;
+    CancelAfter cancel(1);
+    ManualTask::Context ctx{s.image, s.set, s.sheet, s.options, s.prompter, cancel};
+    ManualTask t(MEAS_OBJECT);
+    t.LeftDown(ctx, 2, 2);
+    t.LeftDown(ctx, 8, 2);
+    t.LeftDown(ctx, 8, 8);
+    EXPECT_TRUE(t.RightDown(ctx).cancelled());
+    EXPECT_EQ(s.image.planes[0].hdib, before);
+    EXPECT_EQ(s.sheet.ColumnUsedRows(s.set.entries[kIdxArea].firstCol), 0);
+    EXPECT_EQ(t.vertexCount(), 0);
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -28,7 +28,8 @@ TEST(MeasureCatalogue, DefaultsAndAssignmentText) {
 
     // Too long (only reachable with columns beyond any sheet): refused, nothing given.
     MeasureSet wide = DefaultMeasureSet();
-    for (int i = 0; i < 24; ++i) wide.entries[i] = {wide.entries[i].type, 0, true, 0, 1000000000 + i, 1};
+    for (int i = 0; i < 24; ++i)
+        wide.entries[i] = {wide.entries[i].type, 0, true, 0, 1000000000 + i, 1};
     EXPECT_EQ(FormatMeasureAssignments(wide, &text).id(), 22762);
 }
 
@@ -212,6 +213,40 @@ TEST(MeasureCatalogue, TaskChoice) {
     EXPECT_TRUE(flood.entries[kIdxLineInten].selected);
     EXPECT_FALSE(flood.entries[kIdxXY].selected);
     EXPECT_FALSE(flood.entries[kIdxInten].selected);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(MeasureCatalogue, FloodThresholdFields) {
+    struct Case {
+        int manual;
+        const char *level, *range;
+        int id;
+    };
+    const Case cases[] = {{1, "0", "x", 0},        {1, "255", "", 0},  {1, "256", "50", 22675},
+                          {1, "", "50", 22675},    {0, "x", "100", 0}, {0, "128", "101", 22674},
+                          {0, "128", "-1", 22674}, {0, "128", "0", 0}};
+    for (const Case& c : cases) {
+        SetupFields f = InitSetupFields(DefaultMeasureSet(), kDlgFlood);
+        f.floodManual = c.manual;
+        f.floodLevel = c.level;
+        f.floodRange = c.range;
+        ScriptedPrompter p;
+        EXPECT_EQ(ValidateSetup(f, p, false).status.id(), c.id) << c.level << " " << c.range;
+    }
+    MeasureSet s = DefaultMeasureSet();
+    SetupFields f = InitSetupFields(s, kDlgFlood);
+    f.floodManual = 1;
+    f.floodDarker = 0;
+    f.floodLevel = "90";
+    StoreSetup(s, f);
+    EXPECT_EQ(s.floodManual, 1);
+    EXPECT_EQ(s.floodDarker, 0);
+    EXPECT_EQ(s.floodLevel, 90);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "base/prompter.h"
 #include "measure/full_count.h"
 #include "measure/object_features.h"
-#include "measure_fixtures.h"
 #include "measure/object_labelling.h"
+#include "measure_fixtures.h"
 
 #include <random>
 #include <tuple>
@@ -65,13 +65,27 @@ TEST(ObjectFeatures, ShapesUncalibrated) {
         {"vertical line", Box(5, 7, 2, 2, 1, 5), 5, 8 + 2 * kR2, 2, 3, 4, 90, miss, miss},
         // Ring 5 × 5 with a 3 × 3 hole: 12 + 12 straight steps, 4 corners.
         {"ring",
-         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..",
-          "..#####..", ".........", "........."},
-         16, 24 + 4 * kR2, 4, 4, 4 * kR2, 45, 4 * kR2, -45},
+         {".........", ".........", "..#####..", "..#...#..", "..#...#..", "..#...#..", "..#####..",
+          ".........", "........."},
+         16,
+         24 + 4 * kR2,
+         4,
+         4,
+         4 * kR2,
+         45,
+         4 * kR2,
+         -45},
         // Right triangle of 4 + 3 + 2 + 1 pixels: 3 + 3 straight steps, 5 corners.
         {"triangle",
          {".......", ".......", ".#.....", ".##....", ".###...", ".####..", "......."},
-         10, 6 + 5 * kR2, 2, 2, 3 * kR2, -45, kR2, 45},
+         10,
+         6 + 5 * kR2,
+         2,
+         2,
+         3 * kR2,
+         -45,
+         kR2,
+         45},
     };
     for (const ShapeCase& c : cases) {
         Measured m;
@@ -147,7 +161,7 @@ TEST(ObjectFeatures, RotatedCalibrationMovesPointsNotShape) {
     EXPECT_NEAR(m.at(kIdxMajLen), 9 * kR2, 1e-9);
     // Axis slopes use the step lengths only (ex = ey = 1 here), so they stay 45°.
     EXPECT_NEAR(m.at(kIdxMajSlope), 45, 1e-9);
-    EXPECT_NEAR(m.at(kIdxMajEnds, 0), 8, 1e-9);   // pixel (2, 2)
+    EXPECT_NEAR(m.at(kIdxMajEnds, 0), 8, 1e-9);  // pixel (2, 2)
     EXPECT_NEAR(m.at(kIdxMajEnds, 1), 22, 1e-9);
     EXPECT_NEAR(m.at(kIdxMajEnds, 2), -1, 1e-9);  // pixel (11, 11)
     EXPECT_NEAR(m.at(kIdxMajEnds, 3), 31, 1e-9);
@@ -195,7 +209,7 @@ TEST(ObjectFeatures, ComputeWithoutPixelsKeepsLastValues) {
     EXPECT_EQ(out[kIdxArea][0], 0);
 }
 
-TEST(ObjectFeatures, SamplingFrequencyCapsSteps) {
+TEST(ObjectFeatures, LongLineAxisJoinsItsEnds) {
     // A long thin object: with AxisSampleFreq = 1 every pair is examined, so the major axis
     // joins the two extreme pixels whatever the list size.
     std::vector<std::string> rows(5, std::string(700, '.'));
@@ -225,11 +239,13 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
         MaskPrepare(d);
         const int discs = 1 + trial % 5;
         for (int k = 0; k < discs; ++k) {
-            const int cx = 20 + static_cast<int>(rng() % 50), cy = 20 + static_cast<int>(rng() % 50);
+            const int cx = 20 + static_cast<int>(rng() % 50),
+                      cy = 20 + static_cast<int>(rng() % 50);
             const int r = 3 + static_cast<int>(rng() % 14), ry = 3 + static_cast<int>(rng() % 14);
             for (int y = 1; y < h - 1; ++y)
                 for (int x = 1; x < w - 1; ++x)
-                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * r * r <= r * r * ry * ry)
+                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * r * r <=
+                        r * r * ry * ry)
                         d.plane().set(x, y, true);
         }
         CountWorkspace ws;
@@ -237,7 +253,8 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
         NullProgress progress;
         LabelResult lr;
         std::array<double, 256> t{};
-        ASSERT_TRUE(LabelAndGather(d.plane(), GreyImage(w, h, 1), t, ws, table, progress, &lr).ok());
+        ASSERT_TRUE(
+            LabelAndGather(d.plane(), GreyImage(w, h, 1), t, ws, table, progress, &lr).ok());
         const Calibration& cal = calibrations[trial % 3];
         for (int k = 1; k <= lr.objects; ++k) {
             ObjectRecord fast = table.records[k], plain = table.records[k];
@@ -255,6 +272,108 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
         }
     }
     EXPECT_GT(checked, 60);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+#include "measure/object_labels.h"
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectLabels, NumbersAndAxesDrawnAtTheirPixels) {
+    ImageRecord image = RecordWithPlane(std::vector<std::string>(20, std::string(20, '.')));
+    ResultArray v{};
+    v[kIdxCmBin] = {0, 0, 3, 15};  // pixel centre (3, 15): the text's top-left corner
+    v[kIdxMajLen] = {5, 0, 2, 2};
+    v[kIdxMajSlope] = {0, 0, 6, 2};
+    v[kIdxMinLen][0] = MissingValue();
+    MeasureOptions o;
+    o.drawMajMinAxes = true;
+    DrawObjectLabels(image, v, 1, o);
+    ASSERT_TRUE(image.planes[2].created());
+    const ConstPlaneView p = image.planes[2].hdib.plane();
+    // The digit 1: its stem is the glyph's middle column, top row to bottom row.
+    for (int r = 0; r < 7; ++r) EXPECT_TRUE(p.get(5, 15 - r)) << r;
+    EXPECT_TRUE(p.get(4, 14));  // the flag
+    EXPECT_FALSE(p.get(3, 15));
+    ASSERT_TRUE(image.planes[3].created());
+    for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].hdib.plane().get(x, 2));
+    EXPECT_EQ(image.planes[3].fModified, 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectFeatures, SamplingStepsAndSlowQuestion) {
+    int so, si;
+    AxisSamplingSteps(1200, 3, &so, &si);  // 600 points: steps 4 and 2, the outer capped to 3
+    EXPECT_EQ(so, 3);
+    EXPECT_EQ(si, 2);
+    AxisSamplingSteps(1200, 1, &so, &si);  // the default examines every pair
+    EXPECT_EQ(so, 1);
+    EXPECT_EQ(si, 1);
+    AxisSamplingSteps(8000, 100, &so, &si);
+    EXPECT_EQ(so, 7);
+    EXPECT_EQ(si, 4);
+
+    // A square of 1400 × 1400 has more than 5000 boundary points: the question is asked
+    // once per run, and No cancels.
+    const int side = 1404;
+    CountWorkspace ws;
+    ws.width = ws.height = side;
+    ws.labels.assign(static_cast<size_t>(side) * side, 0);
+    for (int y = 2; y < side - 2; ++y)
+        for (int x = 2; x < side - 2; ++x) ws.row(y)[x] = 1;
+    ObjectRecord rec;
+    rec.xMin = rec.yMin = 2;
+    rec.xMax = rec.yMax = side - 3;
+    bool asked = false;
+    AxisOptions ao;
+    ao.noviceWarnings = true;
+    ao.slowQuestionAsked = &asked;
+    ScriptedPrompter no{IDNO};
+    NullProgress progress;
+    EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &no, progress).cancelled());
+    EXPECT_EQ(no.ids(), std::vector<int>{22819});
+    ScriptedPrompter again;
+    EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &again, progress).ok());
+    EXPECT_TRUE(again.ids().empty());
+    EXPECT_EQ(rec.majX2 - rec.majX1, side - 5);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(ObjectFeatures, SumsDoNotWrapOnLargeObjects) {
+    // 32000 × 200 pixels at x = 1 … 32000: Σx ≈ 1e11 needs more than 32 bits.
+    const int w = 32002, h = 202;
+    ImageRecord image = CreateImageRecord("wide");
+    image.SetImage(GreyImage(w, h, 1));
+    Dib plane = DibCreate(w, h, 1);
+    MaskPrepare(plane);
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x) plane.plane().set(x, y, true);
+    image.planes[0].hdib = plane;
+    MeasureSet set = SetWith({kIdxPixels, kIdxCmBin, kIdxCmGray, kIdxPerim});
+    Worksheet sheet;
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 0), 32000.0 * 200);
+    EXPECT_EQ(Cell(sheet, set, kIdxCmBin, 0, 0), 16000);  // ⌊16000.5⌋
+    EXPECT_EQ(Cell(sheet, set, kIdxCmBin, 0, 1), 100);    // ⌊100.5⌋
+    EXPECT_EQ(Cell(sheet, set, kIdxCmGray, 0, 0), 16000);
+    EXPECT_NEAR(Cell(sheet, set, kIdxPerim, 0), 2 * 31998 + 2 * 198 + 4 * std::sqrt(2.0), 1e-6);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(ObjectLabelling, DrawnCases) {
 TEST(ObjectLabelling, NumbersFollowFirstPixelFromTheBottom) {
     // Drawn top row first: A (top left), B (a vertical bar reaching lowest), C (a dot).
     // B's first pixel is met first, then C's, then A's.
-    Dib p2 = PlaneFromRows({"..........", ".###......", ".......#..", "...#...#..", ".......#..",
-                            ".........."});
+    Dib p2 = PlaneFromRows(
+        {"..........", ".###......", ".......#..", "...#...#..", ".......#..", ".........."});
     CountWorkspace ws;
     NullProgress progress;
     LabelResult r;
@@ -118,7 +118,8 @@ TEST(ObjectLabelling, MatchesReferenceOnRandomPlanes) {
             for (uint16_t& l : only.labels)
                 if (l != k) l = 0;
             ObjectRecord single;
-            ASSERT_TRUE(GatherObject(only, k, image, identity, 0, w - 1, 0, h - 1, single, progress).ok());
+            ASSERT_TRUE(
+                GatherObject(only, k, image, identity, 0, w - 1, 0, h - 1, single, progress).ok());
             const ObjectRecord& o = table.records[k];
             EXPECT_EQ(o.pixelCount, single.pixelCount);
             EXPECT_EQ(o.sumX, single.sumX);
@@ -175,8 +176,8 @@ TEST(ObjectLabelling, LabelLimitHaltsBeforeTheRow) {
 }
 
 TEST(FullCount, RowsNumbersAndOverlays) {
-    ImageRecord image = RecordWithPlane({"..........", ".##....#..", ".##....#..", "..........",
-                                         "....#.....", ".........."});
+    ImageRecord image = RecordWithPlane(
+        {"..........", ".##....#..", ".##....#..", "..........", "....#.....", ".........."});
     MeasureSet set = SetWith({kIdxObjId, kIdxObjCount, kIdxPixels, kIdxTally});
     set.tally = 4;
     Worksheet sheet;
@@ -231,14 +232,14 @@ TEST(FullCount, Refusals) {
 
 /// A worksheet whose writes fail from the n-th on.
 class FailingSheet : public Worksheet {
-public:
+  public:
     explicit FailingSheet(int okWrites) : ok_(okWrites) {}
     Status PutWorksheetValue(int row, int column, double value) override {
         if (ok_-- <= 0) return Status(16100, "disk full");
         return Worksheet::PutWorksheetValue(row, column, value);
     }
 
-private:
+  private:
     int ok_;
 };
 
@@ -251,6 +252,35 @@ TEST(FullCount, FailedWriteIsReturned) {
     MeasureOptions o;
     EXPECT_EQ(FullCount(image, set, sheet, o, p, progress).id(), 16100);
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxArea].firstCol), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(FullCount, RecountStartsFromACleanWorkspace) {
+    ImageRecord image = RecordWithPlane({"......", ".##...", ".##.#.", "......"});
+    MeasureSet set = SetWith({kIdxPixels});
+    Worksheet sheet;
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    const CountWorkspace* first = image.hCountWksp.get();
+    image.planes[0].hdib = PlaneFromRows({"......", "......", "....#.", "......"});
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_EQ(image.hCountWksp.get(), first);  // the same memory, cleared
+    EXPECT_EQ(image.hCountWksp->at(1, 1), 0);
+    EXPECT_EQ(image.hCountWksp->at(4, 1), 1);
+    EXPECT_EQ(image.hObj->records.size(), 3u);
+    // A workspace someone else still holds is left alone.
+    const auto held = image.hCountWksp;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    EXPECT_NE(image.hCountWksp.get(), held.get());
+    EXPECT_EQ(held->at(4, 1), 1);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// `orvel-cli count`: the fast count of a plane's objects.
+
+#include <cstdio>
+
+#include "base/messages.h"
+#include "base/string_table.h"
+#include "command.h"
+#include "commands/cli_images.h"
+#include "measure/object_labelling.h"
+
+namespace orvel::cli {
+namespace {
+
+int Run(const Args& args) {
+    args.expectPositionals(1, 1);
+    const std::string imagePath = args.positional(0, "IMAGE");
+    Dib image, plane;
+    if (Status s = ReadImageFile(imagePath, &image); !s) return Fail(s);
+    if (Status s = ReadPlaneFile(args.require("plane"), &plane, image.width(), image.height()); !s)
+        return Fail(s);
+    LabelResult r;
+    if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r); !s) return Fail(s);
+    if (r.halted) {
+        const char* format = LookupString(19034);
+        return Fail(format
+                        ? FormatMessageArgs(format, {static_cast<unsigned>(r.provisional),
+                                                     static_cast<unsigned>(r.rowsLabelled), 65535u})
+                        : "the count halted at the label limit after " +
+                              std::to_string(r.rowsLabelled) + " image lines");
+    }
+    if (args.flag("json"))
+        std::printf("{\"objects\": %d}\n", r.objects);
+    else
+        std::printf("%d\n", r.objects);
+    return kExitOk;
+}
+
+const Register reg({"count",
+                    "count the objects of a plane (the fast count)",
+                    "usage: orvel-cli count IMAGE --plane PLANE.ov1 [--json]\n\n"
+                    "Prints the number of eight-connected objects of PLANE, counted as the\n"
+                    "automatic count labels them (border rows and columns are not counted).",
+                    {"plane"},
+                    {},
+                    &Run});
+
+}  // namespace
+}  // namespace orvel::cli

@@ -1,0 +1,171 @@
+// `orvel-cli measure`: the automatic count of a plane's objects with their measurements.
+
+#include "commands/measure.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "base/file_util.h"
+#include "base/messages.h"
+#include "command.h"
+#include "commands/cli_images.h"
+#include "image/image_record.h"
+#include "io/calibration_file.h"
+#include "measure/full_count.h"
+
+namespace orvel::cli {
+
+MeasureSet SelectFeatures(const std::string& list) {
+    MeasureSet set = DefaultMeasureSet();
+    for (auto& e : set.entries) e.selected = false;
+    const auto& cat = MeasureCatalogue();
+    std::stringstream in(list);
+    std::string name;
+    bool any = false;
+    while (std::getline(in, name, ',')) {
+        if (name.empty()) continue;
+        any = true;
+        if (name == "all") {
+            for (int i = 0; i < kMeasureCount; ++i)
+                if (cat[i].cls == MEAS_OBJECT) set.entries[i].selected = true;
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < kMeasureCount; ++i)
+            if (name == cat[i].cliName && cat[i].cls == MEAS_OBJECT) found = i;
+        if (found < 0) throw UsageError{"unknown feature '" + name + "'"};
+        set.entries[found].selected = true;
+    }
+    if (!any) throw UsageError{"--features names no measurement"};
+    int column = 0;
+    for (auto& e : set.entries) {
+        if (!e.selected) continue;
+        e.firstCol = column;
+        column += e.nCols;
+    }
+    return set;
+}
+
+namespace {
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+}  // namespace
+
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
+                           int rows) {
+    std::string out;
+    bool first = true;
+    for (int i = 0; i < kMeasureCount; ++i) {
+        const MeasureEntry& e = set.entries[i];
+        if (!e.selected) continue;
+        const std::string unit = MeasureUnitsLabel(cal, e.type);
+        for (int k = 0; k < e.nCols; ++k) {
+            std::string name =
+                std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
+            if (!unit.empty()) name += " (" + unit + ")";
+            if (!first) out += ',';
+            out += CsvField(name);
+            first = false;
+        }
+    }
+    out += "\n";
+    for (int r = 0; r < rows; ++r) {
+        first = true;
+        for (const MeasureEntry& e : set.entries) {
+            if (!e.selected) continue;
+            for (int k = 0; k < e.nCols; ++k) {
+                bool isNumber = false;
+                const double v = sheet.GetWorksheetValue(r, e.firstCol + k, &isNumber);
+                if (!first) out += ',';
+                if (isNumber) out += FormatReal(v);
+                first = false;
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+Status WriteText(const std::string& path, const std::string& text) {
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    return WriteFileAtomic(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+Status LoadCalibrationOption(const std::string& path, Calibration* cal) {
+    *cal = DefaultCalibration();
+    if (path.empty()) return {};
+    return ReadCalibrationFile(path, cal);
+}
+
+int StderrPrompter::Show(const Message& message) {
+    std::string text = message.text;
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "orvel-cli: %s\n", text.c_str());
+    const int type = message.style & MB_TYPEMASK;
+    return (type == MB_YESNO || type == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+namespace {
+
+int Run(const Args& args) {
+    args.expectPositionals(1, 1);
+    const std::string imagePath = args.positional(0, "IMAGE");
+    const std::string planePath = args.require("plane");
+    const std::string csv = args.require("csv");
+    MeasureSet set = SelectFeatures(args.option("features").value_or("all"));
+    MeasureOptions options;
+    options.drawObjNumbers = false;
+    options.axisSampleFreq = static_cast<int>(args.integer("sample-freq", 1, 1, 1000));
+
+    ImageRecord image = CreateImageRecord(imagePath);
+    Dib pixels, plane;
+    if (Status s = ReadImageFile(imagePath, &pixels); !s) return Fail(s);
+    if (Status s = ReadPlaneFile(planePath, &plane, pixels.width(), pixels.height()); !s)
+        return Fail(s);
+    image.SetImage(std::move(pixels));
+    image.planes[0].hdib = std::move(plane);
+    const std::string calPath = args.option("cal").value_or("");
+    if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
+
+    Worksheet sheet;
+    StderrPrompter prompter;
+    LabelResult result;
+    if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
+        return Fail(s, imagePath);
+    if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
+        !s)
+        return Fail(s);
+    return kExitOk;
+}
+
+const Register reg({"measure",
+                    "measure every object of a plane (the automatic count)",
+                    "usage: orvel-cli measure IMAGE --plane PLANE.ov1 [--cal FILE.cal]\n"
+                    "                        [--features LIST] [--sample-freq N] --csv F\n\n"
+                    "Labels the eight-connected objects of PLANE (the border rows and columns\n"
+                    "are never labelled; objects are numbered from the bottom row up) and\n"
+                    "writes one CSV row per object with every value of the selected\n"
+                    "measurements, calibrated by FILE when given. LIST names measurements:\n"
+                    "area, perimeter, feret-diameter, shape-factor, compactness,\n"
+                    "average-intensity, pixel-count, center-of-mass-binary,\n"
+                    "center-of-mass-gray, major-axis-length, major-axis-slope,\n"
+                    "major-axis-endpoints, minor-axis-length, minor-axis-slope,\n"
+                    "minor-axis-endpoints, object-id, object-count, or all (the default).\n"
+                    "--sample-freq caps the axis search's sampling step (default 1: every\n"
+                    "pair). '--csv -' writes to standard output.",
+                    {"plane", "cal", "features", "csv", "sample-freq"},
+                    {},
+                    &Run});
+
+}  // namespace
+}  // namespace orvel::cli

@@ -1,0 +1,37 @@
+#pragma once
+// What the measuring commands share: the feature list, the results table and the messages
+// shown during a measurement.
+
+#include <string>
+
+#include "base/prompter.h"
+#include "measure/calibration.h"
+#include "measure/measure_catalogue.h"
+#include "worksheet/worksheet.h"
+
+namespace orvel::cli {
+
+/// The measurements named in `list` (comma-separated kebab-case names, or "all" for every
+/// object measurement of the automatic count), selected in catalogue order at consecutive
+/// worksheet columns from column 1. An unknown name is a usage error.
+MeasureSet SelectFeatures(const std::string& list);
+
+/// CSV of rows 0 … rows − 1 of the selected columns: a header naming each value (the
+/// measurement, its value suffix and, when calibrated, its unit in parentheses), then one
+/// line per row; a missing value is an empty field.
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
+                           int rows);
+
+/// Writes `text` to `path`, or to standard output for "-".
+Status WriteText(const std::string& path, const std::string& text);
+
+/// Loads the calibration named by `path` (empty: the defaults).
+Status LoadCalibrationOption(const std::string& path, Calibration* cal);
+
+/// Prints reports on standard error and answers every question with its default.
+class StderrPrompter : public Prompter {
+  public:
+    int Show(const Message& message) override;
+};
+
+}  // namespace orvel::cli

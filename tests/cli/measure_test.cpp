@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+#include "measure_cli_fixtures.h"
+
+namespace orvel::test {
+namespace {
+
+TEST(CliMeasure, CellSampleTable) {
+    TempDir dir;
+    WriteCellFiles(dir / "cells.bmp", dir / "cells.ov1");
+    const CliResult r = RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                               ShellQuote(dir / "cells.ov1") + " --csv - --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 5u);  // header and four cells
+    EXPECT_EQ(lines[0].rfind("perimeter,area,feret-diameter,shape-factor,compactness,"
+                             "average-intensity,pixel-count,center-of-mass-binary-x,"
+                             "center-of-mass-binary-y,",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("major-axis-endpoints-x1"), std::string::npos);
+    EXPECT_NE(lines[0].find(",object-id,object-count"), std::string::npos);
+    // Cells are numbered from the bottom row up: (12, 10) r 5 first, (40, 12) r 7 second.
+    EXPECT_NE(lines[1].find(",60,81,12,10,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(",60,149,40,12,"), std::string::npos) << lines[2];
+
+    // Selected features and a calibration: units in the header.
+    const CliResult cal = RunCli(
+        "calibrate --point 0,0=0,0 --point 100,0=50,0 --point 100,100=50,50"
+        " --length-unit mm --area-unit 'sq mm' -o " +
+        ShellQuote(dir / "c.cal"));
+    ASSERT_EQ(cal.status, 0) << cal.err;
+    const CliResult m =
+        RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+               ShellQuote(dir / "cells.ov1") + " --cal " + ShellQuote(dir / "c.cal") +
+               " --features area,pixel-count --csv " + ShellQuote(dir / "out.csv"));
+    ASSERT_EQ(m.status, 0) << m.err;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(dir / "out.csv", bytes).ok());
+    const std::vector<std::string> out = Lines(std::string(bytes.begin(), bytes.end()));
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], "area (sq mm),pixel-count");
+    EXPECT_EQ(out[1], "20.25,81");
+}
+
+TEST(CliMeasure, BadInputs) {
+    TempDir dir;
+    WriteCellFiles(dir / "cells.bmp", dir / "cells.ov1");
+    const std::string base = "measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                             ShellQuote(dir / "cells.ov1") + " --csv - --quiet";
+    // A truncated and a foreign calibration file give a clear error naming the file.
+    WriteFileAtomic(dir / "short.cal", std::vector<uint8_t>(100, 0));
+    const CliResult shortCal = RunCli(base + " --cal " + ShellQuote(dir / "short.cal"));
+    EXPECT_EQ(shortCal.status, 1);
+    EXPECT_NE(shortCal.err.find("short.cal"), std::string::npos) << shortCal.err;
+    std::vector<uint8_t> foreign(2461, 0);
+    const char* text = "Some Other Data File\n";
+    std::copy(text, text + 21, foreign.begin());
+    WriteFileAtomic(dir / "foreign.cal", foreign);
+    const CliResult foreignCal = RunCli(base + " --cal " + ShellQuote(dir / "foreign.cal"));
+    EXPECT_EQ(foreignCal.status, 1);
+    EXPECT_NE(foreignCal.err.find("foreign.cal"), std::string::npos) << foreignCal.err;
+    EXPECT_TRUE(foreignCal.out.empty());
+
+    EXPECT_EQ(RunCli(base + " --features area,bogus").status, 2);
+    EXPECT_EQ(RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --csv -").status, 2);
+    EXPECT_EQ(RunCli("measure " + ShellQuote(dir / "cells.ov1") + " --plane " +
+                     ShellQuote(dir / "cells.ov1") + " --csv -")
+                  .status,
+              1);  // not an image
+}
+
+TEST(CliMeasure, CountAndFlood) {
+    TempDir dir;
+    WriteCellFiles(dir / "cells.bmp", dir / "cells.ov1");
+    const CliResult c = RunCli("count " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                               ShellQuote(dir / "cells.ov1"));
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "4\n");
+    EXPECT_EQ(RunCli("count " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                     ShellQuote(dir / "cells.ov1") + " --json")
+                  .out,
+              "{\"objects\": 4}\n");
+
+    const CliResult f =
+        RunCli("flood " + ShellQuote(dir / "cells.bmp") +
+               " --at 40,12 --level 100 --features pixel-count,center-of-mass-binary"
+               " --csv - --plane-out " +
+               ShellQuote(dir / "filled.ov1"));
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.out, "pixel-count,center-of-mass-binary-x,center-of-mass-binary-y\n149,40,12\n");
+    EXPECT_TRUE(FileExists(dir / "filled.ov1"));
+    const CliResult edge = RunCli("flood " + ShellQuote(dir / "cells.bmp") + " --at 0,12 --csv -");
+    EXPECT_EQ(edge.status, 1);
+    EXPECT_TRUE(edge.out.empty());
+    EXPECT_EQ(RunCli("flood " + ShellQuote(dir / "cells.bmp") + " --at 5,5 --dark --light --csv -")
+                  .status,
+              2);
+}
+
+TEST(CliMeasure, FillHoles) {
+    TempDir dir;
+    Dib ring = DibCreate(7, 7, 1);
+    MaskPrepare(ring);
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 5; ++x)
+            if (x == 1 || x == 5 || y == 1 || y == 5) ring.plane().set(x, y, true);
+    WriteBmp(dir / "ring.ov1", ring);
+    const CliResult r = RunCli("fill-holes " + ShellQuote(dir / "ring.ov1") + " -o " +
+                               ShellQuote(dir / "solid.ov1"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CliResult c = RunCli("count " + ShellQuote(dir / "solid.ov1") + " --plane " +
+                               ShellQuote(dir / "solid.ov1"));
+    EXPECT_EQ(c.status, 1);  // a plane is not an image to count on
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(dir / "solid.ov1", bytes).ok());
+    int error = 0;
+    const Dib solid = DibFromMemory(std::span<const uint8_t>(bytes).subspan(14), &error);
+    ASSERT_FALSE(solid.null());
+    EXPECT_TRUE(solid.plane().get(3, 3));
+    EXPECT_FALSE(solid.plane().get(0, 0));
+    EXPECT_EQ(
+        RunCli("fill-holes " + ShellQuote(dir / "nothing.ov1") + " -o " + ShellQuote(dir / "x.ov1"))
+            .status,
+        1);
+    EXPECT_FALSE(FileExists(dir / "x.ov1"));
+}
+
+TEST(CliMeasure, ClassifyAndCalibrate) {
+    TempDir dir;
+    const std::string csv = "size,shape\n10,1\n12,1\n14,1\n30,2\n16,1\n27,2\n";
+    WriteFileAtomic(dir / "sheet.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const CliResult r =
+        RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+               " --class 1=1-3 --class 2=4 --features 1 --data 5-6 --results 3 --csv -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "size,shape,class\n10,1,\n12,1,\n14,1,\n30,2,\n16,1,1\n27,2,2\n");
+    const CliResult one = RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+                                 " --class 1=1-3 --features 1 --data 5-6 --csv -");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_TRUE(one.out.empty());
+
+    const CliResult cal =
+        RunCli("calibrate --point 0,0=0,0 --point 10,10=1,1 --point 20,20=2,2 -o " +
+               ShellQuote(dir / "bad.cal"));
+    EXPECT_EQ(cal.status, 1);  // colinear points
+    EXPECT_FALSE(FileExists(dir / "bad.cal"));
+    const CliResult made =
+        RunCli("calibrate --intensity 10=0 --intensity 200=1.9 --intensity-unit OD -o " +
+               ShellQuote(dir / "i.cal"));
+    ASSERT_EQ(made.status, 0) << made.err;
+    const CliResult shown = RunCli("calibrate --show " + ShellQuote(dir / "i.cal") + " --json");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"intensity\": true"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"intensity_unit\": \"OD\""), std::string::npos);
+    EXPECT_EQ(RunCli("calibrate --point 0,0=0,0 -o " + ShellQuote(dir / "x.cal")).status, 2);
+}
+
+}  // namespace
+}  // namespace orvel::test
