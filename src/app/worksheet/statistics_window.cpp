@@ -28,8 +28,13 @@ StatisticsWindow::StatisticsWindow(WorksheetModel& model, QWidget* parent)
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     connect(&pending_, &QTimer::timeout, this, &StatisticsWindow::refresh);
-    connect(&model_, &WorksheetModel::cellsChanged, this, [this] { pending_.start(); });
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { pending_.start(); });
+    connect(&model_, &WorksheetModel::cellsChanged, this, [this](int c0, int c1, int, int) {
+        if (c0 < 0)
+            allDirty_ = true;
+        else
+            for (int c = c0; c <= c1; ++c) dirty_.insert(c);
+        pending_.start();
+    });
     connect(&model_, &QAbstractItemModel::headerDataChanged, this, [this] { pending_.start(); });
     refresh();
 }
@@ -37,7 +42,21 @@ StatisticsWindow::StatisticsWindow(WorksheetModel& model, QWidget* parent)
 void StatisticsWindow::refresh() {
     pending_.stop();
     const Worksheet& sheet = model_.sheet();
-    stats_ = ComputeWorksheetStatistics(sheet);
+    if (allDirty_) {
+        cache_.clear();
+        for (const auto& [c, col] : sheet.columns()) cache_[c] = ComputeColumnStatistics(sheet, c);
+    } else {
+        for (int c : dirty_) {
+            if (sheet.columns().count(c))
+                cache_[c] = ComputeColumnStatistics(sheet, c);
+            else
+                cache_.erase(c);
+        }
+    }
+    allDirty_ = false;
+    dirty_.clear();
+    stats_.clear();
+    for (const auto& [c, s] : cache_) stats_.push_back(s);
     table_->setColumnCount(static_cast<int>(stats_.size()));
     QStringList headers;
     for (const ColumnStatistics& s : stats_) {

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "worksheet/worksheet_statistics.h"
@@ -39,6 +41,10 @@ class StatisticsWindow : public QWidget {
     QTableWidget* table_;
     QTimer pending_;
     std::vector<ColumnStatistics> stats_;
+    // Only the columns that changed are computed again; a whole-sheet change redoes all.
+    std::map<int, ColumnStatistics> cache_;
+    std::set<int> dirty_;
+    bool allDirty_ = true;
 };
 
 }  // namespace orvel

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/file_util.h"
+#include "base/string_table.h"
 #include "io/file_names.h"
 
 namespace orvel {
@@ -175,6 +176,14 @@ Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings,
     Status s = file.Save(settings);
     if (!s) file.profile() = before;
     return s;
+}
+
+int ReportSessionFailure(Prompter& prompter, const Status& status) {
+    if (status.ok()) return 0;
+    const char* caption = LookupString(18141);
+    MessageBoxById(prompter, status.id(), MB_OK | MB_ICONWARNING, status.arg(),
+                   caption ? caption : "Session failure");
+    return status.id();
 }
 
 int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,

@@ -114,6 +114,10 @@ Session LastSession(const SettingsFile& file);
 /// file intact.
 Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings, const Session& session);
 
+/// Shows a failed settings or session write (the status of SaveSettingsAndSession or
+/// SaveSessionFile) with the caption 18141 "Session failure"; returns the status id.
+int ReportSessionFailure(Prompter& prompter, const Status& status);
+
 /// The worksheet step of closing the program, after the settings and session were written:
 /// asks to save a modified sheet (QuerySaveWorksheet). When that save gave the sheet a file
 /// name other than `DataWorksheetFile` (the first save of a new sheet), the name is stored

@@ -182,6 +182,12 @@ TEST(StatisticsWindow, FollowsEditsLive) {
     f.ctl.ToggleStatistics();
     EXPECT_FALSE(f.ctl.statisticsWindow());
     EXPECT_FALSE(checked);
+    f.ctl.ToggleStatistics();
+    EXPECT_TRUE(checked);
+    f.ctl.statisticsWindow()->parentWidget()->close();  // goes away by itself
+    Flush();
+    EXPECT_FALSE(f.ctl.statisticsWindow());
+    EXPECT_FALSE(checked);
 }
 
 TEST(PlotWindow, CurvesRegressionLogAxesLegendAndExport) {
@@ -231,6 +237,16 @@ TEST(PlotWindow, CurvesRegressionLogAxesLegendAndExport) {
     ASSERT_TRUE(p->exportTo(QString::fromStdString(dir / "plot.pdf")));
     EXPECT_GT(QFileInfo(QString::fromStdString(dir / "plot.png")).size(), 1000);
     EXPECT_GT(QFileInfo(QString::fromStdString(dir / "plot.pdf")).size(), 500);
+    // Its close box closes the plot through the controller (and unchecks the menu item).
+    bool shown = true;
+    QObject::connect(&f.ctl, &WorksheetController::plotShownChanged, [&](bool on) { shown = on; });
+    f.ctl.plotWindow()->parentWidget()->close();
+    Flush();
+    EXPECT_FALSE(f.ctl.plotWindow());
+    EXPECT_FALSE(shown);
+    f.ctl.TogglePlot();
+    EXPECT_TRUE(f.ctl.plotWindow());
+    EXPECT_TRUE(shown);
     f.ctl.TogglePlot();
     EXPECT_FALSE(f.ctl.plotWindow());
 }

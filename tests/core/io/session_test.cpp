@@ -148,6 +148,11 @@ TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
         st = SaveSettingsAndSession(again, s, many);
     }
     EXPECT_EQ(st.id(), 16410);
+    ScriptedPrompter p;
+    EXPECT_EQ(ReportSessionFailure(p, st), 16410);
+    ASSERT_EQ(p.log().size(), 1u);
+    EXPECT_EQ(p.log()[0].caption, "Session failure");
+    EXPECT_NE(p.log()[0].arg.text().find("ORVEL.INI"), std::string::npos);
     EXPECT_EQ(LastSession(again), one);  // the kept profile is the old one too
     SettingsFile third(dir / "ORVEL.INI");
     ASSERT_TRUE(third.Load(s).ok());

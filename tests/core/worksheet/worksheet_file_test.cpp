@@ -15,7 +15,9 @@ namespace {
 
 // Numbers that lose digits in any short decimal form, texts that look like numbers, and
 // the cells a measurement leaves behind.
-Worksheet Fixture() {
+// `farCell` puts a cell in the sheet's last row and column (cheap in wkz, but a CSV of it
+// would be a gigabyte of commas).
+Worksheet Fixture(bool farCell = true) {
     Worksheet ws;
     ws.PutWorksheetValue(0, 0, 0.1 + 0.2);
     ws.PutWorksheetValue(1, 0, -1.0 / 3.0);
@@ -28,7 +30,10 @@ Worksheet Fixture() {
     ws.PutWorksheetText(2, 2, " padded ");
     ws.PutWorksheetText(3, 2, "");
     ws.PutWorksheetText(4, 2, "Column 9");
-    ws.PutWorksheetValue(65499, 16299, 42);
+    if (farCell)
+        ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 42);
+    else
+        ws.PutWorksheetValue(300, 40, 42);
     ws.SetColumnTitle(0, "(µm)");
     ws.SetColumnTitle(2, "Notes, etc.");
     return ws;
@@ -57,10 +62,10 @@ void ExpectSameCells(const Worksheet& a, const Worksheet& b) {
 
 TEST(WorksheetFiles, WkzAndCsvRoundTripEveryCellExactly) {
     test::ScratchDir dir;
-    Worksheet ws = Fixture();
-    ws.setFormat({6, 3, kFormatScientific, 2});
     for (const char* name : {"sheet.wkz", "sheet.CSV"}) {
         const std::string path = dir / name;
+        Worksheet ws = Fixture(!IsCsvFileName(path));
+        ws.setFormat({6, 3, kFormatScientific, 2});
         ASSERT_TRUE(WriteWorksheetFile(ws, path).ok()) << name;
         Worksheet back;
         back.PutWorksheetValue(1, 1, 99);  // replaced wholly
