@@ -19,6 +19,7 @@
 #include "base/window_placement.h"
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
+#include "shell/cursor_readout.h"
 #include "shell/help_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_files.h"
@@ -405,6 +406,12 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
         }
     }
     w->SetImageWindowTitle();
+    connect(w->view(), &ImageCanvas::MouseMoved, this, [this, w](QPoint c) {
+        if (!MouseTasksEnabled()) return;
+        IntPoint p;
+        const bool on = ClientToImage(w->view()->zoomView(), {c.x(), c.y()}, &p);
+        status_->SetStatusReadout(QString::fromStdString(CursorReadoutText(w->record(), p, on)));
+    });
     if (iconic)
         w->showMinimized();
     else
