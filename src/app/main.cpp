@@ -12,12 +12,14 @@
 #include <QTimer>
 
 #include "base/settings.h"
+#include "shell/cursor_readout.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
 #include "shell/library_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/single_instance.h"
+#include "shell/status_line.h"
 #include "shell/system_info.h"
 #include "shell/worksheet_link.h"
 #include "worksheet/worksheet_controller.h"
@@ -46,7 +48,14 @@ void TakeScreenshot(FrameWindow& frame, const QString& file) {
         w->OptimizeWindowSize();
         w->move(split, 0);
     }
-    if (!windows.isEmpty()) frame.mdiArea()->setActiveSubWindow(windows.first());
+    if (!windows.isEmpty()) {
+        frame.mdiArea()->setActiveSubWindow(windows.first());
+        // The readout a mouse over the middle of the first image shows.
+        ImageWindow* w = windows.first();
+        const IntPoint p = w->view()->CentrePixel();
+        frame.statusLine()->SetStatusReadout(
+            QString::fromStdString(CursorReadoutText(w->record(), p, true)));
+    }
     QTimer::singleShot(300, &frame, [&frame, file] {
         frame.grab().save(file);
         QApplication::quit();
