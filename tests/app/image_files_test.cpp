@@ -74,6 +74,22 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
     EXPECT_EQ(b.hasFile, 1);
 }
 
+TEST_F(ImageFilesTest, SideFilesFoundInEitherCaseWrittenInUpperCase) {
+    const std::string path = dir / "low.tif";
+    WriteImage(path, GreyRamp(8, 8));
+    ASSERT_TRUE(WriteCalibrationFile(dir / "low.cal", SomeCalibration()).ok());
+    ImageWindow* w = OpenPath(path);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->record().calibration.spatialOn, 1);
+    EXPECT_EQ(w->record().calibration.lengthUnit, "um");
+    AddOverlay(w->record(), 0, 1, 1);
+    EXPECT_EQ(frame->Command(1003), 0);  // save under its name
+    EXPECT_TRUE(fs::exists(dir / "low.CAL"));
+    EXPECT_FALSE(fs::exists(dir / "low.cal"));
+    EXPECT_TRUE(fs::exists(dir / "low.OV1"));
+    EXPECT_EQ(w->record().fileName, path);  // the stored name keeps its case
+}
+
 TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
     ImageWindow* w = OpenRamp("src.bmp", 8, 8);
     ASSERT_NE(w, nullptr);
