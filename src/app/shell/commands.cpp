@@ -78,8 +78,8 @@ int CurrentModeHelpContext(int mode) {
     }
 }
 
-const std::vector<MenuSpec>& MainMenu() {
-    static const std::vector<MenuSpec> menu = {
+const std::vector<MenuPopup>& MainMenu() {
+    static const std::vector<MenuPopup> menu = {
         {"&File",
          {C(1025, "&Open Image...\tCtrl+O", "Ctrl+O"),
           C(1019, "Open &Session..."),

@@ -107,14 +107,14 @@ struct MenuItem {
     bool checkable = false;
 };
 
-struct MenuSpec {
+struct MenuPopup {
     const char* title;
     std::vector<MenuItem> items;
 };
 
 /// The menu bar, left to right. The second-to-last popup is "&Window" and gets the window
 /// list; the last is "&Help".
-const std::vector<MenuSpec>& MainMenu();
+const std::vector<MenuPopup>& MainMenu();
 
 /// Accelerators without a menu item of their own (the Insert key's worksheet toggle).
 struct Accelerator {
