@@ -47,6 +47,8 @@ WorksheetController::WorksheetController(QMdiArea* area, Settings& settings, Pro
 
 WorksheetController::~WorksheetController() {
     CloseAll();
+    // The model points into the document, which goes before the QObject children would.
+    delete model_;
 }
 
 QWidget* WorksheetController::DialogParent(QWidget* parent) const {
@@ -100,7 +102,6 @@ bool WorksheetController::EnsureWorksheet(QMdiSubWindow* currentImage) {
         return false;
     }
     doc_.fileName.clear();
-    settings_.SetDataWorksheetFile("");
     wsWindow_->updateTitle();
     connect(wsWindow_, &WorksheetWindow::minimisedByClose, this,
             [this] { emit worksheetShownChanged(false); });

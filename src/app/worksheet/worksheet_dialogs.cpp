@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -199,10 +201,37 @@ TransformDialog::TransformDialog(WorksheetModel& model, Prompter& prompter, QWid
     resize(480, 300);
 }
 
+namespace {
+// Progress and Cancel for transforms over long columns; shows itself only when the work
+// takes a while.
+class DialogProgress final : public Progress {
+  public:
+    explicit DialogProgress(QWidget* parent)
+        : box_("Running the transform...", "Cancel", 0, 100, parent) {
+        box_.setWindowTitle("Transforms");
+        box_.setWindowModality(Qt::WindowModal);
+        box_.setMinimumDuration(500);
+    }
+    bool Step(int64_t done, int64_t total) override {
+        box_.setValue(total > 0 ? static_cast<int>(100 * done / total) : 0);
+        QCoreApplication::processEvents();
+        return box_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog box_;
+};
+}  // namespace
+
 int TransformDialog::run() {
     TransformError error;
     const std::string program = editor_->toPlainText().toStdString();
-    const Status s = RunTransform(model_.sheet(), program, &error);
+    DialogProgress progress(this);
+    const Status s = RunTransform(model_.sheet(), program, &error, progress);
+    if (s.cancelled()) {
+        result_->setText("Cancelled; nothing was changed.");
+        return ReportStatus(prompter_, s);
+    }
     if (s) {
         result_->setText("Done.");
         return 0;

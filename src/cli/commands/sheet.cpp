@@ -89,7 +89,13 @@ int Stats(const Args& args) {
     }
     std::printf("%-7s %8s %8s %14s %14s %14s %14s %14s %14s %14s\n", "column", "count", "missing",
                 "mean", "sd", "se", "min", "max", "sum", "median");
-    auto cell = [](double v) { return std::isnan(v) ? std::string("-") : FormatReal(v); };
+    // For reading; --csv and --json give every digit.
+    auto cell = [](double v) {
+        if (std::isnan(v)) return std::string("-");
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return std::string(buf);
+    };
     for (const ColumnStatistics& s : stats)
         std::printf("%-7d %8ld %8ld %14s %14s %14s %14s %14s %14s %14s\n", s.column + 1, s.count,
                     s.missing, cell(s.mean).c_str(), cell(s.sd).c_str(), cell(s.se).c_str(),

@@ -186,6 +186,14 @@ int ReportSessionFailure(Prompter& prompter, const Status& status) {
     return status.id();
 }
 
+Session LoadSettingsAtStartup(SettingsFile& file, Settings& settings, Prompter& prompter) {
+    if (Status s = file.Load(settings); !s) {
+        ReportSessionFailure(prompter, s);
+        return {};
+    }
+    return LastSession(file);
+}
+
 int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
                              const AskFileName& ask,
                              const std::function<Status()>& rewriteSettings) {

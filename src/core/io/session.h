@@ -118,6 +118,11 @@ Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings, cons
 /// SaveSessionFile) with the caption 18141 "Session failure"; returns the status id.
 int ReportSessionFailure(Prompter& prompter, const Status& status);
 
+/// Start-up: reads the settings file into `settings` (defaults when it is missing); an
+/// unreadable file is reported with ReportSessionFailure and the program goes on with the
+/// defaults. Returns the last session kept in the file.
+Session LoadSettingsAtStartup(SettingsFile& file, Settings& settings, Prompter& prompter);
+
 /// The worksheet step of closing the program, after the settings and session were written:
 /// asks to save a modified sheet (QuerySaveWorksheet). When that save gave the sheet a file
 /// name other than `DataWorksheetFile` (the first save of a new sheet), the name is stored

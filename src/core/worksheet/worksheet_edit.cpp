@@ -18,27 +18,58 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::vector<std::vector<std::string_view>> SplitTsv(std::string_view text) {
-    std::vector<std::vector<std::string_view>> rows;
+// Tab-separated text as spreadsheets put it on the clipboard: a field that begins with a
+// quote runs to the closing quote (tabs and line breaks inside, "" for a quote).
+std::vector<std::vector<std::string>> SplitTsv(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::vector<std::string_view> fields;
-        size_t f = 0;
-        while (true) {
-            const size_t tab = line.find('\t', f);
-            fields.push_back(
-                line.substr(f, tab == std::string_view::npos ? std::string_view::npos : tab - f));
-            if (tab == std::string_view::npos) break;
-            f = tab + 1;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    std::vector<std::string> row;
+    std::string field;
+    size_t i = 0;
+    while (true) {
+        field.clear();
+        if (i < text.size() && text[i] == '"') {
+            size_t j = i + 1;
+            bool closed = false;
+            std::string quoted;
+            while (j < text.size()) {
+                if (text[j] == '"') {
+                    if (j + 1 < text.size() && text[j + 1] == '"') {
+                        quoted += '"';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                quoted += text[j++];
+            }
+            // Only a quote that closes right before a separator makes a quoted field.
+            if (closed &&
+                (j == text.size() || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) {
+                field = std::move(quoted);
+                i = j;
+            }
         }
-        rows.push_back(std::move(fields));
-        pos = end + 1;
+        if (field.empty() || i < text.size()) {
+            const size_t start = i;
+            while (i < text.size() && text[i] != '\t' && text[i] != '\n') ++i;
+            std::string_view rest = text.substr(start, i - start);
+            if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+            field += rest;
+        }
+        row.push_back(field);
+        if (i >= text.size()) break;
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') {
+            rows.push_back(std::move(row));
+            row.clear();
+        }
+        ++i;
     }
+    rows.push_back(std::move(row));
     return rows;
 }
 
@@ -66,10 +97,17 @@ std::string CopyCells(const Worksheet& sheet, const CellRange& r) {
     for (int row = r.firstRow; row <= r.lastRow; ++row) {
         for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
             if (c > r.firstColumn) out += '\t';
-            std::string t = CellToText(sheet.cell(row, c));
-            for (char& ch : t)
-                if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';  // would break the shape
-            out += t;
+            const std::string t = CellToText(sheet.cell(row, c));
+            if (t.find_first_of("\t\n\r") != std::string::npos || (!t.empty() && t[0] == '"')) {
+                out += '"';
+                for (char ch : t) {
+                    if (ch == '"') out += '"';
+                    out += ch;
+                }
+                out += '"';
+            } else {
+                out += t;
+            }
         }
         out += '\n';
     }
@@ -90,10 +128,10 @@ Status PasteCells(Worksheet& sheet, int row, int column, std::string_view text, 
     }
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
-            const std::string_view field =
-                c < static_cast<int>(rows[static_cast<size_t>(r)].size())
-                    ? rows[static_cast<size_t>(r)][static_cast<size_t>(c)]
-                    : std::string_view();
+            const auto& fields = rows[static_cast<size_t>(r)];
+            const std::string_view field = c < static_cast<int>(fields.size())
+                                               ? std::string_view(fields[static_cast<size_t>(c)])
+                                               : std::string_view();
             sheet.PutCell(row + r, column + c, CellFromText(field));
         }
     if (pasted) *pasted = {column, column + width - 1, row, row + height - 1};

@@ -388,6 +388,8 @@ TEST(WorksheetSession, EverythingComesBackAfterARestart) {
     SettingsFile file(ini);
     ASSERT_TRUE(file.Load(g.settings).ok());
     EXPECT_EQ(g.settings.DataWorksheetFile(), sheetFile);
+    // Start-up order: the worksheet window is made (step 7) before the settings are applied.
+    ASSERT_TRUE(g.ctl.EnsureWorksheet());
     g.ctl.RestoreWindows();
     Flush();
     ASSERT_TRUE(g.ctl.worksheetSubWindow());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "../worksheet/temp_dir.h"
@@ -137,8 +138,9 @@ TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
     ASSERT_TRUE(SaveSettingsAndSession(file, s, one).ok());
 
     SettingsFile again(dir / "ORVEL.INI");
-    ASSERT_TRUE(again.Load(s).ok());
-    EXPECT_EQ(LastSession(again), one);
+    ScriptedPrompter quiet;
+    EXPECT_EQ(LoadSettingsAtStartup(again, s, quiet), one);
+    EXPECT_TRUE(quiet.ids().empty());
 
     Session many;
     for (int i = 0; i < 50; ++i) many.images.push_back({"/img/" + std::to_string(i) + ".tif"});
@@ -203,6 +205,19 @@ TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
 
 namespace orvel {
 namespace {
+
+TEST(Session, AnUnreadableSettingsFileIsReportedAndTheDefaultsUsed) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir / "ORVEL.INI");  // a folder where the file should be
+    SettingsFile file(dir / "ORVEL.INI");
+    Settings s;
+    s.SetTechSuppMode(1);
+    ScriptedPrompter p;
+    EXPECT_TRUE(LoadSettingsAtStartup(file, s, p).images.empty());
+    EXPECT_EQ(p.ids(), std::vector<int>{16410});
+    EXPECT_EQ(p.log()[0].caption, "Session failure");
+    EXPECT_EQ(s, Settings());
+}
 
 TEST(Session, SaveSessionAsAsksOnlyTheFirstTime) {
     SessionPaths paths;

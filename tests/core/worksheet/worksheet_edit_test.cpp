@@ -54,6 +54,27 @@ TEST(WorksheetEdit, InsertModeMovesCellsOverwriteModeReplaces) {
     EXPECT_EQ(ws.ColumnUsedRows(0), 3);
 }
 
+TEST(WorksheetEdit, FieldsWithTabsAndLineBreaksTravelQuoted) {
+    Worksheet ws;
+    ws.PutWorksheetText(0, 0, "two\nlines");
+    ws.PutWorksheetText(0, 1, "tab\there");
+    ws.PutWorksheetText(1, 0, "\"quoted\"");
+    ws.PutWorksheetText(1, 1, "say \"hi\"");
+    const std::string tsv = CopyCells(ws, {0, 1, 0, 1});
+    EXPECT_EQ(tsv, "\"two\nlines\"\t\"tab\there\"\n\"\"\"quoted\"\"\"\tsay \"hi\"\n");
+    Worksheet back;
+    ASSERT_TRUE(PasteCells(back, 0, 0, tsv, nullptr).ok());
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(back.GetWorksheetText(r, c), ws.GetWorksheetText(r, c));
+    EXPECT_EQ(back.CellCount(), 4u);
+    // A quote that does not close before a separator is just text.
+    ASSERT_TRUE(PasteCells(back, 5, 0, "\"open\tx\n\"a\"b\n", nullptr).ok());
+    EXPECT_EQ(back.GetWorksheetText(5, 0), "\"open");
+    EXPECT_EQ(back.GetWorksheetText(5, 1), "x");
+    EXPECT_EQ(back.GetWorksheetText(6, 0), "\"a\"b");
+}
+
 TEST(WorksheetEdit, TypedTexts) {
     EXPECT_EQ(CellFromText(" 12.5 "), Cell(12.5));
     EXPECT_EQ(CellFromText("1e3"), Cell(1000.0));
