@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "base/settings.h"
+#include "io/session.h"
 #include "shell/cursor_readout.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
 
     Settings settings;
     SettingsFile settingsFile(SettingsFilePath(ProgramDirectory()));
-    if (Status st = settingsFile.Load(settings); !st) ReportStatus(prompter, st);
+    // The last session stays in the file untouched until sessions are restored and saved.
+    LoadSettingsAtStartup(settingsFile, settings, prompter);
 
     DesktopDialogs dialogs;
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
