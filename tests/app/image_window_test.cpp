@@ -21,7 +21,10 @@ TEST_F(ImageWindowTest, FirstWindowAtTheTopLeftLaterOnesCascaded) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->pos(), QPoint(0, 0));
     EXPECT_NE(b->pos(), QPoint(0, 0));
-    EXPECT_EQ(frame->currentImageWindow(), b);
+    ImageWindow* c = OpenRamp("c.bmp", 200, 150);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->view()->viewport()->size(), QSize(200, 150));  // sized to the image
+    EXPECT_EQ(frame->currentImageWindow(), c);
     EXPECT_EQ(a->record().hasFile, 1);
     EXPECT_EQ(dialogs.lastFilter, CaseInsensitiveFilter(kImageFileFilter));
 }

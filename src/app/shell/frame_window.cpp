@@ -391,20 +391,6 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
     auto* w = new ImageWindow(*this, std::move(doc));
     status_->SetStatusText({});
     mdi_->addSubWindow(w);
-    if (rect && rect->width() != 0) {
-        w->setGeometry(*rect);
-    } else {
-        const QMargins m = w->contentsMargins();
-        QSize size = w->view()->ZoomedSize().grownBy(m);
-        size = size.boundedTo(mdi_->viewport()->size().expandedTo(QSize(160, 120)));
-        w->resize(size.expandedTo(QSize(120, 80)));
-        if (first) {
-            w->move(0, 0);
-        } else {
-            const int step = 24 * (static_cast<int>(imageWindows().size() - 1) % 10);
-            w->move(step, step);
-        }
-    }
     w->SetImageWindowTitle();
     connect(w->view(), &ImageCanvas::MouseMoved, this, [this, w](QPoint c) {
         if (!MouseTasksEnabled()) return;
@@ -416,6 +402,21 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
         w->showMinimized();
     else
         w->show();
+    if (rect && rect->width() != 0) {
+        w->setGeometry(*rect);
+    } else {
+        // Shown, the window knows its frame: the client area takes the image at its zoom,
+        // within the MDI area.
+        const QSize area = mdi_->viewport()->size().expandedTo(QSize(160, 120));
+        QSize size = w->view()->ZoomedSize().grownBy(w->contentsMargins()).boundedTo(area);
+        w->resize(size.expandedTo(QSize(120, 80)));
+        if (first) {
+            w->move(0, 0);
+        } else {
+            const int step = 24 * (static_cast<int>(imageWindows().size() - 1) % 10);
+            w->move(step, step);
+        }
+    }
     mdi_->setActiveSubWindow(w);
     current_ = w;
     if (settings_.windowAutoTile) mdi_->tileSubWindows();
