@@ -189,6 +189,28 @@ TEST_F(ImageFilesTest, MergedSaveBurnsShownOverlaysIntoTheFile) {
     EXPECT_EQ(Grab(w).pixel(5, 10), qRgb(255, 0, 0));
 }
 
+TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 5, 5);
+    AddOverlay(r, 1, 6, 6);
+    r.planes[1].fDisplayed = 0;  // hidden: not merged
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    dialogs.saveNames.push_back(dir / "merged.bmp");
+    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_FALSE(r.planes[0].created());
+    ASSERT_TRUE(r.planes[1].created());
+    EXPECT_FALSE(fs::exists(dir / "merged.OV2"));
+    EXPECT_TRUE(w->HasChanges());
+    prompter.Push(IDCANCEL);
+    EXPECT_FALSE(frame->QueryCloseImage(*w, true));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22716});
+}
+
 TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
     const std::string path = dir / "cells.bmp";
     WriteImage(path, GreyRamp(16, 16));

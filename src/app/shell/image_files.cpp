@@ -231,6 +231,12 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     if (result == 0) {
         r.modified = 0;
         for (auto& p : r.planes) p.fModified = 0;
+        // A hidden overlay stays out of a merge, and its side file is gone: it is saved
+        // nowhere now, so closing must still ask about it.
+        if (!opts.separately)
+            for (int i = 0; i < kUserOverlayCount; ++i)
+                if (r.planes[static_cast<size_t>(i)].created())
+                    r.planes[static_cast<size_t>(i)].fModified = 1;
     }
     frame.UpdateImageCommands();
     return result;
