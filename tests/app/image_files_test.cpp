@@ -256,6 +256,23 @@ TEST_F(ImageFilesTest, ClosePromptsAndTheirAnswers) {
     EXPECT_TRUE(fs::exists(dir / "a.OV2"));
 }
 
+TEST_F(ImageFilesTest, YesSavesTheWindowBeingClosedNotTheActiveOne) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ASSERT_TRUE(a && b);
+    a->record().hbi.row(0)[0] = 250;
+    a->record().modified = 1;
+    frame->mdiArea()->setActiveSubWindow(b);
+    prompter.Push(IDYES);
+    a->close();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows(), QList<ImageWindow*>{b});
+    ImageFileRequest probe;
+    probe.path = dir / "a.bmp";
+    ASSERT_TRUE(ImageFileOpen(probe).ok());
+    EXPECT_EQ(DibGetPixel(probe.dib, 0, 0), 250);
+}
+
 TEST_F(ImageFilesTest, CloseStopsWhenTheSaveDoesNotHappen) {
     ImageWindow* w = OpenRamp("a.bmp");
     ASSERT_NE(w, nullptr);

@@ -451,7 +451,7 @@ bool FrameWindow::QueryCloseImage(ImageWindow& w, bool close) {
             MessageBoxById(prompter_, id, MB_YESNOCANCEL | MB_ICONQUESTION, r.fileName);
         if (answer == IDCANCEL) return false;
         // A save that did not happen (cancelled name prompt, failed write) keeps the window.
-        if (answer == IDYES && Command(cmd::Save) != 0) {
+        if (answer == IDYES && SaveImage(*this, w, false) != 0) {
             return false;
         }
     }
