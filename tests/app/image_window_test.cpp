@@ -1,5 +1,6 @@
 #include <QCursor>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -155,6 +156,48 @@ TEST_F(ImageWindowTest, ZoomedPaintingMatchesTheMapping) {
     EXPECT_EQ(shot.pixel(0, 0), Grey(141));
     EXPECT_EQ(shot.pixel(3, 0), Grey(6 + 141));
     EXPECT_EQ(shot.pixel(40, 0), qRgb(0, 0, 0));
+}
+
+// Every client pixel shows the image pixel the mapping gives for it (black off the image).
+void ExpectPaintMatchesMapping(ImageCanvas* v, const QImage& shot) {
+    const ZoomView view = v->zoomView();
+    int wrong = 0;
+    for (int y = 0; y < view.clientHeight; y += 3) {
+        for (int x = 0; x < view.clientWidth; x += 3) {
+            IntPoint p;
+            const QRgb want =
+                ClientToImage(view, {x, y}, &p) ? Grey((p.x + 3 * p.y) & 0xFF) : qRgb(0, 0, 0);
+            if (shot.pixel(x, y) != want && ++wrong < 4)
+                ADD_FAILURE() << "zoom " << view.zoom << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ImageWindowTest, ScrolledRepaintsLeaveNoSeams) {
+    ImageWindow* w = OpenRamp("a.bmp", 300, 200);
+    ASSERT_NE(w, nullptr);
+    w->resize(260, 220);
+    QApplication::processEvents();
+    ImageCanvas* v = w->view();
+    for (double zoom : {2.0, 4.0, 1.0, 0.5}) {
+        v->SetZoom(zoom, {150, 100});
+        Grab(w);
+        v->Scroll(Qt::Vertical, ScrollAction::LineDown);
+        v->Scroll(Qt::Horizontal, ScrollAction::LineDown);
+        v->Scroll(Qt::Horizontal, ScrollAction::PageUp);
+        v->Scroll(Qt::Vertical, ScrollAction::PageDown);
+        QApplication::processEvents();
+        // What is on screen (the backing store after the incremental scrolls), not a fresh
+        // rendering.
+        const QPoint at = v->viewport()->mapTo(frame.get(), QPoint(0, 0));
+        const QImage screen = frame->screen()
+                                  ->grabWindow(frame->winId(), at.x(), at.y(),
+                                               v->viewport()->width(), v->viewport()->height())
+                                  .toImage();
+        ASSERT_EQ(screen.size(), v->viewport()->size());
+        ExpectPaintMatchesMapping(v, screen);
+    }
 }
 
 TEST_F(ImageWindowTest, ShownOverlaysAreDrawnInTheirColours) {
