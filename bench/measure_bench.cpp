@@ -151,13 +151,13 @@ std::vector<Comparison> Make() {
                                cv::connectedComponents(scene->mask, scene->labels, 8, CV_32S);
                            DoNotOptimize(&n);
                        },
-                       5});
+                       7});
         out.push_back({"measure_full_count_" + tag, nullptr,
                        [image] {
                            const int n = FullCountOnce(*image);
                            DoNotOptimize(&n);
                        },
-                       [scene] { OpenCvStatsAndPerimeters(*scene); }, 3});
+                       [scene] { OpenCvStatsAndPerimeters(*scene); }, sz.side > 4096 ? 3 : 7});
     }
     out.push_back({"measure_count_memory_8192", ReportCountMemory, [] {}, nullptr, 1});
     return out;

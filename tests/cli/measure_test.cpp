@@ -160,3 +160,35 @@ TEST(CliMeasure, ClassifyAndCalibrate) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(CliMeasure, LabelAndAxisPlanes) {
+    TempDir dir;
+    WriteCellFiles(dir / "cells.bmp", dir / "cells.ov1");
+    const CliResult r = RunCli(
+        "measure " + ShellQuote(dir / "cells.bmp") + " --plane " + ShellQuote(dir / "cells.ov1") +
+        " --features area --csv " + ShellQuote(dir / "t.csv") + " --labels-out " +
+        ShellQuote(dir / "labels.ov3") + " --axes-out " + ShellQuote(dir / "axes.ov4"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"labels.ov3", "axes.ov4"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(dir / name, bytes).ok()) << name;
+        const Dib d = DibFromMemory(std::span<const uint8_t>(bytes).subspan(14));
+        ASSERT_FALSE(d.null()) << name;
+        int set = 0;
+        for (int y = 0; y < d.height(); ++y)
+            for (int x = 0; x < d.width(); ++x) set += d.plane().get(x, y);
+        EXPECT_GT(set, 20) << name;
+    }
+    // The first cell's number "1" starts at its centre (12, 10): the glyph's stem at x 14.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(dir / "labels.ov3", bytes).ok());
+    const Dib labels = DibFromMemory(std::span<const uint8_t>(bytes).subspan(14));
+    EXPECT_TRUE(labels.plane().get(14, 10));
+    EXPECT_TRUE(labels.plane().get(14, 4));
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -12,6 +12,7 @@
 #include "image/image_record.h"
 #include "io/calibration_file.h"
 #include "measure/full_count.h"
+#include "measure/object_labels.h"
 
 namespace orvel::cli {
 
@@ -124,7 +125,10 @@ int Run(const Args& args) {
     const std::string csv = args.require("csv");
     MeasureSet set = SelectFeatures(args.option("features").value_or("all"));
     MeasureOptions options;
-    options.drawObjNumbers = false;
+    const auto labelsOut = args.option("labels-out");
+    const auto axesOut = args.option("axes-out");
+    options.drawObjNumbers = labelsOut.has_value();
+    options.drawMajMinAxes = axesOut.has_value();
     options.axisSampleFreq = static_cast<int>(args.integer("sample-freq", 1, 1, 1000));
 
     ImageRecord image = CreateImageRecord(imagePath);
@@ -142,6 +146,12 @@ int Run(const Args& args) {
     LabelResult result;
     if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
         return Fail(s, imagePath);
+    for (const auto& [path, index] : {std::pair{labelsOut, options.labelingOverlay},
+                                      std::pair{axesOut, options.majMinLabelOverlay}}) {
+        if (!path) continue;
+        if (!EnsureOverlayPlane(image, index)) return Fail(Status(16290));
+        if (Status s = WriteBmpFile(*path, image.planes[index].hdib); !s) return Fail(s);
+    }
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
         !s)
         return Fail(s);
@@ -151,7 +161,8 @@ int Run(const Args& args) {
 const Register reg({"measure",
                     "measure every object of a plane (the automatic count)",
                     "usage: orvel-cli measure IMAGE --plane PLANE.ov1 [--cal FILE.cal]\n"
-                    "                        [--features LIST] [--sample-freq N] --csv F\n\n"
+                    "                        [--features LIST] [--sample-freq N]\n"
+                    "                        [--labels-out F.ov3] [--axes-out F.ov4] --csv F\n\n"
                     "Labels the eight-connected objects of PLANE (the border rows and columns\n"
                     "are never labelled; objects are numbered from the bottom row up) and\n"
                     "writes one CSV row per object with every value of the selected\n"
@@ -162,8 +173,10 @@ const Register reg({"measure",
                     "major-axis-endpoints, minor-axis-length, minor-axis-slope,\n"
                     "minor-axis-endpoints, object-id, object-count, or all (the default).\n"
                     "--sample-freq caps the axis search's sampling step (default 1: every\n"
-                    "pair). '--csv -' writes to standard output.",
-                    {"plane", "cal", "features", "csv", "sample-freq"},
+                    "pair). --labels-out writes a plane with each object's number (its\n"
+                    "worksheet row) at its centre, --axes-out one with its axes.\n"
+                    "'--csv -' writes to standard output.",
+                    {"plane", "cal", "features", "csv", "sample-freq", "labels-out", "axes-out"},
                     {},
                     &Run});
 

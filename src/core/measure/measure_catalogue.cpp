@@ -309,10 +309,7 @@ void SetEntryColumnText(SetupFields& f, int entryIndex, std::string text) {
 void SelectAll(SetupFields& f, int sheetColumns) {
     for (int i = 0; i < kMeasureCount; ++i) {
         if (!f.has(i)) continue;
-        if (f.column[i].empty()) {
-            f.checked[i] = false;  // not in use while the suggestion is taken
-            f.column[i] = std::to_string(SuggestedColumn(f, sheetColumns));
-        }
+        if (f.column[i].empty()) f.column[i] = std::to_string(SuggestedColumn(f, sheetColumns));
         f.checked[i] = true;
     }
 }

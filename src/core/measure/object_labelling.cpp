@@ -63,7 +63,7 @@ void ExtractRuns(ConstPlaneView p, int y, std::vector<Run>& out) {
 /// label always becomes the root, so every class's root is its first-opened label).
 class RunLabeller {
   public:
-    explicit RunLabeller(int width) : width_(width) {
+    RunLabeller() {
         parent_.reserve(1024);
         parent_.push_back(0);
     }
@@ -101,7 +101,6 @@ class RunLabeller {
             for (; k < prev.size() && prev[k].s <= r.e + 1; ++k) Union(label, prev[k].label);
             r.label = label;
         }
-        (void)width_;
     }
 
     /// Final numbers 1 … N in first-opened order; returns N.
@@ -116,7 +115,6 @@ class RunLabeller {
     }
 
   private:
-    int width_;
     std::vector<uint32_t> parent_;
 };
 
@@ -176,7 +174,7 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     res = {};
     if (!PrepareWorkspace(plane, ws)) return Status(16290);
     if (plane.empty()) return {};
-    RunLabeller lab(plane.width);
+    RunLabeller lab;
     int end = 1;
     if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
         std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
@@ -203,7 +201,7 @@ Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* resul
     LabelResult& res = result ? *result : local;
     res = {};
     if (plane.empty()) return {};
-    RunLabeller lab(plane.width);
+    RunLabeller lab;
     int end = 1;
     if (Status s = FirstPass(plane, lab, nullptr, progress, &end, &res); !s) return s;
     std::vector<uint16_t> final;
@@ -220,7 +218,7 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     if (!PrepareWorkspace(plane, ws)) return Status(16290);
     objects.records.clear();
     if (plane.empty()) return {};
-    RunLabeller lab(plane.width);
+    RunLabeller lab;
     int end = 1;
     if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
         std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
