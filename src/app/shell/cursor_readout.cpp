@@ -1,0 +1,64 @@
+#include "shell/cursor_readout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "measure/calibration.h"
+#include "measure/intensity_calibration.h"
+
+namespace orvel {
+
+std::string ReadoutNumber(double v) {
+    if (!std::isfinite(v)) return "";
+    const long long thousandths = std::llround(std::fabs(v) * 1000.0);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%4.4lld.%3.3lld", v < 0 && thousandths ? "-" : "",
+                  thousandths / 1000, thousandths % 1000);
+    return buf;
+}
+
+std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bool displayUnCal) {
+    char buf[256];
+    if (!onImage || r.hbi.null()) {
+        std::snprintf(buf, sizeof buf,
+                      "Cursor location (X: %3.3d  Y: %3.3d) is outside of the image (Image "
+                      "dimensions: %d x %d)",
+                      p.x, p.y, r.width, r.height);
+        return buf;
+    }
+    const Calibration& cal = r.calibration;
+    double cx = p.x, cy = p.y;
+    CalibratePoint(cal, p.x, p.y, &cx, &cy);
+    const int bits = r.hbi.bitCount();
+    const int32_t value = DibGetPixel(r.hbi, p.x, p.y);
+    if (bits == 24) {
+        std::snprintf(buf, sizeof buf,
+                      "24 Bits/Pixel, RGB: (%d,%d,%d)  Loc: (%5.3lf,%5.3lf) [%d,%d]",
+                      (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, cx, cy, p.x, p.y);
+        return buf;
+    }
+    std::string line;
+    if (!cal.spatialOn || displayUnCal) {
+        std::snprintf(buf, sizeof buf, "Uncal. X: %3.3d   Y: %3.3d   ", p.x, p.y);
+        line += buf;
+    }
+    if (cal.spatialOn)
+        line += "Cal. X: " + ReadoutNumber(cx) + "   Y: " + ReadoutNumber(cy) + "   ";
+    if (bits != 8 || value < 0 || value > 255) return line;
+    // The intensity is read through the LUT that is shown.
+    const Rgb c = r.hpal[value];
+    if (!DibIsGray(r.hbi)) {
+        std::snprintf(buf, sizeof buf, "Inten R: %3.3d   G: %3.3d   B: %3.3d   ", c.r, c.g, c.b);
+        return line + buf;
+    }
+    if (!cal.intensityOn || displayUnCal) {
+        std::snprintf(buf, sizeof buf, "Uncal. Inten: %3.3d   ", c.r);
+        line += buf;
+    }
+    if (cal.intensityOn)
+        line += "Cal. Inten: " + ReadoutNumber(CalibrateIntensity(cal, c.r)) + "   ";
+    return line;
+}
+
+}  // namespace orvel

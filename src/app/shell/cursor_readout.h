@@ -1,0 +1,22 @@
+#pragma once
+// The status-line readout of the pixel under the mouse: its position, uncalibrated and
+// calibrated, and its intensity through the LUT that is shown. The cursor window here is the
+// single pixel under the cursor.
+
+#include <string>
+
+#include "image/image_record.h"
+#include "image/zoom.h"
+
+namespace orvel {
+
+/// A real value as the readout writes it: "%4.4ld.%3.3ld" (integer part padded to four
+/// digits), "-" in front when negative, the thousandths rounded and carried.
+std::string ReadoutNumber(double v);
+
+/// The readout for image pixel `p` (from ClientToImage; `onImage` tells whether it is on the
+/// image). `displayUnCal` is the setting that adds the uncalibrated parts while calibrated.
+std::string CursorReadoutText(const ImageRecord& record, IntPoint p, bool onImage,
+                              bool displayUnCal = false);
+
+}  // namespace orvel

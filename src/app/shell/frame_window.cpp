@@ -1,0 +1,643 @@
+#include "shell/frame_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "base/string_table.h"
+#include "base/window_placement.h"
+#include "shell/about_dialog.h"
+#include "shell/commands.h"
+#include "shell/cursor_readout.h"
+#include "shell/help_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_files.h"
+#include "shell/image_window.h"
+#include "shell/status_line.h"
+#include "shell/system_info.h"
+#include "shell/user_input.h"
+
+// Resources of a static library must be registered by hand (outside any namespace).
+static void InitResources() {
+    Q_INIT_RESOURCE(orvel);
+}
+
+namespace orvel {
+
+namespace {
+
+constexpr int kNoImageWindow = 22539;
+constexpr int kNeitherPathNorFile = 16190;
+constexpr int kFewColours = 16047;
+constexpr int kLowMemory = 22815;
+constexpr int64_t kLowMemoryBytes = 3'000'000;
+constexpr int kMenuHelpLimit = 120;
+const char* const kNotAvailable = "Not available yet";
+
+}  // namespace
+
+/// A menu item or accelerator carrying its command id; it notes whether a key triggered it.
+class CommandAction : public QAction {
+  public:
+    CommandAction(int id, const QString& text, QObject* parent) : QAction(text, parent), id_(id) {}
+    int id() const { return id_; }
+    bool viaKey() const { return viaKey_; }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::Shortcut) return QAction::event(e);
+        viaKey_ = true;
+        const bool r = QAction::event(e);
+        viaKey_ = false;
+        return r;
+    }
+
+  private:
+    int id_;
+    bool viaKey_ = false;
+};
+
+FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSettings settings,
+                         QWidget* parent)
+    : QMainWindow(parent), prompter_(prompter), dialogs_(dialogs), settings_(settings) {
+    InitResources();
+    setObjectName("FrameWindow");
+    setWindowTitle(kAppTitle);
+    setWindowIcon(QIcon(":/icons/orvel.xpm"));
+    prompter_.techSuppMode = settings_.techSuppMode;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mdi_ = new QMdiArea(central);
+    mdi_->setObjectName("MDICLIENT");
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    status_ = new StatusLine(prompter_, central);
+    layout->addWidget(mdi_, 1);
+    layout->addWidget(status_);
+    setCentralWidget(central);
+    help_ = new HelpWindow(this);
+
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* iw = qobject_cast<ImageWindow*>(w)) {
+            current_ = iw;
+            iw->view()->setFocus();
+        }
+    });
+
+    CreateMenus();
+    RegisterShellCommands();
+    SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
+    ShowStatusBar(settings_.statusBarPresent);
+    ApplyCursorWindowShape(settings_.cursorWindowShape);
+    if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
+    UpdateImageCommands();
+    UpdateDataCommands();
+}
+
+FrameWindow::~FrameWindow() {
+    SetUserInputHook({});
+}
+
+// ---------------------------------------------------------------- menus and commands
+
+void FrameWindow::CreateMenus() {
+    const auto& menus = MainMenu();
+    for (size_t m = 0; m < menus.size(); ++m) {
+        QMenu* top = menuBar()->addMenu(QString::fromUtf8(menus[m].title));
+        top->setToolTipsVisible(true);
+        // Popup summaries are strings 1 … 9, by the popup's place in the bar.
+        const int popupHelp = static_cast<int>(m) + 1;
+        connect(top, &QMenu::aboutToShow, this, [this, popupHelp] { MenuHelp(popupHelp); });
+        connect(top, &QMenu::aboutToHide, this, [this] { status_->SetStatusText({}); });
+        std::vector<QMenu*> stack{top};
+        for (const MenuItem& item : menus[m].items) {
+            QMenu* menu = stack.back();
+            switch (item.kind) {
+                case MenuItem::Separator:
+                    menu->addSeparator();
+                    break;
+                case MenuItem::SubmenuBegin: {
+                    QMenu* sub = menu->addMenu(QString::fromUtf8(item.text));
+                    sub->setToolTipsVisible(true);
+                    stack.push_back(sub);
+                    break;
+                }
+                case MenuItem::SubmenuEnd:
+                    stack.pop_back();
+                    break;
+                case MenuItem::Command: {
+                    auto* a = new CommandAction(item.id, QString::fromUtf8(item.text), this);
+                    a->setObjectName(QString::number(item.id));
+                    a->setCheckable(item.checkable);
+                    QList<QKeySequence> keys;
+                    for (const QString& k :
+                         QString::fromUtf8(item.keys).split(';', Qt::SkipEmptyParts))
+                        keys << QKeySequence(k);
+                    a->setShortcuts(keys);
+                    // Accelerators belong to the frame: a dialog's own keys (F1) win there.
+                    a->setShortcutContext(Qt::WindowShortcut);
+                    const int id = item.id;
+                    connect(a, &QAction::triggered, this, [this, a, id] {
+                        if (a->isCheckable()) a->setChecked(!a->isChecked());  // state is ours
+                        Command(id, a->viaKey());
+                    });
+                    connect(a, &QAction::hovered, this, [this, id] { MenuHelp(id); });
+                    menu->addAction(a);
+                    addAction(a);  // keys work while the menu bar is disabled
+                    actions_[id] = a;
+                    break;
+                }
+            }
+        }
+        if (m + 2 == menus.size()) {
+            windowMenu_ = top;
+            windowListSeparator_ = top->addSeparator();
+            connect(top, &QMenu::aboutToShow, this, &FrameWindow::RefreshWindowList);
+        }
+    }
+    for (const Accelerator& acc : ExtraAccelerators()) {
+        auto* a = new CommandAction(acc.id, QString(), this);
+        a->setShortcut(QKeySequence(QString::fromUtf8(acc.keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int id = acc.id;
+        connect(a, &QAction::triggered, this, [this, a, id] { Command(id, a->viaKey()); });
+        addAction(a);
+        actions_[id] = a;
+    }
+}
+
+void FrameWindow::MenuHelp(int stringId) {
+    if (stringId >= kFirstWindowListId && stringId <= kLastWindowListId) {
+        status_->SetStatusText({});
+        return;
+    }
+    const char* text = LookupString(stringId);
+    if (!text) return;  // an item without help leaves the line as it is
+    status_->SetStatusText(QString::fromUtf8(text).left(kMenuHelpLimit));
+}
+
+void FrameWindow::RefreshWindowList() {
+    for (QAction* a : windowMenu_->actions()) {
+        const int id = a->objectName().toInt();
+        if (id >= kFirstWindowListId && id <= kLastWindowListId) {
+            windowMenu_->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    int n = 0;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (n >= kLastWindowListId - kFirstWindowListId) break;
+        const int id = kFirstWindowListId + n++;
+        auto* a = windowMenu_->addAction(QString("&%1 %2").arg(n).arg(w->windowTitle()));
+        a->setObjectName(QString::number(id));
+        a->setCheckable(true);
+        a->setChecked(w == mdi_->currentSubWindow());
+        connect(a, &QAction::hovered, this, [this] { status_->SetStatusText({}); });
+        connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+            if (!w) return;
+            if (w->isMinimized()) w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        });
+    }
+}
+
+void FrameWindow::RegisterFrameCommand(int id, FrameHandler handler) {
+    frameHandlers_[id] = std::move(handler);
+    RefreshStates();
+}
+
+void FrameWindow::RegisterImageCommand(int id, ImageHandler handler) {
+    imageHandlers_[id] = std::move(handler);
+    RefreshStates();
+}
+
+void FrameWindow::RegisterWorksheetCommand(int id, FrameHandler handler) {
+    worksheetHandlers_[id] = std::move(handler);
+    RefreshStates();
+}
+
+bool FrameWindow::IsBuilt(int id) const {
+    if (worksheetHandlers_.count(id)) return true;
+    return TargetOf(id) == CommandTarget::Frame ? frameHandlers_.count(id) > 0
+                                                : imageHandlers_.count(id) > 0;
+}
+
+QAction* FrameWindow::action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void FrameWindow::RefreshStates() {
+    UpdateImageCommands();
+    UpdateDataCommands();
+}
+
+void FrameWindow::UpdateImageCommands() {
+    const bool hasImage = !imageWindows().isEmpty();
+    const auto imageIds = ImageDependentCommands();
+    const auto dataIds = DataDependentCommands();
+    for (auto& [id, a] : actions_) {
+        const bool built = IsBuilt(id);
+        a->setToolTip(built ? QString() : QString(kNotAvailable));
+        if (std::find(dataIds.begin(), dataIds.end(), id) != dataIds.end()) continue;
+        const bool needsImage = std::find(imageIds.begin(), imageIds.end(), id) != imageIds.end();
+        a->setEnabled(built && (!needsImage || hasImage));
+    }
+}
+
+void FrameWindow::UpdateDataCommands() {
+    const bool hasWorksheet = worksheet_ != nullptr;
+    for (int id : DataDependentCommands()) {
+        if (QAction* a = action(id)) a->setEnabled(IsBuilt(id) && hasWorksheet);
+    }
+}
+
+int FrameWindow::Command(int id, bool viaKey) {
+    // Every command starts on a clear line, except the status bar toggle, which keeps the
+    // note it hides and shows again.
+    if (id != cmd::StatusBar) status_->SetStatusText({});
+    switch (TargetOf(id)) {
+        case CommandTarget::WindowList:
+            return 0;
+        case CommandTarget::Frame: {
+            if (worksheet_ && mdi_->currentSubWindow() == worksheet_) {
+                const auto ws = worksheetHandlers_.find(id);
+                if (ws != worksheetHandlers_.end()) return ws->second();
+            }
+            const auto it = frameHandlers_.find(id);
+            return it == frameHandlers_.end() ? 0 : it->second();
+        }
+        case CommandTarget::ActiveChild:
+            return ImageCommand(id, viaKey);
+    }
+    return 0;
+}
+
+int FrameWindow::ImageCommand(int id, bool viaKey) {
+    QMdiSubWindow* active = mdi_->currentSubWindow();
+    if (!active) {
+        MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR,
+                       MessageText(kNoImageWindow));
+        return kInternalErrorClass;
+    }
+    // The worksheet passes everything but its own Cut, Copy and Delete on to the current
+    // image window, and so does any other child.
+    if (active == worksheet_) {
+        const auto ws = worksheetHandlers_.find(id);
+        if (ws != worksheetHandlers_.end()) return ws->second();
+    }
+    auto* target = qobject_cast<ImageWindow*>(active);
+    if (!target) target = currentImageWindow();
+    if (!target) return 0;
+    const auto it = imageHandlers_.find(id);
+    return it == imageHandlers_.end() ? 0 : it->second(*target, viaKey);
+}
+
+void FrameWindow::RegisterShellCommands() {
+    RegisterFrameCommand(cmd::OpenImage, [this] {
+        OpenImageRequest request;
+        ImageWindow* w = OpenImageFile(*this, request);
+        while (w && settings_.openMultipleImages) w = OpenImageFile(*this, request);
+        return 0;
+    });
+    RegisterFrameCommand(cmd::Exit, [this] {
+        close();
+        return 0;
+    });
+    RegisterFrameCommand(cmd::StatusBar, [this] {
+        ShowStatusBar(!statusBarShown());
+        return 0;
+    });
+    RegisterFrameCommand(cmd::RestoreImage, [this] {
+        ImageWindow* w = currentImageWindow();
+        return w ? RestoreImage(*this, *w) : 0;
+    });
+    RegisterFrameCommand(cmd::ImageInformation, [this] { return ShowImageInformation(*this); });
+    RegisterFrameCommand(cmd::Tile, [this] {
+        mdi_->tileSubWindows();
+        return 0;
+    });
+    RegisterFrameCommand(cmd::Cascade, [this] {
+        mdi_->cascadeSubWindows();
+        return 0;
+    });
+    RegisterFrameCommand(cmd::ArrangeIcons, [this] {
+        // Minimised windows in a row along the bottom of the MDI area.
+        int x = 0;
+        for (QMdiSubWindow* w : mdi_->subWindowList()) {
+            if (!w->isMinimized()) continue;
+            w->move(x, mdi_->viewport()->height() - w->height());
+            x += w->width();
+        }
+        return 0;
+    });
+    RegisterFrameCommand(cmd::CloseAll, [this] {
+        if (QueryCloseAllImages()) CloseAllImages();
+        return 0;
+    });
+    RegisterFrameCommand(cmd::HelpIndex, [this] {
+        ShowHelp(kHelpIndexContext);
+        return 0;
+    });
+    RegisterFrameCommand(cmd::CurrentModeHelp, [this] {
+        ShowHelp(CurrentModeHelpContext(mode_));
+        return 0;
+    });
+    RegisterFrameCommand(cmd::About, [this] {
+        AboutDialog dlg(this);
+        RunDialog(dlg, AboutDialog::kHelpContext);
+        return 0;
+    });
+
+    RegisterImageCommand(cmd::Save,
+                         [this](ImageWindow& w, bool) { return SaveImage(*this, w, false); });
+    RegisterImageCommand(cmd::SaveImageAs,
+                         [this](ImageWindow& w, bool) { return SaveImage(*this, w, true); });
+    RegisterImageCommand(cmd::ZoomIn,
+                         [this](ImageWindow& w, bool key) { return ZoomImage(w, true, key); });
+    RegisterImageCommand(cmd::ZoomOut,
+                         [this](ImageWindow& w, bool key) { return ZoomImage(w, false, key); });
+    RegisterImageCommand(cmd::OptimizeWindowSize, [](ImageWindow& w, bool) {
+        if (w.isMaximized() || w.isMinimized()) w.showNormal();
+        w.OptimizeWindowSize();
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------- image windows
+
+ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, const QRect* rect,
+                                            bool iconic) {
+    if (!doc || doc->record().hbi.null()) {
+        MessageBoxById(prompter_, 16120, MB_OK | MB_ICONERROR, "Null image");
+        return nullptr;
+    }
+    const bool first = imageWindows().isEmpty();
+    status_->SetStatusText(QString::fromUtf8(LookupString(18112) ? LookupString(18112) : ""));
+    auto* w = new ImageWindow(*this, std::move(doc));
+    status_->SetStatusText({});
+    mdi_->addSubWindow(w);
+    w->SetImageWindowTitle();
+    connect(w->view(), &ImageCanvas::MouseMoved, this, [this, w](QPoint c) {
+        if (!MouseTasksEnabled()) return;
+        IntPoint p;
+        const bool on = ClientToImage(w->view()->zoomView(), {c.x(), c.y()}, &p);
+        status_->SetStatusReadout(QString::fromStdString(CursorReadoutText(w->record(), p, on)));
+    });
+    if (iconic)
+        w->showMinimized();
+    else
+        w->show();
+    if (rect && rect->width() != 0) {
+        w->setGeometry(*rect);
+    } else {
+        // Shown, the window knows its frame: the client area takes the image at its zoom,
+        // within the MDI area.
+        const QSize area = mdi_->viewport()->size().expandedTo(QSize(160, 120));
+        QSize size = w->view()->ZoomedSize().grownBy(w->contentsMargins()).boundedTo(area);
+        w->resize(size.expandedTo(QSize(120, 80)));
+        if (first) {
+            w->move(0, 0);
+        } else {
+            const int step = 24 * (static_cast<int>(imageWindows().size() - 1) % 10);
+            w->move(step, step);
+        }
+    }
+    mdi_->setActiveSubWindow(w);
+    current_ = w;
+    if (settings_.windowAutoTile) mdi_->tileSubWindows();
+    UpdateImageCommands();
+    return w;
+}
+
+QList<ImageWindow*> FrameWindow::imageWindows() const {
+    QList<ImageWindow*> list;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (auto* iw = qobject_cast<ImageWindow*>(w)) list << iw;
+    return list;
+}
+
+ImageWindow* FrameWindow::currentImageWindow() const {
+    if (auto* iw = qobject_cast<ImageWindow*>(mdi_->currentSubWindow())) return iw;
+    if (current_) return current_;
+    const auto list = imageWindows();
+    return list.isEmpty() ? nullptr : list.first();
+}
+
+bool FrameWindow::QueryCloseImage(ImageWindow& w, bool close) {
+    const ImageRecord& r = w.record();
+    int id = 0;
+    if (r.modified) {
+        id = 16180;
+    } else if (w.HasChanges()) {
+        id = 22716;
+    }
+    if (id) {
+        const int answer =
+            MessageBoxById(prompter_, id, MB_YESNOCANCEL | MB_ICONQUESTION, r.fileName);
+        if (answer == IDCANCEL) return false;
+        // A save that did not happen (cancelled name prompt, failed write) keeps the window.
+        if (answer == IDYES && SaveImage(*this, w, false) != 0) {
+            return false;
+        }
+    }
+    if (close) w.CloseWithoutAsking();
+    return true;
+}
+
+bool FrameWindow::QueryCloseAllImages() {
+    for (ImageWindow* w : imageWindows()) {
+        mdi_->setActiveSubWindow(w);
+        if (!QueryCloseImage(*w, false)) return false;
+    }
+    return true;
+}
+
+void FrameWindow::CloseAllImages() {
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (w == worksheet_) {
+            w->showMinimized();
+        } else if (auto* iw = qobject_cast<ImageWindow*>(w)) {
+            iw->CloseWithoutAsking();
+        } else {
+            w->close();
+        }
+    }
+    UpdateImageCommands();
+}
+
+int FrameWindow::ZoomImage(ImageWindow& w, bool in, bool viaKey) {
+    ImageCanvas* v = w.view();
+    ImageRecord& r = w.record();
+    if (mode_ == 4) {
+        MessageBoxById(prompter_, 22684, MB_OK | MB_ICONINFORMATION);
+        return 22684;
+    }
+    const double zoom = ZoomStep(r.zoom, in);
+    IntPoint centre = v->CentrePixel();
+    const QPoint mouse = v->viewport()->mapFromGlobal(QCursor::pos());
+    const bool mouseInside = v->viewport()->rect().contains(mouse);
+    if (viaKey && mouseInside) {
+        IntPoint p;
+        if (ClientToImage(v->zoomView(), {mouse.x(), mouse.y()}, &p)) centre = p;
+    }
+    if (zoom != r.zoom) {
+        v->SetZoom(zoom, centre);
+        if (viaKey && mouseInside) {
+            IntPoint c;
+            if (ImageToClient(v->zoomView(), centre, &c))
+                QCursor::setPos(v->viewport()->mapToGlobal(QPoint(c.x, c.y)));
+        }
+        w.SetImageWindowTitle();
+        if (settings_.zoomResize) w.OptimizeWindowSize();
+    }
+    v->setFocus();
+    return 0;
+}
+
+bool FrameWindow::ConfirmColourImage(ImageWindow& w) {
+    if (!settings_.noviceWarnings || DibIsGray(w.record().hbi)) return true;
+    return MessageBoxById(prompter_, 22810, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
+    auto doc = std::make_unique<ImageDocument>(
+        CreateImageRecord(old.record().fileName, old.record().zoom));
+    doc->record().SetImage(std::move(dib));
+    doc->record().hasFile = old.record().hasFile;
+    const QRect rect = old.geometry();
+    ImageWindow* w = CreateImageWindow(std::move(doc), &rect);
+    if (!w) {
+        MessageBoxById(prompter_, 22710, MB_OK | MB_ICONWARNING);
+        return 22710;
+    }
+    w->record().modified = 1;
+    w->view()->SetZoom(w->record().zoom, w->view()->CentrePixel());
+    old.CloseWithoutAsking();
+    return 0;
+}
+
+void FrameWindow::SetWorksheetWindow(QMdiSubWindow* window) {
+    worksheet_ = window;
+    UpdateDataCommands();
+}
+
+// ---------------------------------------------------------------- status, help, dialogs
+
+void FrameWindow::SetStatusText(const QString& text) {
+    status_->SetStatusText(text);
+}
+
+void FrameWindow::ShowStatusBar(bool show) {
+    status_->setVisible(show);
+    if (QAction* a = action(cmd::StatusBar)) a->setChecked(show);
+}
+
+bool FrameWindow::statusBarShown() const {
+    return !status_->isHidden();
+}
+
+void FrameWindow::ShowHelp(int context) {
+    help_->ShowContext(context);
+}
+
+int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
+    if (ImageWindow* w = currentImageWindow()) {
+        const QRect ref(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+        dialog.adjustSize();
+        auto toScreen = [](const QRect& r) {
+            return ScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        };
+        if (!screen.isEmpty()) {
+            const ScreenPoint p = PlaceWindowBeside(
+                toScreen(ref), {dialog.width(), dialog.height()}, toScreen(screen));
+            dialog.move(p.x, p.y);
+        }
+    }
+    // F1 and the Help button both open the dialog's own help page.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+    connect(f1, &QShortcut::activated, this, [this, helpContext] { ShowHelp(helpContext); });
+    for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+        connect(box, &QDialogButtonBox::helpRequested, this,
+                [this, helpContext] { ShowHelp(helpContext); });
+    int result;
+    {
+        UserInputLock lock;
+        result = dialogs_.RunDialog(dialog, helpContext);
+    }
+    UpdateImageCommands();
+    UpdateDataCommands();
+    status_->SetStatusText({});
+    return result;
+}
+
+void FrameWindow::LockUserInput(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    mdi_->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+void FrameWindow::HandleCommandLine(const QString& argument) {
+    if (argument.isEmpty()) return;
+    const QFileInfo info(argument);  // the name is used as given, case and all
+    if (info.isFile()) {
+        OpenImageRequest request;
+        request.fileName = argument.toStdString();
+        request.ask = false;
+        OpenImageFile(*this, request);
+    } else if (info.isDir() && QDir::setCurrent(argument)) {
+        status_->SetStatusText(QString::fromStdString(
+            FormatMessage("Current Path: %s", QDir::currentPath().toStdString())));
+    } else {
+        MessageBoxById(prompter_, kNeitherPathNorFile, MB_OK | MB_ICONWARNING,
+                       argument.toStdString());
+    }
+    UpdateImageCommands();
+    UpdateDataCommands();
+}
+
+void FrameWindow::ApplyCursorWindowShape(int shape) {
+    if (shape != 0 && shape != 1) shape = 1;
+    settings_.cursorWindowShape = shape;
+    if (QAction* a = action(cmd::SquareCursor)) a->setChecked(shape == 0);
+    if (QAction* a = action(cmd::RoundCursor)) a->setChecked(shape == 1);
+}
+
+void FrameWindow::RunStartupChecks() {
+    if (!settings_.noviceWarnings) return;
+    if (const QScreen* s = screen(); s && s->depth() < 8)
+        MessageBoxById(prompter_, kFewColours, MB_OK | MB_ICONINFORMATION);
+    const int64_t free = availableMemory ? availableMemory() : AvailableMemoryBytes();
+    if (free >= 0 && free < kLowMemoryBytes)
+        MessageBoxById(prompter_, kLowMemory, MB_OK | MB_ICONINFORMATION);
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+    if (saveSettingsAndSession) saveSettingsAndSession();
+    if ((queryCloseWorksheet && !queryCloseWorksheet()) || !QueryCloseAllImages()) {
+        event->ignore();
+        return;
+    }
+    for (ImageWindow* w : imageWindows()) w->CloseWithoutAsking();
+    if (closeOthers) closeOthers();
+    help_->close();
+    event->accept();
+}
+
+}  // namespace orvel

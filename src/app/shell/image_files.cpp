@@ -1,0 +1,323 @@
+#include "shell/image_files.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <cctype>
+#include <cstdio>
+
+#include "base/file_util.h"
+#include "base/string_table.h"
+#include "io/calibration_file.h"
+#include "io/file_names.h"
+#include "io/image_file.h"
+#include "io/overlay_files.h"
+#include "overlay/overlay_merge.h"
+#include "overlay/plane_operations.h"
+#include "shell/frame_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_file_dialogs.h"
+#include "shell/image_window.h"
+#include "shell/user_input.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kSecondCopy = 22777;
+constexpr int kNotModified = 22676;
+constexpr int kNeverSaved = 22742;
+constexpr int kFileGone = 22678;
+constexpr int kDiscardChanges = 22677;
+constexpr int kRestoreFailed = 22741;
+constexpr int kRequiresImage = 16390;
+constexpr int kImageError = 16410;
+constexpr int kNotEightBit = 22738;
+
+int gImageNameCounter = 0;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool AnyOverlay(const ImageRecord& r) {
+    return CountOverlays(r) > 0;
+}
+
+// The format a name asks for; overlay side files opened as images are bitmaps.
+std::string SaveFormatFor(const std::string& path) {
+    const std::string f = FormatForName(path);
+    if (!f.empty()) return f;
+    const std::string ext = Upper(FileExtension(path));
+    if (ext.size() == 3 && ext.rfind("OV", 0) == 0 && ext[2] >= '1' && ext[2] <= '4') return "BMP";
+    return {};
+}
+
+// The calibration side file is written as NAME.CAL whatever the case of the image's
+// extension; an older side file in another case is removed first.
+Status WriteCalibrationSide(const std::string& imagePath, const Calibration& cal) {
+    DeleteCalibrationFile(imagePath);
+    if (!cal.spatialOn && !cal.intensityOn) return {};
+    return WriteCalibrationFile(ReplaceExtension(imagePath, "CAL"), cal);
+}
+
+}  // namespace
+
+std::string CaseInsensitiveFilter(const std::string& patterns) {
+    std::string out;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string p = patterns.substr(start, end - start);
+        if (!p.empty()) {
+            if (!out.empty()) out += ' ';
+            for (char c : p) {
+                const auto u = static_cast<unsigned char>(c);
+                if (std::isalpha(u)) {
+                    out += '[';
+                    out += static_cast<char>(std::toupper(u));
+                    out += static_cast<char>(std::tolower(u));
+                    out += ']';
+                } else {
+                    out += c;
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string MakeImageName() {
+    const char* format = LookupString(22743);
+    return FormatMessage(format ? format : "Image%d", ++gImageNameCounter);
+}
+
+std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
+                                                 const std::string& sideFilePath) {
+    Dib dib;
+    {
+        UserInputLock lock;
+        WaitCursor wait;
+        ImageFileRequest request;
+        request.path = path;
+        const auto progress = frame.dialogs().MakeProgress("Opening " + FileNamePart(path));
+        request.limits.progress = progress.get();
+        if (Status s = ImageFileOpen(request); !s) {
+            ReportStatus(frame.prompter(), s);
+            return nullptr;
+        }
+        dib = std::move(request.dib);
+    }
+    if (!DibGetInfo(dib, nullptr)) {
+        MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
+                       "DIB has been corrupted");
+        return nullptr;
+    }
+    auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
+    ImageRecord& r = doc->record();
+    r.SetImage(std::move(dib));
+    if (Status s = LoadOverlayFiles(r, sideFilePath); !s) ReportStatus(frame.prompter(), s);
+    if (Status s = LoadCalibrationFile(sideFilePath, &r.calibration); !s)
+        ReportStatus(frame.prompter(), s);
+    r.hasFile = 1;
+    r.modified = 0;
+    return doc;
+}
+
+ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) {
+    std::string path = request.fileName;
+    if (request.ask || path.empty()) {
+        UserInputLock lock;
+        path = frame.dialogs().ChooseOpenImage(CaseInsensitiveFilter(kImageFileFilter));
+    }
+    if (path.empty()) return nullptr;
+    // Absolute, so that a later change of directory does not lose the file; the name keeps
+    // its case.
+    path = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+
+    bool secondCopy = false;
+    for (ImageWindow* w : frame.imageWindows())
+        if (w->record().hasFile && w->record().fileName == path) secondCopy = true;
+    if (secondCopy && frame.settings().noviceWarnings &&
+        MessageBoxById(frame.prompter(), kSecondCopy, MB_YESNO | MB_ICONQUESTION,
+                       FileNamePart(path)) != IDYES)
+        return nullptr;
+
+    // A second copy still takes its side files from the real file.
+    auto doc = LoadImageDocument(frame, path, path);
+    if (!doc) return nullptr;
+    if (secondCopy) {
+        doc->record().fileName = MakeImageName();
+        doc->record().hasFile = 0;
+    }
+    doc->record().zoom = request.zoom;
+    return frame.CreateImageWindow(std::move(doc), request.rect);
+}
+
+int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
+    ImageRecord& r = window.record();
+    ask = ask || !r.hasFile;
+
+    SaveOptions opts;
+    for (size_t i = 0; i < 4; ++i) opts.keep[i] = r.planes[i].created();
+    if (ask && AnyOverlay(r)) {
+        const bool canMerge = r.hdib.bitCount() == 8;
+        if (r.hbi.bitCount() != 8 && frame.settings().noviceWarnings)
+            MessageBoxById(frame.prompter(), kNotEightBit, MB_OK | MB_ICONINFORMATION);
+        SaveOptionsDialog dlg(r, canMerge, &frame);
+        if (frame.RunDialog(dlg, SaveOptionsDialog::kHelpContext) != QDialog::Accepted)
+            return kCancelled;
+        opts = dlg.options();
+        r.saveLut = opts.saveLut ? 1 : 0;
+    }
+
+    std::string name = r.fileName;
+    if (ask) {
+        UserInputLock lock;
+        name = frame.dialogs().ChooseSaveImage(r.hasFile ? r.fileName : std::string());
+        if (name.empty()) return kCancelled;
+    }
+    const std::string format = SaveFormatFor(name);
+    if (format.empty()) {
+        return ReportStatus(
+            frame.prompter(),
+            Status(kImageError, FileNamePart(name) + ": the extension names no image format "
+                                                     "(TIF, BMP, DIB or RLE)"));
+    }
+
+    // The file receives the image with the LUT that is shown; overlays chosen to be merged go
+    // into this copy only, so a failure below leaves the window as it was.
+    std::unique_ptr<ImageRecord> merged;
+    if (!opts.separately) {
+        merged = std::make_unique<ImageRecord>(r);
+        const auto progress = frame.dialogs().MakeProgress("Merging overlays");
+        if (Status s = MergeOverlaysIntoImage(*merged, *progress); !s)
+            return ReportStatus(frame.prompter(), s);
+    }
+    const ImageRecord& source = merged ? *merged : r;
+    ImageFileRequest request;
+    request.path = name;
+    request.format = format;
+    request.dib = source.hbi;
+    if (request.dib.bitCount() <= 8) DibUseRgbColors(request.dib, source.hpal);
+    const auto progress = frame.dialogs().MakeProgress("Saving " + FileNamePart(name));
+    request.limits.progress = progress.get();
+    {
+        UserInputLock lock;
+        WaitCursor wait;
+        if (Status s = ImageFileSave(request); !s) return ReportStatus(frame.prompter(), s);
+    }
+
+    r.fileName = name;
+    r.hasFile = 1;
+    window.SetImageWindowTitle();
+    DeleteOverlayFiles(name);
+    int result = 0;
+    if (opts.separately) {
+        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s)
+            result = ReportStatus(frame.prompter(), s);
+    } else {
+        // The write succeeded: now the window takes the merged image and loses the overlays
+        // that went into it.
+        r.hbi = merged->hbi;
+        r.hdib = merged->hdib;
+        r.hpal = merged->hpal;
+        ClearMergedOverlays(r);
+        window.view()->RebuildDisplay();
+    }
+    if (Status s = WriteCalibrationSide(name, r.calibration); !s && result == 0)
+        result = ReportStatus(frame.prompter(), s);
+    if (result == 0) {
+        r.modified = 0;
+        for (auto& p : r.planes) p.fModified = 0;
+        // A hidden overlay stays out of a merge, and its side file is gone: it is saved
+        // nowhere now, so closing must still ask about it.
+        if (!opts.separately)
+            for (int i = 0; i < kUserOverlayCount; ++i)
+                if (r.planes[static_cast<size_t>(i)].created())
+                    r.planes[static_cast<size_t>(i)].fModified = 1;
+    }
+    frame.UpdateImageCommands();
+    return result;
+}
+
+int RestoreImage(FrameWindow& frame, ImageWindow& window) {
+    ImageRecord& r = window.record();
+    if (!window.HasChanges()) {
+        MessageBoxById(frame.prompter(), kNotModified, MB_OK | MB_ICONINFORMATION);
+        return kNotModified;
+    }
+    if (!r.hasFile) {
+        MessageBoxById(frame.prompter(), kNeverSaved, MB_OK | MB_ICONINFORMATION);
+        return kNeverSaved;
+    }
+    if (!FileExists(r.fileName)) {
+        MessageBoxById(frame.prompter(), kFileGone, MB_OK | MB_ICONINFORMATION);
+        return kFileGone;
+    }
+    if (frame.settings().confirmModifications &&
+        MessageBoxById(frame.prompter(), kDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return kCancelled;
+    // The file is read before anything is given up: a failed read keeps the changed image.
+    auto doc = LoadImageDocument(frame, r.fileName, r.fileName);
+    if (!doc) {
+        MessageBoxById(frame.prompter(), kRestoreFailed, MB_OK | MB_ICONWARNING);
+        return kRestoreFailed;
+    }
+    const double zoom = r.zoom;
+    doc->record().zoom = zoom;
+    const QRect rect = window.geometry();
+    ImageWindow* fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    if (!fresh) return kRestoreFailed;
+    window.CloseWithoutAsking();
+    fresh->OptimizeWindowSize();
+    return 0;
+}
+
+std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
+    std::vector<std::string> lines;
+    char buf[512];
+    lines.push_back(r.hasFile ? "File: " + r.fileName : std::string("File: (Never Saved)"));
+    std::snprintf(buf, sizeof buf, "%u x %u pixels,", static_cast<unsigned>(r.hbi.width()),
+                  static_cast<unsigned>(r.hbi.height()));
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "%d %s bits per pixel.", r.hbi.bitCount(),
+                  DibIsGray(r.hbi) ? "Monochrome" : "Color");
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "Magnification (Zoom): %-6.3f", r.zoom);
+    lines.push_back(buf);
+    std::snprintf(buf, sizeof buf, "Image size: %lu Kilobytes",
+                  static_cast<unsigned long>(r.hbi.header().biSizeImage / 1024 + 1));
+    lines.push_back(buf);
+    lines.push_back(r.modified ? "Image Modified" : "Image Unmodified");
+    lines.push_back("Overlays   \tRed  \tGreen  \tBlue  \tYellow");
+    auto mark = [&](auto pred) {
+        char c[4];
+        for (size_t i = 0; i < 4; ++i) c[i] = pred(r.planes[i]) ? 'x' : ' ';
+        return std::array<char, 4>{c[0], c[1], c[2], c[3]};
+    };
+    const char* heads[] = {"Created    ", "Displayed  ", "Modified   "};
+    const std::array<std::array<char, 4>, 3> rows = {mark(PlaneCreated), mark(PlaneDisplayed),
+                                                     mark(PlaneModified)};
+    for (size_t k = 0; k < 3; ++k) {
+        std::snprintf(buf, sizeof buf, "%s\t%c  \t%c  \t%c  \t%c", heads[k], rows[k][0], rows[k][1],
+                      rows[k][2], rows[k][3]);
+        lines.push_back(buf);
+    }
+    return lines;
+}
+
+int ShowImageInformation(FrameWindow& frame) {
+    ImageWindow* w = frame.currentImageWindow();
+    if (!w) {
+        MessageBoxById(frame.prompter(), kRequiresImage, MB_OK | MB_ICONINFORMATION);
+        return kRequiresImage;
+    }
+    if (!DibGetInfo(w->record().hbi, nullptr)) return kRequiresImage;
+    ImageInfoDialog dlg(ImageInformationLines(w->record()), &frame);
+    frame.RunDialog(dlg, ImageInfoDialog::kHelpContext);
+    return 0;
+}
+
+}  // namespace orvel

@@ -1,0 +1,57 @@
+#pragma once
+// Image files in the program: open, save, restore and the image information box.
+
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "image/image_record.h"
+
+namespace orvel {
+
+class FrameWindow;
+class ImageWindow;
+
+/// The open dialog's pattern list.
+inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE";
+/// A ";"-separated pattern list as a file-dialog filter that matches either letter case:
+/// "*.TIF;*.OV?" → "*.[Tt][Ii][Ff] *.[Oo][Vv]?".
+std::string CaseInsensitiveFilter(const std::string& patterns);
+
+/// What `OpenImageFile` is asked to do.
+struct OpenImageRequest {
+    std::string fileName;         ///< empty: ask the user
+    bool ask = true;              ///< show the open dialog
+    const QRect* rect = nullptr;  ///< window rectangle in MDI-area coordinates, or none
+    double zoom = 1.0;
+};
+
+/// Opens an image file into a new image window with its overlay and calibration side files.
+/// A file that is already open gives a second copy named "Image%d" without a file (after
+/// question 22777 when NoviceWarnings is on). Returns the new window or null.
+ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request);
+
+/// Reads an image file and its side files into a new document named after it, without a
+/// window. The document belongs to its file. Errors are reported; null then.
+std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
+                                                 const std::string& sideFilePath);
+
+/// Saves the image of `window` (under a new name when `ask` or when it has no file). Returns
+/// 0 only when the image was written; 16735 when a prompt was cancelled; otherwise the id of
+/// the report made. The live overlays change only after the write succeeded.
+int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask);
+
+/// Reloads the image of `window` from its file, replacing the window only when the file
+/// could be read (command 2011).
+int RestoreImage(FrameWindow& frame, ImageWindow& window);
+
+/// The "IMAGSPEC" dialog for the current image window (16390 without one).
+int ShowImageInformation(FrameWindow& frame);
+
+/// The lines of the image information box, control 101 … 106 then the overlay table.
+std::vector<std::string> ImageInformationLines(const ImageRecord& record);
+
+/// The next "Image%d" name.
+std::string MakeImageName();
+
+}  // namespace orvel

@@ -1,0 +1,69 @@
+#include "shell/shell_services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "base/settings.h"
+#include "shell/qt_progress.h"
+
+namespace orvel {
+
+ShellSettings ShellSettingsFrom(const Settings& s) {
+    ShellSettings out;
+    out.techSuppMode = s.TechSuppMode() != 0;
+    out.noviceWarnings = s.NoviceWarnings() != 0;
+    out.confirmModifications = s.ConfirmModifications() != 0;
+    out.openMultipleImages = s.OpenMultipleImages() != 0;
+    out.windowAutoTile = s.WindowAutoTile() != 0;
+    out.zoomResize = s.ZoomResize() != 0;
+    out.statusBarPresent = s.StatusBarPresent() != 0;
+    const int shape = s.CursorWindowShape();
+    out.cursorWindowShape = shape == 0 || shape == 1 ? shape : 1;
+    return out;
+}
+
+std::string DesktopDialogs::ChooseOpenImage(const std::string& filter) {
+    const QString name = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), "Open Image", QString(),
+        QString("Images (%1);;All files (*)").arg(QString::fromStdString(filter)));
+    return name.toStdString();
+}
+
+std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
+    // The format is the one the name's extension says; the filters offer the three.
+    const QString tif = "TIFF image (*.tif *.tiff)", bmp = "Bitmap (*.bmp *.dib)",
+                  rle = "Run-length bitmap (*.rle)";
+    QString selected;
+    const QString suffix = QFileInfo(QString::fromStdString(current)).suffix().toLower();
+    if (suffix == "bmp" || suffix == "dib")
+        selected = bmp;
+    else if (suffix == "rle")
+        selected = rle;
+    else
+        selected = tif;
+    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save Image As",
+                                                QString::fromStdString(current),
+                                                tif + ";;" + bmp + ";;" + rle, &selected);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+        if (selected == bmp)
+            name += ".BMP";
+        else if (selected == rle)
+            name += ".RLE";
+        else
+            name += ".TIF";
+    }
+    return name.toStdString();
+}
+
+int DesktopDialogs::RunDialog(QDialog& dialog, int) {
+    return dialog.exec();
+}
+
+std::unique_ptr<Progress> DesktopDialogs::MakeProgress(const std::string& title) {
+    return std::make_unique<QtProgress>(QString::fromStdString(title),
+                                        QApplication::activeWindow());
+}
+
+}  // namespace orvel

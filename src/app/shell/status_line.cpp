@@ -1,0 +1,58 @@
+#include "shell/status_line.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+#include "base/prompter.h"
+
+namespace orvel {
+
+namespace {
+constexpr int kStatuslineError = 18131;
+}
+
+StatusLine::StatusLine(Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
+    setObjectName("StatusWindow");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAutoFillBackground(true);
+}
+
+QSize StatusLine::sizeHint() const {
+    return {200, fontMetrics().height() * 2};
+}
+
+QString StatusLine::Limit(const QString& text) {
+    if (text.size() <= kStatusTextLimit) return text;
+    MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR,
+                   MessageText(kStatuslineError));
+    return text.left(kStatusTextLimit);
+}
+
+void StatusLine::SetStatusText(const QString& text) {
+    text_ = Limit(text);
+    update();
+}
+
+void StatusLine::SetStatusReadout(const QString& text) {
+    // The whole line is repainted, so a shorter readout never leaves a tail behind.
+    text_ = Limit(text);
+    repaint();
+}
+
+void StatusLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const QRect inner = rect().adjusted(5, 4, -5, -4);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(inner.topLeft(), inner.topRight());
+    p.drawLine(inner.topLeft(), inner.bottomLeft());
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(inner.bottomLeft(), inner.bottomRight());
+    p.drawLine(inner.topRight(), inner.bottomRight());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setClipRect(inner.adjusted(1, 1, -1, -1));
+    p.drawText(inner.adjusted(6, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+               text_);
+}
+
+}  // namespace orvel

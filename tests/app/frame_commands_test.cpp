@@ -1,0 +1,337 @@
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <fstream>
+
+#include "base/string_table.h"
+#include "shell/about_dialog.h"
+#include "shell/commands.h"
+#include "shell/help_window.h"
+#include "shell/image_files.h"
+#include "shell/library_check.h"
+#include "shell/single_instance.h"
+#include "shell/status_line.h"
+#include "shell/system_info.h"
+#include "shell_fixture.h"
+
+namespace orvel::test {
+namespace {
+
+using FrameTest = ShellTest;
+
+TEST(CommandTable, RoutesEachIdToItsHandler) {
+    struct Case {
+        int id;
+        CommandTarget target;
+    };
+    const Case cases[] = {
+        {1025, CommandTarget::Frame},        {1007, CommandTarget::Frame},
+        {2011, CommandTarget::Frame},        {3008, CommandTarget::Frame},
+        {11004, CommandTarget::Frame},       {12304, CommandTarget::Frame},
+        {7001, CommandTarget::Frame},        {1003, CommandTarget::ActiveChild},
+        {1004, CommandTarget::ActiveChild},  {3006, CommandTarget::ActiveChild},
+        {2002, CommandTarget::ActiveChild},  {6013, CommandTarget::ActiveChild},
+        {20000, CommandTarget::ActiveChild}, {501, CommandTarget::WindowList},
+        {999, CommandTarget::WindowList},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TargetOf(c.id), c.target) << c.id;
+}
+
+TEST_F(FrameTest, MenuBarCarriesEveryCommandWithWindowListSecondToLast) {
+    const auto& menus = MainMenu();
+    ASSERT_GE(menus.size(), 2u);
+    EXPECT_STREQ(menus[menus.size() - 2].title, "&Window");
+    EXPECT_STREQ(menus.back().title, "&Help");
+    EXPECT_EQ(frame->windowMenu()->title(), "&Window");
+    const int ids[] = {1025,  1019,  1026,  7008,  1020,  1006,  1014,  1016,  1015,  1023,
+                       10010, 1022,  1024,  1007,  2004,  2007,  2011,  2012,  3002,  3008,
+                       7000,  7001,  7002,  7005,  7006,  7007,  11000, 11002, 11003, 11004,
+                       12301, 12303, 12304, 1004,  2002,  2003,  2005,  2008,  3004,  3005,
+                       3006,  3007,  3011,  3012,  3014,  6013,  6020,  6021,  6025,  6026,
+                       6027,  6028,  6029,  6500,  6509,  6600,  6601,  10000, 10004, 10005,
+                       15003, 15004, 15005, 15007, 15010, 15011, 20000, 9009,  2020};
+    for (int id : ids) EXPECT_NE(frame->action(id), nullptr) << id;
+    // Accelerators of "AccKeys".
+    EXPECT_EQ(frame->action(1025)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(frame->action(3007)->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+    EXPECT_TRUE(frame->action(2002)->shortcuts().contains(QKeySequence("Shift+Del")));
+    EXPECT_EQ(frame->action(6509)->shortcut(), QKeySequence("Ctrl+0"));
+    EXPECT_EQ(frame->action(11002)->shortcut(), QKeySequence("Shift+F5"));
+}
+
+TEST_F(FrameTest, GreyingFollowsImagesWorksheetAndWhatIsBuilt) {
+    // No image: image items grey; frame items that work stay enabled.
+    EXPECT_FALSE(frame->action(3006)->isEnabled());
+    EXPECT_FALSE(frame->action(2011)->isEnabled());
+    EXPECT_FALSE(frame->action(3008)->isEnabled());
+    EXPECT_TRUE(frame->action(1025)->isEnabled());
+    EXPECT_TRUE(frame->action(11004)->isEnabled());
+    // Items not built yet are visible, grey and say so.
+    EXPECT_FALSE(frame->action(6013)->isEnabled());
+    EXPECT_TRUE(frame->action(6013)->isVisible());
+    EXPECT_EQ(frame->action(6013)->toolTip(), "Not available yet");
+    EXPECT_FALSE(frame->action(1019)->isEnabled());
+    // Worksheet items grey without a worksheet.
+    for (int id : DataDependentCommands()) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
+
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    EXPECT_TRUE(frame->action(3006)->isEnabled());
+    EXPECT_TRUE(frame->action(3008)->isEnabled());
+    EXPECT_TRUE(frame->action(1004)->isEnabled());
+    EXPECT_FALSE(frame->action(6013)->isEnabled());  // still not built
+
+    frame->Command(11004);  // Close All, nothing changed: no question
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->imageWindows().isEmpty());
+    EXPECT_FALSE(frame->action(3006)->isEnabled());
+}
+
+TEST_F(FrameTest, ImageCommandWithoutImageReportsInternalError) {
+    frame->RegisterImageCommand(15011, [](ImageWindow&, bool) { return 0; });
+    EXPECT_EQ(frame->Command(15011), 16100);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{16100});
+    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(22539));
+}
+
+TEST_F(FrameTest, ImageCommandsGoToTheActiveImageWindow) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ASSERT_TRUE(a && b);
+    ImageWindow* seen = nullptr;
+    frame->RegisterImageCommand(15011, [&](ImageWindow& w, bool) {
+        seen = &w;
+        return 0;
+    });
+    frame->mdiArea()->setActiveSubWindow(a);
+    frame->Command(15011);
+    EXPECT_EQ(seen, a);
+    frame->mdiArea()->setActiveSubWindow(b);
+    frame->Command(15011);
+    EXPECT_EQ(seen, b);
+    // Every command first clears the status line.
+    frame->SetStatusText("note");
+    frame->Command(15011);
+    EXPECT_TRUE(frame->statusLine()->text().isEmpty());
+}
+
+TEST_F(FrameTest, WindowListFillsTheWindowMenu) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    ASSERT_NE(OpenRamp("b.bmp"), nullptr);
+    emit frame->windowMenu()->aboutToShow();
+    QStringList titles;
+    for (QAction* a : frame->windowMenu()->actions())
+        if (a->objectName().toInt() >= 501 && a->objectName().toInt() <= 999) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&1 a.bmp (1x)", "&2 b.bmp (1x)"}));
+}
+
+TEST_F(FrameTest, MenuHelpComesFromTheStringTable) {
+    const char* help = LookupString(15005);
+    ASSERT_NE(help, nullptr);
+    emit frame->action(15005)->hovered();
+    EXPECT_EQ(frame->statusLine()->text(), QString::fromUtf8(help).left(120));
+    // An item without help leaves the line; the window list blanks it.
+    emit frame->action(1025)->hovered();
+    EXPECT_EQ(frame->statusLine()->text(), QString::fromUtf8(help).left(120));
+}
+
+TEST_F(FrameTest, StatusLineKeepsTextVerbatimAndCutsAt400) {
+    frame->SetStatusText("100% done %s %d");
+    EXPECT_EQ(frame->statusLine()->text(), "100% done %s %d");
+    EXPECT_TRUE(prompter.ids().empty());
+    frame->SetStatusText(QString(450, 'x'));
+    EXPECT_EQ(frame->statusLine()->text().size(), 400);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{16100});
+    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(18131));
+    // Hiding the bar keeps the note; showing it again shows it.
+    frame->SetStatusText("kept");
+    frame->Command(1022);
+    EXPECT_FALSE(frame->statusBarShown());
+    EXPECT_FALSE(frame->action(1022)->isChecked());
+    frame->Command(1022);
+    EXPECT_TRUE(frame->statusBarShown());
+    EXPECT_TRUE(frame->action(1022)->isChecked());
+    EXPECT_EQ(frame->statusLine()->text(), "kept");
+}
+
+TEST_F(FrameTest, StatusBarHidingGivesTheRoomToTheMdiArea) {
+    QApplication::processEvents();
+    const int with = frame->mdiArea()->height();
+    frame->ShowStatusBar(false);
+    QApplication::processEvents();
+    EXPECT_GT(frame->mdiArea()->height(), with);
+}
+
+TEST_F(FrameTest, CommandLineOpensFilesChangesDirectoriesAndReportsTheRest) {
+    const std::string file = dir / "MixedCase.Bmp";
+    WriteImage(file, GreyRamp(8, 8));
+    frame->HandleCommandLine(QString::fromStdString(file));
+    ASSERT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(frame->imageWindows()[0]->record().fileName, file);  // case kept
+    EXPECT_EQ(frame->imageWindows()[0]->windowTitle(), "MixedCase.Bmp (1x)");
+
+    const QString old = QDir::currentPath();
+    frame->HandleCommandLine(QString::fromStdString(dir.path.string()));
+    EXPECT_EQ(QDir::currentPath().toStdString(), dir.path.string());
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Current Path: " + dir.path.string());
+    QDir::setCurrent(old);
+
+    frame->HandleCommandLine("/no/such/thing");
+    ASSERT_EQ(prompter.ids(), std::vector<int>{16190});
+    EXPECT_EQ(prompter.log()[0].arg.text(), "/no/such/thing");
+}
+
+TEST_F(FrameTest, HelpOpensThePageOfItsContextOrTheIndex) {
+    frame->ShowHelp(53250);
+    EXPECT_EQ(frame->helpWindow()->shownContext(), 53250);
+    frame->ShowHelp(12345);
+    EXPECT_EQ(frame->helpWindow()->shownContext(), kHelpIndexContext);
+    frame->Command(12303);  // Current Mode in selection mode
+    EXPECT_EQ(frame->helpWindow()->shownContext(), 54279);
+    EXPECT_EQ(CurrentModeHelpContext(1), 58372);
+    EXPECT_EQ(CurrentModeHelpContext(9), 3);
+    for (int page : {49153, 53250, 55303, 54279, 58371, 58372, 57350, 3})
+        EXPECT_TRUE(HelpWindow::HasPage(page)) << page;
+    // Every page the index links to is bundled.
+    QFile index(":/help/49153.html");
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(index.readAll());
+    QRegularExpression link("href=\"(\\d+)\\.html\"");
+    int links = 0;
+    for (auto it = link.globalMatch(html); it.hasNext(); ++links)
+        EXPECT_TRUE(HelpWindow::HasPage(it.next().captured(1).toInt()));
+    EXPECT_GT(links, 20);
+}
+
+TEST_F(FrameTest, DialogsRunThroughTheRunnerWithTheirHelpContext) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    frame->Command(3008);
+    frame->Command(12304);
+    EXPECT_EQ(dialogs.dialogsRun, (std::vector<std::string>{"IMAGSPEC", "ABOUTBOX"}));
+    EXPECT_EQ(dialogs.helpContexts[0], 55303);
+}
+
+TEST_F(FrameTest, CursorShapeSettingIsAppliedDirectlyAndRangeChecked) {
+    for (const auto& [shape, square] : {std::pair{0, true}, {1, false}, {7, false}, {-3, false}}) {
+        frame->ApplyCursorWindowShape(shape);
+        EXPECT_EQ(frame->action(6600)->isChecked(), square) << shape;
+        EXPECT_EQ(frame->action(6601)->isChecked(), !square) << shape;
+        EXPECT_EQ(frame->settings().cursorWindowShape, square ? 0 : 1);
+    }
+    EXPECT_TRUE(prompter.ids().empty());  // no command, so no "needs an image" report
+}
+
+TEST_F(FrameTest, StartupNotesOnlyWithNoviceWarnings) {
+    frame->availableMemory = [] { return int64_t{1'000'000}; };
+    frame->RunStartupChecks();
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22815});
+    prompter.Clear();
+    frame->availableMemory = [] { return int64_t{8'000'000'000}; };
+    frame->RunStartupChecks();
+    EXPECT_TRUE(prompter.ids().empty());
+    frame->settings().noviceWarnings = false;
+    frame->availableMemory = [] { return int64_t{1}; };
+    frame->RunStartupChecks();
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(FrameTest, F1InADialogOpensItsHelp) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    dialogs.onDialog = [](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_F1);
+        return int(QDialog::Accepted);
+    };
+    frame->Command(3008);
+    EXPECT_EQ(frame->helpWindow()->shownContext(), 55303);
+}
+
+TEST_F(FrameTest, ColourImageQuestion) {
+    Dib colour = DibCreate(4, 4, 24);
+    WriteImage(dir / "c.bmp", colour);
+    ImageWindow* c = OpenPath(dir / "c.bmp");
+    ImageWindow* g = OpenRamp("g.bmp");
+    ASSERT_TRUE(c && g);
+    EXPECT_TRUE(frame->ConfirmColourImage(*g));
+    EXPECT_TRUE(prompter.ids().empty());
+    prompter.Push(IDNO);
+    EXPECT_FALSE(frame->ConfirmColourImage(*c));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22810});
+    frame->settings().noviceWarnings = false;
+    EXPECT_TRUE(frame->ConfirmColourImage(*c));
+}
+
+TEST(LibraryCheck, VersionRules) {
+    const std::vector<LibraryVersion> registry = {
+        {"picfile", 1, 5, "1.5"}, {"rastkit", 2, 0, "2.0"}, {"huetab", 1, 7, "1.7"}};
+    struct Case {
+        const char* name;
+        int major, minor;
+        bool ok;
+        int id;
+    };
+    const Case cases[] = {{"picfile", 1, 6, false, 20050},
+                          {"rastkit", 1, 0, false, 20049},
+                          {"HUETAB.DLL", 1, 6, true, 0},
+                          {"missing", 1, 0, false, 0}};
+    for (const auto& c : cases) {
+        ScriptedPrompter p;
+        EXPECT_EQ(CheckLibraryVersion(p, c.name, c.major, c.minor, registry), c.ok) << c.name;
+        if (!c.ok) {
+            ASSERT_EQ(p.log().size(), 1u);
+            EXPECT_EQ(p.log()[0].id, c.id);
+            EXPECT_EQ(p.log()[0].caption, "DLL Version Verification");
+            EXPECT_EQ(p.log()[0].style & MB_ICONMASK, MB_ICONERROR);
+        }
+    }
+    // Every entry is checked, each failure with its own box.
+    ScriptedPrompter p;
+    EXPECT_FALSE(CheckLibraryVersions(p, {}));
+    EXPECT_EQ(p.log().size(), RequiredLibraries().size());
+    ScriptedPrompter quiet;
+    EXPECT_TRUE(CheckLibraryVersions(quiet));
+    EXPECT_TRUE(quiet.log().empty());
+    EXPECT_EQ(ParseVersion("x", "LIBTIFF, Version 4.5.1").minor, 5);
+}
+
+TEST(AboutBox, ListsSectionsFromTheRegistryOnly) {
+    TempDir dir;
+    const std::string ini = dir / "ORVEL.INI";
+    std::ofstream(ini) << "[Libraries]\n&Image Files=libtiff,x\nParser=muparser\nEmpty=\n"
+                          "Plugin=/tmp/evil.so\n[Tarvik DW Import Filters]\nCSV=csvfilt\n";
+    const std::string text = AboutListing("/opt/orvel", ini);
+    EXPECT_EQ(text.rfind("Startup Directory: /opt/orvel", 0), 0u);
+    EXPECT_NE(text.find("\nLibraries:\nService\tLibrary\tVersion\n"), std::string::npos);
+    EXPECT_NE(text.find("Image Files:\tlibtiff.DLL\t" + FindLibrary("libtiff")->text),
+              std::string::npos);
+    EXPECT_NE(text.find("Empty:\tBadly formed line."), std::string::npos);
+    EXPECT_NE(text.find("Plugin:\t/tmp/evil.so\tLibrary not found."), std::string::npos);
+    EXPECT_NE(text.find("CSV:\tcsvfilt.DLL\tLibrary not found."), std::string::npos);
+    EXPECT_NE(text.find("Tarvik DW Export Filters:"), std::string::npos);
+}
+
+TEST(SingleInstance, SecondCopyIsRefused) {
+    TempDir dir;
+    SingleInstance first(QString::fromStdString(dir.path.string()));
+    SingleInstance second(QString::fromStdString(dir.path.string()));
+    EXPECT_TRUE(first.Acquire());
+    EXPECT_FALSE(second.Acquire());
+}
+
+TEST(SystemInfo, ReadsAvailableMemory) {
+    TempDir dir;
+    const std::string f = dir / "meminfo";
+    std::ofstream(f) << "MemTotal: 100 kB\nMemAvailable:    2048 kB\n";
+    EXPECT_EQ(AvailableMemoryBytes(f), 2048 * 1024);
+    EXPECT_EQ(AvailableMemoryBytes(dir / "none"), -1);
+}
+
+TEST(OpenFilter, MatchesEitherCase) {
+    EXPECT_EQ(CaseInsensitiveFilter("*.TIF;*.OV?"), "*.[Tt][Ii][Ff] *.[Oo][Vv]?");
+}
+
+}  // namespace
+}  // namespace orvel::test

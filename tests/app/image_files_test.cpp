@@ -1,0 +1,408 @@
+#include <QMdiArea>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "base/file_util.h"
+#include "io/calibration_file.h"
+#include "shell/image_file_dialogs.h"
+#include "shell/image_files.h"
+#include "shell_fixture.h"
+
+namespace orvel::test {
+namespace {
+
+using ImageFilesTest = ShellTest;
+namespace fs = std::filesystem;
+
+void AddOverlay(ImageRecord& r, int index, int x, int y) {
+    OverlayPlane& p = r.planes[static_cast<size_t>(index)];
+    if (!p.created()) p.hdib = DibCreate(r.width, r.height, 1);
+    p.hdib.setColor(1, ToRgb(p.rgbColor));
+    MaskSetPixel(p.hdib, x, y, 1);
+    p.fDisplayed = 1;
+    p.fModified = 1;
+}
+
+Calibration SomeCalibration() {
+    Calibration c = DefaultCalibration();
+    c.spatialOn = 1;
+    c.mode = kCalTwoPoints;
+    c.a11 = 0.5;
+    c.a22 = 0.5;
+    c.lengthUnit = "um";
+    c.areaUnit = "um^2";
+    return c;
+}
+
+TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) {
+    ImageWindow* w = OpenRamp("src.bmp", 40, 30);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 3, 4);
+    AddOverlay(r, 2, 39, 29);
+    r.calibration = SomeCalibration();
+    r.hpal[7] = Rgb{1, 2, 3};  // the LUT that is shown is written
+    r.modified = 1;
+    const std::string out = dir / "saved.tif";
+    dialogs.saveNames.push_back(out);
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };  // separately, all kept
+
+    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_EQ(dialogs.dialogsRun, std::vector<std::string>{"SAVEOPTS"});
+    EXPECT_EQ(r.fileName, out);
+    EXPECT_EQ(r.modified, 0);
+    EXPECT_EQ(r.planes[0].fModified, 0);
+    EXPECT_EQ(w->windowTitle(), "saved.tif (1x)");
+    EXPECT_TRUE(fs::exists(dir / "saved.OV1"));
+    EXPECT_FALSE(fs::exists(dir / "saved.OV2"));
+    EXPECT_TRUE(fs::exists(dir / "saved.OV3"));
+    EXPECT_TRUE(fs::exists(dir / "saved.CAL"));
+
+    w->CloseWithoutAsking();
+    QApplication::processEvents();
+    ImageWindow* back = OpenPath(out);
+    ASSERT_NE(back, nullptr);
+    const ImageRecord& b = back->record();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(DibGetPixel(b.hbi, x, y), (x + 3 * y) & 0xFF);
+    EXPECT_EQ(b.hpal[7], (Rgb{1, 2, 3}));
+    EXPECT_EQ(MaskGetPixel(b.planes[0].hdib, 3, 4), 1);
+    EXPECT_EQ(MaskGetPixel(b.planes[2].hdib, 39, 29), 1);
+    EXPECT_FALSE(b.planes[1].created());
+    EXPECT_EQ(b.planes[2].rgbColor, DefaultOverlayColor(2));
+    EXPECT_EQ(EncodeCalibrationBlock(b.calibration), EncodeCalibrationBlock(SomeCalibration()));
+    EXPECT_EQ(b.hasFile, 1);
+}
+
+TEST_F(ImageFilesTest, SideFilesFoundInEitherCaseWrittenInUpperCase) {
+    const std::string path = dir / "low.tif";
+    WriteImage(path, GreyRamp(8, 8));
+    ASSERT_TRUE(WriteCalibrationFile(dir / "low.cal", SomeCalibration()).ok());
+    ImageWindow* w = OpenPath(path);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->record().calibration.spatialOn, 1);
+    EXPECT_EQ(w->record().calibration.lengthUnit, "um");
+    AddOverlay(w->record(), 0, 1, 1);
+    EXPECT_EQ(frame->Command(1003), 0);  // save under its name
+    EXPECT_TRUE(fs::exists(dir / "low.CAL"));
+    EXPECT_FALSE(fs::exists(dir / "low.cal"));
+    EXPECT_TRUE(fs::exists(dir / "low.OV1"));
+    EXPECT_EQ(w->record().fileName, path);  // the stored name keeps its case
+}
+
+TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
+    ImageWindow* w = OpenRamp("src.bmp", 8, 8);
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"x.TIFF", "x.dib", "x.rle", "x.Bmp"}) {
+        dialogs.saveNames.push_back(dir / name);
+        EXPECT_EQ(frame->Command(1004), 0) << name;
+        ImageFileRequest probe;
+        probe.path = dir / name;
+        ASSERT_TRUE(ImageFileOpen(probe).ok()) << name;
+        const std::string want = std::string(name).find("TIF") != std::string::npos ? "TIF" : "BMP";
+        EXPECT_EQ(probe.format, want) << name;
+        if (std::string(name) == "x.rle") {
+            EXPECT_EQ(probe.compression, "RLE8");
+        }
+    }
+    dialogs.saveNames.push_back(dir / "x.png");
+    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_EQ(w->record().fileName, dir / "x.Bmp");
+}
+
+TEST_F(ImageFilesTest, SaveOfAnImageWithoutOverlaysAsksNoOptions) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    dialogs.saveNames.push_back(dir / "b.bmp");
+    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_TRUE(dialogs.dialogsRun.empty());
+}
+
+TEST_F(ImageFilesTest, CancelledOrFailedSavesLoseNothing) {
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 1, 5, 5);
+    r.modified = 1;
+    const std::string name = r.fileName;
+
+    // Options dialog cancelled.
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_EQ(frame->Command(1004), kCancelled);
+    // Name prompt cancelled.
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    dialogs.saveNames.push_back("");
+    EXPECT_EQ(frame->Command(1004), kCancelled);
+    // Merge chosen, but the write fails: overlays and pixels stay.
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    const Dib before = r.hbi;
+    dialogs.saveNames.push_back(dir / "missing-dir/x.bmp");
+    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_EQ(r.fileName, name);
+    EXPECT_EQ(r.modified, 1);
+    EXPECT_TRUE(r.planes[1].created());
+    EXPECT_EQ(MaskGetPixel(r.planes[1].hdib, 5, 5), 1);
+    EXPECT_TRUE(r.hbi == before);
+}
+
+TEST_F(ImageFilesTest, CancelledMergeOrOpenChangesNothing) {
+    ImageWindow* w = OpenRamp("a.bmp", 64, 64);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 5, 5);
+    const Dib before = r.hbi;
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
+    dialogs.saveNames.push_back(dir / "m.bmp");
+    EXPECT_EQ(frame->Command(1004), kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
+    EXPECT_TRUE(r.hbi == before);
+    EXPECT_TRUE(r.planes[0].created());
+    EXPECT_FALSE(fs::exists(dir / "m.bmp"));
+}
+
+TEST_F(ImageFilesTest, MergedSaveBurnsShownOverlaysIntoTheFile) {
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 5, 5);
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    const std::string out = dir / "merged.bmp";
+    dialogs.saveNames.push_back(out);
+    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_FALSE(r.planes[0].created());
+    EXPECT_FALSE(fs::exists(dir / "merged.OV1"));
+    ImageFileRequest probe;
+    probe.path = out;
+    ASSERT_TRUE(ImageFileOpen(probe).ok());
+    Rgb c;
+    ASSERT_TRUE(DibColorOfIndex(probe.dib, DibGetPixel(probe.dib, 5, 5), &c));
+    EXPECT_EQ(c, (Rgb{255, 0, 0}));
+    EXPECT_EQ(Grab(w).pixel(5, 10), qRgb(255, 0, 0));
+}
+
+TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 5, 5);
+    AddOverlay(r, 1, 6, 6);
+    r.planes[1].fDisplayed = 0;  // hidden: not merged
+    dialogs.onDialog = [](QDialog& d) {
+        d.findChild<QRadioButton*>("120")->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    dialogs.saveNames.push_back(dir / "merged.bmp");
+    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_FALSE(r.planes[0].created());
+    ASSERT_TRUE(r.planes[1].created());
+    EXPECT_FALSE(fs::exists(dir / "merged.OV2"));
+    EXPECT_TRUE(w->HasChanges());
+    prompter.Push(IDCANCEL);
+    EXPECT_FALSE(frame->QueryCloseImage(*w, true));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22716});
+}
+
+TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
+    const std::string path = dir / "cells.bmp";
+    WriteImage(path, GreyRamp(16, 16));
+    Dib plane = DibCreate(16, 16, 1);
+    plane.setColor(1, Rgb{0, 255, 0});
+    MaskSetPixel(plane, 1, 1, 1);
+    WriteImage(dir / "cells.ov2", plane);  // found in either case
+
+    ASSERT_NE(OpenPath(path), nullptr);
+    prompter.Push(IDNO);
+    EXPECT_EQ(OpenPath(path), nullptr);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22777});
+    ImageWindow* copy = OpenPath(path);  // Yes by default
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->record().fileName.rfind("Image", 0), 0u);
+    EXPECT_EQ(copy->record().hasFile, 0);
+    EXPECT_EQ(MaskGetPixel(copy->record().planes[1].hdib, 1, 1), 1);
+    EXPECT_EQ(ImageInformationLines(copy->record())[0], "File: (Never Saved)");
+    // Without novice warnings no question is asked.
+    frame->settings().noviceWarnings = false;
+    prompter.Clear();
+    ASSERT_NE(OpenPath(path), nullptr);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(ImageFilesTest, ClosePromptsAndTheirAnswers) {
+    ImageWindow* w = OpenRamp("a.bmp");
+    ASSERT_NE(w, nullptr);
+    w->record().planes[1].hdib = DibCreate(64, 48, 1);
+    w->record().planes[1].fModified = 1;  // only the green overlay changed
+    prompter.Push(IDCANCEL);
+    EXPECT_FALSE(frame->QueryCloseImage(*w, true));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22716});
+    EXPECT_EQ(prompter.log()[0].style & MB_TYPEMASK, MB_YESNOCANCEL);
+
+    w->record().modified = 1;
+    prompter.Clear();
+    prompter.Push(IDYES);  // save under its name: succeeds, then closes
+    EXPECT_TRUE(frame->QueryCloseImage(*w, true));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{16180});
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->imageWindows().isEmpty());
+    EXPECT_TRUE(fs::exists(dir / "a.OV2"));
+}
+
+TEST_F(ImageFilesTest, YesSavesTheWindowBeingClosedNotTheActiveOne) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ASSERT_TRUE(a && b);
+    a->record().hbi.row(0)[0] = 250;
+    a->record().modified = 1;
+    frame->mdiArea()->setActiveSubWindow(b);
+    prompter.Push(IDYES);
+    a->close();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows(), QList<ImageWindow*>{b});
+    ImageFileRequest probe;
+    probe.path = dir / "a.bmp";
+    ASSERT_TRUE(ImageFileOpen(probe).ok());
+    EXPECT_EQ(DibGetPixel(probe.dib, 0, 0), 250);
+}
+
+TEST_F(ImageFilesTest, CloseStopsWhenTheSaveDoesNotHappen) {
+    ImageWindow* w = OpenRamp("a.bmp");
+    ASSERT_NE(w, nullptr);
+    w->record().hasFile = 0;  // Yes asks for a name
+    w->record().modified = 1;
+    prompter.Push(IDYES);
+    dialogs.saveNames.push_back("");
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows().size(), 1);
+}
+
+TEST_F(ImageFilesTest, CloseAllAsksEachAndStopsAtCancel) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ImageWindow* c = OpenRamp("c.bmp");
+    ASSERT_TRUE(a && b && c);
+    a->record().modified = 1;
+    b->record().modified = 1;
+    prompter.Push(IDNO);
+    prompter.Push(IDCANCEL);
+    frame->Command(11004);
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{16180, 16180}));
+    EXPECT_EQ(frame->imageWindows().size(), 3);
+    // Yes with a save that does not happen stops Close All as well.
+    prompter.Clear();
+    b->record().hasFile = 0;
+    prompter.Push(IDNO);
+    prompter.Push(IDYES);
+    dialogs.saveNames.push_back("");
+    frame->Command(11004);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows().size(), 3);
+    prompter.Clear();
+    prompter.Push(IDNO);
+    prompter.Push(IDNO);
+    frame->Command(11004);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->imageWindows().isEmpty());
+}
+
+TEST_F(ImageFilesTest, ExitStopsOnCancel) {
+    ImageWindow* w = OpenRamp("a.bmp");
+    ASSERT_NE(w, nullptr);
+    w->record().modified = 1;
+    bool saved = false;
+    frame->saveSettingsAndSession = [&] { saved = true; };
+    prompter.Push(IDCANCEL);
+    frame->Command(1007);
+    QApplication::processEvents();
+    EXPECT_TRUE(saved);  // settings are written before the questions
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->imageWindows().size(), 1);
+}
+
+TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
+    Dib side = DibCreate(16, 16, 1);
+    side.setColor(1, Rgb{255, 255, 0});
+    MaskSetPixel(side, 2, 2, 1);
+    WriteImage(dir / "a.OV4", side);
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(frame->Command(2011), 22676);
+    w->record().planes[0].hdib = DibCreate(16, 16, 1);
+    w->record().planes[0].fModified = 1;
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(2011), kCancelled);
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22676, 22677}));
+    w->record().zoom = 2;
+    EXPECT_EQ(frame->Command(2011), 0);  // Yes: reloads the file and its side files
+    QApplication::processEvents();
+    ASSERT_EQ(frame->imageWindows().size(), 1);
+    ImageWindow* fresh = frame->imageWindows()[0];
+    EXPECT_FALSE(fresh->record().planes[0].created());
+    EXPECT_EQ(MaskGetPixel(fresh->record().planes[3].hdib, 2, 2), 1);  // side file reloaded
+    EXPECT_EQ(fresh->record().zoom, 2);
+    EXPECT_FALSE(fresh->HasChanges());
+}
+
+TEST_F(ImageFilesTest, RestoreWithoutAReadableFileKeepsTheWindow) {
+    ImageWindow* w = OpenRamp("a.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    w->record().modified = 1;
+    w->record().hasFile = 0;
+    EXPECT_EQ(frame->Command(2011), 22742);
+    w->record().hasFile = 1;
+    const std::string path = w->record().fileName;
+    {
+        std::vector<uint8_t> junk = {'B', 'M', 1, 2, 3};
+        ASSERT_TRUE(WriteFileAtomic(path, junk).ok());
+    }
+    prompter.Clear();
+    EXPECT_EQ(frame->Command(2011), 22741);
+    EXPECT_EQ(prompter.ids().back(), 22741);
+    EXPECT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(w->record().modified, 1);
+    fs::remove(path);
+    prompter.Clear();
+    EXPECT_EQ(frame->Command(2011), 22678);
+}
+
+TEST(ImageInformation, Lines) {
+    ImageRecord r = CreateImageRecord("/data/CELLS.TIF", 0.5);
+    r.SetImage(DibCreate(1000, 1000, 8));
+    r.hasFile = 1;
+    r.planes[1].hdib = DibCreate(1000, 1000, 1);
+    r.planes[1].fDisplayed = 1;
+    r.planes[3].hdib = DibCreate(1000, 1000, 1);
+    r.planes[3].fModified = 1;
+    const std::vector<std::string> want = {
+        "File: /data/CELLS.TIF",
+        "1000 x 1000 pixels,",
+        "8 Monochrome bits per pixel.",
+        "Magnification (Zoom): 0.500 ",
+        "Image size: 977 Kilobytes",
+        "Image Unmodified",
+        "Overlays   \tRed  \tGreen  \tBlue  \tYellow",
+        "Created    \t   \tx  \t   \tx",
+        "Displayed  \t   \tx  \t   \t ",
+        "Modified   \t   \t   \t   \tx",
+    };
+    EXPECT_EQ(ImageInformationLines(r), want);
+}
+
+TEST(ImageNames, Count) {
+    const std::string a = MakeImageName(), b = MakeImageName();
+    EXPECT_EQ(a.rfind("Image", 0), 0u);
+    EXPECT_EQ(std::stoi(b.substr(5)), std::stoi(a.substr(5)) + 1);
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -1,0 +1,79 @@
+#include <QMdiArea>
+
+#include "base/settings.h"
+#include "shell/worksheet_link.h"
+#include "shell_fixture.h"
+#include "worksheet/worksheet_controller.h"
+
+namespace orvel::test {
+namespace {
+
+class WorksheetLinkTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        worksheet = std::make_unique<WorksheetController>(frame->mdiArea(), table, prompter);
+        worksheet->setFileNameAsker([](bool, const std::string&) { return std::nullopt; });
+        ConnectWorksheet(*frame, *worksheet, table, [] { return Status(); });
+    }
+    void TearDown() override {
+        worksheet->CloseAll();
+        ShellTest::TearDown();
+        worksheet.reset();
+    }
+    Settings table;
+    std::unique_ptr<WorksheetController> worksheet;
+};
+
+TEST_F(WorksheetLinkTest, DataCommandsFollowTheWorksheet) {
+    EXPECT_FALSE(frame->action(7001)->isEnabled());
+    EXPECT_TRUE(frame->action(7000)->isEnabled());
+    StartWorksheet(*frame, *worksheet, false);
+    QApplication::processEvents();
+    ASSERT_NE(frame->worksheetWindow(), nullptr);
+    for (int id : {7001, 7002, 7006, 7007, 2002, 2003, 2004, 2005})
+        EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+    EXPECT_FALSE(frame->action(7005)->isEnabled());  // classification is not built yet
+    frame->Command(7001);
+    EXPECT_TRUE(frame->action(7001)->isChecked());
+    frame->Command(7001);
+    EXPECT_FALSE(frame->action(7001)->isChecked());
+}
+
+TEST_F(WorksheetLinkTest, WorksheetTakesItsOwnEditCommands) {
+    StartWorksheet(*frame, *worksheet, false);
+    frame->mdiArea()->setActiveSubWindow(frame->worksheetWindow());
+    // No image is open: the worksheet's Copy still works instead of "needs an image".
+    EXPECT_EQ(frame->Command(2003), 0);
+    EXPECT_TRUE(prompter.ids().empty());
+    // Other image commands pass on to the current image window (none here: nothing).
+    EXPECT_EQ(frame->Command(3006), 0);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(WorksheetLinkTest, ExitAsksAboutAChangedWorksheetFirst) {
+    StartWorksheet(*frame, *worksheet, false);
+    ImageWindow* w = OpenRamp("a.bmp");
+    ASSERT_NE(w, nullptr);
+    w->record().modified = 1;
+    worksheet->sheet().PutWorksheetValue(0, 0, 1.5);
+    prompter.Push(IDCANCEL);
+    frame->Command(1007);
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22659});
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->imageWindows().size(), 1);
+}
+
+TEST_F(WorksheetLinkTest, CloseAllMinimisesTheWorksheet) {
+    StartWorksheet(*frame, *worksheet, false);
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    frame->Command(11004);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->imageWindows().isEmpty());
+    ASSERT_NE(frame->worksheetWindow(), nullptr);
+    EXPECT_TRUE(frame->worksheetWindow()->isMinimized());
+}
+
+}  // namespace
+}  // namespace orvel::test
