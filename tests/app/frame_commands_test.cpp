@@ -166,7 +166,7 @@ TEST_F(FrameTest, StatusBarHidingGivesTheRoomToTheMdiArea) {
 
 TEST_F(FrameTest, CommandLineOpensFilesChangesDirectoriesAndReportsTheRest) {
     const std::string file = dir / "MixedCase.Bmp";
-    WriteImage(file, GreyRamp(8, 8));
+    WriteTestImage(file, GreyRamp(8, 8));
     frame->HandleCommandLine(QString::fromStdString(file));
     ASSERT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(frame->imageWindows()[0]->record().fileName, file);  // case kept
@@ -251,7 +251,7 @@ TEST_F(FrameTest, F1InADialogOpensItsHelp) {
 
 TEST_F(FrameTest, ColourImageQuestion) {
     Dib colour = DibCreate(4, 4, 24);
-    WriteImage(dir / "c.bmp", colour);
+    WriteTestImage(dir / "c.bmp", colour);
     ImageWindow* c = OpenPath(dir / "c.bmp");
     ImageWindow* g = OpenRamp("g.bmp");
     ASSERT_TRUE(c && g);

@@ -76,7 +76,7 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
 
 TEST_F(ImageFilesTest, SideFilesFoundInEitherCaseWrittenInUpperCase) {
     const std::string path = dir / "low.tif";
-    WriteImage(path, GreyRamp(8, 8));
+    WriteTestImage(path, GreyRamp(8, 8));
     ASSERT_TRUE(WriteCalibrationFile(dir / "low.cal", SomeCalibration()).ok());
     ImageWindow* w = OpenPath(path);
     ASSERT_NE(w, nullptr);
@@ -213,11 +213,11 @@ TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
 
 TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
     const std::string path = dir / "cells.bmp";
-    WriteImage(path, GreyRamp(16, 16));
+    WriteTestImage(path, GreyRamp(16, 16));
     Dib plane = DibCreate(16, 16, 1);
     plane.setColor(1, Rgb{0, 255, 0});
     MaskSetPixel(plane, 1, 1, 1);
-    WriteImage(dir / "cells.ov2", plane);  // found in either case
+    WriteTestImage(dir / "cells.ov2", plane);  // found in either case
 
     ASSERT_NE(OpenPath(path), nullptr);
     prompter.Push(IDNO);
@@ -333,7 +333,7 @@ TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
     Dib side = DibCreate(16, 16, 1);
     side.setColor(1, Rgb{255, 255, 0});
     MaskSetPixel(side, 2, 2, 1);
-    WriteImage(dir / "a.OV4", side);
+    WriteTestImage(dir / "a.OV4", side);
     ImageWindow* w = OpenRamp("a.bmp", 16, 16);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(frame->Command(2011), 22676);

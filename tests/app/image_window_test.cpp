@@ -227,7 +227,7 @@ TEST_F(ImageWindowTest, ShownOverlaysAreDrawnInTheirColours) {
 TEST_F(ImageWindowTest, ColourImagesPaintInTheirOwnColours) {
     Dib colour = DibCreate(4, 2, 24);
     colour.view24().at(0, 1) = Bgr{10, 20, 30};  // top-left
-    WriteImage(dir / "c.bmp", colour);
+    WriteTestImage(dir / "c.bmp", colour);
     ImageWindow* w = OpenPath(dir / "c.bmp");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Grab(w).pixel(0, 0), qRgb(30, 20, 10));

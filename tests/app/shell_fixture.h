@@ -77,7 +77,8 @@ inline Dib GreyRamp(int w, int h) {
     return d;
 }
 
-inline void WriteImage(const std::string& path, const Dib& dib) {
+/// Writes `dib` as the extension says, and as a BMP for any other name (side files).
+inline void WriteTestImage(const std::string& path, const Dib& dib) {
     ImageFileRequest r;
     r.path = path;
     r.dib = dib;
@@ -101,7 +102,7 @@ class ShellTest : public ::testing::Test {
     /// Writes a ramp image to `name` in the temp dir and opens it through File Open.
     ImageWindow* OpenRamp(const std::string& name, int w = 64, int h = 48) {
         const std::string path = dir / name;
-        WriteImage(path, GreyRamp(w, h));
+        WriteTestImage(path, GreyRamp(w, h));
         return OpenPath(path);
     }
     ImageWindow* OpenPath(const std::string& path) {

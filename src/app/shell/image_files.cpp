@@ -33,8 +33,6 @@ constexpr int kRequiresImage = 16390;
 constexpr int kImageError = 16410;
 constexpr int kNotEightBit = 22738;
 
-int gImageNameCounter = 0;
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -86,11 +84,6 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
         start = end + 1;
     }
     return out;
-}
-
-std::string MakeImageName() {
-    const char* format = LookupString(22743);
-    return FormatMessage(format ? format : "Image%d", ++gImageNameCounter);
 }
 
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,

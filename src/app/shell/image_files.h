@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image_record.h"
+#include "process/image_names.h"
 
 namespace orvel {
 
@@ -50,8 +51,5 @@ int ShowImageInformation(FrameWindow& frame);
 
 /// The lines of the image information box, control 101 … 106 then the overlay table.
 std::vector<std::string> ImageInformationLines(const ImageRecord& record);
-
-/// The next "Image%d" name.
-std::string MakeImageName();
 
 }  // namespace orvel

@@ -1,7 +1,9 @@
 #include "process/image_names.h"
 
 #include <atomic>
-#include <cstdio>
+
+#include "base/messages.h"
+#include "base/string_table.h"
 
 namespace orvel {
 namespace {
@@ -9,9 +11,8 @@ std::atomic<int> counter{0};
 }
 
 std::string MakeImageName() {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "Image%d", ++counter);
-    return buf;
+    const char* format = LookupString(22743);
+    return FormatMessage(format ? format : "Image%d", MessageArg(++counter));
 }
 
 int LastImageNumber() {
