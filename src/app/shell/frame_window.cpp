@@ -17,6 +17,9 @@
 
 #include "base/string_table.h"
 #include "base/window_placement.h"
+#include "measure/measure_commands.h"
+#include "overlays/overlay_commands.h"
+#include "process/process_commands.h"
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
 #include "shell/cursor_readout.h"
@@ -376,6 +379,9 @@ void FrameWindow::RegisterShellCommands() {
         w.OptimizeWindowSize();
         return 0;
     });
+    RegisterOverlayCommands(*this);
+    RegisterMeasureCommands(*this);
+    RegisterProcessCommands(*this);
 }
 
 // ---------------------------------------------------------------- image windows

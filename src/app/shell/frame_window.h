@@ -4,6 +4,7 @@
 // or the worksheet.
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <functional>
 #include <map>
