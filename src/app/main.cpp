@@ -19,6 +19,7 @@
 #include "shell/image_window.h"
 #include "shell/library_check.h"
 #include "shell/qt_prompter.h"
+#include "shell/session_link.h"
 #include "shell/single_instance.h"
 #include "shell/status_line.h"
 #include "shell/system_info.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     Settings settings;
     SettingsFile settingsFile(SettingsFilePath(ProgramDirectory()));
     // The last session stays in the file untouched until sessions are restored and saved.
-    LoadSettingsAtStartup(settingsFile, settings, prompter);
+    const Session lastSession = LoadSettingsAtStartup(settingsFile, settings, prompter);
 
     DesktopDialogs dialogs;
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
@@ -100,8 +101,10 @@ int main(int argc, char** argv) {
         worksheet.StoreWindowPlacements();
         settings.SetStatusBarPresent(frame.statusBarShown() ? 1 : 0);
         settings.SetCursorWindowShape(frame.settings().cursorWindowShape);
-        if (Status st = settingsFile.Save(settings); !st) ReportStatus(prompter, st);
+        if (Status st = SaveSettingsAndSession(settingsFile, settings, DescribeSession(frame)); !st)
+            ReportSessionFailure(prompter, st);
     };
+    ConnectSessions(frame, settings, [&] { frame.settings() = ShellSettingsFrom(settings); });
     prompter.setOwner(&frame);
     if (const QScreen* s = frame.screen()) {
         const QRect g = s->availableGeometry();
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
         TakeScreenshot(frame, parser.value(screenshot));
     } else {
         StartWorksheet(frame, worksheet, settings.RestoreSession() != 0);
+        if (settings.RestoreSession() != 0 && args.isEmpty()) RestoreSession(frame, lastSession);
         frame.RunStartupChecks();
     }
     return app.exec();

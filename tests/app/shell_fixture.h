@@ -53,6 +53,8 @@ class ScriptedDialogs : public ShellDialogs {
         return Pop(openNames);
     }
     std::string ChooseSaveImage(const std::string&) override { return Pop(saveNames); }
+    std::deque<std::string> sessionNames;  ///< answers of the session dialogs ("" = cancel)
+    std::string ChooseSessionFile(bool, const std::string&) override { return Pop(sessionNames); }
     int RunDialog(QDialog& dialog, int helpContext) override {
         dialogsRun.push_back(dialog.objectName().toStdString());
         helpContexts.push_back(helpContext);

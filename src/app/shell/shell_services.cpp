@@ -31,6 +31,15 @@ std::string DesktopDialogs::ChooseOpenImage(const std::string& filter) {
     return name.toStdString();
 }
 
+std::string DesktopDialogs::ChooseSessionFile(bool save, const std::string& current) {
+    const QString filter = "Orvel session (*.ses *.SES);;All files (*)";
+    QWidget* owner = QApplication::activeWindow();
+    const QString start = QString::fromStdString(current);
+    const QString name = save ? QFileDialog::getSaveFileName(owner, "Save Session As", start, filter)
+                              : QFileDialog::getOpenFileName(owner, "Open Session", start, filter);
+    return name.toStdString();
+}
+
 std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
     // The format is the one the name's extension says; the filters offer the three.
     const QString tif = "TIFF image (*.tif *.tiff)", bmp = "Bitmap (*.bmp *.dib)",

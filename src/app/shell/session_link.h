@@ -1,0 +1,39 @@
+#pragma once
+// Sessions on the frame: the image windows of the last session come back at start-up and are
+// kept at exit, and Open Session / Save Session As work on files of the user's choice.
+
+#include <functional>
+#include <memory>
+
+#include "base/settings.h"
+#include "io/session.h"
+
+namespace orvel {
+
+class FrameWindow;
+
+/// The image-window side of a session, on the frame's MDI area.
+class FrameSessionHost final : public SessionHost {
+  public:
+    explicit FrameSessionHost(FrameWindow& frame) : frame_(frame) {}
+    int RestoreImage(const SessionImage& item, double zoom, const std::optional<SessionRect>& rect,
+                     uint32_t style) override;
+    std::vector<SessionImage> DescribeImages() override;
+
+  private:
+    FrameWindow& frame_;
+};
+
+/// The open image windows as a session.
+Session DescribeSession(FrameWindow& frame);
+
+/// Reopens the images of `session` in the frame; a file that cannot be opened is skipped and
+/// the rest are restored. Returns how many came back.
+int RestoreSession(FrameWindow& frame, const Session& session);
+
+/// Registers Open Session (1019) and Save Session As (1020). `settings` is the program's
+/// table: a session file carries the settings too. `applySettings` is called after a session
+/// file replaced them.
+void ConnectSessions(FrameWindow& frame, Settings& settings, std::function<void()> applySettings);
+
+}  // namespace orvel

@@ -1,0 +1,66 @@
+#include "shell/session_link.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <filesystem>
+
+#include "shell/image_canvas.h"
+#include "shell_fixture.h"
+
+namespace orvel::test {
+namespace {
+
+class SessionLinkTest : public ShellTest {};
+
+TEST_F(SessionLinkTest, ThreeImagesAtTheirZoomsComeBackAndAMissingFileIsSkipped) {
+    const double zooms[] = {1.0, 4.0, 0.5};
+    const char* names[] = {"a.bmp", "b.tif", "c.bmp"};
+    for (int i = 0; i < 3; ++i) {
+        ImageWindow* w = OpenRamp(names[i], 200, 150);
+        ASSERT_NE(w, nullptr);
+        w->view()->SetZoom(zooms[i], {10, 10});
+    }
+    QApplication::processEvents();
+    const Session saved = DescribeSession(*frame);
+    ASSERT_EQ(saved.images.size(), 3u);
+    EXPECT_EQ(saved.images[1].zoom64, 256u);
+
+    for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->imageWindows().isEmpty());
+
+    Session damaged = saved;
+    damaged.images.insert(damaged.images.begin() + 1, SessionImage{dir / "gone.bmp"});
+    EXPECT_EQ(RestoreSession(*frame, damaged), 3);
+    const auto windows = frame->imageWindows();
+    ASSERT_EQ(windows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(windows[i]->record().fileName, dir / names[i]);
+        EXPECT_DOUBLE_EQ(windows[i]->record().zoom, zooms[i]);
+    }
+}
+
+TEST_F(SessionLinkTest, SaveAsThenOpenRestoresTheImages) {
+    Settings settings;
+    ConnectSessions(*frame, settings, nullptr);
+    ASSERT_NE(OpenRamp("one.bmp"), nullptr);
+    const std::string file = dir / "work.ses";
+    dialogs.sessionNames.push_back(file);
+    EXPECT_EQ(frame->Command(1020), 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
+    QApplication::processEvents();
+
+    dialogs.sessionNames.push_back(file);
+    EXPECT_EQ(frame->Command(1019), 0);
+    ASSERT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(frame->imageWindows()[0]->record().fileName, dir / "one.bmp");
+
+    dialogs.sessionNames.push_back("");  // a cancelled open changes nothing
+    EXPECT_EQ(frame->Command(1019), kCancelled);
+    EXPECT_EQ(frame->imageWindows().size(), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
