@@ -27,6 +27,7 @@
 #include "shell/image_canvas.h"
 #include "shell/image_files.h"
 #include "shell/image_window.h"
+#include "shell/print_images.h"
 #include "shell/status_line.h"
 #include "shell/system_info.h"
 #include "shell/user_input.h"
@@ -317,6 +318,7 @@ void FrameWindow::RegisterShellCommands() {
         while (w && settings_.openMultipleImages) w = OpenImageFile(*this, request);
         return 0;
     });
+    RegisterFrameCommand(cmd::Print, [this] { return PrintOrvelImages(*this); });
     RegisterFrameCommand(cmd::Exit, [this] {
         close();
         return 0;

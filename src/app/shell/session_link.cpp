@@ -52,7 +52,8 @@ std::vector<SessionImage> FrameSessionHost::DescribeImages() {
         item.zoom64 = StoredZoom(rec.zoom);
         item.scrollX = w->view()->horizontalScrollBar()->value();
         item.scrollY = w->view()->verticalScrollBar()->value();
-        item.style = (w->isMinimized() ? kStyleMinimize : 0u) | (w->isMaximized() ? kStyleMaximize : 0u);
+        item.style =
+            (w->isMinimized() ? kStyleMinimize : 0u) | (w->isMaximized() ? kStyleMaximize : 0u);
         item.hasFile = true;
         out.push_back(item);
     }
