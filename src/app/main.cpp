@@ -22,6 +22,7 @@
 #include "shell/session_link.h"
 #include "shell/single_instance.h"
 #include "shell/status_line.h"
+#include "shell/tool_panes.h"
 #include "shell/system_info.h"
 #include "shell/worksheet_link.h"
 #include "worksheet/worksheet_controller.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         worksheet.StoreWindowPlacements();
         settings.SetStatusBarPresent(frame.statusBarShown() ? 1 : 0);
         settings.SetCursorWindowShape(frame.settings().cursorWindowShape);
+        settings.SetToolBarPresent(frame.toolPanes()->IsToolBarShown() ? 1 : 0);
+        settings.SetToolBoxPresent(frame.toolPanes()->IsToolboxShown() ? 1 : 0);
         if (Status st = SaveSettingsAndSession(settingsFile, settings, DescribeSession(frame)); !st)
             ReportSessionFailure(prompter, st);
     };

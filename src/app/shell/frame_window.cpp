@@ -28,6 +28,7 @@
 #include "shell/image_files.h"
 #include "shell/image_window.h"
 #include "shell/print_images.h"
+#include "shell/tool_panes.h"
 #include "shell/status_line.h"
 #include "shell/system_info.h"
 #include "shell/user_input.h"
@@ -103,9 +104,12 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     });
 
     CreateMenus();
+    panes_ = new ToolPanes(*this);
     RegisterShellCommands();
     SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
     ShowStatusBar(settings_.statusBarPresent);
+    panes_->ShowToolBar(settings_.toolBarPresent);
+    if (settings_.toolboxPresent) panes_->ShowToolbox(true);
     ApplyCursorWindowShape(settings_.cursorWindowShape);
     if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
     UpdateImageCommands();
@@ -319,6 +323,14 @@ void FrameWindow::RegisterShellCommands() {
         return 0;
     });
     RegisterFrameCommand(cmd::Print, [this] { return PrintOrvelImages(*this); });
+    RegisterFrameCommand(cmd::ToolBar, [this] {
+        panes_->ShowToolBar(!panes_->IsToolBarShown());
+        return 0;
+    });
+    RegisterFrameCommand(cmd::Toolbox, [this] {
+        panes_->ShowToolbox(!panes_->IsToolboxShown());
+        return 0;
+    });
     RegisterFrameCommand(cmd::Exit, [this] {
         close();
         return 0;

@@ -23,6 +23,7 @@ class CommandAction;
 class HelpWindow;
 class ImageWindow;
 class StatusLine;
+class ToolPanes;
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,7 @@ class FrameWindow : public QMainWindow {
     ShellSettings& settings() { return settings_; }
     QMdiArea* mdiArea() const { return mdi_; }
     StatusLine* statusLine() const { return status_; }
+    ToolPanes* toolPanes() const { return panes_; }
 
     // --- commands ---
     using FrameHandler = std::function<int()>;
@@ -130,6 +132,7 @@ class FrameWindow : public QMainWindow {
     ShellSettings settings_;
     QMdiArea* mdi_ = nullptr;
     StatusLine* status_ = nullptr;
+    ToolPanes* panes_ = nullptr;
     HelpWindow* help_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QAction* windowListSeparator_ = nullptr;

@@ -19,6 +19,8 @@ ShellSettings ShellSettingsFrom(const Settings& s) {
     out.windowAutoTile = s.WindowAutoTile() != 0;
     out.zoomResize = s.ZoomResize() != 0;
     out.statusBarPresent = s.StatusBarPresent() != 0;
+    out.toolBarPresent = s.ToolBarPresent() != 0;
+    out.toolboxPresent = s.ToolBoxPresent() != 0;
     const int shape = s.CursorWindowShape();
     out.cursorWindowShape = shape == 0 || shape == 1 ? shape : 1;
     return out;

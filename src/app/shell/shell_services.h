@@ -22,6 +22,8 @@ struct ShellSettings {
     bool windowAutoTile = false;
     bool zoomResize = false;
     bool statusBarPresent = true;
+    bool toolBarPresent = false;
+    bool toolboxPresent = false;
     int cursorWindowShape = 1;  ///< 0 square, 1 round
 };
 
