@@ -13,7 +13,7 @@
 
 #include "base/settings.h"
 #include "io/session.h"
-#include "shell/cursor_readout.h"
+#include "image/cursor_readout.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"

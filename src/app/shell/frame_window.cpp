@@ -22,7 +22,7 @@
 #include "process/process_commands.h"
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
-#include "shell/cursor_readout.h"
+#include "image/cursor_readout.h"
 #include "shell/help_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_files.h"
@@ -111,6 +111,7 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     panes_->ShowToolBar(settings_.toolBarPresent);
     if (settings_.toolboxPresent) panes_->ShowToolbox(true);
     ApplyCursorWindowShape(settings_.cursorWindowShape);
+    SetCursorWindowIndex(0);
     if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
     UpdateImageCommands();
     UpdateDataCommands();
@@ -323,6 +324,20 @@ void FrameWindow::RegisterShellCommands() {
         return 0;
     });
     RegisterFrameCommand(cmd::Print, [this] { return PrintOrvelImages(*this); });
+    for (int k = 0; k <= kMaxCursorWindowIndex; ++k) {
+        RegisterFrameCommand(cmd::CursorSize1 + k, [this, k] {
+            SetCursorWindowIndex(k);
+            return 0;
+        });
+    }
+    RegisterFrameCommand(cmd::SquareCursor, [this] {
+        ApplyCursorWindowShape(0);
+        return 0;
+    });
+    RegisterFrameCommand(cmd::RoundCursor, [this] {
+        ApplyCursorWindowShape(1);
+        return 0;
+    });
     RegisterFrameCommand(cmd::ToolBar, [this] {
         panes_->ShowToolBar(!panes_->IsToolBarShown());
         return 0;
@@ -416,7 +431,8 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
         if (!MouseTasksEnabled()) return;
         IntPoint p;
         const bool on = ClientToImage(w->view()->zoomView(), {c.x(), c.y()}, &p);
-        status_->SetStatusReadout(QString::fromStdString(CursorReadoutText(w->record(), p, on)));
+        status_->SetStatusReadout(QString::fromStdString(
+            CursorReadoutText(w->record(), p, on, false, cursorWindow())));
     });
     if (iconic)
         w->showMinimized();
@@ -635,8 +651,19 @@ void FrameWindow::HandleCommandLine(const QString& argument) {
 void FrameWindow::ApplyCursorWindowShape(int shape) {
     if (shape != 0 && shape != 1) shape = 1;
     settings_.cursorWindowShape = shape;
+    settings_.cursorWindowShape = shape == 0 ? 0 : 1;
     if (QAction* a = action(cmd::SquareCursor)) a->setChecked(shape == 0);
     if (QAction* a = action(cmd::RoundCursor)) a->setChecked(shape == 1);
+}
+
+void FrameWindow::SetCursorWindowIndex(int index) {
+    cursorIndex_ = index >= 0 && index <= kMaxCursorWindowIndex ? index : 0;
+    for (int k = 0; k <= kMaxCursorWindowIndex; ++k)
+        if (QAction* a = action(cmd::CursorSize1 + k)) a->setChecked(k == cursorIndex_);
+}
+
+CursorWindow FrameWindow::cursorWindow() const {
+    return {cursorIndex_, settings_.cursorWindowShape != 0};
 }
 
 void FrameWindow::RunStartupChecks() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "image/cursor_window.h"
 #include "image/image_record.h"
 #include "shell/shell_services.h"
 
@@ -112,6 +113,10 @@ class FrameWindow : public QMainWindow {
     /// Applies the `CursorWindowShape` setting directly (0 square, 1 round; anything else is
     /// taken as round): the shape items are checked to match.
     void ApplyCursorWindowShape(int shape);
+    /// Cursor Window Size: the window becomes (2k + 1) × (2k + 1) pixels; its item is checked.
+    void SetCursorWindowIndex(int index);
+    /// The cursor window readouts and point measurements average over.
+    CursorWindow cursorWindow() const;
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
 
@@ -143,6 +148,7 @@ class FrameWindow : public QMainWindow {
     QPointer<QMdiSubWindow> worksheet_;
     QPointer<ImageWindow> current_;
     int mode_ = 5;
+    int cursorIndex_ = 0;
     bool closing_ = false;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // The status-line readout of the pixel under the mouse: its position, uncalibrated and
-// calibrated, and its intensity through the LUT that is shown. The cursor window here is the
-// single pixel under the cursor.
+// calibrated, and its intensity through the LUT that is shown, averaged over the cursor
+// window.
 
 #include <string>
 
+#include "image/cursor_window.h"
 #include "image/image_record.h"
 #include "image/zoom.h"
 
@@ -17,6 +18,6 @@ std::string ReadoutNumber(double v);
 /// The readout for image pixel `p` (from ClientToImage; `onImage` tells whether it is on the
 /// image). `displayUnCal` is the setting that adds the uncalibrated parts while calibrated.
 std::string CursorReadoutText(const ImageRecord& record, IntPoint p, bool onImage,
-                              bool displayUnCal = false);
+                              bool displayUnCal = false, CursorWindow window = {});
 
 }  // namespace orvel

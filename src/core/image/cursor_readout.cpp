@@ -1,4 +1,4 @@
-#include "shell/cursor_readout.h"
+#include "image/cursor_readout.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,7 +18,8 @@ std::string ReadoutNumber(double v) {
     return buf;
 }
 
-std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bool displayUnCal) {
+std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bool displayUnCal,
+                              CursorWindow window) {
     char buf[256];
     if (!onImage || r.hbi.null()) {
         std::snprintf(buf, sizeof buf,
@@ -31,11 +32,11 @@ std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bo
     double cx = p.x, cy = p.y;
     CalibratePoint(cal, p.x, p.y, &cx, &cy);
     const int bits = r.hbi.bitCount();
-    const int32_t value = DibGetPixel(r.hbi, p.x, p.y);
+    const CursorAverage avg = CursorWindowAverage(r, p.x, p.y, window);
     if (bits == 24) {
         std::snprintf(buf, sizeof buf,
-                      "24 Bits/Pixel, RGB: (%d,%d,%d)  Loc: (%5.3lf,%5.3lf) [%d,%d]",
-                      (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, cx, cy, p.x, p.y);
+                      "24 Bits/Pixel, RGB: (%d,%d,%d)  Loc: (%5.3lf,%5.3lf) [%d,%d]", avg.red,
+                      avg.green, avg.blue, cx, cy, p.x, p.y);
         return buf;
     }
     std::string line;
@@ -45,19 +46,17 @@ std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bo
     }
     if (cal.spatialOn)
         line += "Cal. X: " + ReadoutNumber(cx) + "   Y: " + ReadoutNumber(cy) + "   ";
-    if (bits != 8 || value < 0 || value > 255) return line;
-    // The intensity is read through the LUT that is shown.
-    const Rgb c = r.hpal[value];
+    if (bits != 8 || !avg.found) return line;
     if (!DibIsGray(r.hbi)) {
-        std::snprintf(buf, sizeof buf, "Inten R: %3.3d   G: %3.3d   B: %3.3d   ", c.r, c.g, c.b);
+        std::snprintf(buf, sizeof buf, "Inten R: %3.3d   G: %3.3d   B: %3.3d   ", avg.red,
+                      avg.green, avg.blue);
         return line + buf;
     }
     if (!cal.intensityOn || displayUnCal) {
-        std::snprintf(buf, sizeof buf, "Uncal. Inten: %3.3d   ", c.r);
+        std::snprintf(buf, sizeof buf, "Uncal. Inten: %3.3d   ", avg.red);
         line += buf;
     }
-    if (cal.intensityOn)
-        line += "Cal. Inten: " + ReadoutNumber(CalibrateIntensity(cal, c.r)) + "   ";
+    if (cal.intensityOn) line += "Cal. Inten: " + ReadoutNumber(avg.calibrated) + "   ";
     return line;
 }
 
