@@ -18,6 +18,7 @@ TEST_F(ReadoutTest, MouseMovesShowTheReadout) {
 }
 
 TEST_F(ReadoutTest, CursorWindowSizeAndShapeCommands) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);  // commands of the image windows
     EXPECT_TRUE(frame->action(6500)->isChecked());
     EXPECT_EQ(frame->Command(6503), 0);
     EXPECT_EQ(frame->cursorWindow().index, 3);

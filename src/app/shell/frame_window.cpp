@@ -325,16 +325,16 @@ void FrameWindow::RegisterShellCommands() {
     });
     RegisterFrameCommand(cmd::Print, [this] { return PrintOrvelImages(*this); });
     for (int k = 0; k <= kMaxCursorWindowIndex; ++k) {
-        RegisterFrameCommand(cmd::CursorSize1 + k, [this, k] {
+        RegisterImageCommand(cmd::CursorSize1 + k, [this, k](ImageWindow&, bool) {
             SetCursorWindowIndex(k);
             return 0;
         });
     }
-    RegisterFrameCommand(cmd::SquareCursor, [this] {
+    RegisterImageCommand(cmd::SquareCursor, [this](ImageWindow&, bool) {
         ApplyCursorWindowShape(0);
         return 0;
     });
-    RegisterFrameCommand(cmd::RoundCursor, [this] {
+    RegisterImageCommand(cmd::RoundCursor, [this](ImageWindow&, bool) {
         ApplyCursorWindowShape(1);
         return 0;
     });
