@@ -8,14 +8,14 @@
 namespace orvel {
 namespace {
 
-// Formats one printf conversion (`spec` is e.g. "%-2.2d") with `arg`, adapting the length
+// Formats one printf conversion (`conversion` is e.g. "%-2.2d") with `arg`, adapting the length
 // modifier to the argument's real type so that no format can read a wrong vararg.
-std::string FormatOne(std::string spec, const MessageArg& arg) {
-    const char conv = spec.back();
+std::string FormatOne(std::string conversion, const MessageArg& arg) {
+    const char conv = conversion.back();
     // Strip length modifiers; we supply our own.
     std::string flags;
-    for (size_t i = 1; i + 1 < spec.size(); ++i) {
-        const char c = spec[i];
+    for (size_t i = 1; i + 1 < conversion.size(); ++i) {
+        const char c = conversion[i];
         if (c != 'l' && c != 'h' && c != 'L' && c != 'q' && c != 'j' && c != 'z' && c != 't')
             flags += c;
     }
@@ -62,7 +62,7 @@ std::string FormatOne(std::string spec, const MessageArg& arg) {
             return buf;
         }
         default:
-            return spec;
+            return conversion;
     }
 }
 
