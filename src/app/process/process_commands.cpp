@@ -1,5 +1,6 @@
 #include "process/process_commands.h"
 
+#include "process/clearfield_dialog.h"
 #include "process/crop_dialog.h"
 #include "process/gray_filters_dialog.h"
 #include "process/histogram_dialog.h"
@@ -28,6 +29,9 @@ void RegisterProcessCommands(FrameWindow& frame) {
     frame.RegisterImageCommand(cmd::ImageMath, [f](ImageWindow& w, bool) {
         if (!f->ConfirmColourImage(w)) return 0;
         return ImageMathDialog::Run(*f);
+    });
+    frame.RegisterImageCommand(cmd::Clearfield, [f](ImageWindow&, bool) {
+        return ClearfieldDialog::Run(*f);
     });
     // The Edit menu's image items are the frame's: they act on the current image window.
     frame.RegisterFrameCommand(cmd::CropImage, [f] {
