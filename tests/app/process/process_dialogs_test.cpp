@@ -31,6 +31,17 @@ Dib Flat(int w, int h, uint8_t v) {
     return d;
 }
 
+TEST_F(HistogramDialogTest, ProcessItemsAreBuiltAndFollowTheImageWindows) {
+    const int ids[] = {cmd::GrayFilters, cmd::Histogram,  cmd::HistogramStretch, cmd::ImageMath,
+                       cmd::Clearfield,  cmd::CropImage, cmd::DuplicateImage};
+    for (int id : ids) {
+        EXPECT_TRUE(frame->IsBuilt(id)) << id;
+        EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
+    }
+    Show(GreyRamp(8, 6));
+    for (int id : ids) EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+}
+
 // ---------------------------------------------------------------- histogram
 
 TEST_F(HistogramDialogTest, ShowsTheCountsOfTheImageAndKeepsItsModifiedFlag) {
