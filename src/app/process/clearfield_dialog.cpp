@@ -106,8 +106,8 @@ int ClearfieldDialog::Ok() {
         int nx = 0, ny = 0;
         for (auto [box, axis, out] : {std::tuple{nx_, "X", &nx}, std::tuple{ny_, "Y", &ny}}) {
             if (!ReadDivisions(box->text().toStdString(), axis, *out)) {
-                Message m = ComposeMessage(22689, axis, MB_OK | MB_ICONWARNING, kAppTitle,
-                                           false, 0, "");
+                Message m =
+                    ComposeMessage(22689, axis, MB_OK | MB_ICONWARNING, kAppTitle, false, 0, "");
                 m.text = DivisionsWarningText(axis);
                 frame_.prompter().Show(m);
                 box->setFocus();

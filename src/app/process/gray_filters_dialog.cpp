@@ -33,7 +33,8 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
     list_ = new QComboBox;
     list_->setObjectName("filterList");
     listLabel->setBuddy(list_);
-    for (const GrayFilter& f : ProgramGrayFilterTable()) list_->addItem(QString::fromUtf8(f.pszName));
+    for (const GrayFilter& f : ProgramGrayFilterTable())
+        list_->addItem(QString::fromUtf8(f.pszName));
     listRow->addWidget(listLabel);
     listRow->addWidget(list_, 1);
     top->addLayout(listRow);
@@ -44,15 +45,16 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
     kernelColumn->addWidget(kernelLabel_);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
+    // A 5 × 5 grid of which every filter in the table uses the centre 3 × 3.
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
             auto* e = new QLineEdit;
             e->setMaxLength(3);
-            e->setFixedWidth(40);
+            e->setFixedWidth(36);
             e->setAlignment(Qt::AlignRight);
-            e->setObjectName(QString("kernel%1%2").arg(i).arg(j));
+            e->setObjectName(QString("kernel%1").arg(109 + 5 * i + j));
             grid->addWidget(e, i, j);
-            kernel_[static_cast<size_t>(3 * i + j)] = e;
+            grid_[static_cast<size_t>(5 * i + j)] = e;
         }
     kernelColumn->addLayout(grid);
     kernelColumn->addStretch(1);
@@ -122,11 +124,18 @@ void GrayFiltersDialog::SelectionChanged(int index) {
     const GrayFilter& f = ProgramGrayFilterTable()[static_cast<size_t>(index)];
     const GrayFilterFields fields = FieldsOfGrayFilter(f);
     kernelLabel_->setVisible(f.fShowKernel);
-    for (size_t k = 0; k < 9; ++k) {
-        kernel_[k]->setVisible(f.fShowKernel);
-        kernel_[k]->setText(f.fShowKernel ? QString::fromStdString(fields.kernel[k]) : "  ");
-        kernel_[k]->setEnabled(index == kFilterCustom);
+    for (QLineEdit* e : grid_) {
+        e->setVisible(f.fShowKernel);
+        e->setText("  ");
+        e->setEnabled(false);
     }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            QLineEdit* e = kernelBox(i, j);
+            if (f.fShowKernel)
+                e->setText(QString::fromStdString(fields.kernel[static_cast<size_t>(3 * i + j)]));
+            e->setEnabled(index == kFilterCustom);
+        }
     const bool shown[4] = {true, f.fUseRank, f.fUseOffset, f.fUseDivisor};
     const std::string* texts[4] = {&fields.iterations, &fields.rank, &fields.offset,
                                    &fields.divisor};
@@ -150,7 +159,9 @@ GrayFilterFields GrayFiltersDialog::ReadFields() const {
     f.rank = groups_[1].edit->text().toStdString();
     f.offset = groups_[2].edit->text().toStdString();
     f.divisor = groups_[3].edit->text().toStdString();
-    for (size_t k = 0; k < 9; ++k) f.kernel[k] = kernel_[k]->text().toStdString();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            f.kernel[static_cast<size_t>(3 * i + j)] = kernelBox(i, j)->text().toStdString();
     return f;
 }
 

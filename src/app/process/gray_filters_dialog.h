@@ -27,8 +27,10 @@ class GrayFiltersDialog : public QDialog {
     QComboBox* filterList() const { return list_; }
     /// The edit box of a control (iterations, rank, offset, divisor).
     QLineEdit* box(GrayFilterControl control) const;
-    /// Kernel box of row i (top first), column j, 0 … 2.
-    QLineEdit* kernelBox(int i, int j) const { return kernel_[static_cast<size_t>(3 * i + j)]; }
+    /// Kernel box of row i (top first), column j, 0 … 2: the centre of the 5 × 5 grid.
+    QLineEdit* kernelBox(int i, int j) const {
+        return grid_[static_cast<size_t>(5 * (i + 1) + j + 1)];
+    }
     /// Whether a control's group is shown.
     bool controlShown(GrayFilterControl control) const;
     bool kernelShown() const;
@@ -58,7 +60,7 @@ class GrayFiltersDialog : public QDialog {
     FrameWindow& frame_;
     QComboBox* list_ = nullptr;
     QLabel* kernelLabel_ = nullptr;
-    std::array<QLineEdit*, 9> kernel_{};
+    std::array<QLineEdit*, 25> grid_{};
     std::array<Group, 4> groups_{};
     QPushButton* apply_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -5,8 +5,7 @@
 
 namespace orvel {
 
-HistogramPlot::HistogramPlot(HistogramView& view, QWidget* parent)
-    : QWidget(parent), view_(view) {
+HistogramPlot::HistogramPlot(HistogramView& view, QWidget* parent) : QWidget(parent), view_(view) {
     // Room for the 256 columns with the count-axis margin, the labels and the colour bar.
     setMinimumSize(340, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,8 +68,7 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
         p.drawLine(x, tickTop, x, tickTop + v.nXTickLen - 1);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QString label = QString::number(value);
-        p.drawText(x - fm.horizontalAdvance(label) / 2, tickTop + v.nXTickLen + fm.ascent(),
-                   label);
+        p.drawText(x - fm.horizontalAdvance(label) / 2, tickTop + v.nXTickLen + fm.ascent(), label);
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -20,19 +20,16 @@ void RegisterProcessCommands(FrameWindow& frame) {
         f->RunDialog(dialog, GrayFiltersDialog::kHelpContext);
         return 0;
     });
-    frame.RegisterImageCommand(cmd::Histogram, [f](ImageWindow& w, bool) {
-        return HistogramDialog::Run(*f, w);
-    });
-    frame.RegisterImageCommand(cmd::HistogramStretch, [f](ImageWindow& w, bool) {
-        return StretchDialog::Run(*f, w);
-    });
+    frame.RegisterImageCommand(cmd::Histogram,
+                               [f](ImageWindow& w, bool) { return HistogramDialog::Run(*f, w); });
+    frame.RegisterImageCommand(cmd::HistogramStretch,
+                               [f](ImageWindow& w, bool) { return StretchDialog::Run(*f, w); });
     frame.RegisterImageCommand(cmd::ImageMath, [f](ImageWindow& w, bool) {
         if (!f->ConfirmColourImage(w)) return 0;
         return ImageMathDialog::Run(*f);
     });
-    frame.RegisterImageCommand(cmd::Clearfield, [f](ImageWindow&, bool) {
-        return ClearfieldDialog::Run(*f);
-    });
+    frame.RegisterImageCommand(cmd::Clearfield,
+                               [f](ImageWindow&, bool) { return ClearfieldDialog::Run(*f); });
     // The Edit menu's image items are the frame's: they act on the current image window.
     frame.RegisterFrameCommand(cmd::CropImage, [f] {
         ImageWindow* w = f->currentImageWindow();

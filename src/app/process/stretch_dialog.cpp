@@ -164,7 +164,7 @@ void StretchDialog::Mouse(int kind, QPoint pos) {
         if (state_.BeginDrag(band, pos.x(), g) != kDragNone) Changed();
     } else if (kind == 1) {
         plot_->setCursor(band != 0 || state_.nDrag != kDragNone ? Qt::SizeHorCursor
-                                                               : Qt::ArrowCursor);
+                                                                : Qt::ArrowCursor);
         if (state_.nDrag != kDragNone && state_.DragTo(pos.x(), g)) Changed();
     } else {
         state_.EndDrag();
@@ -175,7 +175,8 @@ int StretchDialog::Ok() {
     std::array<std::string, 4> texts;
     for (size_t k = 0; k < 4; ++k) texts[k] = boxes_[k]->text().toStdString();
     StretchRange range;
-    if (Status s = ValidateStretchBoxes(texts, range); !s) return ReportStatus(frame_.prompter(), s);
+    if (Status s = ValidateStretchBoxes(texts, range); !s)
+        return ReportStatus(frame_.prompter(), s);
     const StretchMethod method =
         remapLut_->isChecked() ? StretchMethod::RemapLut : StretchMethod::RemapPixels;
     ImageRecord& record = window_.record();

@@ -4,12 +4,12 @@
 #include <QRadioButton>
 
 #include "base/status.h"
-#include "process/image_names.h"
 #include "process/contrast_stretch.h"
 #include "process/crop_dialog.h"
 #include "process/histogram_dialog.h"
 #include "process/histogram_plot.h"
 #include "process/image_math_dialog.h"
+#include "process/image_names.h"
 #include "process/stretch_dialog.h"
 #include "process_fixture.h"
 #include "shell/commands.h"
@@ -32,7 +32,7 @@ Dib Flat(int w, int h, uint8_t v) {
 }
 
 TEST_F(HistogramDialogTest, ProcessItemsAreBuiltAndFollowTheImageWindows) {
-    const int ids[] = {cmd::GrayFilters, cmd::Histogram,  cmd::HistogramStretch, cmd::ImageMath,
+    const int ids[] = {cmd::GrayFilters, cmd::Histogram, cmd::HistogramStretch, cmd::ImageMath,
                        cmd::Clearfield,  cmd::CropImage, cmd::DuplicateImage};
     for (int id : ids) {
         EXPECT_TRUE(frame->IsBuilt(id)) << id;

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "../shell_fixture.h"
 #include "image/image_record.h"
 #include "process/gray_filters.h"
-#include "../shell_fixture.h"
 
 namespace orvel::test {
 
