@@ -119,6 +119,9 @@ TEST_F(StretchDialogTest, TypedRangePreviewsThroughTheLutAndRemapPixelsRewritesT
             emit s.box(i)->textEdited(texts[i]);
         }
         during = w->record().hpal;
+        // The window shows the stretch at once: level 75 at (0, 25) looks like 127.
+        const QImage shown = w->view()->displayImage();
+        EXPECT_EQ(qGray(shown.pixel(0, shown.height() - 1 - 25)), 127);
         s.remapPixelsButton()->setChecked(true);
         EXPECT_EQ(s.Ok(), 0);
         return s.result();
