@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "io/session.h"
 #include "image/cursor_readout.h"
+#include "process/histogram_dialog.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
     WorksheetController worksheet(frame.mdiArea(), settings, prompter, &frame);
     ConnectWorksheet(frame, worksheet, settings, [&] { return settingsFile.Save(settings); });
+    HistogramWorksheet() = [&worksheet]() -> WorksheetAccess* {
+        return worksheet.EnsureWorksheet() ? &worksheet.sheet() : nullptr;
+    };
     frame.saveSettingsAndSession = [&] {
         worksheet.StoreWindowPlacements();
         settings.SetStatusBarPresent(frame.statusBarShown() ? 1 : 0);

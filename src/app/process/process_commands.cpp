@@ -1,9 +1,44 @@
 #include "process/process_commands.h"
 
+#include "process/clearfield_dialog.h"
+#include "process/crop_dialog.h"
+#include "process/gray_filters_dialog.h"
+#include "process/histogram_dialog.h"
+#include "process/image_math_dialog.h"
+#include "process/stretch_dialog.h"
+#include "shell/commands.h"
 #include "shell/frame_window.h"
+#include "shell/image_window.h"
 
 namespace orvel {
 
-void RegisterProcessCommands(FrameWindow& frame) { (void)frame; }
+void RegisterProcessCommands(FrameWindow& frame) {
+    FrameWindow* f = &frame;
+    frame.RegisterImageCommand(cmd::GrayFilters, [f](ImageWindow& w, bool) {
+        if (!f->ConfirmColourImage(w)) return 0;
+        GrayFiltersDialog dialog(*f);
+        f->RunDialog(dialog, GrayFiltersDialog::kHelpContext);
+        return 0;
+    });
+    frame.RegisterImageCommand(cmd::Histogram,
+                               [f](ImageWindow& w, bool) { return HistogramDialog::Run(*f, w); });
+    frame.RegisterImageCommand(cmd::HistogramStretch,
+                               [f](ImageWindow& w, bool) { return StretchDialog::Run(*f, w); });
+    frame.RegisterImageCommand(cmd::ImageMath, [f](ImageWindow& w, bool) {
+        if (!f->ConfirmColourImage(w)) return 0;
+        return ImageMathDialog::Run(*f);
+    });
+    frame.RegisterImageCommand(cmd::Clearfield,
+                               [f](ImageWindow&, bool) { return ClearfieldDialog::Run(*f); });
+    // The Edit menu's image items are the frame's: they act on the current image window.
+    frame.RegisterFrameCommand(cmd::CropImage, [f] {
+        ImageWindow* w = f->currentImageWindow();
+        return w ? CropImageCommand(*f, *w) : 0;
+    });
+    frame.RegisterFrameCommand(cmd::DuplicateImage, [f] {
+        ImageWindow* w = f->currentImageWindow();
+        return w ? DuplicateImageCommand(*f, *w) : 0;
+    });
+}
 
 }  // namespace orvel

@@ -1,0 +1,50 @@
+#pragma once
+// The Histogram dialog: the histogram of the current 8-bit grey image, computed once when it
+// opens, and its Store button, which appends the 256 counts to a worksheet column.
+
+#include <QDialog>
+#include <functional>
+
+#include "process/histogram.h"
+#include "worksheet/worksheet_access.h"
+
+class QLineEdit;
+
+namespace orvel {
+
+class FrameWindow;
+class HistogramPlot;
+class ImageWindow;
+
+/// Where Store writes: the program sets it to a function that makes sure the data worksheet
+/// exists and returns it (null when it cannot). Unset, Store is greyed.
+std::function<WorksheetAccess*()>& HistogramWorksheet();
+
+class HistogramDialog : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kHelpContext = 56322;
+
+    /// Checks the image (19010 unless 8-bit grey) and computes its histogram; on failure the
+    /// report is shown and the dialog is not run. Returns 0 or the report's id.
+    static int Run(FrameWindow& frame, ImageWindow& window);
+
+    HistogramDialog(FrameWindow& frame, ImageWindow& window);
+    /// The outcome of opening: 0 when the histogram was computed.
+    int openResult() const { return openResult_; }
+    HistogramView& view() { return view_; }
+    HistogramPlot* plot() const { return plot_; }
+    QLineEdit* columnBox() const { return column_; }
+    /// Store: the column box must name a worksheet column (19011); appends "Histogram" and
+    /// the raw counts below its last used row. Returns 0 or the report's id.
+    int Store();
+
+  private:
+    FrameWindow& frame_;
+    HistogramView view_;
+    HistogramPlot* plot_ = nullptr;
+    QLineEdit* column_ = nullptr;
+    int openResult_ = 0;
+};
+
+}  // namespace orvel
