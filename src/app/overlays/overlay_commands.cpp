@@ -1,9 +1,56 @@
 #include "overlays/overlay_commands.h"
 
+#include <QDialog>
+
+#include "base/messages.h"
+#include "overlay/plane_operations.h"
+#include "overlays/overlay_ui.h"
+#include "overlays/threshold_dialog.h"
+#include "shell/commands.h"
 #include "shell/frame_window.h"
+#include "shell/image_window.h"
 
 namespace orvel {
 
-void RegisterOverlayCommands(FrameWindow& frame) { (void)frame; }
+namespace {
+
+constexpr int kNeeds8Bit = 19008;
+constexpr int kThresholdNote = 19021;
+
+int RunThreshold(FrameWindow& frame, ImageWindow& w) {
+    const Dib& image = w.record().hbi;
+    if (image.null() || image.bitCount() != 8) {
+        MessageBoxById(frame.prompter(), kNeeds8Bit, MB_OK | MB_ICONWARNING);
+        return kNeeds8Bit;
+    }
+    frame.SetStatusText({});
+    ThresholdDialog dialog(frame, w, &frame);
+    if (frame.settings().noviceWarnings)
+        MessageBoxById(frame.prompter(), kThresholdNote, MB_OK | MB_ICONINFORMATION);
+    const int result = frame.RunDialog(dialog, ThresholdDialog::kHelpContext);
+    return dialog.Finish(result);
+}
+
+int ClearCommand(FrameWindow& frame, ImageWindow& w, int index, bool all) {
+    ClearOverlaysOptions options;
+    options.confirmModifications = frame.settings().confirmModifications;
+    const Status s = ClearOverlays(&w.record(), index, all, options, frame.prompter());
+    RepaintOverlays(w);
+    return ReportOutcome(frame.prompter(), s, false);
+}
+
+}  // namespace
+
+void RegisterOverlayCommands(FrameWindow& frame) {
+    frame.RegisterImageCommand(cmd::Threshold,
+                               [&frame](ImageWindow& w, bool) { return RunThreshold(frame, w); });
+    for (int i = 0; i < kUserOverlayCount; ++i)
+        frame.RegisterImageCommand(cmd::ClearOverlay1 + i, [&frame, i](ImageWindow& w, bool) {
+            return ClearCommand(frame, w, i, false);
+        });
+    frame.RegisterImageCommand(cmd::ClearAllOverlays, [&frame](ImageWindow& w, bool) {
+        return ClearCommand(frame, w, 0, true);
+    });
+}
 
 }  // namespace orvel
