@@ -4,6 +4,9 @@
 
 #include "base/messages.h"
 #include "overlay/plane_operations.h"
+#include "overlays/binary_filter_dialog.h"
+#include "overlays/overlay_control_dialog.h"
+#include "overlays/overlay_math_dialog.h"
 #include "overlays/overlay_ui.h"
 #include "overlays/threshold_dialog.h"
 #include "shell/commands.h"
@@ -39,11 +42,39 @@ int ClearCommand(FrameWindow& frame, ImageWindow& w, int index, bool all) {
     return ReportOutcome(frame.prompter(), s, false);
 }
 
+int RunOverlayControl(FrameWindow& frame, ImageWindow& w) {
+    OverlayControlDialog dialog(frame, w, &frame);
+    if (frame.RunDialog(dialog, OverlayControlDialog::kHelpContext) != QDialog::Accepted)
+        dialog.Restore();
+    return 0;
+}
+
+int RunOverlayMath(FrameWindow& frame, ImageWindow& w) {
+    OverlayMathDialog dialog(frame, w, &frame);
+    frame.RunDialog(dialog, OverlayMathDialog::kHelpContext);
+    OverlayMathDialog::Remembered() = dialog.request();
+    return 0;
+}
+
+int RunBinaryFilters(FrameWindow& frame, ImageWindow& w) {
+    BinaryFilterDialog dialog(frame, w, &frame);
+    frame.RunDialog(dialog, BinaryFilterDialog::kHelpContext);
+    return 0;
+}
+
 }  // namespace
 
 void RegisterOverlayCommands(FrameWindow& frame) {
     frame.RegisterImageCommand(cmd::Threshold,
                                [&frame](ImageWindow& w, bool) { return RunThreshold(frame, w); });
+    frame.RegisterImageCommand(cmd::OverlayControl, [&frame](ImageWindow& w, bool) {
+        return RunOverlayControl(frame, w);
+    });
+    frame.RegisterImageCommand(cmd::OverlayMath,
+                               [&frame](ImageWindow& w, bool) { return RunOverlayMath(frame, w); });
+    frame.RegisterImageCommand(cmd::BinaryFilters, [&frame](ImageWindow& w, bool) {
+        return RunBinaryFilters(frame, w);
+    });
     for (int i = 0; i < kUserOverlayCount; ++i)
         frame.RegisterImageCommand(cmd::ClearOverlay1 + i, [&frame, i](ImageWindow& w, bool) {
             return ClearCommand(frame, w, i, false);
