@@ -4,7 +4,9 @@
 
 #include "base/messages.h"
 #include "overlay/plane_operations.h"
+#include "process/mono.h"
 #include "overlays/binary_filter_dialog.h"
+#include "overlays/lut_dialog.h"
 #include "overlays/overlay_control_dialog.h"
 #include "overlays/overlay_math_dialog.h"
 #include "overlays/overlay_ui.h"
@@ -12,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"
+#include "worksheet/worksheet_controller.h"
 
 namespace orvel {
 
@@ -62,6 +65,37 @@ int RunBinaryFilters(FrameWindow& frame, ImageWindow& w) {
     return 0;
 }
 
+int RunLutSetup(FrameWindow& frame, ImageWindow& w) {
+    if (!frame.ConfirmColourImage(w)) return kCancelled;
+    // A table maps pixel values to colours: a 24-bit image has none to map.
+    if (w.record().hbi.null() || w.record().hbi.bitCount() != 8) {
+        MessageBoxById(frame.prompter(), kNeeds8Bit, MB_OK | MB_ICONWARNING);
+        return kNeeds8Bit;
+    }
+    const WorksheetAccess* sheet = nullptr;
+    if (auto* ws = frame.findChild<WorksheetController*>()) sheet = &ws->sheet();
+    LutDialog dialog(frame, w, sheet, &frame);
+    if (frame.RunDialog(dialog, LutDialog::kHelpContext) != QDialog::Accepted) dialog.Restore();
+    return 0;
+}
+
+int RunColourToMono(FrameWindow& frame, ImageWindow& w) {
+    MonoOptions options;
+    options.confirmModifications = frame.settings().confirmModifications;
+    Dib grey;
+    auto box = frame.dialogs().MakeProgress(kAppTitle);
+    CancelTracker progress(*box);
+    const Status s = ConvertToMono(w.record(), options, frame.prompter(), progress, grey);
+    box.reset();
+    if (!s.ok()) return ReportOutcome(frame.prompter(), s, progress.cancelled());
+    const Calibration calibration = w.record().calibration;
+    const QList<ImageWindow*> before = frame.imageWindows();
+    if (const int rc = frame.ReplaceImageWindow(w, std::move(grey))) return rc;
+    for (ImageWindow* n : frame.imageWindows())
+        if (!before.contains(n)) n->record().calibration = calibration;
+    return 0;
+}
+
 }  // namespace
 
 void RegisterOverlayCommands(FrameWindow& frame) {
@@ -74,6 +108,11 @@ void RegisterOverlayCommands(FrameWindow& frame) {
                                [&frame](ImageWindow& w, bool) { return RunOverlayMath(frame, w); });
     frame.RegisterImageCommand(cmd::BinaryFilters, [&frame](ImageWindow& w, bool) {
         return RunBinaryFilters(frame, w);
+    });
+    frame.RegisterImageCommand(cmd::SetLuts,
+                               [&frame](ImageWindow& w, bool) { return RunLutSetup(frame, w); });
+    frame.RegisterImageCommand(cmd::ColorToMono, [&frame](ImageWindow& w, bool) {
+        return RunColourToMono(frame, w);
     });
     for (int i = 0; i < kUserOverlayCount; ++i)
         frame.RegisterImageCommand(cmd::ClearOverlay1 + i, [&frame, i](ImageWindow& w, bool) {
