@@ -38,6 +38,7 @@ QColor LabelColour(int index) {
 class ThresholdBar : public QWidget {
   public:
     ThresholdBar(ThresholdDialog& dialog, QWidget* parent) : QWidget(parent), dlg_(dialog) {
+        setObjectName("bar");
         setMouseTracking(true);
         setFixedHeight(2 * fontMetrics().height() + 4);
     }
@@ -102,12 +103,12 @@ class ThresholdBar : public QWidget {
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        if (auto hit = HitTest(e->position().toPoint())) {
-            drag_ = hit;
-            dlg_.DragEnd(hit->range, hit->upper,
-                         hit->upper ? dlg_.ranges(dlg_.current()).ranges()[static_cast<size_t>(hit->range)].upper
-                                    : dlg_.ranges(dlg_.current()).ranges()[static_cast<size_t>(hit->range)].lower);
-        }
+        const auto hit = HitTest(e->position().toPoint());
+        if (!hit) return;
+        drag_ = hit;
+        const ThresholdRange& t =
+            dlg_.ranges(dlg_.current()).ranges()[static_cast<size_t>(hit->range)];
+        dlg_.DragEnd(hit->range, hit->upper, hit->upper ? t.upper : t.lower);  // made current
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint pos = e->position().toPoint();
@@ -145,6 +146,7 @@ ThresholdDialog::ThresholdDialog(FrameWindow& frame, ImageWindow& window, QWidge
     base_ = record_.hbi.palette();
 
     plot_ = new HistogramPlot(view_, this);
+    plot_->setObjectName("histogram");
     bar_ = new ThresholdBar(*this, this);
     combo_ = new QComboBox(this);
     for (int i = 0; i < kUserOverlayCount; ++i) combo_->addItem(OverlayName(i));
