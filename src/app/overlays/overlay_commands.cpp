@@ -31,6 +31,10 @@ int RunThreshold(FrameWindow& frame, ImageWindow& w) {
     }
     frame.SetStatusText({});
     ThresholdDialog dialog(frame, w, &frame);
+    if (!dialog.opened().ok()) {
+        dialog.Finish(QDialog::Rejected);
+        return ReportStatus(frame.prompter(), dialog.opened());
+    }
     if (frame.settings().noviceWarnings)
         MessageBoxById(frame.prompter(), kThresholdNote, MB_OK | MB_ICONINFORMATION);
     const int result = frame.RunDialog(dialog, ThresholdDialog::kHelpContext);

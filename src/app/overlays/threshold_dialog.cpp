@@ -132,7 +132,7 @@ ThresholdDialog::ThresholdDialog(FrameWindow& frame, ImageWindow& window, QWidge
 
     view_.nMode = 2;
     NullProgress quick;  // one pass over the bytes: no box needed
-    (void)ComputeHistogram(view_, record_, quick);
+    opened_ = ComputeHistogram(view_, record_, quick);
     const int maxBin = view_.nBins - 1;
 
     for (int i = 0; i < kUserOverlayCount; ++i) {

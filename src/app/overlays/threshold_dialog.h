@@ -46,6 +46,8 @@ class ThresholdDialog : public QDialog {
     /// Returns 0 or the id of the report made.
     int Finish(int result);
 
+    /// Failure of the histogram at opening: the dialog is not to be run.
+    const Status& opened() const { return opened_; }
     int current() const { return current_; }
     const ThresholdRanges& ranges(int index) const { return ranges_[static_cast<size_t>(index)]; }
     bool changed(int index) const { return changed_[static_cast<size_t>(index)]; }
@@ -71,6 +73,7 @@ class ThresholdDialog : public QDialog {
     Palette savedLut_;
     Palette base_;
     int current_ = 0;
+    Status opened_;
     bool finished_ = false;
 
     HistogramPlot* plot_ = nullptr;

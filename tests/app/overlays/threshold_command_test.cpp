@@ -176,6 +176,38 @@ TEST_F(ThresholdCommandTest, CancelInTheProgressBoxBuildsNothingAndIsReported) {
     EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
 }
 
+TEST_F(ThresholdCommandTest, ColourImagesWorkInTheHistogramsColourOrder) {
+    frame->settings().noviceWarnings = false;
+    // Chromatic entries come first by hue (red 0, green 200, blue 1), then the greys.
+    Dib dib = DibCreate(4, 1, 8);
+    Palette p = Palette::Gray();
+    p[0] = {255, 0, 0};
+    p[1] = {0, 0, 255};
+    p[200] = {0, 255, 0};
+    dib.setPalette(p);
+    const uint8_t values[] = {0, 1, 200, 3};
+    for (int x = 0; x < 4; ++x) dib.row(0)[x] = values[x];
+    auto doc = std::make_unique<ImageDocument>(CreateImageRecord("pal"));
+    doc->record().SetImage(std::move(dib));
+    ImageWindow* w = frame->CreateImageWindow(std::move(doc));
+    ImageRecord& r = w->record();
+    RunThreshold(w, [&](ThresholdDialog& d) {
+        EXPECT_FALSE(d.histogram().fGrayOrder);
+        d.AddThreshold();
+        d.TypeEdits("1", "1");  // bin 1: the green entry
+        EXPECT_EQ(r.hpal[200], (Rgb{255, 0, 0}));
+        EXPECT_EQ(r.hpal[1], (Rgb{0, 0, 255}));
+        return Ok(d);
+    });
+    ASSERT_TRUE(r.planes[0].created());
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PlaneBit(r, 0, x, 0), x == 2) << x;
+    EXPECT_TRUE(LevelInSet(r.planes[0].dwThreshold, 200));
+    RunThreshold(w, [&](ThresholdDialog& d) {
+        EXPECT_EQ(d.ranges(0).ranges(), (RangeList{{1, 1}}));
+        return int(QDialog::Rejected);
+    });
+}
+
 TEST_F(ThresholdCommandTest, ImagesThatAreNot8BitsAreRefused) {
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord("rgb"));
     doc->record().SetImage(DibCreate(8, 8, 24));

@@ -82,6 +82,7 @@ TEST_F(ThresholdViewTest, BarsFollowTheRangesAndAHandleDrags) {
         if (const char* out = std::getenv("ORVEL_SCREENSHOT_DIR")) {
             QApplication::processEvents();
             d.grab().save(QString(out) + "/threshold.png");
+            frame->grab().save(QString(out) + "/threshold_frame.png");
         }
         return d.TryOk() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
