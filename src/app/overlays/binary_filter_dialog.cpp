@@ -68,10 +68,11 @@ BinaryFilterDialog::BinaryFilterDialog(FrameWindow& frame, ImageWindow& window, 
     struct Group {
         const char* title;
         int first, last;
-    } const groups[] = {{"Erosion Filters", 0, 3}, {"Dilation Filters", 4, 7}, {"Special Filters", 8, 9}};
-    const char* const names[] = {"Normal",  "Keep Residues",   "Split Objects",  "Preserve Shape",
-                                 "Normal",  "Dilate Residues", "Don't Merge",    "Preserve Shape",
-                                 "Delete Residues", "Boundary"};
+    } const groups[] = {
+        {"Erosion Filters", 0, 3}, {"Dilation Filters", 4, 7}, {"Special Filters", 8, 9}};
+    const char* const names[] = {
+        "Normal",          "Keep Residues", "Split Objects",  "Preserve Shape",  "Normal",
+        "Dilate Residues", "Don't Merge",   "Preserve Shape", "Delete Residues", "Boundary"};
     auto* filters = new QHBoxLayout;
     for (const Group& g : groups) {
         auto* box = new QGroupBox(g.title, this);

@@ -16,7 +16,9 @@ void HistogramPlot::SetBarPalette(const Palette& lut) {
     if (laidOut_) update(view_.xLeft, view_.yBase + 3, 256, HistogramView::nBarHeight);
 }
 
-void HistogramPlot::resizeEvent(QResizeEvent*) { Layout(); }
+void HistogramPlot::resizeEvent(QResizeEvent*) {
+    Layout();
+}
 
 void HistogramPlot::Layout() {
     laidOut_ = LayoutHistogram(view_, {0, 0, width(), height()}).ok();
@@ -67,8 +69,8 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
         const int x = v.xLeft + value;
         p.drawLine(x, yTick, x, yTick + HistogramView::nXTickLen);
         const QString label = QString::number(value);
-        p.drawText(x - fm.horizontalAdvance(label) / 2, yTick + HistogramView::nXTickLen + fm.ascent(),
-                   label);
+        p.drawText(x - fm.horizontalAdvance(label) / 2,
+                   yTick + HistogramView::nXTickLen + fm.ascent(), label);
     }
 }
 

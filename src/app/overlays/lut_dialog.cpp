@@ -26,13 +26,20 @@ constexpr int kBadLutValue = 22651;
 /// The kind each edit belongs to.
 LutKind KindOfEdit(int id) {
     switch (id) {
-        case 151: return LutKind::Spiral;
-        case 154: return LutKind::MonoRectangle;
-        case 155: return LutKind::PseudoRectangle;
-        case 156: return LutKind::MonoSawtooth;
-        case 157: return LutKind::PseudoSawtooth;
-        case 215: return LutKind::WorksheetMono;
-        default: return LutKind::WorksheetPseudo;
+        case 151:
+            return LutKind::Spiral;
+        case 154:
+            return LutKind::MonoRectangle;
+        case 155:
+            return LutKind::PseudoRectangle;
+        case 156:
+            return LutKind::MonoSawtooth;
+        case 157:
+            return LutKind::PseudoSawtooth;
+        case 215:
+            return LutKind::WorksheetMono;
+        default:
+            return LutKind::WorksheetPseudo;
     }
 }
 
@@ -40,12 +47,18 @@ LutKind KindOfEdit(int id) {
 /// that was reported).
 int EditOfKind(LutKind kind, const LutSettings& s, int column) {
     switch (kind) {
-        case LutKind::Spiral: return 151;
-        case LutKind::MonoRectangle: return 154;
-        case LutKind::PseudoRectangle: return 155;
-        case LutKind::MonoSawtooth: return 156;
-        case LutKind::PseudoSawtooth: return 157;
-        case LutKind::WorksheetMono: return 215;
+        case LutKind::Spiral:
+            return 151;
+        case LutKind::MonoRectangle:
+            return 154;
+        case LutKind::PseudoRectangle:
+            return 155;
+        case LutKind::MonoSawtooth:
+            return 156;
+        case LutKind::PseudoSawtooth:
+            return 157;
+        case LutKind::WorksheetMono:
+            return 215;
         default:
             if (column == s.redColumn) return 212;
             if (column == s.greenColumn) return 213;
@@ -78,9 +91,7 @@ LutDialog::LutDialog(FrameWindow& frame, ImageWindow& window, const WorksheetAcc
         e->setObjectName(QString::number(id));
         e->setMaximumWidth(70);
         edits_[id] = e;
-        connect(e, &QLineEdit::textEdited, this, [this, id] {
-            ChooseKind(KindOfEdit(id));
-        });
+        connect(e, &QLineEdit::textEdited, this, [this, id] { ChooseKind(KindOfEdit(id)); });
         return e;
     };
     auto radio = [this](LutKind k, const char* text, QWidget* parent) {

@@ -4,13 +4,13 @@
 
 #include "base/messages.h"
 #include "overlay/plane_operations.h"
-#include "process/mono.h"
 #include "overlays/binary_filter_dialog.h"
 #include "overlays/lut_dialog.h"
 #include "overlays/overlay_control_dialog.h"
 #include "overlays/overlay_math_dialog.h"
 #include "overlays/overlay_ui.h"
 #include "overlays/threshold_dialog.h"
+#include "process/mono.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"
@@ -110,14 +110,12 @@ void RegisterOverlayCommands(FrameWindow& frame) {
     });
     frame.RegisterImageCommand(cmd::OverlayMath,
                                [&frame](ImageWindow& w, bool) { return RunOverlayMath(frame, w); });
-    frame.RegisterImageCommand(cmd::BinaryFilters, [&frame](ImageWindow& w, bool) {
-        return RunBinaryFilters(frame, w);
-    });
+    frame.RegisterImageCommand(
+        cmd::BinaryFilters, [&frame](ImageWindow& w, bool) { return RunBinaryFilters(frame, w); });
     frame.RegisterImageCommand(cmd::SetLuts,
                                [&frame](ImageWindow& w, bool) { return RunLutSetup(frame, w); });
-    frame.RegisterImageCommand(cmd::ColorToMono, [&frame](ImageWindow& w, bool) {
-        return RunColourToMono(frame, w);
-    });
+    frame.RegisterImageCommand(
+        cmd::ColorToMono, [&frame](ImageWindow& w, bool) { return RunColourToMono(frame, w); });
     for (int i = 0; i < kUserOverlayCount; ++i)
         frame.RegisterImageCommand(cmd::ClearOverlay1 + i, [&frame, i](ImageWindow& w, bool) {
             return ClearCommand(frame, w, i, false);

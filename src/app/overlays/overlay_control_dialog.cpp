@@ -16,11 +16,21 @@ namespace orvel {
 
 const std::array<NamedColour, 16>& StandardColours() {
     static const std::array<NamedColour, 16> kTable{{
-        {22546, {0, 0, 0}},       {22547, {255, 255, 255}}, {22548, {255, 0, 0}},
-        {22549, {0, 255, 0}},     {22550, {255, 255, 0}},   {22551, {0, 0, 255}},
-        {22552, {255, 0, 255}},   {22553, {0, 255, 255}},   {22554, {192, 192, 192}},
-        {22555, {128, 0, 0}},     {22556, {0, 128, 0}},     {22558, {128, 128, 0}},
-        {22557, {0, 0, 128}},     {22559, {128, 0, 128}},   {22560, {0, 128, 128}},
+        {22546, {0, 0, 0}},
+        {22547, {255, 255, 255}},
+        {22548, {255, 0, 0}},
+        {22549, {0, 255, 0}},
+        {22550, {255, 255, 0}},
+        {22551, {0, 0, 255}},
+        {22552, {255, 0, 255}},
+        {22553, {0, 255, 255}},
+        {22554, {192, 192, 192}},
+        {22555, {128, 0, 0}},
+        {22556, {0, 128, 0}},
+        {22558, {128, 128, 0}},
+        {22557, {0, 0, 128}},
+        {22559, {128, 0, 128}},
+        {22560, {0, 128, 128}},
         {22561, {128, 128, 128}},
     }};
     return kTable;
@@ -33,8 +43,7 @@ int StandardColourIndex(Rgb colour) {
     return -1;
 }
 
-OverlayControlDialog::OverlayControlDialog(FrameWindow& frame, ImageWindow& window,
-                                           QWidget* parent)
+OverlayControlDialog::OverlayControlDialog(FrameWindow& frame, ImageWindow& window, QWidget* parent)
     : QDialog(parent), frame_(frame), window_(window) {
     setObjectName("OVERLAY");
     setWindowTitle("Overlay Control");

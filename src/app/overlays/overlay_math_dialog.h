@@ -37,7 +37,8 @@ class OverlayMathDialog : public QDialog {
 
     FrameWindow& frame_;
     ImageWindow& window_;
-    std::array<QButtonGroup*, 5> groups_{};  ///< source 1, source 2, destination, function, operation
+    std::array<QButtonGroup*, 5>
+        groups_{};  ///< source 1, source 2, destination, function, operation
 };
 
 /// The four "1" … "4" column headings in the fixed overlay colours on light grey.

@@ -24,8 +24,8 @@ void RepaintImage(ImageWindow& window) {
 }
 
 QString OverlayName(int index) {
-    static const char* const kNames[] = {"Overlay 1 (Red)", "Overlay 2 (Green)",
-                                         "Overlay 3 (Blue)", "Overlay 4 (Yellow)"};
+    static const char* const kNames[] = {"Overlay 1 (Red)", "Overlay 2 (Green)", "Overlay 3 (Blue)",
+                                         "Overlay 4 (Yellow)"};
     return index >= 0 && index < 4 ? QString(kNames[index]) : QString();
 }
 

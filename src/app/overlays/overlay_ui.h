@@ -47,7 +47,9 @@ void RepaintLut(ImageWindow& window);
 /// The image pixels changed (a committed LUT).
 void RepaintImage(ImageWindow& window);
 
-inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 /// "Overlay 1 (Red)" … "Overlay 4 (Yellow)".
 QString OverlayName(int index);

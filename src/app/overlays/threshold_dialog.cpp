@@ -25,9 +25,12 @@ namespace {
 
 QColor LabelColour(int index) {
     switch (index) {
-        case 0: return QColor(0, 255, 0);
-        case 2: return QColor(200, 0, 0);
-        default: return Qt::black;
+        case 0:
+            return QColor(0, 255, 0);
+        case 2:
+            return QColor(200, 0, 0);
+        default:
+            return Qt::black;
     }
 }
 
@@ -59,12 +62,14 @@ class ThresholdBar : public QWidget {
         const QFontMetrics fm(font());
         const int h = height(), o = origin();
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-            const int a = list[static_cast<size_t>(i)].lower, b = list[static_cast<size_t>(i)].upper;
+            const int a = list[static_cast<size_t>(i)].lower,
+                      b = list[static_cast<size_t>(i)].upper;
             const int wl = fm.horizontalAdvance(QString::number(a));
             const int wu = fm.horizontalAdvance(QString::number(b));
             const bool wide = b - a >= wl + wu;
             const QRect lower(QPoint(o + a, wide ? 0 : h / 2), QPoint(o + a + wl - 1, h - 1));
-            const QRect upper(QPoint(o + b - wu, -1), QPoint(o + b - 1, wide ? h - 1 : h - h / 2 - 2));
+            const QRect upper(QPoint(o + b - wu, -1),
+                              QPoint(o + b - 1, wide ? h - 1 : h - h / 2 - 2));
             if (lower.contains(p)) return Hit{i, false};
             if (upper.contains(p)) return Hit{i, true};
         }
@@ -98,7 +103,8 @@ class ThresholdBar : public QWidget {
             QPen pen(Qt::black, 1, Qt::DotLine);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(o + t.lower - 3, -3, t.upper - t.lower + 7, h + 6).adjusted(0, 0, -1, -1));
+            p.drawRect(
+                QRect(o + t.lower - 3, -3, t.upper - t.lower + 7, h + 6).adjusted(0, 0, -1, -1));
         }
     }
     void mousePressEvent(QMouseEvent* e) override {

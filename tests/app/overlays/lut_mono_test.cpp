@@ -24,7 +24,9 @@ class LutMonoTest : public ShellTest {
             return t ? f(*t) : int(QDialog::Rejected);
         };
     }
-    static int Ok(LutDialog& d) { return d.TryOk() ? int(QDialog::Accepted) : int(QDialog::Rejected); }
+    static int Ok(LutDialog& d) {
+        return d.TryOk() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
     static Palette Inverted() {
         Palette p;
         for (int i = 0; i < 256; ++i) p[i] = {uint8_t(255 - i), uint8_t(255 - i), uint8_t(255 - i)};
@@ -44,7 +46,7 @@ TEST_F(LutMonoTest, OpeningPreviewsTheRememberedTableAndCancelRestoresTheWindows
     r.hpal = Inverted();
     Script([&](LutDialog& d) {
         EXPECT_EQ(r.hpal, StandardMonoLut());  // previewed at opening
-        d.Type(154, "3");                       // typing chooses the monochrome rectangle
+        d.Type(154, "3");                      // typing chooses the monochrome rectangle
         EXPECT_EQ(d.settings().kind, LutKind::MonoRectangle);
         EXPECT_EQ(r.hpal, MonoRectangleLut(3));
         EXPECT_EQ(r.hpal[41], (Rgb{0, 0, 0}));
@@ -89,7 +91,9 @@ TEST_F(LutMonoTest, OkChecksTheFieldsAndAsksBeforeChangingAnUnsavedImage) {
         int edit;
         const char* text;
         int id;
-    } const cases[] = {{154, "0", 22647}, {157, "1000000", 22647}, {151, "-2", 22648},
+    } const cases[] = {{154, "0", 22647},
+                       {157, "1000000", 22647},
+                       {151, "-2", 22648},
                        {215, "1", 22650}};  // no worksheet here: no column is valid
     Script([&](LutDialog& d) {
         for (const Case& c : cases) {

@@ -36,7 +36,8 @@ class OverlayDialogsTest : public ShellTest {
     }
     /// A filled square of side n with its bottom-left corner at (x, y) in plane `index`.
     void Square(int index, int x, int y, int n) {
-        for (int j = 0; j < n; ++j) ASSERT_TRUE(OverlayDrawLine(rec(), index, x, y + j, x + n - 1, y + j).ok());
+        for (int j = 0; j < n; ++j)
+            ASSERT_TRUE(OverlayDrawLine(rec(), index, x, y + j, x + n - 1, y + j).ok());
     }
     int Count(int index) {
         const auto v = rec().planes[static_cast<size_t>(index)].hdib.plane();
