@@ -152,6 +152,15 @@ void BinaryFilterDialog::UpdateEnabling() {
     edgeSpeedLabel_->setEnabled(UsesEdgeSpeed(k));
 }
 
+void BinaryFilterDialog::RememberChoices() {
+    BinaryFilterSettings& s = Remembered();
+    s.source = source_->checkedId();
+    s.destination = dest_->checkedId();
+    s.kind = kind();
+    if (const int n = FieldValue(iterations_, 1, 100)) s.iterations = n;
+    if (const int n = FieldValue(edgeSpeed_, 1, 5)) s.edgeSpeed = n;
+}
+
 int BinaryFilterDialog::Apply() {
     BinaryFilterSettings s = Remembered();
     s.source = source_->checkedId();

@@ -31,6 +31,8 @@ class BinaryFilterDialog : public QDialog {
     /// Checks the enabled edits (21001, 21002; focus to the bad one) and runs the filter
     /// under a progress box. 0 or the id of the report made.
     int Apply();
+    /// Close: the choices shown (valid numbers only) are kept for the next opening.
+    void RememberChoices();
 
     /// The remembered settings (initially overlay 1 → overlay 3, Normal erosion, 1, 3).
     static BinaryFilterSettings& Remembered();

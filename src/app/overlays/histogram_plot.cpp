@@ -41,7 +41,7 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
 
     const QFontMetrics fm(font());
     // Count axis: ticks per decade, labels "0", "10e0", "10e1", … thinned to fit.
-    const int ticks = v.nDecades + 2;
+    const int ticks = v.nMode == 3 ? 0 : v.nDecades + 2;
     const int step = CountLabelStep(v.yBase - v.yTop, ticks, fm.height());
     for (int k = 0; k < ticks; ++k) {
         const int y = CountTickY(v, k);
@@ -71,6 +71,15 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
         const QString label = QString::number(value);
         p.drawText(x - fm.horizontalAdvance(label) / 2,
                    yTick + HistogramView::nXTickLen + fm.ascent(), label);
+    }
+
+    // Contrast enhancement drags its limits on two grey bands above and below the plot.
+    if (v.nMode == 3) {
+        p.setPen(Qt::black);
+        p.setBrush(QColor(127, 127, 127));
+        const int x0 = v.xLeft - 4, x1 = v.xRight + 4;
+        p.drawRect(QRect(QPoint(x0, v.yBase), QPoint(x1, v.yBase + 19)));
+        p.drawRect(QRect(QPoint(x0, v.yTop - 19), QPoint(x1, v.yTop)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Paints a histogram view: bars on a logarithmic count axis, the value axis and the colour
-// bar under it. Every number comes from the histogram engine; this widget only draws.
+// bar under it (mode 3: no count axis, the two grey handle bands). Every number comes from
+// the histogram engine; this widget only draws.
 
 #include <QWidget>
 

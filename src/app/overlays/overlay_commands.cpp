@@ -66,6 +66,7 @@ int RunOverlayMath(FrameWindow& frame, ImageWindow& w) {
 int RunBinaryFilters(FrameWindow& frame, ImageWindow& w) {
     BinaryFilterDialog dialog(frame, w, &frame);
     frame.RunDialog(dialog, BinaryFilterDialog::kHelpContext);
+    dialog.RememberChoices();
     return 0;
 }
 

@@ -249,6 +249,9 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
     frame->Command(cmd::BinaryFilters);
     EXPECT_EQ(prompter.ids(), (std::vector<int>{21001, 21001, 21002, 21001}));
     EXPECT_FALSE(rec().planes[2].created());
+    EXPECT_EQ(BinaryFilterDialog::Remembered().kind, BinaryFilterKind::ErodePreserveShape);
+    EXPECT_EQ(BinaryFilterDialog::Remembered().iterations, 6);
+    EXPECT_EQ(BinaryFilterDialog::Remembered().edgeSpeed, 3);  // "9" was not valid
 
     const Dib before = rec().planes[0].hdib;
     rec().planes[0].fModified = 0;
