@@ -97,6 +97,19 @@ TEST_F(OverlayDialogsTest, ControlReportsAColourOutsideTheSixteenOnceAndStillWor
     EXPECT_EQ(rec().planes[0].fDisplayed, 0);
 }
 
+TEST_F(OverlayDialogsTest, ControlSwitchShowsInTheWindowAtOnce) {
+    Square(0, 2, 2, 4);
+    const QPoint at(3, rec().height - 1 - 3);  // image pixel (3, 3) at zoom 1
+    ASSERT_EQ(QColor(Grab(w).pixel(at)), QColor(255, 0, 0));
+    Script<OverlayControlDialog>([&](OverlayControlDialog& d) {
+        d.box(0)->setChecked(false);
+        EXPECT_EQ(QColor(Grab(w).pixel(at)), QColor(12, 12, 12));  // the ramp's own value
+        return int(QDialog::Rejected);
+    });
+    frame->Command(cmd::OverlayControl);
+    EXPECT_EQ(QColor(Grab(w).pixel(at)), QColor(255, 0, 0));
+}
+
 // ---------------------------------------------------------------- Overlay Math
 
 TEST_F(OverlayDialogsTest, MathFunctionsAndCopyWorkIntoAnyDestination) {

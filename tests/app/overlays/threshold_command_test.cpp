@@ -49,6 +49,7 @@ TEST_F(ThresholdCommandTest, RangesBuildThePlaneAndTheLutShowsThemWhileUp) {
         EXPECT_EQ(r.hpal[15], (Rgb{255, 0, 0}));
         EXPECT_EQ(r.hpal[21], (Rgb{21, 21, 21}));
         EXPECT_EQ(r.hpal[9], (Rgb{9, 9, 9}));
+        EXPECT_EQ(QColor(Grab(w).pixel(15, r.height - 1)), QColor(255, 0, 0));  // value 15
         return Ok(d);
     });
     EXPECT_EQ(rc, 0);
@@ -61,6 +62,9 @@ TEST_F(ThresholdCommandTest, RangesBuildThePlaneAndTheLutShowsThemWhileUp) {
             ASSERT_EQ(PlaneBit(r, 0, x, y), v >= 10 && v <= 20) << x << "," << y;
         }
     EXPECT_EQ(r.hpal, before);  // the window's own LUT is back
+    const QImage shown = Grab(w);
+    EXPECT_EQ(QColor(shown.pixel(15, r.height - 1)), QColor(255, 0, 0));  // now the overlay
+    EXPECT_EQ(QColor(shown.pixel(9, r.height - 1)), QColor(9, 9, 9));
     EXPECT_FALSE(r.planes[1].created());
     EXPECT_EQ(prompter.ids(), std::vector<int>{19021});
 }
