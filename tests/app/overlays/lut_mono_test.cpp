@@ -7,6 +7,7 @@
 #include "overlay/lut.h"
 #include "overlays/lut_dialog.h"
 #include "shell/commands.h"
+#include "worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -111,6 +112,23 @@ TEST_F(LutMonoTest, OkChecksTheFieldsAndAsksBeforeChangingAnUnsavedImage) {
     });
     frame->Command(cmd::SetLuts);
     EXPECT_EQ(r.hbi, image);
+}
+
+TEST_F(LutMonoTest, WorksheetColumnsPreviewAsBytesAndABadRowIsNamedAtOk) {
+    ImageWindow* w = OpenRamp("l.bmp");
+    Worksheet sheet;
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(sheet.PutWorksheetValue(i, 1, 255 - i).ok());
+    ASSERT_TRUE(sheet.PutWorksheetValue(4, 1, 300).ok());  // row 5 as the user counts
+    LutDialog d(*frame, *w, &sheet);
+    d.Type(215, "2");
+    EXPECT_EQ(w->record().hpal[4], (Rgb{44, 44, 44}));  // previewed as its low byte
+    EXPECT_EQ(w->record().hpal[10], (Rgb{245, 245, 245}));
+    EXPECT_FALSE(d.TryOk());
+    ASSERT_EQ(prompter.ids(), std::vector<int>{22651});
+    EXPECT_EQ(prompter.log().front().text,
+              "The LUT value in row 5, column 2 of the data worksheet is invalid.");
+    d.Restore();
+    EXPECT_EQ(w->record().hpal, Palette::Gray());
 }
 
 TEST_F(LutMonoTest, ColourToMonoReplacesTheWindowKeepingTheCalibration) {
