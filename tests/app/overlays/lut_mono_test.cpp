@@ -1,0 +1,182 @@
+// LUT Setup and Color to Mono through their menu commands.
+
+#include <QLineEdit>
+
+#include "../shell_fixture.h"
+#include "base/messages.h"
+#include "overlay/lut.h"
+#include "overlays/lut_dialog.h"
+#include "shell/commands.h"
+#include "worksheet/worksheet.h"
+
+namespace orvel::test {
+namespace {
+
+class LutMonoTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        LutDialog::Remembered() = {};
+    }
+    void Script(std::function<int(LutDialog&)> f) {
+        dialogs.onDialog = [f](QDialog& d) {
+            auto* t = dynamic_cast<LutDialog*>(&d);
+            EXPECT_NE(t, nullptr);
+            return t ? f(*t) : int(QDialog::Rejected);
+        };
+    }
+    static int Ok(LutDialog& d) {
+        return d.TryOk() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
+    static Palette Inverted() {
+        Palette p;
+        for (int i = 0; i < 256; ++i) p[i] = {uint8_t(255 - i), uint8_t(255 - i), uint8_t(255 - i)};
+        return p;
+    }
+    ImageWindow* OpenDib(Dib dib, bool modified = false) {
+        auto doc = std::make_unique<ImageDocument>(CreateImageRecord("c"));
+        doc->record().SetImage(std::move(dib));
+        doc->record().modified = modified;
+        return frame->CreateImageWindow(std::move(doc));
+    }
+};
+
+TEST_F(LutMonoTest, OpeningPreviewsTheRememberedTableAndCancelRestoresTheWindowsOwn) {
+    ImageWindow* w = OpenRamp("l.bmp");
+    ImageRecord& r = w->record();
+    r.hpal = Inverted();
+    Script([&](LutDialog& d) {
+        EXPECT_EQ(r.hpal, StandardMonoLut());  // previewed at opening
+        d.Type(154, "3");                      // typing chooses the monochrome rectangle
+        EXPECT_EQ(d.settings().kind, LutKind::MonoRectangle);
+        EXPECT_EQ(r.hpal, MonoRectangleLut(3));
+        EXPECT_EQ(r.hpal[41], (Rgb{0, 0, 0}));
+        EXPECT_EQ(r.hpal[42], (Rgb{255, 255, 255}));
+        d.ChooseSpiralColour(SpiralAround::Green);
+        EXPECT_EQ(r.hpal, SpiralLut(1, SpiralAround::Green));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(frame->Command(cmd::SetLuts), 0);
+    EXPECT_EQ(r.hpal, Inverted());
+    EXPECT_EQ(r.modified, 0);
+    EXPECT_EQ(LutDialog::Remembered().kind, LutKind::StandardMono);  // only OK remembers
+}
+
+TEST_F(LutMonoTest, OkMakesTheTableTheImageAndIsRemembered) {
+    ImageWindow* w = OpenRamp("l.bmp");
+    ImageRecord& r = w->record();
+    Script([&](LutDialog& d) {
+        d.Type(157, "16");
+        return Ok(d);
+    });
+    frame->Command(cmd::SetLuts);
+    EXPECT_TRUE(prompter.ids().empty());  // saved image: no question
+    EXPECT_EQ(r.modified, 1);
+    EXPECT_EQ(r.hbi.palette(), PseudoSawtoothLut(16));
+    EXPECT_EQ(LutDialog::Remembered().kind, LutKind::PseudoSawtooth);
+    // The next opening previews it.
+    Script([&](LutDialog& d) {
+        EXPECT_EQ(d.edit(157)->text(), "16");
+        EXPECT_EQ(r.hpal, PseudoSawtoothLut(16));
+        return int(QDialog::Rejected);
+    });
+    frame->Command(cmd::SetLuts);
+}
+
+TEST_F(LutMonoTest, OkChecksTheFieldsAndAsksBeforeChangingAnUnsavedImage) {
+    ImageWindow* w = OpenRamp("l.bmp");
+    ImageRecord& r = w->record();
+    const Dib image = r.hbi;
+    r.modified = 1;
+    struct Case {
+        int edit;
+        const char* text;
+        int id;
+    } const cases[] = {{154, "0", 22647},
+                       {157, "1000000", 22647},
+                       {151, "-2", 22648},
+                       {215, "1", 22650}};  // no worksheet here: no column is valid
+    Script([&](LutDialog& d) {
+        for (const Case& c : cases) {
+            prompter.Clear();
+            d.Type(c.edit, c.text);
+            EXPECT_FALSE(d.TryOk()) << c.text;
+            EXPECT_EQ(prompter.ids(), std::vector<int>{c.id}) << c.text;
+        }
+        d.Type(156, "4");
+        prompter.Clear();
+        prompter.Push(IDNO);
+        EXPECT_FALSE(d.TryOk());  // No to 22755: the dialog stays
+        EXPECT_EQ(prompter.ids(), std::vector<int>{22755});
+        return int(QDialog::Rejected);
+    });
+    frame->Command(cmd::SetLuts);
+    EXPECT_EQ(r.hbi, image);
+}
+
+TEST_F(LutMonoTest, WorksheetColumnsPreviewAsBytesAndABadRowIsNamedAtOk) {
+    ImageWindow* w = OpenRamp("l.bmp");
+    Worksheet sheet;
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(sheet.PutWorksheetValue(i, 1, 255 - i).ok());
+    ASSERT_TRUE(sheet.PutWorksheetValue(4, 1, 300).ok());  // row 5 as the user counts
+    LutDialog d(*frame, *w, &sheet);
+    d.Type(215, "2");
+    EXPECT_EQ(w->record().hpal[4], (Rgb{44, 44, 44}));  // previewed as its low byte
+    EXPECT_EQ(w->record().hpal[10], (Rgb{245, 245, 245}));
+    EXPECT_FALSE(d.TryOk());
+    ASSERT_EQ(prompter.ids(), std::vector<int>{22651});
+    EXPECT_EQ(prompter.log().front().text,
+              "The LUT value in row 5, column 2 of the data worksheet is invalid.");
+    d.Restore();
+    EXPECT_EQ(w->record().hpal, Palette::Gray());
+}
+
+TEST_F(LutMonoTest, ColourToMonoReplacesTheWindowKeepingTheCalibration) {
+    Dib dib = DibCreate(4, 1, 8);
+    Palette p = Palette::Gray();
+    p[0] = {255, 0, 0};
+    p[1] = {0, 255, 0};
+    p[2] = {0, 0, 255};
+    p[3] = {255, 255, 255};
+    dib.setPalette(p);
+    for (int x = 0; x < 4; ++x) dib.row(0)[x] = uint8_t(x);
+    ImageWindow* w = OpenDib(dib);
+    w->record().calibration.lengthUnit = "um";
+    EXPECT_EQ(frame->Command(cmd::ColorToMono), 0);
+    QApplication::processEvents();
+    const auto windows = frame->imageWindows();
+    ASSERT_EQ(windows.size(), 1);
+    const ImageRecord& r = windows.front()->record();
+    EXPECT_TRUE(DibIsGray8(r.hbi));
+    const uint8_t expected[] = {67, 88, 99, 255};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(r.hbi.row(0)[x], expected[x]) << x;
+    EXPECT_EQ(r.calibration.lengthUnit, "um");
+    EXPECT_EQ(r.modified, 1);
+    EXPECT_TRUE(prompter.ids().empty());
+
+    // Already grey: refused.
+    EXPECT_EQ(frame->Command(cmd::ColorToMono), 18134);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{18134});
+}
+
+TEST_F(LutMonoTest, ColourToMonoOfAnUnsavedImageAsksAndNoChangesNothing) {
+    Dib dib = DibCreate(2, 2, 8);
+    Palette p = Palette::Gray();
+    p[0] = {255, 0, 0};
+    dib.setPalette(p);
+    ImageWindow* w = OpenDib(dib, true);
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(cmd::ColorToMono), kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
+    ASSERT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(frame->imageWindows().front(), w);
+
+    // A 24-bit image has no table to set.
+    prompter.Clear();
+    OpenDib(DibCreate(2, 2, 24));
+    EXPECT_EQ(frame->Command(cmd::SetLuts), 19008);
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22810, 19008}));
+}
+
+}  // namespace
+}  // namespace orvel::test
