@@ -14,7 +14,7 @@
 
 #include "base/messages.h"
 #include "overlay/lut.h"
-#include "overlays/histogram_plot.h"
+#include "process/histogram_plot.h"
 #include "overlays/overlay_ui.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"

@@ -19,6 +19,13 @@ class HistogramPlot : public QWidget {
     /// Redoes the layout for the current size; false (and nothing drawn) when it fails.
     bool Relayout();
     bool laidOut() const { return laidOut_; }
+    /// The lookup table the colour bar shows (e.g. the image window's live one).
+    void SetBarPalette(const Palette& lut) {
+        view_.palette = lut;
+        update();
+    }
+    /// x of bin 0 in this widget.
+    int binOrigin() const { return view_.xLeft; }
 
     /// Drawn over the histogram on every paint (the stretch markers).
     std::function<void(QPainter&)> paintOver;

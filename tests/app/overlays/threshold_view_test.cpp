@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 #include "../shell_fixture.h"
-#include "overlays/histogram_plot.h"
+#include "process/histogram_plot.h"
 #include "overlays/threshold_dialog.h"
 #include "shell/commands.h"
 
