@@ -1,9 +1,48 @@
 #include "measure/measure_commands.h"
 
+#include "base/messages.h"
+#include "base/prompter.h"
+#include "image/dib.h"
+#include "measure/auto_measure_dialog.h"
+#include "measure/calibration_dialogs.h"
+#include "measure/measure_state.h"
+#include "shell/commands.h"
 #include "shell/frame_window.h"
+#include "shell/image_window.h"
 
 namespace orvel {
 
-void RegisterMeasureCommands(FrameWindow& frame) { (void)frame; }
+namespace {
+
+constexpr int kAutoHelpContext = 58373;
+constexpr int kSpatialHelpContext = 58376;
+constexpr int kIntensityHelpContext = 58377;
+
+}  // namespace
+
+void RegisterMeasureCommands(FrameWindow& frame) {
+    FrameWindow* f = &frame;
+    MeasureStateOf(frame);
+    frame.RegisterImageCommand(cmd::AutoMeasure, [f](ImageWindow& w, bool) -> int {
+        MeasureState& state = MeasureStateOf(*f);
+        AutoMeasureDialog dialog(*f, w, state, f);
+        f->RunDialog(dialog, kAutoHelpContext);
+        return 0;
+    });
+    frame.RegisterImageCommand(cmd::SpatialCalibration, [f](ImageWindow& w, bool) -> int {
+        SpatialCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
+        f->RunDialog(dialog, kSpatialHelpContext);
+        return 0;
+    });
+    frame.RegisterImageCommand(cmd::IntensityCalibration, [f](ImageWindow& w, bool) -> int {
+        if (!DibIsGray8(w.record().hbi)) {
+            MessageBoxById(f->prompter(), 19010, MB_OK | MB_ICONWARNING);
+            return 19010;
+        }
+        IntensityCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
+        f->RunDialog(dialog, kIntensityHelpContext);
+        return 0;
+    });
+}
 
 }  // namespace orvel
