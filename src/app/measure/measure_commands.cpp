@@ -5,6 +5,7 @@
 #include "image/dib.h"
 #include "measure/auto_measure_dialog.h"
 #include "measure/calibration_dialogs.h"
+#include "measure/classify_dialog.h"
 #include "measure/measure_state.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kAutoHelpContext = 58373;
 constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
+constexpr int kClassifyHelpContext = 51212;
 
 }  // namespace
 
@@ -41,6 +43,12 @@ void RegisterMeasureCommands(FrameWindow& frame) {
         }
         IntensityCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
         f->RunDialog(dialog, kIntensityHelpContext);
+        return 0;
+    });
+    // Classification works on the worksheet alone.
+    frame.RegisterFrameCommand(cmd::ObjectClassify, [f]() -> int {
+        ClassifyDialog dialog(*f, MeasureStateOf(*f), f);
+        f->RunDialog(dialog, kClassifyHelpContext);
         return 0;
     });
 }

@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "measure/auto_measure_dialog.h"
 #include "measure/calibration_dialogs.h"
+#include "measure/classify_dialog.h"
 #include "measure/measure_state.h"
 #include "shell/commands.h"
 #include "shell/worksheet_link.h"
@@ -527,6 +528,91 @@ TEST_F(IntensityCalibrationTest, ColourImagesAreRefused) {
     EXPECT_EQ(frame->Command(cmd::IntensityCalibration, true), 19010);
     EXPECT_FALSE(ran);
     EXPECT_EQ(prompter.ids(), std::vector<int>{19010});
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+// ---- Classification ----
+
+namespace orvel::test {
+namespace {
+
+class ClassifyTest : public MeasureCommandsTest {
+  protected:
+    void RunClassify(const std::function<void(ClassifyDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* c = qobject_cast<ClassifyDialog*>(&d);
+            EXPECT_NE(c, nullptr);
+            if (!c) return int(QDialog::Rejected);
+            script(*c);
+            return c->result();
+        };
+        frame->Command(cmd::ObjectClassify, true);
+    }
+    void Column(int column, std::initializer_list<double> values) {
+        int r = 0;
+        for (double v : values) worksheet->sheet().PutWorksheetValue(r++, column, v);
+    }
+};
+
+TEST_F(ClassifyTest, ClassifiesTheDataRowsAndKeepsTheFields) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    StartWorksheet(*frame, *worksheet, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->action(cmd::ObjectClassify)->isEnabled());
+    // Class 1: rows 1-3 (10, 12, 14: mean 12, spread 2); class 2: row 4 (30).
+    Column(2, {10, 12, 14, 30, 16, 27});
+    RunClassify([](ClassifyDialog& c) {
+        c.trainStart[0]->setText("1");
+        c.trainEnd[0]->setText("3");
+        c.trainStart[1]->setText("4");
+        c.trainEnd[1]->setText("4");
+        c.dataStart->setText("5");
+        c.dataEnd->setText("6");
+        c.results->setText("4");
+        c.accept();
+        EXPECT_EQ(c.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(Cell(4, 3), 1);
+    EXPECT_EQ(Cell(5, 3), 2);
+    EXPECT_TRUE(std::isnan(Cell(3, 3)));  // only the data rows are written
+    EXPECT_EQ(table.ClassTrainAEnd(), 3);
+    EXPECT_EQ(table.ClassResultsCol(), 4);
+}
+
+TEST_F(ClassifyTest, BadFieldsAndCells) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    Column(2, {10, 12});
+    struct Case {
+        const char* name;
+        std::function<void(ClassifyDialog&)> type;
+        int shown;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"range reversed", [](ClassifyDialog& c) { c.dataEnd->setText("0"); }, 19025, false},
+        {"row not a number", [](ClassifyDialog& c) { c.trainStart[1]->setText("b"); }, 19025,
+         false},
+        {"results column", [](ClassifyDialog& c) { c.results->setText("0"); }, 20045, false},
+        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); }, 19026,
+         false},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        bool closed = false;
+        RunClassify([&](ClassifyDialog& d) {
+            c.type(d);
+            d.accept();
+            closed = d.result() == QDialog::Accepted;
+        });
+        if (c.shown) {
+            EXPECT_EQ(prompter.ids(), std::vector<int>{c.shown}) << c.name;
+        }
+        EXPECT_EQ(closed, c.closes) << c.name;
+        EXPECT_EQ(worksheet->sheet().ColumnUsedRows(25), 0) << c.name;
+    }
 }
 
 }  // namespace
