@@ -3,7 +3,7 @@
 #include "base/messages.h"
 #include "base/prompter.h"
 #include "image/dib.h"
-#include "measure/auto_measure_dialog.h"
+#include "measure/measure_setup_dialog.h"
 #include "measure/calibration_dialogs.h"
 #include "measure/classify_dialog.h"
 #include "measure/measure_state.h"
@@ -15,7 +15,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kAutoHelpContext = 58373;
 constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
 constexpr int kClassifyHelpContext = 51212;
@@ -25,12 +24,17 @@ constexpr int kClassifyHelpContext = 51212;
 void RegisterMeasureCommands(FrameWindow& frame) {
     FrameWindow* f = &frame;
     MeasureStateOf(frame);
-    frame.RegisterImageCommand(cmd::AutoMeasure, [f](ImageWindow& w, bool) -> int {
-        MeasureState& state = MeasureStateOf(*f);
-        AutoMeasureDialog dialog(*f, w, state, f);
-        f->RunDialog(dialog, kAutoHelpContext);
-        return 0;
-    });
+    // The three setup dialogs share one measurement record. The manual and flood setups do
+    // not switch the mouse mode: those modes come with the measuring mouse tasks.
+    const std::pair<int, int> setups[] = {
+        {cmd::AutoMeasure, kDlgAuto}, {cmd::ManualSetup, kDlgManual}, {cmd::FloodSetup, kDlgFlood}};
+    for (const auto& [id, kind] : setups) {
+        frame.RegisterImageCommand(id, [f, kind](ImageWindow& w, bool) -> int {
+            MeasureSetupDialog dialog(*f, w, MeasureStateOf(*f), kind, f);
+            f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
+            return 0;
+        });
+    }
     frame.RegisterImageCommand(cmd::SpatialCalibration, [f](ImageWindow& w, bool) -> int {
         SpatialCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
         f->RunDialog(dialog, kSpatialHelpContext);

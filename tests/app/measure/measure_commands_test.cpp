@@ -8,11 +8,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cmath>
 
 #include "../../core/measure/measure_fixtures.h"
 #include "base/settings.h"
-#include "measure/auto_measure_dialog.h"
+#include "measure/measure_setup_dialog.h"
 #include "measure/calibration_dialogs.h"
 #include "measure/classify_dialog.h"
 #include "measure/measure_state.h"
@@ -62,9 +63,9 @@ class MeasureCommandsTest : public ShellTest {
     }
 
     /// Runs F3 with `script` acting on the dialog, then Close.
-    void RunAuto(const std::function<void(AutoMeasureDialog&)>& script) {
+    void RunAuto(const std::function<void(MeasureSetupDialog&)>& script) {
         dialogs.onDialog = [script](QDialog& d) {
-            auto* a = qobject_cast<AutoMeasureDialog*>(&d);
+            auto* a = qobject_cast<MeasureSetupDialog*>(&d);
             EXPECT_NE(a, nullptr);
             if (!a) return int(QDialog::Rejected);
             script(*a);
@@ -74,7 +75,7 @@ class MeasureCommandsTest : public ShellTest {
     }
 
     /// Chooses exactly `entries`, in that order of columns from 1.
-    static void Choose(AutoMeasureDialog& a, std::initializer_list<int> entries) {
+    static void Choose(MeasureSetupDialog& a, std::initializer_list<int> entries) {
         a.ClearAll();
         for (int e : entries) a.check(e)->setChecked(true);
     }
@@ -101,7 +102,7 @@ TEST_F(MeasureCommandsTest, FullCountWritesOneRowPerObjectAndLabelsThem) {
     ImageWindow* w = OpenWithObjects();
     ASSERT_NE(w, nullptr);
     int result = -1;
-    RunAuto([&](AutoMeasureDialog& a) {
+    RunAuto([&](MeasureSetupDialog& a) {
         Choose(a, {kIdxPixels, kIdxObjId, kIdxObjCount});
         EXPECT_EQ(a.column(kIdxObjId)->text(), "2");  // the suggested columns follow on
         result = a.FullCount();
@@ -131,7 +132,7 @@ TEST_F(MeasureCommandsTest, FullCountWritesOneRowPerObjectAndLabelsThem) {
     ASSERT_NE(frame->worksheetWindow(), nullptr);
 
     // A second count starts below the rows already there.
-    RunAuto([&](AutoMeasureDialog& a) { EXPECT_EQ(a.FullCount(), 0); });
+    RunAuto([&](MeasureSetupDialog& a) { EXPECT_EQ(a.FullCount(), 0); });
     EXPECT_EQ(Cell(4, 0), 10);
     EXPECT_EQ(Cell(7, 1), 8);
 }
@@ -141,28 +142,28 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
     ASSERT_NE(w, nullptr);
     struct Case {
         const char* name;
-        std::function<void(AutoMeasureDialog&)> prepare;
+        std::function<void(MeasureSetupDialog&)> prepare;
         int result;
         std::vector<int> shown;
     };
     const std::vector<Case> cases = {
-        {"no object measure", [](AutoMeasureDialog& a) { Choose(a, {}); }, 18160, {18160}},
+        {"no object measure", [](MeasureSetupDialog& a) { Choose(a, {}); }, 18160, {18160}},
         {"missing source overlay",
-         [](AutoMeasureDialog& a) {
+         [](MeasureSetupDialog& a) {
              Choose(a, {kIdxArea});
              a.sourceList()->setCurrentIndex(1);
          },
          19030,
          {19030}},
         {"same first column",
-         [](AutoMeasureDialog& a) {
+         [](MeasureSetupDialog& a) {
              Choose(a, {kIdxArea, kIdxPerim});
              a.column(kIdxPerim)->setText("1");
          },
          kCancelled,
          {22672}},
         {"overlapping ranges",
-         [](AutoMeasureDialog& a) {
+         [](MeasureSetupDialog& a) {
              Choose(a, {kIdxCmBin, kIdxArea});
              a.column(kIdxCmBin)->setText("3");
              a.column(kIdxArea)->setText("4");
@@ -173,7 +174,7 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
     for (const Case& c : cases) {
         prompter.Clear();
         int result = -1;
-        RunAuto([&](AutoMeasureDialog& a) {
+        RunAuto([&](MeasureSetupDialog& a) {
             c.prepare(a);
             result = a.FullCount();
             EXPECT_FALSE(a.cancelButton()->isHidden()) << c.name;
@@ -187,7 +188,7 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
     prompter.Clear();
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     int result = -1;
-    RunAuto([&](AutoMeasureDialog& a) {
+    RunAuto([&](MeasureSetupDialog& a) {
         EXPECT_EQ(a.sourceList()->currentIndex(), 1);  // the last choice is kept
         a.sourceList()->setCurrentIndex(0);
         Choose(a, {kIdxArea});
@@ -203,7 +204,7 @@ TEST_F(MeasureCommandsTest, FastCountWritesTheNumberIntoTheObjCountColumn) {
     ASSERT_NE(OpenWithObjects(), nullptr);
     worksheet->sheet().PutWorksheetValue(0, 32, 99.0);
     int result = -1;
-    RunAuto([&](AutoMeasureDialog& a) {
+    RunAuto([&](MeasureSetupDialog& a) {
         // Obj Count need not be selected: its assigned column (33) receives the count.
         Choose(a, {kIdxArea});
         result = a.FastCount();
@@ -220,12 +221,12 @@ TEST_F(MeasureCommandsTest, FillHolesFillsTheRingAndCancelLeavesThePlane) {
 
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     int result = -1;
-    RunAuto([&](AutoMeasureDialog& a) { result = a.FillHoles(); });
+    RunAuto([&](MeasureSetupDialog& a) { result = a.FillHoles(); });
     EXPECT_EQ(result, kCancelled);
     EXPECT_EQ(RowsOfPlane(w->record().planes[0].hdib), before);
 
     dialogs.makeProgress = [] { return std::make_unique<NullProgress>(); };
-    RunAuto([&](AutoMeasureDialog& a) {
+    RunAuto([&](MeasureSetupDialog& a) {
         result = a.FillHoles();
         EXPECT_TRUE(a.cancelButton()->isHidden());
     });
@@ -240,7 +241,7 @@ TEST_F(MeasureCommandsTest, OverlayQuestionKeepsTheDialogOpen) {
     ASSERT_NE(OpenWithObjects(), nullptr);
     prompter.Push(IDCANCEL);
     int result = -1;
-    RunAuto([&](AutoMeasureDialog& a) {
+    RunAuto([&](MeasureSetupDialog& a) {
         Choose(a, {kIdxArea});
         a.drawNumbers()->setChecked(true);
         a.numberList()->setCurrentIndex(0);  // the same overlay as the source
@@ -296,7 +297,7 @@ TEST_F(SpatialCalibrationTest, ThreePointsCalibrateTheImageAndItsMeasurements) {
     EXPECT_TRUE(prompter.ids().empty());
 
     // The count's areas and column titles follow the calibration: the 3 × 3 square is 2.25.
-    RunAuto([](AutoMeasureDialog& a) {
+    RunAuto([](MeasureSetupDialog& a) {
         Choose(a, {kIdxArea});
         EXPECT_EQ(a.FullCount(), 0);
     });
@@ -613,6 +614,95 @@ TEST_F(ClassifyTest, BadFieldsAndCells) {
         EXPECT_EQ(closed, c.closes) << c.name;
         EXPECT_EQ(worksheet->sheet().ColumnUsedRows(25), 0) << c.name;
     }
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+// ---- Manual and flood setup ----
+
+namespace orvel::test {
+namespace {
+
+class SetupDialogsTest : public MeasureCommandsTest {
+  protected:
+    void RunSetup(int id, const std::function<void(MeasureSetupDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* a = qobject_cast<MeasureSetupDialog*>(&d);
+            EXPECT_NE(a, nullptr);
+            if (!a) return int(QDialog::Rejected);
+            script(*a);
+            return a->result();
+        };
+        frame->Command(id, true);
+    }
+    MeasureSet& Set() { return MeasureStateOf(*frame).set(); }
+};
+
+TEST_F(SetupDialogsTest, ManualSetupColumnsLineWidthAndTally) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    Set().tally = 7;
+    RunSetup(cmd::ManualSetup, [](MeasureSetupDialog& d) {
+        EXPECT_EQ(d.objectName(), "MeasListMan");
+        EXPECT_EQ(d.check(kIdxObjId), nullptr);  // only in the automatic dialog
+        d.ClearAll();
+        d.SelectAll();  // the catalogue's own columns
+        EXPECT_EQ(d.column(kIdxXY)->text(), "2");
+        EXPECT_EQ(d.column(kIdxSlope)->text(), "4");
+        EXPECT_EQ(d.column(kIdxCmGray)->text(), "18");
+        EXPECT_EQ(d.column(kIdxMinEnds)->text(), "28");
+        d.ResetTally();
+        d.lineWidth()->setText("4");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.lineWidth()->setText("3");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22807});
+    EXPECT_EQ(Set().tally, 0);
+    EXPECT_EQ(table.LineIntenWidth(), 3);
+    EXPECT_TRUE(Set().entries[kIdxLineInten].selected);
+    // The automatic dialog shows the same record.
+    RunSetup(cmd::AutoMeasure, [](MeasureSetupDialog& d) {
+        EXPECT_TRUE(d.check(kIdxArea)->isChecked());
+        EXPECT_EQ(d.column(kIdxArea)->text(), "10");
+        d.reject();
+    });
+}
+
+TEST_F(SetupDialogsTest, FloodSetupThresholdAndColumnTakeover) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    // Angle (a manual measure) in column 5, then Area is given column 5 in the flood dialog.
+    RunSetup(cmd::ManualSetup, [](MeasureSetupDialog& d) {
+        d.ClearAll();
+        d.check(kIdxAngle)->setChecked(true);
+        d.column(kIdxAngle)->setText("5");
+        d.accept();
+    });
+    ASSERT_TRUE(Set().entries[kIdxAngle].selected);
+    RunSetup(cmd::FloodSetup, [](MeasureSetupDialog& d) {
+        EXPECT_EQ(d.check(kIdxAngle), nullptr);
+        d.column(kIdxArea)->setText("5");
+        EXPECT_TRUE(d.check(kIdxArea)->isChecked());
+        d.manualThreshold()->setChecked(true);
+        d.level()->setText("300");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.range()->setText("30");
+        emit d.range()->textEdited("30");  // typing a range chooses Auto Threshold
+        EXPECT_TRUE(d.autoThreshold()->isChecked());
+        d.lighter()->setChecked(true);
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22675});
+    EXPECT_FALSE(Set().entries[kIdxAngle].selected);
+    EXPECT_TRUE(Set().entries[kIdxArea].selected);
+    EXPECT_EQ(Set().entries[kIdxArea].firstCol, 4);
+    EXPECT_EQ(Set().floodManual, 0);
+    EXPECT_EQ(Set().floodRange, 30);
+    EXPECT_EQ(Set().floodDarker, 0);
 }
 
 }  // namespace

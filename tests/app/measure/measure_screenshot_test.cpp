@@ -11,7 +11,7 @@
 
 #include "../shell_fixture.h"
 #include "base/settings.h"
-#include "measure/auto_measure_dialog.h"
+#include "measure/measure_setup_dialog.h"
 #include "overlay/threshold.h"
 #include "shell/commands.h"
 #include "shell/image_canvas.h"
@@ -41,7 +41,7 @@ TEST_F(MeasureScreenshot, AutomaticCountOfTheCellSample) {
 
     StartWorksheet(*frame, worksheet, false);
     dialogs.onDialog = [](QDialog& d) {
-        auto* a = qobject_cast<AutoMeasureDialog*>(&d);
+        auto* a = qobject_cast<MeasureSetupDialog*>(&d);
         if (!a) return int(QDialog::Rejected);
         a->ClearAll();
         for (int e : {kIdxObjId, kIdxArea, kIdxPerim, kIdxFeret, kIdxShapeFactor, kIdxCmBin})

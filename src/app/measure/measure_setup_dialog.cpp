@@ -1,4 +1,4 @@
-#include "measure/auto_measure_dialog.h"
+#include "measure/measure_setup_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -24,7 +26,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kAutoHelpContext = 58373;
 
 QComboBox* OverlayList(int current) {
     auto* box = new QComboBox;
@@ -36,19 +37,39 @@ QComboBox* OverlayList(int current) {
 
 }  // namespace
 
-AutoMeasureDialog::AutoMeasureDialog(FrameWindow& frame, ImageWindow& image, MeasureState& state,
-                                     QWidget* parent)
-    : QDialog(parent), frame_(frame), image_(image), state_(state) {
-    setObjectName("MeasListAuto");
-    setWindowTitle("Automatic Measurement");
-    const SetupFields f = InitSetupFields(state_.set(), kDlgAuto);
+int MeasureSetupDialog::HelpContext(int dialog) {
+    switch (dialog) {
+        case kDlgManual:
+            return 58369;
+        case kDlgFlood:
+            return 58370;
+        default:
+            return 58373;
+    }
+}
+
+MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, MeasureState& state,
+                                       int dialog, QWidget* parent)
+    : QDialog(parent), frame_(frame), image_(image), state_(state), dialog_(dialog) {
+    const bool automatic = dialog_ == kDlgAuto;
+    if (dialog_ == kDlgManual) {
+        setObjectName("MeasListMan");
+        setWindowTitle("Manual Measurement Setup");
+    } else if (dialog_ == kDlgFlood) {
+        setObjectName("MeasListFlood");
+        setWindowTitle("Flood Measurement Setup");
+    } else {
+        setObjectName("MeasListAuto");
+        setWindowTitle("Automatic Measurement");
+    }
+    const SetupFields f = InitSetupFields(state_.set(), dialog_);
     const Settings& s = state_.settings();
 
     auto* grid = new QGridLayout;
     const auto& cat = MeasureCatalogue();
     int row = 0;
     for (int i = 0; i < kMeasureCount; ++i) {
-        if (!(cat[i].dialogs & kDlgAuto)) continue;
+        if (!(cat[i].dialogs & dialog_)) continue;
         auto* box = new QCheckBox(QString::fromUtf8(cat[i].caption));
         auto* edit = new QLineEdit;
         edit->setMaximumWidth(60);
@@ -94,6 +115,55 @@ AutoMeasureDialog::AutoMeasureDialog(FrameWindow& frame, ImageWindow& image, Mea
     auto* overlayBox = new QGroupBox("Overlays");
     overlayBox->setLayout(overlays);
 
+    auto* left = new QVBoxLayout;
+    left->addWidget(measures);
+    left->addWidget(overlayBox);
+
+    if (dialog_ == kDlgManual) {
+        lineWidth_ = new QLineEdit(QString::number(s.LineIntenWidth()));
+        lineWidth_->setMaximumWidth(60);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel("Line Width:"));
+        row->addWidget(lineWidth_);
+        row->addStretch();
+        left->addLayout(row);
+    }
+    if (dialog_ == kDlgFlood) {
+        manualThreshold_ = new QRadioButton("Manual Threshold");
+        autoThreshold_ = new QRadioButton("Auto Threshold");
+        level_ = new QLineEdit(QString::fromStdString(f.floodLevel));
+        range_ = new QLineEdit(QString::fromStdString(f.floodRange));
+        darker_ = new QRadioButton("Darker");
+        lighter_ = new QRadioButton("Lighter");
+        (f.floodManual ? manualThreshold_ : autoThreshold_)->setChecked(true);
+        (f.floodDarker ? darker_ : lighter_)->setChecked(true);
+        auto* method = new QGridLayout;
+        method->addWidget(manualThreshold_, 0, 0);
+        method->addWidget(new QLabel("Level :"), 0, 1);
+        method->addWidget(level_, 0, 2);
+        method->addWidget(autoThreshold_, 1, 0);
+        method->addWidget(new QLabel("% Range :"), 1, 1);
+        method->addWidget(range_, 1, 2);
+        auto* methodGroup = new QButtonGroup(this);
+        methodGroup->addButton(manualThreshold_);
+        methodGroup->addButton(autoThreshold_);
+        auto* sideGroup = new QButtonGroup(this);
+        sideGroup->addButton(darker_);
+        sideGroup->addButton(lighter_);
+        auto* side = new QHBoxLayout;
+        side->addWidget(new QLabel("Objects are"));
+        side->addWidget(darker_);
+        side->addWidget(lighter_);
+        side->addWidget(new QLabel("than Image Background."));
+        method->addLayout(side, 2, 0, 1, 3);
+        auto* box = new QGroupBox("Threshold Method");
+        box->setLayout(method);
+        left->addWidget(box);
+        // Typing into a method's field chooses that method.
+        connect(level_, &QLineEdit::textEdited, this, [this] { manualThreshold_->setChecked(true); });
+        connect(range_, &QLineEdit::textEdited, this, [this] { autoThreshold_->setChecked(true); });
+    }
+
     auto* buttons = new QVBoxLayout;
     auto add = [&](const char* text, auto slot) {
         auto* b = new QPushButton(text);
@@ -102,32 +172,38 @@ AutoMeasureDialog::AutoMeasureDialog(FrameWindow& frame, ImageWindow& image, Mea
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    add("&Full Count", [this] { FullCount(); });
-    add("F&ast Count", [this] { FastCount(); });
-    add("Fill &Holes", [this] { FillHoles(); });
-    buttons->addSpacing(12);
+    if (automatic) {
+        add("&Full Count", [this] { FullCount(); });
+        add("F&ast Count", [this] { FastCount(); });
+        add("Fill &Holes", [this] { FillHoles(); });
+        buttons->addSpacing(12);
+    }
     add("Select &All", [this] { SelectAll(); });
     add("&Clear All", [this] { ClearAll(); });
+    if (dialog_ == kDlgManual) add("&Reset Tally", [this] { ResetTally(); });
     buttons->addSpacing(12);
-    add("Cl&ose", [this] { accept(); });
+    add(automatic ? "Cl&ose" : "OK", [this] { accept(); });
     cancel_ = add("Cancel", [this] { reject(); });
-    add("&Help", [this] { frame_.ShowHelp(kAutoHelpContext); });
+    add("&Help", [this] { frame_.ShowHelp(HelpContext(dialog_)); });
     buttons->addStretch();
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(measures);
-    left->addWidget(overlayBox);
     auto* top = new QHBoxLayout(this);
     top->addLayout(left);
     top->addLayout(buttons);
 }
 
-SetupFields AutoMeasureDialog::Fields() const {
-    SetupFields f = InitSetupFields(state_.set(), kDlgAuto);
+SetupFields MeasureSetupDialog::Fields() const {
+    SetupFields f = InitSetupFields(state_.set(), dialog_);
     for (int i = 0; i < kMeasureCount; ++i) {
         if (!checks_[i]) continue;
         f.checked[i] = checks_[i]->isChecked();
         f.column[i] = edits_[i]->text().trimmed().toStdString();
+    }
+    if (lineWidth_) f.lineWidth = lineWidth_->text().trimmed().toStdString();
+    if (level_) {
+        f.floodManual = manualThreshold_->isChecked() ? 1 : 0;
+        f.floodDarker = darker_->isChecked() ? 1 : 0;
+        f.floodLevel = level_->text().trimmed().toStdString();
+        f.floodRange = range_->text().trimmed().toStdString();
     }
     f.sourceOverlay = source_->currentIndex();
     f.labelingOverlay = numbers_->currentIndex();
@@ -137,7 +213,7 @@ SetupFields AutoMeasureDialog::Fields() const {
     return f;
 }
 
-void AutoMeasureDialog::ShowColumns(const SetupFields& f) {
+void MeasureSetupDialog::ShowColumns(const SetupFields& f) {
     for (int i = 0; i < kMeasureCount; ++i) {
         if (!checks_[i]) continue;
         const QSignalBlocker b1(checks_[i]);
@@ -147,19 +223,24 @@ void AutoMeasureDialog::ShowColumns(const SetupFields& f) {
     }
 }
 
-void AutoMeasureDialog::SelectAll() {
+void MeasureSetupDialog::ResetTally() {
+    // At once: Cancel does not bring the old count back.
+    state_.set().tally = 0;
+}
+
+void MeasureSetupDialog::SelectAll() {
     SetupFields f = Fields();
     orvel::SelectAll(f, state_.sheet().columnCount());
     ShowColumns(f);
 }
 
-void AutoMeasureDialog::ClearAll() {
+void MeasureSetupDialog::ClearAll() {
     SetupFields f = Fields();
     orvel::ClearAll(f);
     ShowColumns(f);
 }
 
-bool AutoMeasureDialog::Validate(bool full) {
+bool MeasureSetupDialog::Validate(bool full) {
     const SetupFields f = Fields();
     Prompter& prompter = frame_.prompter();
     const SetupCheck c =
@@ -178,7 +259,7 @@ bool AutoMeasureDialog::Validate(bool full) {
     return false;
 }
 
-void AutoMeasureDialog::Store(bool columns) {
+void MeasureSetupDialog::Store(bool columns) {
     const SetupFields f = Fields();
     if (columns) StoreSetup(state_.set(), f);
     Settings& s = state_.settings();
@@ -187,10 +268,12 @@ void AutoMeasureDialog::Store(bool columns) {
     s.SetMajMinLabelOverlay(f.axisOverlay);
     s.SetDrawObjNumbers(f.drawObjNumbers ? 1 : 0);
     s.SetDrawMajMinAxes(f.drawMajMinAxes ? 1 : 0);
+    if (columns && lineWidth_ && state_.set().entries[kIdxLineInten].selected)
+        s.SetLineIntenWidth(lineWidth_->text().trimmed().toInt());
     state_.SetupChanged(image_.record().calibration);
 }
 
-int AutoMeasureDialog::FullCount() {
+int MeasureSetupDialog::FullCount() {
     if (!Validate(true)) return kCancelled;
     Store(true);
     state_.EnsureWorksheet(&image_);
@@ -211,7 +294,7 @@ int AutoMeasureDialog::FullCount() {
     return st.id();
 }
 
-int AutoMeasureDialog::FastCount() {
+int MeasureSetupDialog::FastCount() {
     if (!Validate(true)) return kCancelled;
     Store(true);
     state_.EnsureWorksheet(&image_);
@@ -226,7 +309,7 @@ int AutoMeasureDialog::FastCount() {
     return st.id();
 }
 
-int AutoMeasureDialog::FillHoles() {
+int MeasureSetupDialog::FillHoles() {
     if (!Validate(false)) return kCancelled;
     // Only the overlay choices: the columns may still be mid-edit and are checked on Close.
     Store(false);
@@ -243,7 +326,7 @@ int AutoMeasureDialog::FillHoles() {
     return st.id();
 }
 
-void AutoMeasureDialog::accept() {
+void MeasureSetupDialog::accept() {
     if (!Validate(true)) return;
     Store(true);
     QDialog::accept();
