@@ -1,5 +1,7 @@
 #include "measure/measure_commands.h"
 
+#include <QTimer>
+
 #include "base/messages.h"
 #include "base/prompter.h"
 #include "image/dib.h"
@@ -23,7 +25,9 @@ constexpr int kClassifyHelpContext = 51212;
 
 void RegisterMeasureCommands(FrameWindow& frame) {
     FrameWindow* f = &frame;
-    MeasureStateOf(frame);
+    MeasureState& state = MeasureStateOf(frame);
+    // The frame is made before the worksheet is connected to it; bind once the program runs.
+    QTimer::singleShot(0, &state, [&state] { state.Bind(); });
     // The three setup dialogs share one measurement record. The manual and flood setups do
     // not switch the mouse mode: those modes come with the measuring mouse tasks.
     const std::pair<int, int> setups[] = {

@@ -282,6 +282,7 @@ int MeasureSetupDialog::FullCount() {
                                        state_.options(), frame_.prompter(), *progress);
     progress.reset();
     image_.view()->OverlaysChanged();
+    state_.ScrollToMeasureRow();
     if (st.ok()) {
         frame_.SetStatusText(QString::fromStdString(MessageText(18012)));
         // The worksheet and the overlays have changed; only Close remains.
@@ -302,6 +303,7 @@ int MeasureSetupDialog::FastCount() {
     const Status st = orvel::FastCount(image_.record(), state_.set(), state_.sheet(),
                                        state_.options(), frame_.prompter(), *progress);
     progress.reset();
+    state_.ScrollToMeasureRow();
     if (!st.ok()) {
         ReportStatus(frame_.prompter(), st);
         if (st.id() == 19030) source_->setFocus();

@@ -1,6 +1,8 @@
 #include "measure/measure_state.h"
 
 #include <QMdiArea>
+#include <QTableView>
+#include <algorithm>
 
 #include "base/messages.h"
 #include "shell/frame_window.h"
@@ -71,15 +73,36 @@ void MeasureState::SetupChanged(const Calibration& cal) {
     } else {
         MessageBoxById(frame_.prompter(), 22762, MB_OK);
     }
-    if (WorksheetController* c = frame_.worksheetController) {
-        // Reinstalling the footer function makes the views ask for the footers again.
-        MeasureState* self = this;
-        c->setFooterFunc([self](int column) -> std::optional<std::string> {
-            const int id = ColumnFooterId(self->set_, column);
-            if (id == 0) return std::nullopt;
-            return MessageText(id);
-        });
-    }
+    InstallFooters();
+}
+
+void MeasureState::InstallFooters() {
+    WorksheetController* c = frame_.worksheetController;
+    if (!c) return;
+    // Reinstalling the footer function makes the views ask for the footers again.
+    MeasureState* self = this;
+    c->setFooterFunc([self](int column) -> std::optional<std::string> {
+        const int id = ColumnFooterId(self->set_, column);
+        if (id == 0) return std::nullopt;
+        return MessageText(id);
+    });
+}
+
+void MeasureState::Bind() {
+    if (!frame_.worksheetController) return;
+    set();
+    InstallFooters();
+}
+
+void MeasureState::ScrollToMeasureRow() {
+    WorksheetController* c = frame_.worksheetController;
+    if (!c || !c->worksheetWindow()) return;
+    QTableView* view = c->worksheetWindow()->view();
+    QAbstractItemModel* model = view->model();
+    if (!model || model->rowCount() == 0) return;
+    const int row = std::min(set_.curRow, model->rowCount() - 1);
+    const int column = std::max(0, view->columnAt(0));
+    view->scrollTo(model->index(row, column), QAbstractItemView::EnsureVisible);
 }
 
 MeasureState& MeasureStateOf(FrameWindow& frame) {

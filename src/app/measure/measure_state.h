@@ -43,10 +43,17 @@ class MeasureState : public QObject {
     /// After a change of the selection or of a calibration: the column titles from `cal`,
     /// the footers, and the "MeasurementAssignments" text.
     void SetupChanged(const Calibration& cal);
+    /// Brings the worksheet view to the next measurement row (it becomes the last row shown
+    /// when it is out of view); nothing without a worksheet window.
+    void ScrollToMeasureRow();
+    /// Once the worksheet is connected: reads the assignments and installs the footers.
+    void Bind();
 
     IntensityDialogState intensity;
 
   private:
+    void InstallFooters();
+
     FrameWindow& frame_;
     MeasureSet set_ = DefaultMeasureSet();
     bool assignmentsRead_ = false;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "../../core/measure/measure_fixtures.h"
+#include "base/messages.h"
 #include "base/settings.h"
 #include "measure/measure_setup_dialog.h"
 #include "measure/calibration_dialogs.h"
@@ -130,6 +131,10 @@ TEST_F(MeasureCommandsTest, FullCountWritesOneRowPerObjectAndLabelsThem) {
         for (int x = 0; x < p.width; ++x) set += p.get(x, y) ? 1 : 0;
     EXPECT_GT(set, 0);
     ASSERT_NE(frame->worksheetWindow(), nullptr);
+    // Each measure names its first column in the footer.
+    EXPECT_EQ(worksheet->model().footer(0), QString::fromStdString(MessageText(22585)));
+    EXPECT_EQ(worksheet->model().footer(1), QString::fromStdString(MessageText(22594)));
+    EXPECT_TRUE(worksheet->model().footer(3).isEmpty());
 
     // A second count starts below the rows already there.
     RunAuto([&](MeasureSetupDialog& a) { EXPECT_EQ(a.FullCount(), 0); });
