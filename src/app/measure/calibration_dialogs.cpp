@@ -28,7 +28,9 @@ constexpr int kIntensityHelpContext = 58377;
 constexpr int kUnitChars = 18;
 constexpr int kIntensityUnitChars = 17;
 
-QString Fixed(double v) { return QString::asprintf("%.3f", v); }
+QString Fixed(double v) {
+    return QString::asprintf("%.3f", v);
+}
 
 bool ReadDouble(const QLineEdit* e, double* out) {
     bool ok = false;
@@ -67,7 +69,10 @@ void Refuse(Prompter& prompter, int id, QLineEdit* field) {
 
 SpatialCalibrationDialog::SpatialCalibrationDialog(FrameWindow& frame, ImageWindow& image,
                                                    MeasureState& state, QWidget* parent)
-    : QDialog(parent), frame_(frame), image_(image), state_(state),
+    : QDialog(parent),
+      frame_(frame),
+      image_(image),
+      state_(state),
       cal_(image.record().calibration) {
     setObjectName("CALIB_MORPH");
     setWindowTitle("Spatial Calibration");
@@ -172,13 +177,17 @@ SpatialCalibrationDialog::SpatialCalibrationDialog(FrameWindow& frame, ImageWind
     connect(modes_, &QButtonGroup::idClicked, this, [this](int) { UpdateAspect(); });
 }
 
-int SpatialCalibrationDialog::mode() const { return modes_->checkedId(); }
+int SpatialCalibrationDialog::mode() const {
+    return modes_->checkedId();
+}
 
 void SpatialCalibrationDialog::SetMode(int mode) {
     if (QAbstractButton* b = modes_->button(mode)) b->setChecked(true);
 }
 
-QString SpatialCalibrationDialog::aspectText() const { return aspect_->text(); }
+QString SpatialCalibrationDialog::aspectText() const {
+    return aspect_->text();
+}
 
 void SpatialCalibrationDialog::Edited(int mode) {
     SetMode(mode);
@@ -275,10 +284,9 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
     kinds_ = new QButtonGroup(this);
     auto* kindBox = new QGroupBox("Calibration");
     auto* kindLayout = new QVBoxLayout(kindBox);
-    const std::pair<int, const char*> kinds[] = {
-        {128, "&No Calibration (Pixel values)"},
-        {129, "&2 Points - Linear Remapping"},
-        {130, "&Multiple Points, Piecewise Linear"}};
+    const std::pair<int, const char*> kinds[] = {{128, "&No Calibration (Pixel values)"},
+                                                 {129, "&2 Points - Linear Remapping"},
+                                                 {130, "&Multiple Points, Piecewise Linear"}};
     for (const auto& [id, text] : kinds) {
         auto* b = new QRadioButton(text);
         kinds_->addButton(b, id);
@@ -336,7 +344,9 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
         connect(e, &QLineEdit::textEdited, this, [this] { SetKind(130); });
 }
 
-int IntensityCalibrationDialog::kind() const { return kinds_->checkedId(); }
+int IntensityCalibrationDialog::kind() const {
+    return kinds_->checkedId();
+}
 
 void IntensityCalibrationDialog::SetKind(int kind) {
     if (QAbstractButton* b = kinds_->button(kind)) b->setChecked(true);

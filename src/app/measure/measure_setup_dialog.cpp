@@ -1,5 +1,6 @@
 #include "measure/measure_setup_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -26,11 +26,10 @@ namespace orvel {
 
 namespace {
 
-
 QComboBox* OverlayList(int current) {
     auto* box = new QComboBox;
-    box->addItems({"Overlay 1 (Red)", "Overlay 2 (Green)", "Overlay 3 (Blue)",
-                   "Overlay 4 (Yellow)"});
+    box->addItems(
+        {"Overlay 1 (Red)", "Overlay 2 (Green)", "Overlay 3 (Blue)", "Overlay 4 (Yellow)"});
     box->setCurrentIndex(current);
     return box;
 }
@@ -160,7 +159,8 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
         box->setLayout(method);
         left->addWidget(box);
         // Typing into a method's field chooses that method.
-        connect(level_, &QLineEdit::textEdited, this, [this] { manualThreshold_->setChecked(true); });
+        connect(level_, &QLineEdit::textEdited, this,
+                [this] { manualThreshold_->setChecked(true); });
         connect(range_, &QLineEdit::textEdited, this, [this] { autoThreshold_->setChecked(true); });
     }
 
@@ -243,10 +243,9 @@ void MeasureSetupDialog::ClearAll() {
 bool MeasureSetupDialog::Validate(bool full) {
     const SetupFields f = Fields();
     Prompter& prompter = frame_.prompter();
-    const SetupCheck c =
-        full ? ValidateSetup(f, prompter, frame_.settings().noviceWarnings,
-                             state_.sheet().columnCount())
-             : ValidateOverlayChoices(f, prompter);
+    const SetupCheck c = full ? ValidateSetup(f, prompter, frame_.settings().noviceWarnings,
+                                              state_.sheet().columnCount())
+                              : ValidateOverlayChoices(f, prompter);
     if (c.status.ok()) return true;
     // A question answered No has been seen already; only failures are reported.
     if (c.status.id() != kCancelled) ReportStatus(prompter, c.status);

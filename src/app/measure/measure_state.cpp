@@ -92,6 +92,11 @@ void MeasureState::Bind() {
     if (!frame_.worksheetController) return;
     set();
     InstallFooters();
+    // The column titles carry the units of the image being measured.
+    connect(frame_.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (!IsImageWindow(w)) return;
+        SetWorksheetTitles(set_, static_cast<ImageWindow*>(w)->record().calibration, sheet());
+    });
 }
 
 void MeasureState::ScrollToMeasureRow() {

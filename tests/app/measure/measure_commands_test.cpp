@@ -7,20 +7,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
 
 #include "../../core/measure/measure_fixtures.h"
+#include "../shell_fixture.h"
 #include "base/messages.h"
 #include "base/settings.h"
-#include "measure/measure_setup_dialog.h"
 #include "measure/calibration_dialogs.h"
 #include "measure/classify_dialog.h"
+#include "measure/measure_setup_dialog.h"
 #include "measure/measure_state.h"
 #include "shell/commands.h"
 #include "shell/worksheet_link.h"
-#include "../shell_fixture.h"
 #include "worksheet/worksheet_controller.h"
 
 namespace orvel::test {
@@ -308,6 +309,14 @@ TEST_F(SpatialCalibrationTest, ThreePointsCalibrateTheImageAndItsMeasurements) {
     });
     EXPECT_DOUBLE_EQ(Cell(2, 0), 2.25);
     EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "(mm2)");
+
+    // The titles follow the active image.
+    ImageWindow* other = OpenRamp("other.bmp", 20, 20);
+    ASSERT_NE(other, nullptr);
+    frame->mdiArea()->setActiveSubWindow(other);
+    EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "");
+    frame->mdiArea()->setActiveSubWindow(w);
+    EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "(mm2)");
 }
 
 TEST_F(SpatialCalibrationTest, BadFieldsKeepTheDialogOpenAndTheCalibration) {
@@ -326,8 +335,8 @@ TEST_F(SpatialCalibrationTest, BadFieldsKeepTheDialogOpenAndTheCalibration) {
              TypePoints(s, {0, 0, 10, 10, 20, 20}, {0, 0, 1, 1, 2, 2});
          },
          22656},
-        {"pixel not an integer",
-         [](SpatialCalibrationDialog& s) { s.pixelX[1]->setText("1.5"); }, 22652},
+        {"pixel not an integer", [](SpatialCalibrationDialog& s) { s.pixelX[1]->setText("1.5"); },
+         22652},
         {"coordinate not a number", [](SpatialCalibrationDialog& s) { s.calY[2]->setText("z"); },
          22653},
         {"two points, no new distance",
@@ -602,8 +611,7 @@ TEST_F(ClassifyTest, BadFieldsAndCells) {
         {"row not a number", [](ClassifyDialog& c) { c.trainStart[1]->setText("b"); }, 19025,
          false},
         {"results column", [](ClassifyDialog& c) { c.results->setText("0"); }, 20045, false},
-        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); }, 19026,
-         false},
+        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); }, 19026, false},
     };
     for (const Case& c : cases) {
         prompter.Clear();
