@@ -51,6 +51,7 @@ bool ReadInt16(const QLineEdit* e, int16_t* out) {
 
 QLineEdit* Field(const QString& text = {}) {
     auto* e = new QLineEdit(text);
+    e->setMinimumWidth(80);
     e->setMaximumWidth(110);
     return e;
 }
