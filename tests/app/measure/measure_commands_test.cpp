@@ -243,6 +243,23 @@ TEST_F(MeasureCommandsTest, FillHolesFillsTheRingAndCancelLeavesThePlane) {
     EXPECT_TRUE(w->HasChanges());
 }
 
+TEST_F(MeasureCommandsTest, CancelStoresNothing) {
+    ASSERT_NE(OpenWithObjects(), nullptr);
+    const MeasureSet before = MeasureStateOf(*frame).set();
+    RunAuto([](MeasureSetupDialog& a) {
+        a.SelectAll();
+        a.sourceList()->setCurrentIndex(3);
+        a.reject();
+    });
+    const MeasureSet& after = MeasureStateOf(*frame).set();
+    for (int i = 0; i < kMeasureCount; ++i) {
+        EXPECT_EQ(after.entries[i].selected, before.entries[i].selected) << i;
+        EXPECT_EQ(after.entries[i].firstCol, before.entries[i].firstCol) << i;
+    }
+    EXPECT_EQ(table.SourceOverlay(), 0);
+    EXPECT_EQ(table.MeasurementAssignments(), "");
+}
+
 TEST_F(MeasureCommandsTest, OverlayQuestionKeepsTheDialogOpen) {
     ASSERT_NE(OpenWithObjects(), nullptr);
     prompter.Push(IDCANCEL);
