@@ -16,6 +16,7 @@ void ConnectWorksheet(FrameWindow& frame, WorksheetController& ws, const Setting
     WorksheetController* w = &ws;
     const Settings* s = &settings;
     frame.worksheetController = w;
+    QObject::connect(&ws, &QObject::destroyed, &frame, [f] { f->worksheetController = nullptr; });
     // The preference dialogs change the table; the frame reads its part again.
     auto preferences = [f, w, s](int kind) {
         if (w->ShowPreferences(kind, f)) {
