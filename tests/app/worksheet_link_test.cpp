@@ -33,7 +33,7 @@ TEST_F(WorksheetLinkTest, DataCommandsFollowTheWorksheet) {
     ASSERT_NE(frame->worksheetWindow(), nullptr);
     for (int id : {7001, 7002, 7006, 7007, 2002, 2003, 2004, 2005})
         EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
-    EXPECT_FALSE(frame->action(7005)->isEnabled());  // classification is not built yet
+    EXPECT_TRUE(frame->action(7005)->isEnabled());  // classification
     frame->Command(7001);
     EXPECT_TRUE(frame->action(7001)->isChecked());
     frame->Command(7001);

@@ -25,6 +25,7 @@ class HelpWindow;
 class ImageWindow;
 class StatusLine;
 class ToolPanes;
+class WorksheetController;
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
@@ -87,6 +88,9 @@ class FrameWindow : public QMainWindow {
     /// The worksheet child, once the worksheet exists.
     void SetWorksheetWindow(QMdiSubWindow* window);
     QMdiSubWindow* worksheetWindow() const { return worksheet_; }
+    /// The data worksheet once it is connected: the sheet measurements write into and the
+    /// settings table the measuring commands read (null before).
+    WorksheetController* worksheetController = nullptr;
     /// Free memory for the start-up note (the system's by default).
     std::function<int64_t()> availableMemory;
     /// Asked on Exit before the image windows; false stops the close.

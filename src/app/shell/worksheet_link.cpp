@@ -15,6 +15,8 @@ void ConnectWorksheet(FrameWindow& frame, WorksheetController& ws, const Setting
     FrameWindow* f = &frame;
     WorksheetController* w = &ws;
     const Settings* s = &settings;
+    frame.worksheetController = w;
+    QObject::connect(&ws, &QObject::destroyed, &frame, [f] { f->worksheetController = nullptr; });
     // The preference dialogs change the table; the frame reads its part again.
     auto preferences = [f, w, s](int kind) {
         if (w->ShowPreferences(kind, f)) {

@@ -41,6 +41,8 @@ class WorksheetController : public QObject {
     WorksheetDocument& document() { return doc_; }
     /// The sheet, for every part of the program that writes measurements.
     Worksheet& sheet() { return doc_.sheet; }
+    /// The settings table the preference dialogs change (measuring commands read it too).
+    Settings& settings() { return settings_; }
     WorksheetModel& model() { return *model_; }
     /// How file names are asked (a file dialog unless replaced, e.g. by tests).
     void setFileNameAsker(AskFileName ask) { ask_ = std::move(ask); }

@@ -1,0 +1,432 @@
+#include "measure/calibration_dialogs.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "base/messages.h"
+#include "base/prompter.h"
+#include "measure/intensity_calibration.h"
+#include "measure/measure_state.h"
+#include "shell/frame_window.h"
+#include "shell/image_window.h"
+#include "worksheet/worksheet_ops.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kSpatialHelpContext = 58376;
+constexpr int kIntensityHelpContext = 58377;
+constexpr int kUnitChars = 18;
+constexpr int kIntensityUnitChars = 17;
+
+QString Fixed(double v) {
+    return QString::asprintf("%.3f", v);
+}
+
+bool ReadDouble(const QLineEdit* e, double* out) {
+    bool ok = false;
+    const double v = e->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool ReadInt16(const QLineEdit* e, int16_t* out) {
+    bool ok = false;
+    const int v = e->text().trimmed().toInt(&ok);
+    if (!ok || v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
+        return false;
+    *out = static_cast<int16_t>(v);
+    return true;
+}
+
+QLineEdit* Field(const QString& text = {}) {
+    auto* e = new QLineEdit(text);
+    e->setMinimumWidth(80);
+    e->setMaximumWidth(110);
+    return e;
+}
+
+void Refuse(Prompter& prompter, int id, QLineEdit* field) {
+    MessageBoxById(prompter, id, MB_OK | MB_ICONWARNING);
+    if (field) {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
+}  // namespace
+
+// ---- Spatial calibration ----
+
+SpatialCalibrationDialog::SpatialCalibrationDialog(FrameWindow& frame, ImageWindow& image,
+                                                   MeasureState& state, QWidget* parent)
+    : QDialog(parent),
+      frame_(frame),
+      image_(image),
+      state_(state),
+      cal_(image.record().calibration) {
+    setObjectName("CALIB_MORPH");
+    setWindowTitle("Spatial Calibration");
+
+    modes_ = new QButtonGroup(this);
+    auto* modeBox = new QGroupBox("Calibration Mode");
+    auto* modeLayout = new QVBoxLayout(modeBox);
+    const std::pair<int, const char*> modes[] = {
+        {kCalRaw, "&Raw Pixel Coordinates"},
+        {kCalOnePoint, "&1 Point - Translation of Current Calibration"},
+        {kCalTwoPoints, "&2 Point - Rescaling of Current Calibration"},
+        {kCalThreePoints, "&3 Point - Calibration"}};
+    for (const auto& [id, text] : modes) {
+        auto* b = new QRadioButton(text);
+        modes_->addButton(b, id);
+        modeLayout->addWidget(b);
+    }
+    aspect_ = new QLabel;
+    modeLayout->addWidget(aspect_);
+
+    // One point: the old calibrated coordinates of the point and the wanted ones.
+    double ox = 0, oy = 0;
+    CalibratePoint(cal_, cal_.pixel[0][0].x, cal_.pixel[0][0].y, &ox, &oy);
+    oldX = Field(Fixed(ox));
+    oldY = Field(Fixed(oy));
+    newX = Field(Fixed(cal_.calibrated[0][0].x));
+    newY = Field(Fixed(cal_.calibrated[0][0].y));
+    auto* one = new QGroupBox("1 Point");
+    auto* oneLayout = new QGridLayout(one);
+    oneLayout->addWidget(new QLabel("Old Point X, Y:"), 0, 0);
+    oneLayout->addWidget(oldX, 0, 1);
+    oneLayout->addWidget(oldY, 0, 2);
+    oneLayout->addWidget(new QLabel("New Coord. X, Y:"), 1, 0);
+    oneLayout->addWidget(newX, 1, 1);
+    oneLayout->addWidget(newY, 1, 2);
+
+    const double dist = CalibratedDistance(cal_, cal_.pixel[0][1], cal_.pixel[1][1]);
+    oldDistance = Field(Fixed(dist));
+    newDistance = Field(Fixed(dist));
+    auto* two = new QGroupBox("2 Points");
+    auto* twoLayout = new QGridLayout(two);
+    twoLayout->addWidget(new QLabel("Old Distance:"), 0, 0);
+    twoLayout->addWidget(oldDistance, 0, 1);
+    twoLayout->addWidget(new QLabel("New Distance:"), 1, 0);
+    twoLayout->addWidget(newDistance, 1, 1);
+
+    auto* three = new QGroupBox("3 Points");
+    auto* threeLayout = new QGridLayout(three);
+    threeLayout->addWidget(new QLabel("Uncalibrated x, y"), 0, 1, 1, 2);
+    threeLayout->addWidget(new QLabel("Calibrated X, Y"), 0, 3, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        pixelX[i] = Field(QString::number(cal_.pixel[i][2].x));
+        pixelY[i] = Field(QString::number(cal_.pixel[i][2].y));
+        calX[i] = Field(Fixed(cal_.calibrated[i][2].x));
+        calY[i] = Field(Fixed(cal_.calibrated[i][2].y));
+        threeLayout->addWidget(new QLabel(QString("Point %1:").arg(i + 1)), i + 1, 0);
+        threeLayout->addWidget(pixelX[i], i + 1, 1);
+        threeLayout->addWidget(pixelY[i], i + 1, 2);
+        threeLayout->addWidget(calX[i], i + 1, 3);
+        threeLayout->addWidget(calY[i], i + 1, 4);
+    }
+
+    lengthUnit = Field(QString::fromStdString(cal_.lengthUnit));
+    areaUnit = Field(QString::fromStdString(cal_.areaUnit));
+    lengthUnit->setMaxLength(kUnitChars);
+    areaUnit->setMaxLength(kUnitChars);
+    auto* units = new QGroupBox("Units");
+    auto* unitLayout = new QGridLayout(units);
+    unitLayout->addWidget(new QLabel("X,Y and Distance Units:"), 0, 0);
+    unitLayout->addWidget(lengthUnit, 0, 1);
+    unitLayout->addWidget(new QLabel("Area Units:"), 1, 0);
+    unitLayout->addWidget(areaUnit, 1, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { frame_.ShowHelp(kSpatialHelpContext); });
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(modeBox, 0, 0);
+    layout->addWidget(one, 0, 1);
+    layout->addWidget(two, 1, 0);
+    layout->addWidget(units, 1, 1);
+    layout->addWidget(three, 2, 0, 1, 2);
+    layout->addWidget(buttons, 3, 0, 1, 2);
+
+    SetMode(cal_.mode >= kCalRaw && cal_.mode <= kCalThreePoints ? int(cal_.mode) : int(kCalRaw));
+    aspect_->setText("Aspect Ratio: " + QString::asprintf("%-9.3f", cal_.spatialOn
+                                                                        ? cal_.aspect[1]
+                                                                        : kDefaultAspectRatio)
+                                            .trimmed());
+    // Editing a group's field chooses its mode.
+    for (QLineEdit* e : {oldX, oldY, newX, newY})
+        connect(e, &QLineEdit::textEdited, this, [this] { Edited(kCalOnePoint); });
+    for (QLineEdit* e : {oldDistance, newDistance})
+        connect(e, &QLineEdit::textEdited, this, [this] { Edited(kCalTwoPoints); });
+    for (int i = 0; i < 3; ++i)
+        for (QLineEdit* e : {pixelX[i], pixelY[i], calX[i], calY[i]})
+            connect(e, &QLineEdit::textEdited, this, [this] { Edited(kCalThreePoints); });
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int) { UpdateAspect(); });
+}
+
+int SpatialCalibrationDialog::mode() const {
+    return modes_->checkedId();
+}
+
+void SpatialCalibrationDialog::SetMode(int mode) {
+    if (QAbstractButton* b = modes_->button(mode)) b->setChecked(true);
+}
+
+QString SpatialCalibrationDialog::aspectText() const {
+    return aspect_->text();
+}
+
+void SpatialCalibrationDialog::Edited(int mode) {
+    SetMode(mode);
+    UpdateAspect();
+}
+
+void SpatialCalibrationDialog::UpdateAspect() {
+    QString text;
+    if (mode() != kCalThreePoints) {
+        text = QString::fromStdString(MessageText(22714));
+    } else {
+        Calibration t = cal_;
+        CalibrationEdit edit;
+        QLineEdit* bad = nullptr;
+        if (ReadFields(t, edit, &bad) == 0 && SolveThreePoint(t).ok())
+            text = QString::asprintf("%-9.3f", t.aspect[1]).trimmed();
+        else
+            text = QString::fromStdString(MessageText(22715));
+    }
+    aspect_->setText("Aspect Ratio: " + text);
+}
+
+int SpatialCalibrationDialog::ReadFields(Calibration& cal, CalibrationEdit& edit,
+                                         QLineEdit** bad) const {
+    const int m = mode();
+    auto real = [bad](QLineEdit* e, double* v) {
+        if (ReadDouble(e, v)) return true;
+        *bad = e;
+        return false;
+    };
+    if (m == kCalOnePoint) {
+        if (!real(newX, &edit.newPoint.x) || !real(newY, &edit.newPoint.y) ||
+            !real(oldX, &edit.oldPoint.x) || !real(oldY, &edit.oldPoint.y))
+            return 22653;
+    }
+    if (m == kCalTwoPoints) {
+        if (!real(newDistance, &edit.newDistance) || !real(oldDistance, &edit.oldDistance))
+            return 22654;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!real(calX[i], &cal.calibrated[i][2].x) || !real(calY[i], &cal.calibrated[i][2].y))
+            return 22653;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!ReadInt16(pixelX[i], &cal.pixel[i][2].x)) {
+            *bad = pixelX[i];
+            return 22652;
+        }
+        if (!ReadInt16(pixelY[i], &cal.pixel[i][2].y)) {
+            *bad = pixelY[i];
+            return 22652;
+        }
+    }
+    if (m == kCalOnePoint) cal.calibrated[0][0] = edit.newPoint;
+    cal.lengthUnit = lengthUnit->text().toStdString();
+    cal.areaUnit = areaUnit->text().toStdString();
+    return 0;
+}
+
+void SpatialCalibrationDialog::accept() {
+    Prompter& prompter = frame_.prompter();
+    Calibration cal = cal_;
+    CalibrationEdit edit;
+    QLineEdit* bad = nullptr;
+    if (const int id = ReadFields(cal, edit, &bad)) {
+        Refuse(prompter, id, bad);
+        return;
+    }
+    // The typed three points must give a transform whatever the mode.
+    Calibration solved = cal;
+    if (Status st = SolveThreePoint(solved); !st.ok()) {
+        Refuse(prompter, st.id(), pixelX[0]);
+        return;
+    }
+    if (Status st = ApplyCalibrationMode(cal, mode(), edit); !st.ok()) {
+        ReportStatus(prompter, st);
+        return;
+    }
+    StoreCalibration(image_.record(), cal);
+    state_.SetupChanged(cal);
+    QDialog::accept();
+}
+
+// ---- Intensity calibration ----
+
+IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, ImageWindow& image,
+                                                       MeasureState& state, QWidget* parent)
+    : QDialog(parent), frame_(frame), image_(image), state_(state) {
+    setObjectName("CALIB_INTEN");
+    setWindowTitle("Intensity Calibration");
+    const IntensityDialogState& s = state_.intensity;
+    const Calibration& cal = image_.record().calibration;
+
+    kinds_ = new QButtonGroup(this);
+    auto* kindBox = new QGroupBox("Calibration");
+    auto* kindLayout = new QVBoxLayout(kindBox);
+    const std::pair<int, const char*> kinds[] = {{128, "&No Calibration (Pixel values)"},
+                                                 {129, "&2 Points - Linear Remapping"},
+                                                 {130, "&Multiple Points, Piecewise Linear"}};
+    for (const auto& [id, text] : kinds) {
+        auto* b = new QRadioButton(text);
+        kinds_->addButton(b, id);
+        kindLayout->addWidget(b);
+    }
+
+    level1 = Field(QString::fromStdString(s.level1));
+    level2 = Field(QString::fromStdString(s.level2));
+    value1 = Field(QString::fromStdString(s.value1));
+    value2 = Field(QString::fromStdString(s.value2));
+    auto* two = new QGroupBox("2 Points");
+    auto* twoLayout = new QGridLayout(two);
+    twoLayout->addWidget(new QLabel("Uncalibrated"), 0, 1);
+    twoLayout->addWidget(new QLabel("Calibrated"), 0, 2);
+    twoLayout->addWidget(new QLabel("Intensity 1:"), 1, 0);
+    twoLayout->addWidget(level1, 1, 1);
+    twoLayout->addWidget(value1, 1, 2);
+    twoLayout->addWidget(new QLabel("Intensity 2:"), 2, 0);
+    twoLayout->addWidget(level2, 2, 1);
+    twoLayout->addWidget(value2, 2, 2);
+
+    pixelColumn = Field(QString::fromStdString(s.pixelColumn));
+    userColumn = Field(QString::fromStdString(s.userColumn));
+    auto* many = new QGroupBox("Multiple Points: worksheet columns");
+    auto* manyLayout = new QGridLayout(many);
+    manyLayout->addWidget(new QLabel("Uncalibrated Intensities:"), 0, 0);
+    manyLayout->addWidget(pixelColumn, 0, 1);
+    manyLayout->addWidget(new QLabel("Calibrated Intensities:"), 1, 0);
+    manyLayout->addWidget(userColumn, 1, 1);
+
+    unit = Field(QString::fromStdString(cal.intensityUnit));
+    unit->setMaxLength(kIntensityUnitChars);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(new QLabel("Units:"));
+    unitRow->addWidget(unit);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { frame_.ShowHelp(kIntensityHelpContext); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(kindBox);
+    layout->addWidget(two);
+    layout->addWidget(many);
+    layout->addLayout(unitRow);
+    layout->addWidget(buttons);
+
+    SetKind(cal.intensityOn ? s.kind : 128);
+    for (QLineEdit* e : {level1, level2, value1, value2})
+        connect(e, &QLineEdit::textEdited, this, [this] { SetKind(129); });
+    for (QLineEdit* e : {pixelColumn, userColumn})
+        connect(e, &QLineEdit::textEdited, this, [this] { SetKind(130); });
+}
+
+int IntensityCalibrationDialog::kind() const {
+    return kinds_->checkedId();
+}
+
+void IntensityCalibrationDialog::SetKind(int kind) {
+    if (QAbstractButton* b = kinds_->button(kind)) b->setChecked(true);
+}
+
+void IntensityCalibrationDialog::Remember() {
+    IntensityDialogState& s = state_.intensity;
+    s.kind = kind();
+    s.level1 = level1->text().trimmed().toStdString();
+    s.level2 = level2->text().trimmed().toStdString();
+    s.value1 = value1->text().trimmed().toStdString();
+    s.value2 = value2->text().trimmed().toStdString();
+    s.pixelColumn = pixelColumn->text().trimmed().toStdString();
+    s.userColumn = userColumn->text().trimmed().toStdString();
+}
+
+void IntensityCalibrationDialog::accept() {
+    Prompter& prompter = frame_.prompter();
+    Calibration cal = image_.record().calibration;
+    cal.intensityUnit = unit->text().toStdString();
+    Status st;
+    QLineEdit* focus = nullptr;
+    if (kind() == 128) {
+        cal.intensityOn = 0;
+    } else if (kind() == 129) {
+        bool ok1 = false, ok2 = false;
+        const int g1 = level1->text().trimmed().toInt(&ok1);
+        const int g2 = level2->text().trimmed().toInt(&ok2);
+        double c1 = 0, c2 = 0;
+        if (!ok1) {
+            st = Status(22635);
+            focus = level1;
+        } else if (!ok2) {
+            st = Status(22635);
+            focus = level2;
+        } else if (!ReadDouble(value1, &c1)) {
+            st = Status(22637);
+            focus = value1;
+        } else if (!ReadDouble(value2, &c2)) {
+            st = Status(22637);
+            focus = value2;
+        } else {
+            st = TwoPointIntensityCalibration(cal, g1, c1, g2, c2);
+            focus = st.id() == 22637 ? value2 : level2;
+        }
+    } else {
+        const WorksheetAccess& sheet = state_.sheet();
+        int pc = -1, uc = -1;
+        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(), 22630, &pc,
+                               sheet.columnCount())
+                 .ok()) {
+            st = Status(22630);
+            focus = pixelColumn;
+        } else if (!CheckDialogColumn(userColumn->text().trimmed().toStdString(), 22632, &uc,
+                                      sheet.columnCount())
+                        .ok()) {
+            st = Status(22632);
+            focus = userColumn;
+        } else {
+            st = ManyPointIntensityCalibration(cal, sheet, pc, uc);
+            focus = pixelColumn;
+        }
+    }
+    if (!st.ok()) {
+        ReportStatus(prompter, st);
+        if (focus) {
+            focus->setFocus();
+            focus->selectAll();
+        }
+        return;
+    }
+    Remember();
+    if (StoreCalibration(image_.record(), cal)) state_.SetupChanged(cal);
+    QDialog::accept();
+}
+
+void IntensityCalibrationDialog::reject() {
+    // The fields as they were when the dialog opened stay remembered.
+    QDialog::reject();
+}
+
+}  // namespace orvel

@@ -1,0 +1,67 @@
+#pragma once
+// The measuring state the program keeps for the whole run: the measurement record, where
+// measurements are written, the settings they read, and the calibration dialogs' own state.
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "base/settings.h"
+#include "measure/calibration.h"
+#include "measure/measure_catalogue.h"
+#include "measure/measure_options.h"
+#include "worksheet/worksheet.h"
+
+namespace orvel {
+
+class FrameWindow;
+class ImageWindow;
+
+/// What the intensity calibration dialog remembers between openings (fields as typed).
+struct IntensityDialogState {
+    int kind = 129;  ///< 128 none, 129 two points, 130 many points
+    std::string level1 = "0", level2 = "0";
+    std::string value1 = "0", value2 = "0";
+    std::string pixelColumn = "1", userColumn = "2";
+};
+
+class MeasureState : public QObject {
+    Q_OBJECT
+  public:
+    explicit MeasureState(FrameWindow& frame);
+
+    /// The program's measurement record (its assignments are read once from the settings).
+    MeasureSet& set();
+    /// The data worksheet, or a private sheet while no worksheet is connected.
+    WorksheetAccess& sheet();
+    /// The settings table, or a private one while no worksheet is connected.
+    Settings& settings();
+    /// The measuring preferences as the settings hold them now.
+    MeasureOptions options();
+    /// Opens the worksheet window when there is none (beside `image`).
+    void EnsureWorksheet(ImageWindow* image);
+    /// After a change of the selection or of a calibration: the column titles from `cal`,
+    /// the footers, and the "MeasurementAssignments" text.
+    void SetupChanged(const Calibration& cal);
+    /// Brings the worksheet view to the next measurement row (it becomes the last row shown
+    /// when it is out of view); nothing without a worksheet window.
+    void ScrollToMeasureRow();
+    /// Once the worksheet is connected: reads the assignments and installs the footers.
+    void Bind();
+
+    IntensityDialogState intensity;
+
+  private:
+    void InstallFooters();
+
+    FrameWindow& frame_;
+    MeasureSet set_ = DefaultMeasureSet();
+    bool assignmentsRead_ = false;
+    Worksheet ownSheet_;
+    Settings ownSettings_;
+};
+
+/// The state of `frame`, made on first use (it lives as long as the frame).
+MeasureState& MeasureStateOf(FrameWindow& frame);
+
+}  // namespace orvel

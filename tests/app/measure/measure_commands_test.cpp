@@ -1,0 +1,739 @@
+// The Measure menu over a frame with a real worksheet: the automatic measurement dialog's
+// buttons, and the calibration dialogs, driven without modal loops.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "../../core/measure/measure_fixtures.h"
+#include "../shell_fixture.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "measure/calibration_dialogs.h"
+#include "measure/classify_dialog.h"
+#include "measure/measure_setup_dialog.h"
+#include "measure/measure_state.h"
+#include "shell/commands.h"
+#include "shell/worksheet_link.h"
+#include "worksheet/worksheet_controller.h"
+
+namespace orvel::test {
+namespace {
+
+// Four objects, met from the bottom up in this order: a ring of 10 pixels, a bar of 2, a
+// square of 9 and a square of 4.
+const std::vector<std::string> kObjects = {
+    "..............",  //
+    ".###......##..",  //
+    ".###......##..",  //
+    ".###..........",  //
+    "..........#...",  //
+    "....####..#...",  //
+    "....#..#......",  //
+    "....####......",  //
+    "..............",
+};
+
+class MeasureCommandsTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        frame->settings().noviceWarnings = false;
+        worksheet = std::make_unique<WorksheetController>(frame->mdiArea(), table, prompter);
+        worksheet->setFileNameAsker([](bool, const std::string&) { return std::nullopt; });
+        ConnectWorksheet(*frame, *worksheet, table, [] { return Status(); });
+    }
+    void TearDown() override {
+        worksheet->CloseAll();
+        ShellTest::TearDown();
+        worksheet.reset();
+    }
+
+    /// An image the size of `rows` whose overlay 1 holds them.
+    ImageWindow* OpenWithObjects(const std::vector<std::string>& rows = kObjects) {
+        Dib plane = PlaneFromRows(rows);
+        ImageWindow* w = OpenRamp("objects.bmp", plane.width(), plane.height());
+        if (w) w->record().planes[0].hdib = plane;
+        return w;
+    }
+
+    /// Runs F3 with `script` acting on the dialog, then Close.
+    void RunAuto(const std::function<void(MeasureSetupDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* a = qobject_cast<MeasureSetupDialog*>(&d);
+            EXPECT_NE(a, nullptr);
+            if (!a) return int(QDialog::Rejected);
+            script(*a);
+            return a->result();
+        };
+        frame->Command(cmd::AutoMeasure, true);
+    }
+
+    /// Chooses exactly `entries`, in that order of columns from 1.
+    static void Choose(MeasureSetupDialog& a, std::initializer_list<int> entries) {
+        a.ClearAll();
+        for (int e : entries) a.check(e)->setChecked(true);
+    }
+
+    double Cell(int row, int column) {
+        bool isNumber = false;
+        const double v = worksheet->sheet().GetWorksheetValue(row, column, &isNumber);
+        return isNumber ? v : std::nan("");
+    }
+
+    Settings table;
+    std::unique_ptr<WorksheetController> worksheet;
+};
+
+TEST_F(MeasureCommandsTest, MeasureMenuItemsAreBuilt) {
+    OpenRamp("a.bmp");
+    for (int id : {cmd::AutoMeasure, cmd::SpatialCalibration, cmd::IntensityCalibration}) {
+        EXPECT_TRUE(frame->IsBuilt(id)) << id;
+        EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(MeasureCommandsTest, FullCountWritesOneRowPerObjectAndLabelsThem) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) {
+        Choose(a, {kIdxPixels, kIdxObjId, kIdxObjCount});
+        EXPECT_EQ(a.column(kIdxObjId)->text(), "2");  // the suggested columns follow on
+        result = a.FullCount();
+        EXPECT_TRUE(a.cancelButton()->isHidden());
+        a.accept();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(prompter.ids().empty());
+    const double pixels[] = {10, 2, 9, 4};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(Cell(r, 0), pixels[r]) << r;
+        EXPECT_EQ(Cell(r, 1), r + 1) << r;  // Obj ID: the worksheet row
+        EXPECT_EQ(Cell(r, 2), 4) << r;      // Obj Count
+    }
+    EXPECT_TRUE(std::isnan(Cell(4, 0)));
+    // The selection and the overlay choices are kept for the next run and the next session.
+    EXPECT_EQ(table.MeasurementAssignments().substr(0, 4), "x,x,");
+    EXPECT_NE(table.MeasurementAssignments().find(",1,"), std::string::npos);
+    // The numbers went into the labelling overlay (3), which now exists.
+    const OverlayPlane& labels = w->record().planes[2];
+    ASSERT_TRUE(labels.hdib);
+    const ConstPlaneView p = labels.hdib.plane();
+    int set = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) set += p.get(x, y) ? 1 : 0;
+    EXPECT_GT(set, 0);
+    ASSERT_NE(frame->worksheetWindow(), nullptr);
+    // Each measure names its first column in the footer.
+    EXPECT_EQ(worksheet->model().footer(0), QString::fromStdString(MessageText(22585)));
+    EXPECT_EQ(worksheet->model().footer(1), QString::fromStdString(MessageText(22594)));
+    EXPECT_TRUE(worksheet->model().footer(3).isEmpty());
+
+    // A second count starts below the rows already there.
+    RunAuto([&](MeasureSetupDialog& a) { EXPECT_EQ(a.FullCount(), 0); });
+    EXPECT_EQ(Cell(4, 0), 10);
+    EXPECT_EQ(Cell(7, 1), 8);
+}
+
+TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(MeasureSetupDialog&)> prepare;
+        int result;
+        std::vector<int> shown;
+    };
+    const std::vector<Case> cases = {
+        {"no object measure", [](MeasureSetupDialog& a) { Choose(a, {}); }, 18160, {18160}},
+        {"missing source overlay",
+         [](MeasureSetupDialog& a) {
+             Choose(a, {kIdxArea});
+             a.sourceList()->setCurrentIndex(1);
+         },
+         19030,
+         {19030}},
+        {"same first column",
+         [](MeasureSetupDialog& a) {
+             Choose(a, {kIdxArea, kIdxPerim});
+             a.column(kIdxPerim)->setText("1");
+         },
+         kCancelled,
+         {22672}},
+        {"overlapping ranges",
+         [](MeasureSetupDialog& a) {
+             Choose(a, {kIdxCmBin, kIdxArea});
+             a.column(kIdxCmBin)->setText("3");
+             a.column(kIdxArea)->setText("4");
+         },
+         kCancelled,
+         {22673}},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        int result = -1;
+        RunAuto([&](MeasureSetupDialog& a) {
+            c.prepare(a);
+            result = a.FullCount();
+            EXPECT_FALSE(a.cancelButton()->isHidden()) << c.name;
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(prompter.ids(), c.shown) << c.name;
+        EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0) << c.name;
+    }
+
+    // Cancel is the user's choice: no report and no rows.
+    prompter.Clear();
+    dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) {
+        EXPECT_EQ(a.sourceList()->currentIndex(), 1);  // the last choice is kept
+        a.sourceList()->setCurrentIndex(0);
+        Choose(a, {kIdxArea});
+        result = a.FullCount();
+    });
+    EXPECT_EQ(result, kCancelled);
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0);
+    (void)w;
+}
+
+TEST_F(MeasureCommandsTest, FastCountWritesTheNumberIntoTheObjCountColumn) {
+    ASSERT_NE(OpenWithObjects(), nullptr);
+    worksheet->sheet().PutWorksheetValue(0, 32, 99.0);
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) {
+        // Obj Count need not be selected: its assigned column (33) receives the count.
+        Choose(a, {kIdxArea});
+        result = a.FastCount();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{18023});
+    EXPECT_EQ(Cell(1, 32), 4);
+}
+
+TEST_F(MeasureCommandsTest, FillHolesFillsTheRingAndCancelLeavesThePlane) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::string> before = RowsOfPlane(w->record().planes[0].hdib);
+
+    dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) { result = a.FillHoles(); });
+    EXPECT_EQ(result, kCancelled);
+    EXPECT_EQ(RowsOfPlane(w->record().planes[0].hdib), before);
+
+    dialogs.makeProgress = [] { return std::make_unique<NullProgress>(); };
+    RunAuto([&](MeasureSetupDialog& a) {
+        result = a.FillHoles();
+        EXPECT_TRUE(a.cancelButton()->isHidden());
+    });
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> filled = before;
+    filled[6] = "....####......";
+    EXPECT_EQ(RowsOfPlane(w->record().planes[0].hdib), filled);
+    EXPECT_TRUE(w->HasChanges());
+}
+
+TEST_F(MeasureCommandsTest, CancelStoresNothing) {
+    ASSERT_NE(OpenWithObjects(), nullptr);
+    const MeasureSet before = MeasureStateOf(*frame).set();
+    RunAuto([](MeasureSetupDialog& a) {
+        a.SelectAll();
+        a.sourceList()->setCurrentIndex(3);
+        a.reject();
+    });
+    const MeasureSet& after = MeasureStateOf(*frame).set();
+    for (int i = 0; i < kMeasureCount; ++i) {
+        EXPECT_EQ(after.entries[i].selected, before.entries[i].selected) << i;
+        EXPECT_EQ(after.entries[i].firstCol, before.entries[i].firstCol) << i;
+    }
+    EXPECT_EQ(table.SourceOverlay(), 0);
+    EXPECT_EQ(table.MeasurementAssignments(), "");
+}
+
+TEST_F(MeasureCommandsTest, OverlayQuestionKeepsTheDialogOpen) {
+    ASSERT_NE(OpenWithObjects(), nullptr);
+    prompter.Push(IDCANCEL);
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) {
+        Choose(a, {kIdxArea});
+        a.drawNumbers()->setChecked(true);
+        a.numberList()->setCurrentIndex(0);  // the same overlay as the source
+        result = a.FullCount();
+    });
+    EXPECT_EQ(result, kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22727});
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0);
+}
+
+// ---- Spatial calibration ----
+
+class SpatialCalibrationTest : public MeasureCommandsTest {
+  protected:
+    void RunSpatial(const std::function<void(SpatialCalibrationDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* s = qobject_cast<SpatialCalibrationDialog*>(&d);
+            EXPECT_NE(s, nullptr);
+            if (!s) return int(QDialog::Rejected);
+            script(*s);
+            return s->result();
+        };
+        frame->Command(cmd::SpatialCalibration, true);
+    }
+    static void TypePoints(SpatialCalibrationDialog& s, const int (&px)[6],
+                           const double (&cal)[6]) {
+        for (int i = 0; i < 3; ++i) {
+            s.pixelX[i]->setText(QString::number(px[2 * i]));
+            s.pixelY[i]->setText(QString::number(px[2 * i + 1]));
+            s.calX[i]->setText(QString::number(cal[2 * i]));
+            s.calY[i]->setText(QString::number(cal[2 * i + 1]));
+        }
+    }
+};
+
+TEST_F(SpatialCalibrationTest, ThreePointsCalibrateTheImageAndItsMeasurements) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalThreePoints);
+        TypePoints(s, {0, 0, 100, 0, 100, 100}, {0, 0, 50, 0, 50, 50});
+        s.lengthUnit->setText("mm");
+        s.areaUnit->setText("mm2");
+        s.accept();
+        EXPECT_EQ(s.result(), QDialog::Accepted);
+    });
+    const Calibration& cal = w->record().calibration;
+    EXPECT_EQ(cal.spatialOn, 1);
+    EXPECT_EQ(cal.mode, kCalThreePoints);
+    EXPECT_DOUBLE_EQ(cal.a11, 0.5);
+    EXPECT_DOUBLE_EQ(cal.a22, 0.5);
+    EXPECT_EQ(cal.lengthUnit, "mm");
+    EXPECT_TRUE(prompter.ids().empty());
+
+    // The count's areas and column titles follow the calibration: the 3 × 3 square is 2.25.
+    RunAuto([](MeasureSetupDialog& a) {
+        Choose(a, {kIdxArea});
+        EXPECT_EQ(a.FullCount(), 0);
+    });
+    EXPECT_DOUBLE_EQ(Cell(2, 0), 2.25);
+    EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "(mm2)");
+
+    // The titles follow the active image.
+    ImageWindow* other = OpenRamp("other.bmp", 20, 20);
+    ASSERT_NE(other, nullptr);
+    frame->mdiArea()->setActiveSubWindow(other);
+    EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "");
+    frame->mdiArea()->setActiveSubWindow(w);
+    EXPECT_EQ(worksheet->sheet().ColumnTitle(0), "(mm2)");
+}
+
+TEST_F(SpatialCalibrationTest, BadFieldsKeepTheDialogOpenAndTheCalibration) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    const Calibration before = w->record().calibration;
+    struct Case {
+        const char* name;
+        std::function<void(SpatialCalibrationDialog&)> type;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {"colinear",
+         [](SpatialCalibrationDialog& s) {
+             s.SetMode(kCalThreePoints);
+             TypePoints(s, {0, 0, 10, 10, 20, 20}, {0, 0, 1, 1, 2, 2});
+         },
+         22656},
+        {"pixel not an integer", [](SpatialCalibrationDialog& s) { s.pixelX[1]->setText("1.5"); },
+         22652},
+        {"coordinate not a number", [](SpatialCalibrationDialog& s) { s.calY[2]->setText("z"); },
+         22653},
+        {"two points, no new distance",
+         [](SpatialCalibrationDialog& s) {
+             s.SetMode(kCalTwoPoints);
+             s.newDistance->setText("");
+         },
+         22654},
+        {"two points, new distance zero",
+         [](SpatialCalibrationDialog& s) {
+             s.SetMode(kCalTwoPoints);
+             s.oldDistance->setText("10");
+             s.newDistance->setText("0");
+         },
+         22654},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        RunSpatial([&](SpatialCalibrationDialog& s) {
+            c.type(s);
+            s.accept();
+            EXPECT_NE(s.result(), QDialog::Accepted) << c.name;
+        });
+        EXPECT_EQ(prompter.ids(), std::vector<int>{c.shown}) << c.name;
+        EXPECT_EQ(w->record().calibration, before) << c.name;
+    }
+    EXPECT_FALSE(w->HasChanges());
+}
+
+TEST_F(SpatialCalibrationTest, OnePointTranslatesAndTwoPointsRescale) {
+    ImageWindow* w = OpenWithObjects();
+    ASSERT_NE(w, nullptr);
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalOnePoint);
+        s.oldX->setText("10");
+        s.oldY->setText("10");
+        s.newX->setText("0");
+        s.newY->setText("0");
+        s.accept();
+    });
+    const Calibration& cal = w->record().calibration;
+    EXPECT_DOUBLE_EQ(cal.c1, -10);
+    EXPECT_DOUBLE_EQ(cal.c2, -10);
+    EXPECT_DOUBLE_EQ(cal.a11, 1);
+
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalTwoPoints);
+        s.oldDistance->setText("50");
+        s.newDistance->setText("100");
+        s.accept();
+    });
+    EXPECT_DOUBLE_EQ(cal.a11, 2);
+    EXPECT_DOUBLE_EQ(cal.c1, -20);
+
+    // Raw pixels turn it off again.
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalRaw);
+        s.accept();
+    });
+    EXPECT_EQ(cal.spatialOn, 0);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(SpatialCalibrationTest, AspectRatioFollowsTheTypedPoints) {
+    ASSERT_NE(OpenWithObjects(), nullptr);
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.calX[1]->setText("200");
+        s.calX[2]->setText("200");
+        emit s.calX[1]->textEdited("200");  // as typed: three-point mode is chosen
+        EXPECT_EQ(s.mode(), kCalThreePoints);
+        EXPECT_EQ(s.aspectText(), "Aspect Ratio: 2.000");
+        s.pixelX[1]->setText("0");
+        emit s.pixelX[1]->textEdited("0");
+        EXPECT_EQ(s.aspectText(), "Aspect Ratio: ???");
+        s.reject();
+    });
+}
+
+// ---- Intensity calibration ----
+
+class IntensityCalibrationTest : public MeasureCommandsTest {
+  protected:
+    void RunIntensity(const std::function<void(IntensityCalibrationDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* s = qobject_cast<IntensityCalibrationDialog*>(&d);
+            EXPECT_NE(s, nullptr);
+            if (!s) return int(QDialog::Rejected);
+            script(*s);
+            return s->result();
+        };
+        frame->Command(cmd::IntensityCalibration, true);
+    }
+};
+
+TEST_F(IntensityCalibrationTest, TwoPointsAndManyPoints) {
+    ImageWindow* w = OpenRamp("grey.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.kind(), 128);  // no calibration yet
+        d.SetKind(129);
+        d.level1->setText("10");
+        d.value1->setText("0");
+        d.level2->setText("200");
+        d.value2->setText("1.9");
+        d.unit->setText("OD");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    const Calibration& cal = w->record().calibration;
+    EXPECT_EQ(cal.intensityOn, 1);
+    EXPECT_NEAR(cal.intensity[0], -0.1, 1e-12);
+    EXPECT_NEAR(cal.intensity[255], 2.45, 1e-12);
+    EXPECT_EQ(cal.intensityUnit, "OD");
+    EXPECT_TRUE(w->HasChanges());
+
+    // The fields are remembered; many points read two worksheet columns.
+    worksheet->sheet().PutWorksheetValue(0, 3, 50);
+    worksheet->sheet().PutWorksheetValue(0, 4, 1);
+    worksheet->sheet().PutWorksheetValue(1, 3, 100);
+    worksheet->sheet().PutWorksheetValue(1, 4, 3);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.kind(), 129);
+        EXPECT_EQ(d.level2->text(), "200");
+        d.SetKind(130);
+        d.pixelColumn->setText("4");
+        d.userColumn->setText("5");
+        d.accept();
+    });
+    EXPECT_DOUBLE_EQ(cal.intensity[75], 2);
+    EXPECT_DOUBLE_EQ(cal.intensity[0], -1);
+    EXPECT_TRUE(prompter.ids().empty());
+
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(128);
+        d.accept();
+    });
+    EXPECT_EQ(cal.intensityOn, 0);
+}
+
+TEST_F(IntensityCalibrationTest, BadFieldsAreRefusedWithNothingChanged) {
+    ImageWindow* w = OpenRamp("grey.bmp", 16, 16);
+    ASSERT_NE(w, nullptr);
+    const Calibration before = w->record().calibration;
+    struct Case {
+        const char* name;
+        std::function<void(IntensityCalibrationDialog&)> type;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {"level not an integer",
+         [](IntensityCalibrationDialog& d) {
+             d.SetKind(129);
+             d.level1->setText("1.5");
+         },
+         22635},
+        {"same levels",
+         [](IntensityCalibrationDialog& d) {
+             d.SetKind(129);
+             d.value2->setText("3");
+         },
+         22636},
+        {"level out of range",
+         [](IntensityCalibrationDialog& d) {
+             d.SetKind(129);
+             d.level2->setText("300");
+             d.value2->setText("3");
+         },
+         22635},
+        {"bad pixel column",
+         [](IntensityCalibrationDialog& d) {
+             d.SetKind(130);
+             d.pixelColumn->setText("0");
+         },
+         22630},
+        {"same columns",
+         [](IntensityCalibrationDialog& d) {
+             d.SetKind(130);
+             d.userColumn->setText("1");
+         },
+         22633},
+        {"too few rows", [](IntensityCalibrationDialog& d) { d.SetKind(130); }, 22641},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        RunIntensity([&](IntensityCalibrationDialog& d) {
+            c.type(d);
+            d.accept();
+            EXPECT_NE(d.result(), QDialog::Accepted) << c.name;
+        });
+        EXPECT_EQ(prompter.ids(), std::vector<int>{c.shown}) << c.name;
+        EXPECT_EQ(w->record().calibration, before) << c.name;
+    }
+}
+
+TEST_F(IntensityCalibrationTest, ColourImagesAreRefused) {
+    const std::string path = dir / "colour.bmp";
+    WriteTestImage(path, DibCreate(8, 8, 24));
+    ASSERT_NE(OpenPath(path), nullptr);
+    bool ran = false;
+    dialogs.onDialog = [&](QDialog&) {
+        ran = true;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(frame->Command(cmd::IntensityCalibration, true), 19010);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{19010});
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+// ---- Classification ----
+
+namespace orvel::test {
+namespace {
+
+class ClassifyTest : public MeasureCommandsTest {
+  protected:
+    void RunClassify(const std::function<void(ClassifyDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* c = qobject_cast<ClassifyDialog*>(&d);
+            EXPECT_NE(c, nullptr);
+            if (!c) return int(QDialog::Rejected);
+            script(*c);
+            return c->result();
+        };
+        frame->Command(cmd::ObjectClassify, true);
+    }
+    void Column(int column, std::initializer_list<double> values) {
+        int r = 0;
+        for (double v : values) worksheet->sheet().PutWorksheetValue(r++, column, v);
+    }
+};
+
+TEST_F(ClassifyTest, ClassifiesTheDataRowsAndKeepsTheFields) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    StartWorksheet(*frame, *worksheet, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->action(cmd::ObjectClassify)->isEnabled());
+    // Class 1: rows 1-3 (10, 12, 14: mean 12, spread 2); class 2: row 4 (30).
+    Column(2, {10, 12, 14, 30, 16, 27});
+    RunClassify([](ClassifyDialog& c) {
+        c.trainStart[0]->setText("1");
+        c.trainEnd[0]->setText("3");
+        c.trainStart[1]->setText("4");
+        c.trainEnd[1]->setText("4");
+        c.dataStart->setText("5");
+        c.dataEnd->setText("6");
+        c.results->setText("4");
+        c.accept();
+        EXPECT_EQ(c.result(), QDialog::Accepted);
+    });
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(Cell(4, 3), 1);
+    EXPECT_EQ(Cell(5, 3), 2);
+    EXPECT_TRUE(std::isnan(Cell(3, 3)));  // only the data rows are written
+    EXPECT_EQ(table.ClassTrainAEnd(), 3);
+    EXPECT_EQ(table.ClassResultsCol(), 4);
+}
+
+TEST_F(ClassifyTest, BadFieldsAndCells) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    Column(2, {10, 12});
+    struct Case {
+        const char* name;
+        std::function<void(ClassifyDialog&)> type;
+        int shown;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"range reversed", [](ClassifyDialog& c) { c.dataEnd->setText("0"); }, 19025, false},
+        {"row not a number", [](ClassifyDialog& c) { c.trainStart[1]->setText("b"); }, 19025,
+         false},
+        {"results column", [](ClassifyDialog& c) { c.results->setText("0"); }, 20045, false},
+        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); }, 19026, false},
+    };
+    for (const Case& c : cases) {
+        prompter.Clear();
+        bool closed = false;
+        RunClassify([&](ClassifyDialog& d) {
+            c.type(d);
+            d.accept();
+            closed = d.result() == QDialog::Accepted;
+        });
+        if (c.shown) {
+            EXPECT_EQ(prompter.ids(), std::vector<int>{c.shown}) << c.name;
+        }
+        EXPECT_EQ(closed, c.closes) << c.name;
+        EXPECT_EQ(worksheet->sheet().ColumnUsedRows(25), 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+// ---- Manual and flood setup ----
+
+namespace orvel::test {
+namespace {
+
+class SetupDialogsTest : public MeasureCommandsTest {
+  protected:
+    void RunSetup(int id, const std::function<void(MeasureSetupDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* a = qobject_cast<MeasureSetupDialog*>(&d);
+            EXPECT_NE(a, nullptr);
+            if (!a) return int(QDialog::Rejected);
+            script(*a);
+            return a->result();
+        };
+        frame->Command(id, true);
+    }
+    MeasureSet& Set() { return MeasureStateOf(*frame).set(); }
+};
+
+TEST_F(SetupDialogsTest, ManualSetupColumnsLineWidthAndTally) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    Set().tally = 7;
+    RunSetup(cmd::ManualSetup, [](MeasureSetupDialog& d) {
+        EXPECT_EQ(d.objectName(), "MeasListMan");
+        EXPECT_EQ(d.check(kIdxObjId), nullptr);  // only in the automatic dialog
+        d.ClearAll();
+        d.SelectAll();  // the catalogue's own columns
+        EXPECT_EQ(d.column(kIdxXY)->text(), "2");
+        EXPECT_EQ(d.column(kIdxSlope)->text(), "4");
+        EXPECT_EQ(d.column(kIdxCmGray)->text(), "18");
+        EXPECT_EQ(d.column(kIdxMinEnds)->text(), "28");
+        d.ResetTally();
+        d.lineWidth()->setText("4");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.lineWidth()->setText("3");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22807});
+    EXPECT_EQ(Set().tally, 0);
+    EXPECT_EQ(table.LineIntenWidth(), 3);
+    EXPECT_TRUE(Set().entries[kIdxLineInten].selected);
+    // The automatic dialog shows the same record.
+    RunSetup(cmd::AutoMeasure, [](MeasureSetupDialog& d) {
+        EXPECT_TRUE(d.check(kIdxArea)->isChecked());
+        EXPECT_EQ(d.column(kIdxArea)->text(), "10");
+        d.reject();
+    });
+}
+
+TEST_F(SetupDialogsTest, FloodSetupThresholdAndColumnTakeover) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    // Angle (a manual measure) in column 5, then Area is given column 5 in the flood dialog.
+    RunSetup(cmd::ManualSetup, [](MeasureSetupDialog& d) {
+        d.ClearAll();
+        d.check(kIdxAngle)->setChecked(true);
+        d.column(kIdxAngle)->setText("5");
+        d.accept();
+    });
+    ASSERT_TRUE(Set().entries[kIdxAngle].selected);
+    RunSetup(cmd::FloodSetup, [](MeasureSetupDialog& d) {
+        EXPECT_EQ(d.check(kIdxAngle), nullptr);
+        d.column(kIdxArea)->setText("5");
+        EXPECT_TRUE(d.check(kIdxArea)->isChecked());
+        d.manualThreshold()->setChecked(true);
+        d.level()->setText("300");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.range()->setText("30");
+        emit d.range()->textEdited("30");  // typing a range chooses Auto Threshold
+        EXPECT_TRUE(d.autoThreshold()->isChecked());
+        d.lighter()->setChecked(true);
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22675});
+    EXPECT_FALSE(Set().entries[kIdxAngle].selected);
+    EXPECT_TRUE(Set().entries[kIdxArea].selected);
+    EXPECT_EQ(Set().entries[kIdxArea].firstCol, 4);
+    EXPECT_EQ(Set().floodManual, 0);
+    EXPECT_EQ(Set().floodRange, 30);
+    EXPECT_EQ(Set().floodDarker, 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
