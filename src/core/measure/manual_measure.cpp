@@ -15,6 +15,17 @@
 namespace orvel {
 
 namespace {
+
+// The mean calibrated intensity of the cursor window; missing on a colour image.
+double CursorIntensity(const ImageRecord& image, int x, int y, const CursorWindow& window) {
+    if (!DibIsGray8(image.hbi)) return MissingValue();
+    const CursorAverage a = CursorWindowAverage(image, x, y, window);
+    return a.found ? a.calibrated : MissingValue();
+}
+
+}  // namespace
+
+namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegrees = 57.29577951308232;
 
@@ -81,20 +92,6 @@ int CrossClass(int x1, int y1, int x2, int y2) {
     return 1;
 }
 
-double CursorWindowAverage(const Dib& image, const Calibration& cal, int x, int y, int size) {
-    if (!DibIsGray8(image)) return MissingValue();
-    const int half = std::max(size, 1) / 2;
-    double sum = 0;
-    int n = 0;
-    for (int yy = y - half; yy <= y + half; ++yy)
-        for (int xx = x - half; xx <= x + half; ++xx) {
-            if (xx < 0 || yy < 0 || xx >= image.width() || yy >= image.height()) continue;
-            sum += CalibrateIntensity(cal, image.row(yy)[xx]);
-            ++n;
-        }
-    return n ? sum / n : MissingValue();
-}
-
 void FillPolygon(PlaneView plane, const std::vector<CalPoint>& v) {
     const size_t n = v.size();
     if (n == 0 || plane.empty()) return;
@@ -154,8 +151,8 @@ Status ManualTask::RunMeasurePass(Context& c, int vertexIndex, bool withLineInte
                 break;
             case kMeasInten:
                 if (vertexIndex >= 0)
-                    v[n++] = CursorWindowAverage(c.image.hbi, cal, points_[2].x, points_[2].y,
-                                                 c.options.cursorWindowSize);
+                    v[n++] = CursorIntensity(c.image, points_[2].x, points_[2].y,
+                                             c.options.cursorWindow);
                 break;
             case kMeasSlope:
                 if (vertexIndex >= 1)

@@ -58,10 +58,6 @@ struct DistanceSteps {
 /// −200 ≤ s ≤ −50, 1 otherwise.
 int CrossClass(int x1, int y1, int x2, int y2);
 
-/// The mean calibrated intensity of the `size` × `size` square centred on (x, y), clipped
-/// to the image; missing on a colour image.
-double CursorWindowAverage(const Dib& image, const Calibration& cal, int x, int y, int size);
-
 /// The pixels of an even-odd filled polygon (image pixels, y from the bottom) united with
 /// its outline are set in `plane`.
 void FillPolygon(PlaneView plane, const std::vector<CalPoint>& vertices);

@@ -1,6 +1,8 @@
 #pragma once
 // The preferences the measuring operations read, filled by the caller from the settings.
 
+#include "image/cursor_window.h"
+
 namespace orvel {
 
 struct MeasureOptions {
@@ -14,7 +16,7 @@ struct MeasureOptions {
     int axisSampleFreq = 1;     ///< cap of the axis search's sampling steps (at least 1)
     int lineIntenWidth = 1;     ///< odd width of the line-intensity band
     bool xyContinuous = false;  ///< X,Y collected while dragging in the point task
-    int cursorWindowSize = 1;   ///< side of the square averaged by the Inten measurement
+    CursorWindow cursorWindow;  ///< the window the Inten measurement averages over
 };
 
 }  // namespace orvel
