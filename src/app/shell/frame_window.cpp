@@ -427,13 +427,32 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
     status_->SetStatusText({});
     mdi_->addSubWindow(w);
     w->SetImageWindowTitle();
-    connect(w->view(), &ImageCanvas::MouseMoved, this, [this, w](QPoint c) {
+    auto route = [this, w](QPoint c, MouseEventKind kind, Qt::KeyboardModifiers mods) {
         if (!MouseTasksEnabled()) return;
-        IntPoint p;
-        const bool on = ClientToImage(w->view()->zoomView(), {c.x(), c.y()}, &p);
-        status_->SetStatusReadout(QString::fromStdString(
-            CursorReadoutText(w->record(), p, on, false, cursorWindow())));
+        MouseEventInfo e;
+        e.kind = kind;
+        e.client = c;
+        e.modifiers = mods;
+        e.onImage = ClientToImage(w->view()->zoomView(), {c.x(), c.y()}, &e.pixel);
+        // Every mode shows the readout as the mouse moves.
+        if (kind == MouseEventKind::Move)
+            status_->SetStatusReadout(QString::fromStdString(
+                CursorReadoutText(w->record(), e.pixel, e.onImage, false, cursorWindow())));
+        if (std::shared_ptr<MouseTask> task = task_) task->OnMouse(*w, e);
+    };
+    connect(w->view(), &ImageCanvas::MouseMoved, this, [route](QPoint c) {
+        route(c, MouseEventKind::Move, QApplication::keyboardModifiers());
     });
+    connect(w->view(), &ImageCanvas::MouseButton, this,
+            [route](QPoint c, bool down, bool right, Qt::KeyboardModifiers mods) {
+                const MouseEventKind kind = right ? (down ? MouseEventKind::RightDown : MouseEventKind::RightUp)
+                                                  : (down ? MouseEventKind::LeftDown : MouseEventKind::LeftUp);
+                route(c, kind, mods);
+            });
+    w->view()->paintOver = [this, w](QPainter& p) {
+        if (task_) task_->PaintOver(*w, p);
+    };
+    if (task_) w->view()->viewport()->setCursor(task_->cursor());
     if (iconic)
         w->showMinimized();
     else
@@ -654,6 +673,47 @@ void FrameWindow::ApplyCursorWindowShape(int shape) {
     settings_.cursorWindowShape = shape == 0 ? 0 : 1;
     if (QAction* a = action(cmd::SquareCursor)) a->setChecked(shape == 0);
     if (QAction* a = action(cmd::RoundCursor)) a->setChecked(shape == 1);
+}
+
+int FrameWindow::SetMode(int mode) {
+    if (ModeCommand(mode) == 0) {
+        MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR, MessageText(22642));
+        return -1;
+    }
+    mode_ = mode;
+    for (int m : {kFloodMode, kManualMode, kAnnotationMode, kSelectionMode})
+        if (QAction* a = action(ModeCommand(m))) a->setChecked(m == mode);
+    if (QAction* a = action(cmd::AutoMeasure)) a->setChecked(false);
+    const auto it = modeTasks_.find(mode);
+    SetMouseTask(it != modeTasks_.end() ? it->second() : nullptr);
+    return 0;
+}
+
+void FrameWindow::RegisterModeTask(int mode, std::function<std::shared_ptr<MouseTask>()> make) {
+    const int id = ModeCommand(mode);
+    if (id == 0) return;
+    modeTasks_[mode] = std::move(make);
+    RegisterImageCommand(id, [this, mode](ImageWindow& w, bool) {
+        const int r = SetMode(mode);
+        w.view()->setFocus();
+        return r < 0 ? 22642 : 0;
+    });
+    if (mode == mode_) SetMode(mode);  // the start-up mode takes its task at once
+}
+
+std::shared_ptr<MouseTask> FrameWindow::SetMouseTask(std::shared_ptr<MouseTask> task) {
+    std::shared_ptr<MouseTask> old = std::move(task_);
+    if (old) old->Stopped();
+    task_ = std::move(task);
+    if (task_) task_->Started();
+    for (ImageWindow* w : imageWindows()) {
+        if (task_)
+            w->view()->viewport()->setCursor(task_->cursor());
+        else
+            w->view()->viewport()->unsetCursor();
+        w->view()->viewport()->update();
+    }
+    return old;
 }
 
 void FrameWindow::SetCursorWindowIndex(int index) {

@@ -12,6 +12,7 @@
 
 #include "image/cursor_window.h"
 #include "image/image_record.h"
+#include "shell/mouse_tasks.h"
 #include "shell/shell_services.h"
 
 class QMdiArea;
@@ -108,8 +109,19 @@ class FrameWindow : public QMainWindow {
     HelpWindow* helpWindow() const { return help_; }
     /// Runs a modal dialog placed beside the current image window; F1 opens `helpContext`.
     int RunDialog(QDialog& dialog, int helpContext);
-    /// The current mode (5 = selection until the modes exist).
+    /// The current mode: 1 flood object measurement, 2 manual measurement, 4 annotation,
+    /// 5 selection (the start-up mode).
     int mode() const { return mode_; }
+    /// Switches the mode: checks its menu item (and its tool-bar button) and unchecks the
+    /// others, and installs the mode's mouse task. Another value reports 16100 with 22642 and
+    /// gives −1.
+    int SetMode(int mode);
+    /// Makes `mode` available: its menu command switches to it and `make` gives its task.
+    void RegisterModeTask(int mode, std::function<std::shared_ptr<MouseTask>()> make);
+    /// Installs `task` for every image window and returns the one it replaces, so a
+    /// temporary task can put it back.
+    std::shared_ptr<MouseTask> SetMouseTask(std::shared_ptr<MouseTask> task);
+    MouseTask* mouseTask() const { return task_.get(); }
 
     // --- start-up ---
     /// A file opens, a directory becomes current ("Current Path: %s"), anything else 16190.
@@ -152,6 +164,8 @@ class FrameWindow : public QMainWindow {
     QPointer<QMdiSubWindow> worksheet_;
     QPointer<ImageWindow> current_;
     int mode_ = 5;
+    std::shared_ptr<MouseTask> task_;
+    std::map<int, std::function<std::shared_ptr<MouseTask>()>> modeTasks_;
     int cursorIndex_ = 0;
     bool closing_ = false;
 };

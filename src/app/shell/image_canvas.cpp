@@ -261,6 +261,20 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
+void ImageCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        emit MouseButton(event->position().toPoint(), true, event->button() == Qt::RightButton,
+                         event->modifiers());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ImageCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        emit MouseButton(event->position().toPoint(), false, event->button() == Qt::RightButton,
+                         event->modifiers());
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void ImageCanvas::leaveEvent(QEvent* event) {
     SetOutline({});
     QAbstractScrollArea::leaveEvent(event);
@@ -296,6 +310,7 @@ void ImageCanvas::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(Qt::white, 1, Qt::DotLine));
         p.drawRect(ToQRect(outline_).adjusted(0, 0, -1, -1));
     }
+    if (paintOver) paintOver(p);
 }
 
 }  // namespace orvel

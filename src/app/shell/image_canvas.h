@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <array>
+#include <functional>
 
 class QPainter;
 
@@ -46,15 +47,22 @@ class ImageCanvas : public QAbstractScrollArea {
     /// The image through its LUT, top-down (the miniature and tests use it).
     const QImage& displayImage() const { return display_; }
 
+    /// Drawn over the image on every paint (the current mouse task's marks).
+    std::function<void(QPainter&)> paintOver;
+
   signals:
     /// The mouse moved to `client` (viewport coordinates).
     void MouseMoved(QPoint client);
+    /// A button went down (`down`) or up at `client`; `right` for the right button.
+    void MouseButton(QPoint client, bool down, bool right, Qt::KeyboardModifiers modifiers);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
