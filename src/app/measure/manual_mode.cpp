@@ -32,8 +32,8 @@ ManualModeTask::~ManualModeTask() = default;
 
 void ManualModeTask::Started() {
     MeasureState& state = MeasureStateOf(frame_);
-    const int cls = SelectCollectionTask(state.set(), &frame_.prompter(),
-                                         frame_.settings().noviceWarnings);
+    const int cls =
+        SelectCollectionTask(state.set(), &frame_.prompter(), frame_.settings().noviceWarnings);
     task_ = std::make_unique<ManualTask>(cls);
     window_ = nullptr;
     pointerKnown_ = false;
@@ -77,7 +77,8 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     if (e.kind == MouseEventKind::RightDown && task_->measureClass() == MEAS_OBJECT &&
         task_->vertexCount() > 0)
         shown = frame_.dialogs().MakeProgress(MessageText(kMeasuringTitle));
-    ManualTask::Context c{w.record(),          state.set(), state.sheet(), options,
+    ManualTask::Context c{w.record(),        state.set(),
+                          state.sheet(),     options,
                           frame_.prompter(), shown ? *shown : static_cast<Progress&>(quiet)};
     const int before = task_->vertexCount();
     Status st;

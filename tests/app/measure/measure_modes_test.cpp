@@ -131,7 +131,8 @@ TEST_F(MeasureModesTest, FloodReportsAClickOnTheWrongSideOfTheManualLevel) {
     ASSERT_FALSE(prompter.ids().empty());
     EXPECT_EQ(prompter.ids().back(), 22794);
     EXPECT_EQ(UsedRows(0), 0);
-    EXPECT_TRUE(w->record().planes[0].hdib.null() || !w->record().planes[0].hdib.plane().get(12, 12));
+    EXPECT_TRUE(w->record().planes[0].hdib.null() ||
+                !w->record().planes[0].hdib.plane().get(12, 12));
 }
 
 TEST_F(MeasureModesTest, PointTaskWritesTallyAndPositionPerClick) {
@@ -166,7 +167,8 @@ TEST_F(MeasureModesTest, LineTaskWritesDistanceAndMarksThePolyline) {
     Click(w, 5, 7, Qt::RightButton);
     EXPECT_NEAR(Cell(0, 0), 2 + 3 * std::sqrt(2.0), 1e-9);
     const PlaneView src = w->record().planes[0].hdib.plane();
-    for (auto [x, y] : {std::pair{2, 2}, {3, 3}, {4, 4}, {5, 6}, {5, 7}}) EXPECT_TRUE(src.get(x, y));
+    for (auto [x, y] : {std::pair{2, 2}, {3, 3}, {4, 4}, {5, 6}, {5, 7}})
+        EXPECT_TRUE(src.get(x, y));
     EXPECT_FALSE(src.get(6, 6));
     // A right click with no line in progress does nothing.
     Click(w, 20, 20, Qt::RightButton);
@@ -185,6 +187,73 @@ TEST_F(MeasureModesTest, SlopeTaskEndsAfterTwoClicks) {
     Click(w, 10, 20);
     Click(w, 10, 5);  // straight down
     EXPECT_NEAR(Cell(1, 0), -90.0, 1e-9);
+}
+
+TEST_F(MeasureModesTest, AngleTaskMeasuresTheInteriorAngleOfThreeClicks) {
+    ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxAngle});
+    table.SetAnglesInDegrees(1);
+    ASSERT_EQ(frame->Command(6025), 0);
+    const struct {
+        int pts[3][2];
+        double angle;
+    } cases[] = {
+        {{{5, 5}, {15, 5}, {25, 5}}, 180.0},  // straight on
+        {{{5, 5}, {15, 5}, {8, 5}}, 0.0},     // doubling back
+        {{{10, 10}, {20, 10}, {20, 20}}, 90.0},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        for (const auto& p : c.pts) Click(w, p[0], p[1]);
+        EXPECT_NEAR(Cell(row++, 0), c.angle, 1e-9);
+    }
+}
+
+TEST_F(MeasureModesTest, StreamedPositionsWhileDraggingInThePointTask) {
+    ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxXY});
+    table.SetXYContinuous(1);
+    ASSERT_EQ(frame->Command(6025), 0);
+    QWidget* vp = w->view()->viewport();
+    const int h = 48;
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(5, h - 1 - 5));
+    QTest::mouseMove(vp, QPoint(6, h - 1 - 5));
+    QTest::mouseMove(vp, QPoint(7, h - 1 - 6));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(7, h - 1 - 6));
+    QTest::mouseMove(vp, QPoint(9, h - 1 - 9));  // released: no more points
+    ASSERT_EQ(UsedRows(0), 3);
+    EXPECT_EQ(Cell(1, 0), 6.0);
+    EXPECT_EQ(Cell(2, 0), 7.0);
+    EXPECT_EQ(Cell(2, 1), 6.0);
+}
+
+TEST_F(MeasureModesTest, ClosingTheManualSetupInItsModeChoosesTheTaskAgain) {
+    ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxTally});
+    ASSERT_EQ(frame->Command(6025), 0);
+    auto* before = dynamic_cast<ManualModeTask*>(frame->mouseTask());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->task()->measureClass(), MEAS_POINT);
+    Select({kIdxDist});
+    frame->Command(6028, true);
+    auto* after = dynamic_cast<ManualModeTask*>(frame->mouseTask());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->task()->measureClass(), MEAS_LINE);
+    EXPECT_EQ(frame->mode(), kManualMode);
+}
+
+TEST_F(MeasureModesTest, FloodOnAColourImageIsRefused) {
+    ImageWindow* w = OpenDib("colour.bmp", DibCreate(20, 16, 24));
+    ASSERT_NE(w, nullptr);
+    Select({kIdxPixels});
+    ASSERT_EQ(frame->Command(6026), 0);
+    Click(w, 6, 6);
+    ASSERT_FALSE(prompter.ids().empty());
+    EXPECT_EQ(prompter.ids().back(), 22520);
+    EXPECT_EQ(UsedRows(0), 0);
 }
 
 TEST_F(MeasureModesTest, LineIntensitySamplesEveryPixelOfEachSegment) {
