@@ -245,6 +245,50 @@ TEST_F(MeasureModesTest, ClosingTheManualSetupInItsModeChoosesTheTaskAgain) {
     EXPECT_EQ(frame->mode(), kManualMode);
 }
 
+TEST_F(MeasureModesTest, CancelledFloodLeavesTheOverlayAndTheSheetAsTheyWere) {
+    Dib d = DibCreate(20, 40, 8);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            d.row(y)[x] = (x >= 4 && x <= 8 && y >= 2 && y <= 37) ? 40 : 200;
+    ImageWindow* w = OpenDib("tall.bmp", d);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxPixels});
+    ASSERT_EQ(frame->Command(6026), 0);
+    dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
+    prompter.Clear();
+    Click(w, 6, 20);
+    EXPECT_EQ(UsedRows(0), 0);
+    const Dib& plane = w->record().planes[0].hdib;
+    EXPECT_TRUE(plane.null() || !plane.plane().get(6, 20));
+    EXPECT_TRUE(prompter.ids().empty());  // the user's own cancel needs no report
+
+    dialogs.makeProgress = [] { return std::make_unique<NullProgress>(); };
+    Click(w, 6, 20);
+    EXPECT_EQ(Cell(0, 0), 5.0 * 36);
+}
+
+TEST_F(MeasureModesTest, RubberLineFollowsThePointerAtZoomTwo) {
+    ImageWindow* w = OpenDib("black.bmp", DibCreate(40, 30, 8));
+    ASSERT_NE(w, nullptr);
+    w->view()->SetZoom(2.0, {20, 15});
+    QApplication::processEvents();
+    Select({kIdxDist});
+    ASSERT_EQ(frame->Command(6025), 0);
+    const ZoomView v = w->view()->zoomView();
+    auto client = [&](int x, int y) {
+        IntPoint c;
+        ImageToClient(v, {x, y}, &c);
+        return QPoint(c.x + 1, c.y + 1);
+    };
+    QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, client(10, 15));
+    QTest::mouseMove(w->view()->viewport(), client(30, 15));
+    QApplication::processEvents();
+    const QImage shown = Grab(w);
+    const QPoint mid = client(20, 15);
+    EXPECT_NE(shown.pixel(mid) & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown.pixel(client(20, 18)) & 0xFFFFFF, 0u);
+}
+
 TEST_F(MeasureModesTest, FloodOnAColourImageIsRefused) {
     ImageWindow* w = OpenDib("colour.bmp", DibCreate(20, 16, 24));
     ASSERT_NE(w, nullptr);
