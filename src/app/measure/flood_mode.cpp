@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "base/prompter.h"
+#include "base/string_table.h"
 #include "measure/flood_measure.h"
 #include "measure/measure_state.h"
 #include "shell/frame_window.h"
@@ -11,6 +12,10 @@
 #include "shell/image_window.h"
 
 namespace orvel {
+
+namespace {
+constexpr int kThresholdShown = 18014;  // "Threshold (x,y): T"
+}  // namespace
 
 void FloodModeTask::Started() {
     MeasureState& state = MeasureStateOf(frame_);
@@ -39,9 +44,11 @@ void FloodModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     w.view()->OverlaysChanged();
     state.ScrollToMeasureRow();
     if (st.ok()) {
+        // The raw text: it takes three arguments, which MessageText cannot pass.
+        const char* format = LookupString(kThresholdShown);
         frame_.SetStatusText(QString::fromStdString(FormatMessageArgs(
-            MessageText(18014), {MessageArg(e.pixel.x), MessageArg(e.pixel.y),
-                                 MessageArg(static_cast<int64_t>(result.threshold))})));
+            format ? format : "", {MessageArg(e.pixel.x), MessageArg(e.pixel.y),
+                                   MessageArg(static_cast<int64_t>(result.threshold))})));
     } else if (st.id() != kCancelled) {
         ReportStatus(frame_.prompter(), st);
     }

@@ -11,6 +11,7 @@
 #include "measure/manual_measure.h"
 #include "measure/manual_mode.h"
 #include "measure/measure_state.h"
+#include "shell/status_line.h"
 #include "shell/worksheet_link.h"
 #include "worksheet/worksheet_controller.h"
 
@@ -105,6 +106,8 @@ TEST_F(MeasureModesTest, FloodClickFillsTheObjectAndWritesOneRow) {
     EXPECT_FALSE(src.get(3, 5));
     EXPECT_FALSE(src.get(10, 10));
     EXPECT_EQ(MeasureStateOf(*frame).set().tally, 1);
+    // Automatic threshold over the clicked row: (200 − 40) · 50 / 100 + 40.
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Threshold (6,6): 120");
 
     // A point on the image's edge is refused and writes nothing; so is a click off the image.
     prompter.Clear();
