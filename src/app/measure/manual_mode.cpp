@@ -48,13 +48,15 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
         return;
     }
     if (e.kind == MouseEventKind::RightUp) return;
-    const bool inProgress = task_->vertexCount() > 0 && task_->measureClass() != MEAS_POINT;
-    // A polyline belongs to the window where it was started.
-    if (inProgress && window_ && window_.data() != &w) return;
-    if (inProgress && !window_) {
-        // Its window was closed: start over.
+    bool inProgress = task_->vertexCount() > 0 && task_->measureClass() != MEAS_POINT;
+    // A polyline belongs to the window where it was started; when that window has been
+    // closed, the line is dropped and this event starts afresh.
+    if (inProgress && window_.data() != &w) {
+        if (window_ && window_->isVisible() && frame_.imageWindows().contains(window_.data()))
+            return;
         task_ = std::make_unique<ManualTask>(task_->measureClass());
-        return;
+        window_ = nullptr;
+        inProgress = false;
     }
     if (e.kind == MouseEventKind::LeftDown) leftHeld_ = true;
     if (e.kind == MouseEventKind::Move) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "../shell_fixture.h"
+#include "base/messages.h"
 #include "measure/manual_measure.h"
 #include "measure/manual_mode.h"
 #include "measure/measure_state.h"
@@ -290,6 +291,46 @@ TEST_F(MeasureModesTest, RubberLineFollowsThePointerAtZoomTwo) {
     const QPoint mid = client(20, 15);
     EXPECT_NE(shown.pixel(mid) & 0xFFFFFF, 0u);
     EXPECT_EQ(shown.pixel(client(20, 18)) & 0xFFFFFF, 0u);
+}
+
+TEST_F(MeasureModesTest, FloodAsksBeforeAFillThatWritesNothing) {
+    ImageWindow* w = OpenDib("block.bmp", DarkBlock());
+    ASSERT_NE(w, nullptr);
+    frame->settings().noviceWarnings = true;
+    Select({kIdxTally});  // no object measure
+    ASSERT_EQ(frame->Command(6026), 0);
+    prompter.Clear();
+    prompter.Push(IDNO);
+    Click(w, 6, 6);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{22803});
+    EXPECT_TRUE(w->record().planes[0].hdib.null() || !w->record().planes[0].hdib.plane().get(6, 6));
+    prompter.Push(IDYES);
+    Click(w, 6, 6);
+    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(6, 6));
+}
+
+TEST_F(MeasureModesTest, APolylineStaysInTheWindowWhereItStarted) {
+    ImageWindow* a = OpenRamp("a.bmp", 64, 48);
+    ImageWindow* b = OpenRamp("b.bmp", 64, 48);
+    ASSERT_TRUE(a && b);
+    Select({kIdxDist});
+    ASSERT_EQ(frame->Command(6025), 0);
+    Click(a, 2, 2);
+    Click(b, 10, 10);  // ignored while the line in a is open
+    Click(a, 6, 2);
+    Click(a, 6, 2, Qt::RightButton);
+    EXPECT_NEAR(Cell(0, 0), 4.0, 1e-9);
+    EXPECT_TRUE(b->record().planes[0].hdib.null() ||
+                !b->record().planes[0].hdib.plane().get(10, 10));
+
+    // A window closed with its line open: the next click starts a new line elsewhere.
+    Click(a, 2, 5);
+    a->CloseWithoutAsking();
+    QApplication::processEvents();
+    Click(b, 2, 2);
+    Click(b, 2, 5);
+    Click(b, 2, 5, Qt::RightButton);
+    EXPECT_NEAR(Cell(1, 0), 3.0, 1e-9);
 }
 
 TEST_F(MeasureModesTest, FloodOnAColourImageIsRefused) {
