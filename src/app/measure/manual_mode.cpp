@@ -83,6 +83,7 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
                           state.sheet(),     options,
                           frame_.prompter(), shown ? *shown : static_cast<Progress&>(quiet)};
     const int before = task_->vertexCount();
+    const uint16_t tallyBefore = state.set().tally;
     Status st;
     switch (e.kind) {
         case MouseEventKind::LeftDown:
@@ -103,7 +104,7 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     }
     shown.reset();
     const bool changed = e.kind != MouseEventKind::Move || task_->vertexCount() != before ||
-                         task_->measureClass() == MEAS_POINT;
+                         state.set().tally != tallyBefore;
     if (changed) {
         w.view()->OverlaysChanged();
         state.ScrollToMeasureRow();
