@@ -7,6 +7,8 @@
 #include "image/dib.h"
 #include "measure/calibration_dialogs.h"
 #include "measure/classify_dialog.h"
+#include "measure/flood_mode.h"
+#include "measure/manual_mode.h"
 #include "measure/measure_setup_dialog.h"
 #include "measure/measure_state.h"
 #include "shell/commands.h"
@@ -28,17 +30,23 @@ void RegisterMeasureCommands(FrameWindow& frame) {
     MeasureState& state = MeasureStateOf(frame);
     // The frame is made before the worksheet is connected to it; bind once the program runs.
     QTimer::singleShot(0, &state, [&state] { state.Bind(); });
-    // The three setup dialogs share one measurement record. The manual and flood setups do
-    // not switch the mouse mode: those modes come with the measuring mouse tasks.
+    // The three setup dialogs share one measurement record. Closing the manual or flood setup
+    // while its mode is current chooses the mode's task again for the new selection.
     const std::pair<int, int> setups[] = {
         {cmd::AutoMeasure, kDlgAuto}, {cmd::ManualSetup, kDlgManual}, {cmd::FloodSetup, kDlgFlood}};
     for (const auto& [id, kind] : setups) {
         frame.RegisterImageCommand(id, [f, kind](ImageWindow& w, bool) -> int {
             MeasureSetupDialog dialog(*f, w, MeasureStateOf(*f), kind, f);
             f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
+            const int mode = kind == kDlgManual ? kManualMode
+                             : kind == kDlgFlood ? kFloodMode
+                                                 : 0;
+            if (mode != 0 && f->mode() == mode) f->SetMode(mode);
             return 0;
         });
     }
+    frame.RegisterModeTask(kManualMode, [f] { return std::make_shared<ManualModeTask>(*f); });
+    frame.RegisterModeTask(kFloodMode, [f] { return std::make_shared<FloodModeTask>(*f); });
     frame.RegisterImageCommand(cmd::SpatialCalibration, [f](ImageWindow& w, bool) -> int {
         SpatialCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
         f->RunDialog(dialog, kSpatialHelpContext);

@@ -52,6 +52,7 @@ MeasureOptions MeasureState::options() {
     o.axisSampleFreq = s.AxisSampleFreq();
     o.lineIntenWidth = s.LineIntenWidth();
     o.xyContinuous = s.XYContinuous() != 0;
+    o.cursorWindow = frame_.cursorWindow();
     return o;
 }
 

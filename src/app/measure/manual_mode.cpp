@@ -1,0 +1,133 @@
+#include "measure/manual_mode.h"
+
+#include <QApplication>
+
+#include "base/prompter.h"
+#include "measure/manual_measure.h"
+#include "measure/measure_state.h"
+#include "shell/frame_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kMeasuringTitle = 18166;
+
+/// The viewport point at the middle of image pixel `p`.
+QPointF PixelCentre(const ZoomView& v, IntPoint p) {
+    IntPoint c;
+    ImageToClient(v, p, &c);
+    const double half = v.zoom > 1.0 ? v.zoom / 2.0 : 0.5;
+    return {c.x + half, c.y + half};
+}
+
+}  // namespace
+
+ManualModeTask::ManualModeTask(FrameWindow& frame)
+    : frame_(frame), task_(std::make_unique<ManualTask>(MEAS_POINT)) {}
+
+ManualModeTask::~ManualModeTask() = default;
+
+void ManualModeTask::Started() {
+    MeasureState& state = MeasureStateOf(frame_);
+    const int cls =
+        SelectCollectionTask(state.set(), &frame_.prompter(), frame_.settings().noviceWarnings);
+    task_ = std::make_unique<ManualTask>(cls);
+    window_ = nullptr;
+    pointerKnown_ = false;
+    leftHeld_ = false;
+}
+
+void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
+    if (busy_) return;
+    if (e.kind == MouseEventKind::LeftUp) {
+        leftHeld_ = false;
+        task_->LeftUp();
+        return;
+    }
+    if (e.kind == MouseEventKind::RightUp) return;
+    bool inProgress = task_->vertexCount() > 0 && task_->measureClass() != MEAS_POINT;
+    // A polyline belongs to the window where it was started; when that window has been
+    // closed, the line is dropped and this event starts afresh.
+    if (inProgress && window_.data() != &w) {
+        if (window_ && window_->isVisible() && frame_.imageWindows().contains(window_.data()))
+            return;
+        task_ = std::make_unique<ManualTask>(task_->measureClass());
+        window_ = nullptr;
+        inProgress = false;
+    }
+    if (e.kind == MouseEventKind::LeftDown) leftHeld_ = true;
+    if (e.kind == MouseEventKind::Move) {
+        if (!e.onImage) return;
+        pointer_ = e.pixel;
+        pointerKnown_ = true;
+        if (!inProgress && !(leftHeld_ && task_->measureClass() == MEAS_POINT)) return;
+    }
+    if (e.kind == MouseEventKind::LeftDown && !e.onImage) {
+        QApplication::beep();
+        return;
+    }
+
+    MeasureState& state = MeasureStateOf(frame_);
+    const MeasureOptions options = state.options();
+    busy_ = true;
+    NullProgress quiet;
+    std::unique_ptr<Progress> shown;
+    // Only closing an outline is long work worth a progress box.
+    if (e.kind == MouseEventKind::RightDown && task_->measureClass() == MEAS_OBJECT &&
+        task_->vertexCount() > 0)
+        shown = frame_.dialogs().MakeProgress(MessageText(kMeasuringTitle));
+    ManualTask::Context c{w.record(),        state.set(),
+                          state.sheet(),     options,
+                          frame_.prompter(), shown ? *shown : static_cast<Progress&>(quiet)};
+    const int before = task_->vertexCount();
+    const uint16_t tallyBefore = state.set().tally;
+    Status st;
+    switch (e.kind) {
+        case MouseEventKind::LeftDown:
+            state.EnsureWorksheet(&w);
+            window_ = &w;
+            pointer_ = e.pixel;
+            pointerKnown_ = true;
+            st = task_->LeftDown(c, e.pixel.x, e.pixel.y);
+            break;
+        case MouseEventKind::Move:
+            st = task_->Move(c, e.pixel.x, e.pixel.y, leftHeld_);
+            break;
+        case MouseEventKind::RightDown:
+            st = task_->RightDown(c);
+            break;
+        default:
+            break;
+    }
+    shown.reset();
+    const bool changed = e.kind != MouseEventKind::Move || task_->vertexCount() != before ||
+                         state.set().tally != tallyBefore;
+    if (changed) {
+        w.view()->OverlaysChanged();
+        state.ScrollToMeasureRow();
+    } else {
+        w.view()->viewport()->update();  // the rubber line follows the pointer
+    }
+    busy_ = false;
+    if (!st.ok() && st.id() != kCancelled) ReportStatus(frame_.prompter(), st);
+}
+
+void ManualModeTask::PaintOver(ImageWindow& w, QPainter& p) {
+    if (!pointerKnown_ || window_.data() != &w || task_->measureClass() == MEAS_POINT ||
+        task_->vertexCount() == 0 || task_->vertices().empty())
+        return;
+    const CalPoint last = task_->vertices().back();
+    if (last.x == pointer_.x && last.y == pointer_.y) return;
+    const ZoomView v = w.view()->zoomView();
+    p.save();
+    // A difference-blended white line stays visible over dark and light pixels alike.
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(PixelCentre(v, {last.x, last.y}), PixelCentre(v, pointer_));
+    p.restore();
+}
+
+}  // namespace orvel
