@@ -673,6 +673,7 @@ void FrameWindow::ApplyCursorWindowShape(int shape) {
     settings_.cursorWindowShape = shape == 0 ? 0 : 1;
     if (QAction* a = action(cmd::SquareCursor)) a->setChecked(shape == 0);
     if (QAction* a = action(cmd::RoundCursor)) a->setChecked(shape == 1);
+    RefreshTaskCursor();
 }
 
 int FrameWindow::SetMode(int mode) {
@@ -720,6 +721,13 @@ void FrameWindow::SetCursorWindowIndex(int index) {
     cursorIndex_ = index >= 0 && index <= kMaxCursorWindowIndex ? index : 0;
     for (int k = 0; k <= kMaxCursorWindowIndex; ++k)
         if (QAction* a = action(cmd::CursorSize1 + k)) a->setChecked(k == cursorIndex_);
+    RefreshTaskCursor();
+}
+
+void FrameWindow::RefreshTaskCursor() {
+    // A task's cursor may follow the cursor window (manual measurement).
+    if (!task_) return;
+    for (ImageWindow* w : imageWindows()) w->view()->viewport()->setCursor(task_->cursor());
 }
 
 CursorWindow FrameWindow::cursorWindow() const {

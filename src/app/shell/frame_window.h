@@ -147,6 +147,7 @@ class FrameWindow : public QMainWindow {
     void LockUserInput(bool enabled);
     int ImageCommand(int id, bool viaKey);
     void RefreshStates();
+    void RefreshTaskCursor();
 
     Prompter& prompter_;
     ShellDialogs& dialogs_;
