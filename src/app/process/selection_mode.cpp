@@ -68,9 +68,10 @@ void PutOnClipboard(const Dib& pixels) {
     const std::vector<uint8_t> bmp = EncodeBmp(pixels);
     mime->setData(kBmpMime, QByteArray(reinterpret_cast<const char*>(bmp.data()),
                                        static_cast<qsizetype>(bmp.size())));
-    mime->setImageData(ToDisplayImage(pixels, pixels.palette()).convertToFormat(
-        pixels.bitCount() == 8 && DibIsGray(pixels) ? QImage::Format_Grayscale8
-                                                    : QImage::Format_RGB32));
+    mime->setImageData(ToDisplayImage(pixels, pixels.palette())
+                           .convertToFormat(pixels.bitCount() == 8 && DibIsGray(pixels)
+                                                ? QImage::Format_Grayscale8
+                                                : QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
@@ -216,8 +217,7 @@ int PasteImage(FrameWindow& frame) {
         Dib decoded;
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()),
                                              static_cast<size_t>(data.size()));
-        if (DecodeBmp(bytes, decoded).ok() &&
-            (decoded.bitCount() == 8 || decoded.bitCount() == 24))
+        if (DecodeBmp(bytes, decoded).ok() && (decoded.bitCount() == 8 || decoded.bitCount() == 24))
             dib = std::move(decoded);
     }
     if (dib.null() && mime && mime->hasImage())

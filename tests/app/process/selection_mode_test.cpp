@@ -1,0 +1,214 @@
+#include "process/selection_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QTest>
+
+#include "io/bmp_codec.h"
+#include "process/image_names.h"
+#include "process_fixture.h"
+#include "shell/commands.h"
+#include "shell/image_canvas.h"
+
+namespace orvel::test {
+namespace {
+
+class SelectionModeTest : public ProcessTest {
+  protected:
+    /// Drags with the left button from `a` to `b` (viewport points; QTest takes (0, 0) for
+    /// the widget's centre, so no point may be it).
+    void Drag(ImageWindow* w, QPoint a, QPoint b, Qt::KeyboardModifiers mods = {}) {
+        QWidget* vp = w->view()->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, mods, a);
+        QTest::mouseMove(vp, QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2));
+        QTest::mouseMove(vp, b);
+        QTest::mouseRelease(vp, Qt::LeftButton, mods, b);
+        QApplication::processEvents();
+    }
+    SelectionRect Selected() const { return CurrentSelection().sel.normalized(); }
+    static Palette Inverted() {
+        Palette p;
+        for (int v = 0; v < 256; ++v) {
+            const auto g = static_cast<uint8_t>(255 - v);
+            p[v] = Rgb{g, g, g};
+        }
+        return p;
+    }
+};
+
+TEST_F(SelectionModeTest, DragSelectsImagePixelsCountedFromTheBottomEitherWay) {
+    EXPECT_EQ(frame->mode(), kSelectionMode);
+    ASSERT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
+    EXPECT_TRUE(frame->action(cmd::SelectionMode)->isChecked());
+    ImageWindow* w = Show(GreyRamp(10, 8));
+    // Viewport rows 1 … 4 are image rows 6 … 3 of an 8-row image.
+    for (auto [a, b] : {std::pair{QPoint(2, 1), QPoint(6, 4)}, {QPoint(6, 4), QPoint(2, 1)}}) {
+        Drag(w, a, b);
+        ASSERT_TRUE(CurrentSelection().of(*w));
+        EXPECT_EQ(CurrentSelection().sel.x0, a.x());
+        EXPECT_EQ(CurrentSelection().sel.y0, 7 - a.y());
+        const SelectionRect r = Selected();
+        EXPECT_EQ((std::array{r.x0, r.y0, r.x1, r.y1}), (std::array{2, 3, 6, 6}));
+        EXPECT_EQ(SelectionOutlineRect(*w, CurrentSelection().sel), QRect(2, 1, 5, 4));
+    }
+    // Dragging past the image holds the corner on its edge.
+    Drag(w, QPoint(5, 3), QPoint(400, 300));
+    EXPECT_EQ((std::array{Selected().x0, Selected().y0, Selected().x1, Selected().y1}),
+              (std::array{5, 0, 9, 4}));
+    // Shift moves the moving corner of the selection there is.
+    Drag(w, QPoint(1, 1), QPoint(1, 1), Qt::ShiftModifier);
+    EXPECT_EQ((std::array{Selected().x0, Selected().y0, Selected().x1, Selected().y1}),
+              (std::array{1, 4, 5, 6}));
+    // A click without a drag ends it.
+    QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(CurrentSelection().of(*w));
+}
+
+TEST_F(SelectionModeTest, TheSelectionEndsWithItsModeAndWhenAnotherWindowIsActivated) {
+    ImageWindow* a = Show(GreyRamp(10, 8), "a.bmp");
+    ImageWindow* b = Show(GreyRamp(10, 8), "b.bmp");
+    frame->mdiArea()->setActiveSubWindow(a);
+    Drag(a, QPoint(1, 1), QPoint(5, 5));
+    ASSERT_TRUE(CurrentSelection().of(*a));
+    frame->mdiArea()->setActiveSubWindow(b);
+    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+
+    Drag(b, QPoint(1, 1), QPoint(5, 5));
+    ASSERT_TRUE(CurrentSelection().of(*b));
+    frame->SetMouseTask(nullptr);  // another mode's task replaces it
+    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+}
+
+TEST_F(SelectionModeTest, CropTakesTheSelectedPixels) {
+    const Dib source = GreyRamp(10, 8);
+    ImageWindow* w = Show(source);
+    Drag(w, QPoint(6, 4), QPoint(2, 1));
+    EXPECT_EQ(frame->Command(cmd::CropImage), 0);
+    EXPECT_TRUE(dialogs.dialogsRun.empty());  // no typed rectangle with a selection
+    const Dib& out = w->record().hbi;
+    ASSERT_EQ(out.width(), 5);
+    ASSERT_EQ(out.height(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(out.row(y)[x], source.row(y + 3)[x + 2]) << x << y;
+    EXPECT_EQ(w->record().modified, 1);
+    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+
+    // A one-pixel-wide selection asks first; No keeps the image.
+    Drag(w, QPoint(1, 0), QPoint(1, 3));
+    w->record().modified = 0;
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(cmd::CropImage), kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22736});
+    EXPECT_EQ(w->record().hbi.width(), 5);
+}
+
+TEST_F(SelectionModeTest, CopyThenPasteOpensTheSelectedPixelsInTheColoursShown) {
+    const Dib source = GreyRamp(10, 8);
+    ImageWindow* w = Show(source);
+    w->record().hpal = Inverted();
+    Drag(w, QPoint(2, 1), QPoint(6, 4));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(frame->Command(cmd::Copy), 0);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasFormat("image/bmp"));
+    EXPECT_TRUE(mime->hasImage());
+    EXPECT_EQ(w->record().hbi.width(), 10);  // copy leaves the image
+
+    SetLastImageNumber(3);
+    EXPECT_EQ(frame->Command(cmd::Paste), 0);
+    const auto windows = frame->imageWindows();
+    ASSERT_EQ(windows.size(), 2);
+    const ImageRecord& pasted = windows.last()->record();
+    EXPECT_EQ(pasted.fileName, "Image4");
+    EXPECT_EQ(pasted.hasFile, 0);
+    EXPECT_EQ(pasted.modified, 1);
+    ASSERT_EQ(pasted.hbi.width(), 5);
+    ASSERT_EQ(pasted.hbi.height(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            Rgb shown{};
+            ASSERT_TRUE(DibColorOfIndex(pasted.hbi, pasted.hbi.row(y)[x], &shown));
+            EXPECT_EQ(shown.r, 255 - source.row(y + 3)[x + 2]) << x << y;
+        }
+}
+
+TEST_F(SelectionModeTest, PasteTakesAnyPictureAndRefusesOtherData) {
+    struct Case {
+        QColor a, b;
+        int bits;
+    } const cases[] = {{QColor(10, 10, 10), QColor(200, 200, 200), 8},
+                       {QColor(255, 0, 0), QColor(0, 0, 255), 24}};
+    for (const Case& c : cases) {
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(c.a);
+        picture.setPixelColor(0, 0, c.b);  // the top-left pixel
+        QGuiApplication::clipboard()->setImage(picture);
+        ASSERT_EQ(frame->Command(cmd::Paste), 0);
+        const Dib& d = frame->imageWindows().last()->record().hbi;
+        ASSERT_EQ(d.bitCount(), c.bits);
+        const auto rgb = [](const QColor& q) {
+            return static_cast<int32_t>((q.red() << 16) | (q.green() << 8) | q.blue());
+        };
+        if (c.bits == 24) {
+            EXPECT_EQ(DibGetPixel(d, 0, 1), rgb(c.b));  // the top row is row 1
+            EXPECT_EQ(DibGetPixel(d, 2, 0), rgb(c.a));
+        } else {
+            EXPECT_EQ(DibGetIntensity(d, 0, 1), c.b.red());
+            EXPECT_EQ(DibGetIntensity(d, 2, 0), c.a.red());
+        }
+    }
+    QGuiApplication::clipboard()->setText("not a picture");
+    const auto before = frame->imageWindows().size();
+    EXPECT_EQ(frame->Command(cmd::Paste), 22776);
+    EXPECT_EQ(frame->imageWindows().size(), before);
+}
+
+TEST_F(SelectionModeTest, CutCopiesAndClearsDeleteOnlyClears) {
+    const Dib source = GreyRamp(10, 8);
+    ImageWindow* w = Show(source);
+    EXPECT_EQ(frame->Command(cmd::Delete), 22731);  // nothing selected
+    Drag(w, QPoint(2, 1), QPoint(6, 4));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(frame->Command(cmd::Cut), 0);
+    Dib copied;
+    const QByteArray bmp = QGuiApplication::clipboard()->mimeData()->data("image/bmp");
+    ASSERT_TRUE(DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bmp.constData()),
+                                    static_cast<size_t>(bmp.size())),
+                          copied)
+                    .ok());
+    ASSERT_EQ(copied.width(), 5);
+    EXPECT_EQ(copied.row(0)[0], source.row(3)[2]);
+    const Dib& shown = w->record().hdib;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x <= 6 && y >= 3 && y <= 6;
+            EXPECT_EQ(shown.row(y)[x], inside ? 0 : source.row(y)[x]) << x << y;
+        }
+    EXPECT_EQ(w->record().modified, 1);
+    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+
+    // Delete leaves the clipboard; a modified image is not asked about.
+    prompter.Clear();
+    Drag(w, QPoint(1, 0), QPoint(3, 2));
+    EXPECT_EQ(frame->Command(cmd::Delete), 0);
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(w->record().hdib.row(7)[1], 0);
+    EXPECT_EQ(w->record().hdib.row(5)[3], 0);
+    EXPECT_EQ(w->record().hdib.row(7)[0], source.row(7)[0]);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp"), bmp);
+
+    // Cut of a modified image asks; No changes nothing.
+    Drag(w, QPoint(7, 5), QPoint(9, 7));
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(cmd::Cut), kCancelled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
+    EXPECT_EQ(w->record().hdib.row(0)[9], source.row(0)[9]);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp"), bmp);
+}
+
+}  // namespace
+}  // namespace orvel::test
