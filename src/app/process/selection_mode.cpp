@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QPen>
 #include <cstring>
 #include <memory>
 #include <span>
 
+#include "base/messages.h"
 #include "io/bmp_codec.h"
 #include "process/crop_dialog.h"
 #include "process/image_names.h"
@@ -232,8 +234,42 @@ int PasteImage(FrameWindow& frame) {
     return 0;
 }
 
+void UpdateEditMenu(FrameWindow& frame) {
+    QMdiSubWindow* active = frame.mdiArea()->currentSubWindow();
+    const bool data = active && active == frame.worksheetWindow();
+    const int texts[4][3] = {{cmd::Cut, 22765, 22769},
+                             {cmd::Copy, 22766, 22770},
+                             {cmd::Paste, 22767, 22771},
+                             {cmd::Delete, 22768, 22772}};
+    for (const auto& t : texts)
+        if (QAction* a = frame.action(t[0]))
+            a->setText(QString::fromStdString(MessageText(data ? t[1] : t[2])));
+    if (data) return;
+    auto* image = qobject_cast<ImageWindow*>(active);
+    const bool selected = image && CurrentSelection().of(*image);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    const bool picture = mime && (mime->hasFormat(kBmpMime) || mime->hasImage());
+    const std::pair<int, bool> states[] = {{cmd::Cut, selected},
+                                           {cmd::Copy, image != nullptr},
+                                           {cmd::Delete, selected},
+                                           {cmd::Paste, picture}};
+    for (auto [id, on] : states)
+        if (QAction* a = frame.action(id)) a->setEnabled(on);
+}
+
 void RegisterSelectionCommands(FrameWindow& frame) {
     FrameWindow* f = &frame;
+    if (QAction* cut = frame.action(cmd::Cut)) {
+        for (QObject* o : cut->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(o);
+            if (!menu) continue;
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [f] { UpdateEditMenu(*f); });
+            QObject::connect(menu, &QMenu::aboutToHide, menu, [f] {
+                f->UpdateImageCommands();
+                f->UpdateDataCommands();
+            });
+        }
+    }
     frame.RegisterModeTask(kSelectionMode, [] { return std::make_shared<SelectionTask>(); });
     // The selection belongs to one window: activating another one ends it.
     if (QMdiArea* mdi = frame.mdiArea()) {

@@ -59,6 +59,13 @@ int ClipboardCommand(FrameWindow& frame, ImageWindow& window, int command);
 /// none.
 int PasteImage(FrameWindow& frame);
 
+/// The Edit menu as it opens: with the worksheet active, Cut, Copy, Paste and Delete read as
+/// data commands and are left to it; otherwise they read as image commands, Cut and Delete
+/// enabled only while the active image window has a selection, Copy while an image window is
+/// active, and Paste while the clipboard holds a picture. The menu's closing puts the usual
+/// states back, so the keys keep reaching the commands (which report what is missing).
+void UpdateEditMenu(FrameWindow& frame);
+
 /// Registers Selection Mode and the Edit commands on images with the frame.
 void RegisterSelectionCommands(FrameWindow& frame);
 

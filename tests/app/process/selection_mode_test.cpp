@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -208,6 +209,33 @@ TEST_F(SelectionModeTest, CutCopiesAndClearsDeleteOnlyClears) {
     EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
     EXPECT_EQ(w->record().hdib.row(0)[9], source.row(0)[9]);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp"), bmp);
+}
+
+TEST_F(SelectionModeTest, TheEditMenuOffersWhatTheSelectionAndClipboardAllow) {
+    ImageWindow* w = Show(GreyRamp(10, 8));
+    QMenu* edit = nullptr;
+    for (QObject* o : frame->action(cmd::Cut)->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) edit = m;
+    ASSERT_NE(edit, nullptr);
+    const auto enabled = [&](int id) { return frame->action(id)->isEnabled(); };
+
+    QGuiApplication::clipboard()->setText("text");
+    emit edit->aboutToShow();
+    EXPECT_EQ(frame->action(cmd::Cut)->text(), "Cu&t Image\tCtrl+X");
+    EXPECT_EQ(frame->action(cmd::Paste)->text(), "&Paste Image\tCtrl+V");
+    EXPECT_FALSE(enabled(cmd::Cut));
+    EXPECT_FALSE(enabled(cmd::Delete));
+    EXPECT_TRUE(enabled(cmd::Copy));
+    EXPECT_FALSE(enabled(cmd::Paste));
+    emit edit->aboutToHide();
+
+    Drag(w, QPoint(2, 1), QPoint(6, 4));
+    ASSERT_EQ(frame->Command(cmd::Copy), 0);
+    emit edit->aboutToShow();
+    EXPECT_TRUE(enabled(cmd::Cut));
+    EXPECT_TRUE(enabled(cmd::Delete));
+    EXPECT_TRUE(enabled(cmd::Paste));
+    emit edit->aboutToHide();
 }
 
 }  // namespace
