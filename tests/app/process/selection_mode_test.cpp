@@ -55,6 +55,11 @@ TEST_F(SelectionModeTest, DragSelectsImagePixelsCountedFromTheBottomEitherWay) {
         EXPECT_EQ((std::array{r.x0, r.y0, r.x1, r.y1}), (std::array{2, 3, 6, 6}));
         EXPECT_EQ(SelectionOutlineRect(*w, CurrentSelection().sel), QRect(2, 1, 5, 4));
     }
+    // The outline runs along the selected pixels' edge and leaves the inside alone.
+    const QImage shot = Grab(w);
+    const QRgb edge = shot.pixel(2, 2), inside = shot.pixel(4, 2);
+    EXPECT_TRUE(edge == qRgb(0, 0, 0) || edge == qRgb(255, 255, 255)) << std::hex << edge;
+    EXPECT_EQ(qRed(inside), 4 + 3 * 5);
     // Dragging past the image holds the corner on its edge.
     Drag(w, QPoint(5, 3), QPoint(400, 300));
     EXPECT_EQ((std::array{Selected().x0, Selected().y0, Selected().x1, Selected().y1}),
