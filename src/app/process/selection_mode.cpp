@@ -224,7 +224,12 @@ int PasteImage(FrameWindow& frame) {
     }
     if (dib.null() && mime && mime->hasImage())
         dib = DibFromPicture(qvariant_cast<QImage>(mime->imageData()));
-    if (dib.null()) return Report(frame, kBadClipboard);
+    if (dib.null()) {
+        // Not a picture: text the worksheet can take goes there.
+        WorksheetController* sheet = frame.worksheetController;
+        if (sheet && sheet->CanPaste()) return sheet->Paste();
+        return Report(frame, kBadClipboard);
+    }
     ImageRecord record = CreateImageRecord(MakeImageName());
     record.SetImage(std::move(dib));
     record.hasFile = 0;
@@ -244,7 +249,11 @@ void UpdateEditMenu(FrameWindow& frame) {
     for (const auto& t : texts)
         if (QAction* a = frame.action(t[0]))
             a->setText(QString::fromStdString(MessageText(data ? t[1] : t[2])));
-    if (data) return;
+    if (data) {
+        if (QAction* a = frame.action(cmd::Paste))
+            a->setEnabled(frame.worksheetController && frame.worksheetController->CanPaste());
+        return;
+    }
     auto* image = qobject_cast<ImageWindow*>(active);
     const bool selected = image && CurrentSelection().of(*image);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();

@@ -55,8 +55,8 @@ int CropFromSelection(FrameWindow& frame, ImageWindow& window);
 int ClipboardCommand(FrameWindow& frame, ImageWindow& window, int command);
 
 /// Paste: the clipboard's packed DIB, or else its picture turned into 8-bit grey (grey
-/// pictures) or 24 bits, opens as a new never-saved image "Image%d". 22776 when it holds
-/// none.
+/// pictures) or 24 bits, opens as a new never-saved image "Image%d". Anything else goes to
+/// the worksheet when it can paste it; 22776 when nothing can take it.
 int PasteImage(FrameWindow& frame);
 
 /// The Edit menu as it opens: with the worksheet active, Cut, Copy, Paste and Delete read as

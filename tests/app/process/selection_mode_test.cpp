@@ -8,11 +8,14 @@
 #include <QMimeData>
 #include <QTest>
 
+#include "base/settings.h"
 #include "io/bmp_codec.h"
 #include "process/image_names.h"
 #include "process_fixture.h"
 #include "shell/commands.h"
 #include "shell/image_canvas.h"
+#include "shell/worksheet_link.h"
+#include "worksheet/worksheet_controller.h"
 
 namespace orvel::test {
 namespace {
@@ -241,6 +244,54 @@ TEST_F(SelectionModeTest, TheEditMenuOffersWhatTheSelectionAndClipboardAllow) {
     EXPECT_TRUE(enabled(cmd::Delete));
     EXPECT_TRUE(enabled(cmd::Paste));
     emit edit->aboutToHide();
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// With a real worksheet: the Edit commands go to whichever of it and the image is active.
+class SelectionWorksheetTest : public ProcessTest {
+  protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        worksheet = std::make_unique<WorksheetController>(frame->mdiArea(), table, prompter);
+        worksheet->setFileNameAsker([](bool, const std::string&) { return std::nullopt; });
+        ConnectWorksheet(*frame, *worksheet, table, [] { return Status(); });
+    }
+    void TearDown() override {
+        worksheet->CloseAll();
+        ProcessTest::TearDown();
+        worksheet.reset();
+    }
+    Settings table;
+    std::unique_ptr<WorksheetController> worksheet;
+};
+
+TEST_F(SelectionWorksheetTest, TextGoesToTheWorksheetAndTheWorksheetKeepsItsCommands) {
+    ImageWindow* w = Show(GreyRamp(10, 8));
+    ASSERT_TRUE(worksheet->EnsureWorksheet(w));
+    frame->mdiArea()->setActiveSubWindow(w);
+    QTest::mousePress(w->view()->viewport(), Qt::LeftButton, {}, QPoint(2, 1));
+    QTest::mouseMove(w->view()->viewport(), QPoint(6, 4));
+    QTest::mouseRelease(w->view()->viewport(), Qt::LeftButton, {}, QPoint(6, 4));
+    ASSERT_TRUE(CurrentSelection().of(*w));
+
+    // Text pasted over an image window lands in the worksheet, not in a new image.
+    QGuiApplication::clipboard()->setText("7");
+    const auto images = frame->imageWindows().size();
+    EXPECT_EQ(frame->Command(cmd::Paste), 0);
+    EXPECT_EQ(frame->imageWindows().size(), images);
+    bool isNumber = false;
+    EXPECT_EQ(worksheet->sheet().GetWorksheetValue(0, 0, &isNumber), 7.0);
+
+    // With the worksheet active, Delete is the worksheet's and the image keeps its pixels.
+    frame->mdiArea()->setActiveSubWindow(worksheet->worksheetSubWindow());
+    const uint8_t before = w->record().hdib.row(4)[4];
+    frame->Command(cmd::Delete);
+    EXPECT_EQ(w->record().hdib.row(4)[4], before);
 }
 
 }  // namespace
