@@ -76,6 +76,18 @@ TEST_F(SelectionModeTest, DragSelectsImagePixelsCountedFromTheBottomEitherWay) {
     EXPECT_FALSE(CurrentSelection().of(*w));
 }
 
+TEST_F(SelectionModeTest, AtZoomTwoTheOutlineEnclosesWholeZoomedPixels) {
+    ImageRecord r = CreateImageRecord(dir / "z.bmp", 2.0);
+    r.SetImage(GreyRamp(10, 8));
+    r.hasFile = 1;
+    ImageWindow* w = frame->CreateImageWindow(std::make_unique<ImageDocument>(std::move(r)));
+    QApplication::processEvents();
+    Drag(w, QPoint(5, 3), QPoint(13, 9));
+    const SelectionRect s = Selected();
+    EXPECT_EQ((std::array{s.x0, s.y0, s.x1, s.y1}), (std::array{2, 3, 6, 6}));
+    EXPECT_EQ(SelectionOutlineRect(*w, CurrentSelection().sel), QRect(4, 2, 10, 8));
+}
+
 TEST_F(SelectionModeTest, TheSelectionEndsWithItsModeAndWhenAnotherWindowIsActivated) {
     ImageWindow* a = Show(GreyRamp(10, 8), "a.bmp");
     ImageWindow* b = Show(GreyRamp(10, 8), "b.bmp");
