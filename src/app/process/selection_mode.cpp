@@ -100,6 +100,8 @@ void SelectionTask::OnMouse(ImageWindow& window, const MouseEventInfo& e) {
     const ImageRecord& r = window.record();
     switch (e.kind) {
         case MouseEventKind::LeftDown:
+            // The arrow shows while the corner is being dragged.
+            window.view()->viewport()->setCursor(Qt::ArrowCursor);
             s.dragging = true;
             if ((e.modifiers & Qt::ShiftModifier) && s.of(window)) {
                 s.sel.MoveCorner(e.pixel.x, e.pixel.y);
@@ -120,6 +122,7 @@ void SelectionTask::OnMouse(ImageWindow& window, const MouseEventInfo& e) {
             }
             break;
         case MouseEventKind::LeftUp:
+            window.view()->viewport()->setCursor(cursor());
             s.dragging = false;
             // A click without a drag selects nothing.
             if (s.of(window) && s.sel.singlePixel()) s.Clear();

@@ -71,6 +71,7 @@ TEST_F(SelectionModeTest, DragSelectsImagePixelsCountedFromTheBottomEitherWay) {
     Drag(w, QPoint(1, 1), QPoint(1, 1), Qt::ShiftModifier);
     EXPECT_EQ((std::array{Selected().x0, Selected().y0, Selected().x1, Selected().y1}),
               (std::array{1, 4, 5, 6}));
+    EXPECT_EQ(w->view()->viewport()->cursor().shape(), Qt::CrossCursor);
     // A click without a drag ends it.
     QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_FALSE(CurrentSelection().of(*w));
