@@ -158,6 +158,31 @@ TEST_F(SelectionModeTest, CopyThenPasteOpensTheSelectedPixelsInTheColoursShown) 
         }
 }
 
+TEST_F(SelectionModeTest, CopyRefusalsLeaveTheClipboard) {
+    ImageWindow* grey = Show(GreyRamp(10, 8), "g.bmp");
+    ImageWindow* colour = Show(DibCreate(10, 8, 24), "c.bmp");
+    struct Case {
+        ImageWindow* window;
+        QPoint a, b;
+        std::vector<int> answers;
+        int result;
+        std::vector<int> ids;
+    } const cases[] = {
+        {grey, QPoint(3, 1), QPoint(3, 6), {IDNO}, kCancelled, {22736}},  // one pixel wide
+        {colour, QPoint(1, 1), QPoint(5, 5), {}, 22774, {22774}},         // not 8 bits
+    };
+    for (const Case& c : cases) {
+        frame->mdiArea()->setActiveSubWindow(c.window);
+        Drag(c.window, c.a, c.b);
+        QGuiApplication::clipboard()->setText("kept");
+        prompter.Clear();
+        for (int answer : c.answers) prompter.Push(answer);
+        EXPECT_EQ(frame->Command(cmd::Copy), c.result);
+        EXPECT_EQ(prompter.ids(), c.ids);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    }
+}
+
 TEST_F(SelectionModeTest, PasteTakesAnyPictureAndRefusesOtherData) {
     struct Case {
         QColor a, b;
