@@ -1,7 +1,7 @@
 #pragma once
 // Crop to a rectangle typed in a small dialog (the corners in image pixels, y counted from the
-// bottom row), and Duplicate Image. Until the selection tool exists the dialog stands in for
-// the mouse selection: its corners become the selection the crop works on.
+// bottom row), and Duplicate Image. Crop Image takes the mouse selection when the window has
+// one; the dialog serves when nothing is selected, and its corners become the selection.
 
 #include <QDialog>
 #include <array>
@@ -27,7 +27,7 @@ class CropDialog : public QDialog {
     std::array<QLineEdit*, 4> boxes_{};
 };
 
-/// Crop Image: the rectangle from the dialog, then the crop with its checks and questions
+/// Crop Image without a mouse selection: the rectangle from the dialog, then the crop with its checks and questions
 /// (22735, 22737, 22734, 22736). Returns 0, 16735 when cancelled or declined, or the report.
 int CropImageCommand(FrameWindow& frame, ImageWindow& window);
 

@@ -5,6 +5,7 @@
 #include "process/gray_filters_dialog.h"
 #include "process/histogram_dialog.h"
 #include "process/image_math_dialog.h"
+#include "process/selection_mode.h"
 #include "process/stretch_dialog.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
@@ -30,11 +31,9 @@ void RegisterProcessCommands(FrameWindow& frame) {
     });
     frame.RegisterImageCommand(cmd::Clearfield,
                                [f](ImageWindow&, bool) { return ClearfieldDialog::Run(*f); });
-    // The Edit menu's image items are the frame's: they act on the current image window.
-    frame.RegisterFrameCommand(cmd::CropImage, [f] {
-        ImageWindow* w = f->currentImageWindow();
-        return w ? CropImageCommand(*f, *w) : 0;
-    });
+    // The Edit menu's image items: Selection Mode, Crop and the clipboard commands, and
+    // Duplicate, which acts on the current image window.
+    RegisterSelectionCommands(frame);
     frame.RegisterFrameCommand(cmd::DuplicateImage, [f] {
         ImageWindow* w = f->currentImageWindow();
         return w ? DuplicateImageCommand(*f, *w) : 0;
