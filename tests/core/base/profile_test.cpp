@@ -46,12 +46,13 @@ TEST(Profile, AwkwardValuesRoundTripExactly) {
     const std::string values[] = {"",           "plain",          " leading",      "trailing\t",
                                   "\"quoted\"", "a=b=c",          "line\nbreak\r", "back\\slash",
                                   "\x01\x7f",   "; not a comment"};
+    // Keys k0 … k9 (built by appending: gcc 12 warns falsely about "k" + to_string in Release).
+    auto key = [](size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
     Profile p;
-    for (size_t i = 0; i < std::size(values); ++i)
-        ASSERT_TRUE(p.Set("S", "k" + std::to_string(i), values[i]));
+    for (size_t i = 0; i < std::size(values); ++i) ASSERT_TRUE(p.Set("S", key(i), values[i]));
     Profile q = Profile::Parse(p.Serialize());
     for (size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(q.Get("S", "k" + std::to_string(i)), values[i]) << i;
+        EXPECT_EQ(q.Get("S", key(i)), values[i]) << i;
     EXPECT_EQ(q.Serialize(), p.Serialize());
 }
 
