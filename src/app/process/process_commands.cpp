@@ -6,6 +6,7 @@
 #include "process/histogram_dialog.h"
 #include "process/image_math_dialog.h"
 #include "process/selection_mode.h"
+#include "process/splice_dialog.h"
 #include "process/stretch_dialog.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
@@ -29,6 +30,8 @@ void RegisterProcessCommands(FrameWindow& frame) {
         if (!f->ConfirmColourImage(w)) return 0;
         return ImageMathDialog::Run(*f);
     });
+    frame.RegisterImageCommand(cmd::ImageSplice,
+                               [f](ImageWindow&, bool) { return SpliceCommand(*f); });
     frame.RegisterImageCommand(cmd::Clearfield,
                                [f](ImageWindow&, bool) { return ClearfieldDialog::Run(*f); });
     // The Edit menu's image items: Selection Mode, Crop and the clipboard commands, and

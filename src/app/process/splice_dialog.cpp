@@ -1,0 +1,348 @@
+#include "process/splice_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "base/messages.h"
+#include "base/prompter.h"
+#include "base/string_table.h"
+#include "process/process_support.h"
+#include "shell/commands.h"
+#include "shell/frame_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+#include "shell/tool_panes.h"
+
+namespace orvel {
+namespace {
+
+std::weak_ptr<SplicePointTask>& ActiveSlot() {
+    static std::weak_ptr<SplicePointTask> slot;
+    return slot;
+}
+
+// Starting over goes through the event loop, so the point collection that asks for it has
+// finished unwinding first.
+void StartOver(FrameWindow& frame) {
+    QPointer<FrameWindow> f(&frame);
+    QTimer::singleShot(0, &frame, [f] {
+        if (f) f->Command(cmd::ImageSplice);
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<SplicePointTask> ActiveSplice() {
+    return ActiveSlot().lock();
+}
+
+// --- the SPLICE dialog ---
+
+SpliceDialog::SpliceDialog(FrameWindow& frame) : QDialog(&frame), frame_(frame) {
+    setObjectName("SPLICE");
+    setWindowTitle("Image Splice");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    top_ = new QComboBox;
+    top_->setObjectName("top");
+    bottom_ = new QComboBox;
+    bottom_->setObjectName("bottom");
+    form->addRow("&Top Image:", top_);
+    form->addRow("&Bottom Image:", bottom_);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Ok(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    for (ImageWindow* w : frame_.imageWindows()) {
+        if (w->record().hbi.null() || w->record().hbi.bitCount() != 8) continue;
+        const auto id = QVariant::fromValue<qulonglong>(w->document().id());
+        top_->addItem(w->windowTitle(), id);
+        bottom_->addItem(w->windowTitle(), id);
+    }
+    if (top_->count() == 0) {
+        MessageBoxById(frame_.prompter(), 22706);
+        openResult_ = 22706;
+        return;
+    }
+    top_->setCurrentIndex(0);
+    bottom_->setCurrentIndex(bottom_->count() > 1 ? 1 : 0);
+}
+
+ImageWindow* SpliceDialog::WindowOf(uint64_t id) const {
+    for (ImageWindow* w : frame_.imageWindows())
+        if (w->document().id() == id) return w;
+    return nullptr;
+}
+
+ImageWindow* SpliceDialog::topWindow() const {
+    return WindowOf(top_->currentData().toULongLong());
+}
+
+ImageWindow* SpliceDialog::bottomWindow() const {
+    return WindowOf(bottom_->currentData().toULongLong());
+}
+
+bool SpliceDialog::Ok() {
+    ImageWindow* top = topWindow();
+    ImageWindow* bottom = bottomWindow();
+    if (!top || !bottom) {
+        MessageBoxById(frame_.prompter(), 22712);
+        return false;
+    }
+    SpliceOptions options;
+    options.noviceWarnings = frame_.settings().noviceWarnings;
+    options.confirmModifications = frame_.settings().confirmModifications;
+    const Status s =
+        CheckSplicePair(top->document(), bottom->document(), options, frame_.prompter());
+    if (!s) {
+        // A declined question has been answered already; anything else is reported here.
+        if (s.id() != kCancelled) ReportStatus(frame_.prompter(), s);
+        return false;
+    }
+    done(QDialog::Accepted);
+    return true;
+}
+
+// --- the point box ---
+
+SplicePointDialog::SplicePointDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("SPLICEPT");
+    setWindowTitle("Splice Registration Points");
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    prompt_ = new QLabel;
+    prompt_->setObjectName("prompt");
+    prompt_->setWordWrap(true);
+    layout->addWidget(prompt_);
+    auto* typed = new QHBoxLayout;
+    x_ = new QLineEdit;
+    x_->setObjectName("x");
+    y_ = new QLineEdit;
+    y_->setObjectName("y");
+    auto* set = new QPushButton("&Set Point");
+    set->setObjectName("set");
+    typed->addWidget(new QLabel("&x:"));
+    typed->addWidget(x_);
+    typed->addWidget(new QLabel("&y:"));
+    typed->addWidget(y_);
+    typed->addWidget(set);
+    layout->addLayout(typed);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    layout->addWidget(buttons);
+    connect(set, &QPushButton::clicked, this, &SplicePointDialog::TypePoint);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SplicePointDialog::cancelled);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &SplicePointDialog::helpRequested);
+}
+
+void SplicePointDialog::TypePoint() {
+    int x = 0, y = 0;
+    if (!ParseBoxInt(x_->text().toStdString(), x) || !ParseBoxInt(y_->text().toStdString(), y)) {
+        QApplication::beep();
+        return;
+    }
+    emit pointTyped(x, y);
+}
+
+// --- point collection ---
+
+SplicePointTask::SplicePointTask(FrameWindow& frame, ImageWindow& top, ImageWindow& bottom)
+    : frame_(frame), top_(&top), bottom_(&bottom) {}
+
+// The box may be emitting the signal that ended the task, so it goes through the event loop.
+SplicePointTask::~SplicePointTask() {
+    if (dialog_) dialog_->deleteLater();
+}
+
+// A closed window may outlive its closing for a while; it is gone once the frame lists it no
+// longer.
+ImageWindow* SplicePointTask::Live(ImageWindow* w) const {
+    return w && frame_.imageWindows().contains(w) ? w : nullptr;
+}
+
+ImageWindow* SplicePointTask::Expected() const {
+    return Live(count_ == 0 ? top_.data() : bottom_.data());
+}
+
+void SplicePointTask::Begin() {
+    ActiveSlot() = shared_from_this();
+    count_ = 0;
+    Enter();
+}
+
+void SplicePointTask::LockMenus(bool locked) {
+    const QList<QAction*> menus = frame_.menuBar()->actions();
+    // Help stays reachable while the points are collected.
+    for (int i = 0; i + 1 < menus.size(); ++i) menus[i]->setEnabled(!locked);
+    if (ToolPanes* panes = frame_.toolPanes()) {
+        if (panes->toolBar()) panes->toolBar()->setEnabled(!locked);
+        if (panes->toolbox()) panes->toolbox()->setEnabled(!locked);
+    }
+}
+
+void SplicePointTask::ShowLocation(int x, int y) {
+    const char* format = LookupString(22699);
+    frame_.SetStatusText(QString::fromStdString(
+        FormatMessageArgs(format ? format : "", {MessageArg(x), MessageArg(y)})));
+}
+
+void SplicePointTask::Enter() {
+    ImageWindow* w = Expected();
+    if (!w) {
+        MessageBoxById(frame_.prompter(), 22712);
+        Leave(true);
+        return;
+    }
+    LockMenus(true);
+    frame_.mdiArea()->setActiveSubWindow(w);
+    if (!dialog_) {
+        dialog_ = new SplicePointDialog(&frame_);
+        QObject::connect(dialog_, &SplicePointDialog::pointTyped, dialog_, [this](int x, int y) {
+            TakePoint(SplicePoint{x, y});
+        });
+        QObject::connect(dialog_, &SplicePointDialog::cancelled, dialog_, [this] { Cancel(); });
+        QObject::connect(dialog_, &SplicePointDialog::helpRequested, dialog_,
+                         [this] { frame_.ShowHelp(SpliceDialog::kHelpContext); });
+    }
+    dialog_->prompt()->setText(QString::fromStdString(MessageText(count_ == 0 ? 22708 : 22709)));
+    dialog_->xBox()->clear();
+    dialog_->yBox()->clear();
+    dialog_->show();
+    if (!installed_) {
+        installed_ = true;
+        previous_ = frame_.SetMouseTask(shared_from_this());
+    }
+    ShowLocation(0, 0);
+}
+
+void SplicePointTask::Leave(bool restart) {
+    // The task may be holding the last reference to itself through the frame.
+    auto keep = shared_from_this();
+    if (dialog_) dialog_->hide();
+    if (installed_) {
+        installed_ = false;
+        frame_.SetMouseTask(previous_);
+        previous_.reset();
+    }
+    LockMenus(false);
+    frame_.SetStatusText(QString());
+    for (ImageWindow* w : {Live(top_.data()), Live(bottom_.data())})
+        if (w) w->view()->viewport()->update();
+    if (ActiveSlot().lock() == keep) ActiveSlot().reset();
+    if (restart) StartOver(frame_);
+}
+
+void SplicePointTask::Cancel() {
+    Leave(true);
+}
+
+bool SplicePointTask::TakePoint(SplicePoint p) {
+    ImageWindow* w = Expected();
+    if (!w) {
+        MessageBoxById(frame_.prompter(), 22712);
+        Leave(true);
+        return false;
+    }
+    if (!SplicePointOnImage(w->record().hbi, p)) {
+        QApplication::beep();
+        return false;
+    }
+    points_[count_++] = p;
+    w->view()->viewport()->update();
+    if (count_ < 2) {
+        Enter();
+        return true;
+    }
+    auto keep = shared_from_this();
+    Leave(false);
+    Splice();
+    return true;
+}
+
+void SplicePointTask::OnMouse(ImageWindow& window, const MouseEventInfo& event) {
+    if (event.kind == MouseEventKind::Move) {
+        ShowLocation(event.pixel.x, event.pixel.y);
+        return;
+    }
+    if (event.kind != MouseEventKind::LeftDown) return;
+    ImageWindow* expected = Expected();
+    if (!expected) {
+        MessageBoxById(frame_.prompter(), 22712);
+        Leave(true);
+        return;
+    }
+    if (&window != expected) {
+        MessageBoxById(frame_.prompter(), 22702, MB_OK | MB_ICONINFORMATION,
+                       MessageArg(expected->windowTitle().toStdString()));
+        return;
+    }
+    if (event.onImage) TakePoint(SplicePoint{event.pixel.x, event.pixel.y});
+}
+
+void SplicePointTask::PaintOver(ImageWindow& window, QPainter& painter) {
+    for (int k = 0; k < count_; ++k) {
+        if ((k == 0 ? top_.data() : bottom_.data()) != &window) continue;
+        const ZoomView v = window.view()->zoomView();
+        IntPoint c;
+        if (!ImageToClient(v, IntPoint{points_[k].x, points_[k].y}, &c)) continue;
+        painter.save();
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawLine(c.x - 4, c.y, c.x + 4, c.y);
+        painter.drawLine(c.x, c.y - 4, c.x, c.y + 4);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawLine(c.x - 4, c.y, c.x + 4, c.y);
+        painter.drawLine(c.x, c.y - 4, c.x, c.y + 4);
+        painter.restore();
+    }
+}
+
+void SplicePointTask::Splice() {
+    ImageWindow* top = Live(top_.data());
+    ImageWindow* bottom = Live(bottom_.data());
+    if (!top || !bottom) {
+        MessageBoxById(frame_.prompter(), 22712);
+        StartOver(frame_);
+        return;
+    }
+    frame_.SetStatusText(QString::fromStdString(MessageText(22711)));
+    WatchedProgress progress(frame_, MessageText(22711));
+    const Status s =
+        ApplySplice(top->document(), bottom->document(), points_[0], points_[1], progress);
+    frame_.SetStatusText(QString());
+    if (!s) {
+        ReportOutcome(frame_.prompter(), s, &progress);
+        return;
+    }
+    RefreshImageWindow(*bottom);
+    bottom->OptimizeWindowSize();
+    frame_.mdiArea()->setActiveSubWindow(bottom);
+}
+
+int SpliceCommand(FrameWindow& frame) {
+    // Only one splice at a time: the command waits for the points being collected.
+    if (ActiveSplice()) return 0;
+    SpliceDialog dialog(frame);
+    if (dialog.openResult() != 0) return dialog.openResult();
+    if (frame.RunDialog(dialog, SpliceDialog::kHelpContext) != QDialog::Accepted) return kCancelled;
+    ImageWindow* top = dialog.topWindow();
+    ImageWindow* bottom = dialog.bottomWindow();
+    if (!top || !bottom) return kCancelled;
+    auto task = std::make_shared<SplicePointTask>(frame, *top, *bottom);
+    task->Begin();
+    return 0;
+}
+
+}  // namespace orvel

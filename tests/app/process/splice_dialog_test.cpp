@@ -1,0 +1,200 @@
+#include "process/splice_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <array>
+
+#include "process/selection_mode.h"
+#include "process_fixture.h"
+#include "shell/commands.h"
+#include "shell/image_canvas.h"
+
+namespace orvel::test {
+namespace {
+
+Dib Solid(int w, int h, uint8_t v) {
+    Dib d = DibCreate(w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) d.row(y)[x] = v;
+    return d;
+}
+
+class SpliceTest : public ProcessTest {
+  protected:
+    void TearDown() override {
+        if (auto running = ActiveSplice()) running->Cancel();
+        dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+        QApplication::processEvents();
+        ProcessTest::TearDown();
+    }
+    /// Runs Image Splice choosing `top` and `bottom` and pressing OK.
+    int Start(ImageWindow* top, ImageWindow* bottom) {
+        return RunWith<SpliceDialog>(cmd::ImageSplice, [top, bottom](SpliceDialog& d) {
+            d.topList()->setCurrentIndex(
+                d.topList()->findData(QVariant::fromValue<qulonglong>(top->document().id())));
+            d.bottomList()->setCurrentIndex(
+                d.bottomList()->findData(QVariant::fromValue<qulonglong>(bottom->document().id())));
+            return d.Ok() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+    /// A click at viewport point `p` (never (0, 0), which QTest takes for the centre).
+    static void Click(ImageWindow* w, QPoint p) {
+        QTest::mouseMove(w->view()->viewport(), p);
+        QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+    static int Count(const std::vector<std::string>& v, const std::string& s) {
+        return static_cast<int>(std::count(v.begin(), v.end(), s));
+    }
+};
+
+TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
+    ImageWindow* top = Show(Solid(6, 6, 200), "top.bmp");
+    ImageWindow* bottom = Show(GreyRamp(10, 8), "bottom.bmp");
+    const QString bottomTitle = bottom->windowTitle();
+    ASSERT_EQ(Start(top, bottom), 0);
+    auto task = ActiveSplice();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(frame->mouseTask(), task.get());
+    ASSERT_NE(task->pointDialog(), nullptr);
+    EXPECT_TRUE(task->pointDialog()->isVisible());
+    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22708));
+    // Menus are locked but Help, the last one.
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    EXPECT_FALSE(menus.front()->isEnabled());
+    EXPECT_TRUE(menus.back()->isEnabled());
+
+    // Viewport (2, 2) of a 6-row image is pixel (2, 3); (7, 1) of an 8-row image is (7, 6).
+    Click(top, QPoint(2, 2));
+    EXPECT_EQ(task->pointsTaken(), 1);
+    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22709));
+    Click(bottom, QPoint(7, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveSplice(), nullptr);
+    task.reset();
+
+    // The old selection task is back, the menus too, and the bottom window holds the result.
+    EXPECT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
+    EXPECT_TRUE(frame->menuBar()->actions().front()->isEnabled());
+    ASSERT_EQ(frame->imageWindows().size(), 2);
+    EXPECT_EQ(bottom->windowTitle(), bottomTitle);
+    const Dib& r = bottom->record().hbi;
+    ASSERT_EQ(r.width(), 11);  // max(2, 7) + max(6 − 2, 10 − 7)
+    ASSERT_EQ(r.height(), 9);  // max(3, 6) + max(6 − 3, 8 − 6)
+    // Top at (5, 3), bottom at (0, 0); the top wins where they overlap, 0 outside both.
+    struct Case {
+        int x, y, value;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{9, 0, 9}, Case{10, 0, 0}, Case{4, 3, 13},
+                         Case{5, 3, 200}, Case{7, 6, 200}, Case{10, 8, 200}, Case{1, 8, 0}})
+        EXPECT_EQ(r.row(c.y)[c.x], c.value) << c.x << "," << c.y;
+    EXPECT_EQ(top->record().hbi.width(), 6);  // the top image is left alone
+}
+
+TEST_F(SpliceTest, WrongWindowAndOffImageClicksTakeNothingAndPointsMayBeTyped) {
+    ImageWindow* top = Show(Solid(4, 4, 50), "top.bmp");
+    ImageWindow* bottom = Show(Solid(4, 4, 90), "bottom.bmp");
+    ASSERT_EQ(Start(top, bottom), 0);
+    auto task = ActiveSplice();
+    ASSERT_NE(task, nullptr);
+    prompter.Clear();
+    Click(bottom, QPoint(1, 1));
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22702});
+    EXPECT_EQ(task->pointsTaken(), 0);
+    Click(top, QPoint(200, 150));  // beside the image
+    EXPECT_EQ(task->pointsTaken(), 0);
+    // Typed: out of the image refused, then (3, 3) on the top and (0, 0) on the bottom.
+    SplicePointDialog* box = task->pointDialog();
+    auto* set = box->findChild<QPushButton*>("set");
+    box->xBox()->setText("9");
+    box->yBox()->setText("1");
+    set->click();
+    EXPECT_EQ(task->pointsTaken(), 0);
+    box->xBox()->setText("3");
+    box->yBox()->setText(" 3 ");
+    set->click();
+    EXPECT_EQ(task->pointsTaken(), 1);
+    box->xBox()->setText("0");
+    box->yBox()->setText("0");
+    set->click();
+    QApplication::processEvents();
+    const Dib& r = bottom->record().hbi;
+    ASSERT_EQ(r.width(), 7);
+    ASSERT_EQ(r.height(), 7);
+    EXPECT_EQ(r.row(0)[0], 50);  // top from (0, 0)
+    EXPECT_EQ(r.row(6)[6], 90);  // bottom from (3, 3)
+    EXPECT_EQ(r.row(0)[6], 0);
+}
+
+TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
+    ImageWindow* top = Show(Solid(4, 4, 50), "top.bmp");
+    ImageWindow* bottom = Show(Solid(4, 4, 90), "bottom.bmp");
+    ASSERT_EQ(Start(top, bottom), 0);
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    ActiveSplice()
+        ->pointDialog()
+        ->findChild<QDialogButtonBox*>()
+        ->button(QDialogButtonBox::Cancel)
+        ->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 2);
+    EXPECT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
+    EXPECT_TRUE(frame->menuBar()->actions().front()->isEnabled());
+
+    // The bottom window closed while the top point is asked for.
+    ASSERT_EQ(Start(top, bottom), 0);
+    bottom->CloseWithoutAsking();
+    QApplication::processEvents();
+    prompter.Clear();
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    Click(top, QPoint(1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22712});
+    EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 4);
+    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(top->record().hbi.width(), 4);
+}
+
+TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
+    ImageWindow* a = Show(GreyRamp(5, 5), "a.bmp");
+    Show(DibCreate(5, 5, 24), "colour.bmp");
+    ImageWindow* b = Show(GreyRamp(5, 5), "b.bmp");
+    b->record().modified = 1;
+    prompter.Push(IDNO);
+    int shown = 0;
+    RunWith<SpliceDialog>(cmd::ImageSplice, [&](SpliceDialog& d) {
+        EXPECT_EQ(d.topList()->count(), 2);
+        EXPECT_EQ(d.topList()->currentText(), a->windowTitle());
+        EXPECT_EQ(d.bottomList()->currentText(), b->windowTitle());
+        EXPECT_FALSE(d.Ok());  // the modified bottom, and No
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22701});
+    EXPECT_EQ(ActiveSplice(), nullptr);
+}
+
+TEST_F(SpliceTest, SameWindowAsTopAndBottomGivesItself) {
+    ImageWindow* a = Show(GreyRamp(6, 5), "a.bmp");
+    ASSERT_EQ(Start(a, a), 0);
+    Click(a, QPoint(2, 2));
+    Click(a, QPoint(2, 2));
+    const Dib& r = a->record().hbi;
+    ASSERT_EQ(r.width(), 6);
+    ASSERT_EQ(r.height(), 5);
+    const Dib ramp = GreyRamp(6, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(r.row(y)[x], ramp.row(y)[x]);
+}
+
+}  // namespace
+}  // namespace orvel::test
