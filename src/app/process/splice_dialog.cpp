@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "base/messages.h"
 #include "base/prompter.h"
 #include "base/string_table.h"
+#include "base/window_placement.h"
 #include "process/process_support.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
@@ -220,12 +222,26 @@ void SplicePointTask::Enter() {
     dialog_->prompt()->setText(QString::fromStdString(MessageText(count_ == 0 ? 22708 : 22709)));
     dialog_->xBox()->clear();
     dialog_->yBox()->clear();
+    PlaceBeside(*w);
     dialog_->show();
     if (!installed_) {
         installed_ = true;
         previous_ = frame_.SetMouseTask(shared_from_this());
     }
     ShowLocation(0, 0);
+}
+
+void SplicePointTask::PlaceBeside(ImageWindow& w) {
+    dialog_->adjustSize();
+    const QRect ref(w.mapToGlobal(QPoint(0, 0)), w.size());
+    const QRect screen = frame_.screen() ? frame_.screen()->availableGeometry() : QRect();
+    if (screen.isEmpty()) return;
+    auto toScreen = [](const QRect& r) {
+        return ScreenRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    const ScreenPoint p =
+        PlaceWindowBeside(toScreen(ref), {dialog_->width(), dialog_->height()}, toScreen(screen));
+    dialog_->move(p.x, p.y);
 }
 
 void SplicePointTask::Leave(bool restart) {

@@ -97,6 +97,7 @@ class SplicePointTask : public MouseTask, public std::enable_shared_from_this<Sp
     void Leave(bool restart);
     void Splice();
     void LockMenus(bool locked);
+    void PlaceBeside(ImageWindow& w);
     void ShowLocation(int x, int y);
 
     FrameWindow& frame_;

@@ -11,10 +11,12 @@
 #include <QTest>
 #include <array>
 
+#include "base/string_table.h"
 #include "process/selection_mode.h"
 #include "process_fixture.h"
 #include "shell/commands.h"
 #include "shell/image_canvas.h"
+#include "shell/status_line.h"
 
 namespace orvel::test {
 namespace {
@@ -72,8 +74,18 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     EXPECT_TRUE(menus.back()->isEnabled());
 
     // Viewport (2, 2) of a 6-row image is pixel (2, 3); (7, 1) of an 8-row image is (7, 6).
+    QTest::mouseMove(top->view()->viewport(), QPoint(2, 2));
+    QApplication::processEvents();
+    const char* format = LookupString(22699);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(frame->statusLine()->text().toStdString(),
+              FormatMessageArgs(format, {MessageArg(2), MessageArg(3)}));
     Click(top, QPoint(2, 2));
     EXPECT_EQ(task->pointsTaken(), 1);
+    // The picked point shows as a small cross over the image.
+    const QImage shot = Grab(top);
+    const QRgb mark = shot.pixel(2 + 3, 2);
+    EXPECT_TRUE(mark == qRgb(255, 255, 255) || mark == qRgb(0, 0, 0)) << std::hex << mark;
     EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22709));
     Click(bottom, QPoint(7, 1));
     QApplication::processEvents();
