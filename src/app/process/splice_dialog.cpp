@@ -146,8 +146,13 @@ SplicePointDialog::SplicePointDialog(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     layout->addWidget(buttons);
     connect(set, &QPushButton::clicked, this, &SplicePointDialog::TypePoint);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SplicePointDialog::cancelled);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SplicePointDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &SplicePointDialog::helpRequested);
+}
+
+// The close box, Escape and Cancel all end the collection, not just hide the box.
+void SplicePointDialog::reject() {
+    emit cancelled();
 }
 
 void SplicePointDialog::TypePoint() {

@@ -54,6 +54,7 @@ class SplicePointDialog : public QDialog {
     QLabel* prompt() const { return prompt_; }
     QLineEdit* xBox() const { return x_; }
     QLineEdit* yBox() const { return y_; }
+    void reject() override;
 
   signals:
     void pointTyped(int x, int y);

@@ -158,6 +158,13 @@ TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
     QApplication::processEvents();
     EXPECT_EQ(ActiveSplice(), nullptr);
     EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 2);
+    // Closing the box cancels the same way.
+    ASSERT_EQ(Start(top, bottom), 0);
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    ActiveSplice()->pointDialog()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 4);
     EXPECT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
     EXPECT_TRUE(frame->menuBar()->actions().front()->isEnabled());
 
@@ -170,7 +177,7 @@ TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
     Click(top, QPoint(1, 1));
     QApplication::processEvents();
     EXPECT_EQ(prompter.ids(), std::vector<int>{22712});
-    EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 4);
+    EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 6);
     EXPECT_EQ(ActiveSplice(), nullptr);
     EXPECT_EQ(top->record().hbi.width(), 4);
 }
