@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +43,17 @@ void StartOver(FrameWindow& frame) {
         if (f) f->Command(cmd::ImageSplice);
     });
 }
+
+// The frame's keys work while its menu bar is disabled; while points are collected they must
+// not, so their shortcut events are eaten (those of the Help menu go through).
+class ShortcutBlocker : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 }  // namespace
 
@@ -194,6 +206,14 @@ void SplicePointTask::LockMenus(bool locked) {
     const QList<QAction*> menus = frame_.menuBar()->actions();
     // Help stays reachable while the points are collected.
     for (int i = 0; i + 1 < menus.size(); ++i) menus[i]->setEnabled(!locked);
+    if (locked && !blocker_) {
+        blocker_ = new ShortcutBlocker(&frame_);
+        const QMenu* help = menus.isEmpty() ? nullptr : menus.back()->menu();
+        for (QAction* a : frame_.actions())
+            if (!help || !help->actions().contains(a)) a->installEventFilter(blocker_);
+    } else if (!locked && blocker_) {
+        delete blocker_.data();  // removes itself from every action
+    }
     if (ToolPanes* panes = frame_.toolPanes()) {
         if (panes->toolBar()) panes->toolBar()->setEnabled(!locked);
         if (panes->toolbox()) panes->toolbox()->setEnabled(!locked);

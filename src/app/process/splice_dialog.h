@@ -108,6 +108,7 @@ class SplicePointTask : public MouseTask, public std::enable_shared_from_this<Sp
     bool installed_ = false;
     std::shared_ptr<MouseTask> previous_;
     QPointer<SplicePointDialog> dialog_;
+    QPointer<QObject> blocker_;
 };
 
 /// The running point collection, if any (for the tests and the command's own re-entry).

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QTest>
 #include <array>
 
@@ -72,6 +73,11 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     const QList<QAction*> menus = frame->menuBar()->actions();
     EXPECT_FALSE(menus.front()->isEnabled());
     EXPECT_TRUE(menus.back()->isEnabled());
+    // Nor do the keys of the locked menus act.
+    QShortcutEvent key(QKeySequence(), 0);
+    QCoreApplication::sendEvent(frame->action(cmd::DuplicateImage), &key);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows().size(), 2);
 
     // Viewport (2, 2) of a 6-row image is pixel (2, 3); (7, 1) of an 8-row image is (7, 6).
     QTest::mouseMove(top->view()->viewport(), QPoint(2, 2));
@@ -96,6 +102,9 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     EXPECT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
     EXPECT_TRUE(frame->menuBar()->actions().front()->isEnabled());
     ASSERT_EQ(frame->imageWindows().size(), 2);
+    QCoreApplication::sendEvent(frame->action(cmd::DuplicateImage), &key);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->imageWindows().size(), 3);
     EXPECT_EQ(bottom->windowTitle(), bottomTitle);
     const Dib& r = bottom->record().hbi;
     ASSERT_EQ(r.width(), 11);  // max(2, 7) + max(6 − 2, 10 − 7)
