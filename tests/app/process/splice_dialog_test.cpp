@@ -211,6 +211,16 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
     EXPECT_EQ(ActiveSplice(), nullptr);
 }
 
+TEST_F(SpliceTest, AColourImageIsNotedAndSplicedAnyway) {
+    ImageWindow* a = Show(ColourImage(4, 4), "a.bmp");
+    ImageWindow* b = Show(GreyRamp(4, 4), "b.bmp");
+    prompter.Clear();
+    ASSERT_EQ(Start(a, b), 0);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{22705});
+    EXPECT_EQ(dialogs.helpContexts.back(), SpliceDialog::kHelpContext);
+    EXPECT_NE(ActiveSplice(), nullptr);
+}
+
 TEST_F(SpliceTest, SameWindowAsTopAndBottomGivesItself) {
     ImageWindow* a = Show(GreyRamp(6, 5), "a.bmp");
     ASSERT_EQ(Start(a, a), 0);
