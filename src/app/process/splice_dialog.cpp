@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -160,6 +161,8 @@ SplicePointDialog::SplicePointDialog(QWidget* parent) : QDialog(parent) {
     connect(set, &QPushButton::clicked, this, &SplicePointDialog::TypePoint);
     connect(buttons, &QDialogButtonBox::rejected, this, &SplicePointDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &SplicePointDialog::helpRequested);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &SplicePointDialog::helpRequested);
 }
 
 // The close box, Escape and Cancel all end the collection, not just hide the box.
@@ -237,12 +240,17 @@ void SplicePointTask::Enter() {
     frame_.mdiArea()->setActiveSubWindow(w);
     if (!dialog_) {
         dialog_ = new SplicePointDialog(&frame_);
-        QObject::connect(dialog_, &SplicePointDialog::pointTyped, dialog_, [this](int x, int y) {
-            TakePoint(SplicePoint{x, y});
+        // The box is deleted through the event loop and may outlive the task by a moment.
+        std::weak_ptr<SplicePointTask> self = weak_from_this();
+        QObject::connect(dialog_, &SplicePointDialog::pointTyped, dialog_, [self](int x, int y) {
+            if (auto t = self.lock()) t->TakePoint(SplicePoint{x, y});
         });
-        QObject::connect(dialog_, &SplicePointDialog::cancelled, dialog_, [this] { Cancel(); });
-        QObject::connect(dialog_, &SplicePointDialog::helpRequested, dialog_,
-                         [this] { frame_.ShowHelp(SpliceDialog::kHelpContext); });
+        QObject::connect(dialog_, &SplicePointDialog::cancelled, dialog_, [self] {
+            if (auto t = self.lock()) t->Cancel();
+        });
+        FrameWindow* f = &frame_;
+        QObject::connect(dialog_, &SplicePointDialog::helpRequested, f,
+                         [f] { f->ShowHelp(SpliceDialog::kHelpContext); });
     }
     dialog_->prompt()->setText(QString::fromStdString(MessageText(count_ == 0 ? 22708 : 22709)));
     dialog_->xBox()->clear();

@@ -16,6 +16,7 @@
 #include "process/selection_mode.h"
 #include "process_fixture.h"
 #include "shell/commands.h"
+#include "shell/help_window.h"
 #include "shell/image_canvas.h"
 #include "shell/status_line.h"
 
@@ -218,7 +219,13 @@ TEST_F(SpliceTest, AColourImageIsNotedAndSplicedAnyway) {
     ASSERT_EQ(Start(a, b), 0);
     EXPECT_EQ(prompter.ids(), std::vector<int>{22705});
     EXPECT_EQ(dialogs.helpContexts.back(), SpliceDialog::kHelpContext);
-    EXPECT_NE(ActiveSplice(), nullptr);
+    ASSERT_NE(ActiveSplice(), nullptr);
+    ActiveSplice()
+        ->pointDialog()
+        ->findChild<QDialogButtonBox*>()
+        ->button(QDialogButtonBox::Help)
+        ->click();
+    EXPECT_EQ(frame->helpWindow()->shownContext(), SpliceDialog::kHelpContext);
 }
 
 TEST_F(SpliceTest, SameWindowAsTopAndBottomGivesItself) {
