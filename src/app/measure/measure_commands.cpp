@@ -19,7 +19,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
 constexpr int kClassifyHelpContext = 51212;
 
@@ -38,9 +37,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
         frame.RegisterImageCommand(id, [f, kind](ImageWindow& w, bool) -> int {
             MeasureSetupDialog dialog(*f, w, MeasureStateOf(*f), kind, f);
             f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
-            const int mode = kind == kDlgManual ? kManualMode
-                             : kind == kDlgFlood ? kFloodMode
-                                                 : 0;
+            const int mode = kind == kDlgManual ? kManualMode : kind == kDlgFlood ? kFloodMode : 0;
             if (mode != 0 && f->mode() == mode) f->SetMode(mode);
             return 0;
         });
@@ -48,8 +45,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
     frame.RegisterModeTask(kManualMode, [f] { return std::make_shared<ManualModeTask>(*f); });
     frame.RegisterModeTask(kFloodMode, [f] { return std::make_shared<FloodModeTask>(*f); });
     frame.RegisterImageCommand(cmd::SpatialCalibration, [f](ImageWindow& w, bool) -> int {
-        SpatialCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
-        f->RunDialog(dialog, kSpatialHelpContext);
+        RunSpatialCalibration(*f, w, MeasureStateOf(*f));
         return 0;
     });
     frame.RegisterImageCommand(cmd::IntensityCalibration, [f](ImageWindow& w, bool) -> int {
