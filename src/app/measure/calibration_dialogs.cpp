@@ -31,6 +31,8 @@ constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
 constexpr int kUnitChars = 18;
 constexpr int kIntensityUnitChars = 17;
+constexpr int kCalibrationCaption = 22622;
+constexpr int kMaxIntensityPoints = 256;
 
 QString Fixed(double v) {
     return QString::asprintf("%.3f", v);
@@ -489,7 +491,15 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
     layout->addLayout(unitRow);
     layout->addWidget(buttons);
 
-    SetKind(cal.intensityOn ? s.kind : 128);
+    imageButton = buttons->addButton("&Image", QDialogButtonBox::ActionRole);
+    imageButton->setObjectName("image");
+    connect(imageButton, &QPushButton::clicked, this, &IntensityCalibrationDialog::PickFromImage);
+    connect(kinds_, &QButtonGroup::idToggled, this,
+            [this](int, bool) { imageButton->setEnabled(kind() != 128); });
+
+    SetKind(cal.intensityOn || state_.intensityReopen ? s.kind : 128);
+    state_.intensityReopen = false;
+    imageButton->setEnabled(kind() != 128);
     for (QLineEdit* e : {level1, level2, value1, value2})
         connect(e, &QLineEdit::textEdited, this, [this] { SetKind(129); });
     for (QLineEdit* e : {pixelColumn, userColumn})
@@ -502,6 +512,30 @@ int IntensityCalibrationDialog::kind() const {
 
 void IntensityCalibrationDialog::SetKind(int kind) {
     if (QAbstractButton* b = kinds_->button(kind)) b->setChecked(true);
+}
+
+void IntensityCalibrationDialog::PickFromImage() {
+    if (kind() == 128) return;
+    if (kind() == 130) {
+        const WorksheetAccess& sheet = state_.sheet();
+        int column = -1;
+        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(), 22630, &column,
+                               sheet.columnCount())
+                 .ok()) {
+            Refuse(frame_.prompter(), 22630, pixelColumn);
+            return;
+        }
+        const std::string caption = MessageText(kCalibrationCaption);
+        if (sheet.ColumnUsedRows(column) > 0 &&
+            MessageBoxById(frame_.prompter(), 22631, MB_OKCANCEL | MB_ICONWARNING, column + 1,
+                           caption.c_str()) != IDOK) {
+            pixelColumn->setFocus();
+            pixelColumn->selectAll();
+            return;
+        }
+    }
+    Remember();
+    done(kPickResult);
 }
 
 void IntensityCalibrationDialog::Remember() {
@@ -578,6 +612,75 @@ void IntensityCalibrationDialog::accept() {
 void IntensityCalibrationDialog::reject() {
     // The fields as they were when the dialog opened stay remembered.
     QDialog::reject();
+}
+
+// ---- Intensity calibration mode ----
+
+namespace {
+
+/// Shows `id` with the two numbers its text holds.
+int ShowTwoNumbers(Prompter& prompter, int id, int style, int a, int b) {
+    const std::string caption = MessageText(kCalibrationCaption);
+    Message m = ComposeMessage(id, {}, style, caption, false, 0, "");
+    m.text = FormatMessageArgs(PromptFormat(id), {a, b});
+    return prompter.Show(m);
+}
+
+void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    const int kind = state.intensity.kind;
+    const int wanted = kind == 129 ? 2 : kMaxIntensityPoints;
+    const int column =
+        ParseDialogColumn(state.intensity.pixelColumn, state.sheet().columnCount()).value_or(0);
+    auto prompt = [](int n, IntPoint) { return QString::fromStdString(MessageText(22681, n)); };
+    FrameWindow* f = &frame;
+    MeasureState* st = &state;
+    QPointer<ImageWindow> window(&image);
+    auto done = [f, st, window, kind, column](bool accepted, const std::vector<IntPoint>& points) {
+        if (accepted && window && !points.empty()) {
+            // The raw grey levels, before any look-up table or calibration.
+            std::vector<int16_t> levels;
+            for (const IntPoint& p : points)
+                levels.push_back(static_cast<int16_t>(std::clamp(
+                    DibGetPixel(window->record().hbi, p.x, p.y), int32_t{0}, int32_t{255})));
+            Prompter& prompter = f->prompter();
+            if (kind == 129) {
+                st->intensity.level1 = std::to_string(levels[0]);
+                if (levels.size() >= 2) st->intensity.level2 = std::to_string(levels[1]);
+            } else {
+                const int n = int(levels.size());
+                const bool full = n >= kMaxIntensityPoints;
+                if (!full || ShowTwoNumbers(prompter, 22627, MB_OKCANCEL | MB_ICONQUESTION, n,
+                                            column + 1) == IDOK) {
+                    if (Status s = AppendColumnWords(st->sheet(), levels, column); !s.ok())
+                        ReportStatus(prompter, s);
+                    else if (!full)
+                        ShowTwoNumbers(prompter, 22628, MB_OK | MB_ICONINFORMATION, n, column + 1);
+                }
+            }
+        }
+        QTimer::singleShot(0, f, [f, st, window] {
+            if (window) {
+                st->intensityReopen = true;
+                RunIntensityCalibration(*f, *window, *st);
+            }
+        });
+    };
+    auto task = std::make_shared<CalibrationPickTask>(frame, image, wanted, prompt, done);
+    CalibrationPickTask::Start(frame, task);
+}
+
+}  // namespace
+
+void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    if (CalibrationPickTask::Active()) {
+        // Levels were being collected for a dialog that is opened anew: they are dropped.
+        MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING, MessageText(18028));
+        CalibrationPickTask::Drop();
+        state.spatialReopen.reset();
+    }
+    IntensityCalibrationDialog dialog(frame, image, state, &frame);
+    if (frame.RunDialog(dialog, kIntensityHelpContext) == IntensityCalibrationDialog::kPickResult)
+        StartIntensityPicking(frame, image, state);
 }
 
 }  // namespace orvel

@@ -75,10 +75,17 @@ class IntensityCalibrationDialog : public QDialog {
     void accept() override;
     void reject() override;
 
+    /// The result of the Image button: the dialog closed to pick grey levels on the image.
+    static constexpr int kPickResult = 2;
+    /// Image: for many points the pixel column must be valid (and, holding data already,
+    /// confirmed); then the fields are remembered and the dialog closes with kPickResult.
+    void PickFromImage();
+
     int kind() const;
     void SetKind(int kind);
 
     QLineEdit *level1, *level2, *value1, *value2, *pixelColumn, *userColumn, *unit;
+    QPushButton* imageButton;
 
   private:
     void Remember();
@@ -88,5 +95,9 @@ class IntensityCalibrationDialog : public QDialog {
     MeasureState& state_;
     QButtonGroup* kinds_;
 };
+
+/// Command 6021 on an 8-bit grey image: runs the intensity dialog; after its Image button,
+/// enters calibration mode picking grey levels, which reopens the dialog when it ends.
+void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state);
 
 }  // namespace orvel

@@ -19,7 +19,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kIntensityHelpContext = 58377;
 constexpr int kClassifyHelpContext = 51212;
 
 }  // namespace
@@ -53,8 +52,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
             MessageBoxById(f->prompter(), 19010, MB_OK | MB_ICONWARNING);
             return 19010;
         }
-        IntensityCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
-        f->RunDialog(dialog, kIntensityHelpContext);
+        RunIntensityCalibration(*f, w, MeasureStateOf(*f));
         return 0;
     });
     // Classification works on the worksheet alone.

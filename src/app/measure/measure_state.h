@@ -63,6 +63,8 @@ class MeasureState : public QObject {
     IntensityDialogState intensity;
     /// Set while calibration mode runs for the spatial dialog; the next opening uses it.
     std::optional<SpatialDialogState> spatialReopen;
+    /// The intensity dialog reopens after calibration mode: its kind is kept as it was left.
+    bool intensityReopen = false;
 
   private:
     void InstallFooters();

@@ -638,6 +638,11 @@ TEST_F(CalibrationPickTest, TheBoxEndsCalibrationModeEarly) {
 class IntensityCalibrationTest : public MeasureCommandsTest {
   protected:
     void RunIntensity(const std::function<void(IntensityCalibrationDialog&)>& script) {
+        RunIntensityScriptOnly(script);
+        frame->Command(cmd::IntensityCalibration, true);
+    }
+    /// Scripts the dialog's next opening (a reopening after calibration mode).
+    void RunIntensityScriptOnly(const std::function<void(IntensityCalibrationDialog&)>& script) {
         dialogs.onDialog = [script](QDialog& d) {
             auto* s = qobject_cast<IntensityCalibrationDialog*>(&d);
             EXPECT_NE(s, nullptr);
@@ -645,7 +650,6 @@ class IntensityCalibrationTest : public MeasureCommandsTest {
             script(*s);
             return s->result();
         };
-        frame->Command(cmd::IntensityCalibration, true);
     }
 };
 
@@ -934,6 +938,108 @@ TEST_F(SetupDialogsTest, FloodSetupThresholdAndColumnTakeover) {
     EXPECT_EQ(Set().floodManual, 0);
     EXPECT_EQ(Set().floodRange, 30);
     EXPECT_EQ(Set().floodDarker, 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// Grey levels picked on a 64 × 48 ramp at zoom 1: viewport (x, v) is pixel (x, 47 − v).
+class IntensityPickTest : public IntensityCalibrationTest {
+  protected:
+    void Click(ImageWindow* w, QPoint p) {
+        QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, p);
+    }
+    CalibrationPickTask* Picking() {
+        return dynamic_cast<CalibrationPickTask*>(frame->mouseTask());
+    }
+    static int Level(ImageWindow* w, int x, int y) { return DibGetPixel(w->record().hbi, x, y); }
+};
+
+TEST_F(IntensityPickTest, TwoClicksFillBothLevelsAndReopenTheDialog) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    MouseTask* before = frame->mouseTask();
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_FALSE(d.imageButton->isEnabled());  // no calibration: kind 128
+        d.SetKind(129);
+        EXPECT_TRUE(d.imageButton->isEnabled());
+        d.value2->setText("1.5");
+        d.imageButton->click();
+        EXPECT_EQ(d.result(), IntensityCalibrationDialog::kPickResult);
+    });
+    ASSERT_NE(Picking(), nullptr);
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Click on calibration point 1.");
+    Click(w, {3, 10});
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Click on calibration point 2.");
+    const std::string l1 = std::to_string(Level(w, 3, 37));
+    const std::string l2 = std::to_string(Level(w, 60, 37));
+    ASSERT_NE(l1, l2);
+    bool reopened = false;
+    RunIntensityScriptOnly([&](IntensityCalibrationDialog& d) {
+        reopened = true;
+        EXPECT_EQ(d.kind(), 129);  // kept, although the image has no calibration yet
+        EXPECT_EQ(d.level1->text().toStdString(), l1);
+        EXPECT_EQ(d.level2->text().toStdString(), l2);
+        EXPECT_EQ(d.value2->text(), "1.5");
+        d.accept();
+    });
+    Click(w, {60, 10});
+    EXPECT_EQ(frame->mouseTask(), before);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(w->record().calibration.intensityOn, 1);
+    EXPECT_DOUBLE_EQ(w->record().calibration.intensity[std::stoi(l2)], 1.5);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    worksheet->sheet().PutWorksheetValue(0, 3, 7);
+
+    // A column holding data is confirmed first; Cancel keeps the dialog open.
+    prompter.Push(IDCANCEL);
+    prompter.Push(IDOK);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("4");
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), 0);
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), IntensityCalibrationDialog::kPickResult);
+    });
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22631, 22631}));
+    CalibrationPickTask* task = Picking();
+    ASSERT_NE(task, nullptr);
+    Click(w, {3, 10});
+    Click(w, {40, 10});
+    RunIntensityScriptOnly([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.kind(), 130);
+        d.reject();
+    });
+    auto* buttons = task->box()->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.ids().back(), 22628);
+    EXPECT_EQ(Cell(0, 3), 7);
+    EXPECT_EQ(Cell(1, 3), Level(w, 3, 37));
+    EXPECT_EQ(Cell(2, 3), Level(w, 40, 37));
+    EXPECT_FALSE(CalibrationPickTask::Active());
+
+    // A bad pixel column refuses to start.
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("x");
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), 0);
+        d.reject();
+    });
+    EXPECT_EQ(prompter.ids().back(), 22630);
+    EXPECT_EQ(Picking(), nullptr);
 }
 
 }  // namespace
