@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "base/messages.h"
@@ -89,9 +91,25 @@ bool CalibrationPickTask::Start(FrameWindow& frame,
         box->move(task->image_->mapTo(&frame, QPoint(r.width(), 0)));
     }
     box->show();
+    task->LockCommands(true);
     task->previous_ = frame.SetMouseTask(task);
     task->Prompt({0, 0});
     return true;
+}
+
+void CalibrationPickTask::LockCommands(bool lock) {
+    if (lock) {
+        std::vector<QWidget*> bars = {frame_.menuBar()};
+        for (QToolBar* t : frame_.findChildren<QToolBar*>()) bars.push_back(t);
+        for (QWidget* b : bars) {
+            locked_.emplace_back(b, b->isEnabled());
+            b->setEnabled(false);
+        }
+        return;
+    }
+    for (auto& [bar, enabled] : locked_)
+        if (bar) bar->setEnabled(enabled);
+    locked_.clear();
 }
 
 void CalibrationPickTask::Prompt(IntPoint pointer) {
@@ -141,6 +159,7 @@ void CalibrationPickTask::Finish(bool accepted) {
         box->hide();
         box->deleteLater();
     }
+    LockCommands(false);
     frame_.SetMouseTask(previous_);
     previous_.reset();
     frame_.SetStatusText({});

@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shell/mouse_tasks.h"
 
 class QDialog;
+class QWidget;
 
 namespace orvel {
 
@@ -48,6 +50,8 @@ class CalibrationPickTask : public MouseTask,
 
   private:
     void Prompt(IntPoint pointer);
+    /// Menus and tool bars are off while points are collected; they get back their state.
+    void LockCommands(bool lock);
 
     FrameWindow& frame_;
     QPointer<ImageWindow> image_;
@@ -58,6 +62,7 @@ class CalibrationPickTask : public MouseTask,
     std::shared_ptr<MouseTask> previous_;
     QPointer<QDialog> box_;
     bool finished_ = false;
+    std::vector<std::pair<QPointer<QWidget>, bool>> locked_;
 };
 
 }  // namespace orvel

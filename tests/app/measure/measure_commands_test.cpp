@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -487,6 +488,7 @@ TEST_F(CalibrationPickTest, ThreeClickedPointsFillThePixelFieldsAndCalibrate) {
     ASSERT_NE(task, nullptr);
     ASSERT_NE(task->box(), nullptr);
     EXPECT_TRUE(task->box()->isVisible());
+    EXPECT_FALSE(frame->menuBar()->isEnabled());  // no commands while points are collected
     EXPECT_EQ(frame->statusLine()->text().toStdString(),
               "Click on calibration point 1 at ( 0.00, 0.00) Current Uncalibrated Location: 0,0");
 
@@ -513,6 +515,7 @@ TEST_F(CalibrationPickTest, ThreeClickedPointsFillThePixelFieldsAndCalibrate) {
     });
     Click(w, {50, 40});
     EXPECT_EQ(frame->mouseTask(), before);  // the previous task is back at once
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_TRUE(reopened);
 
