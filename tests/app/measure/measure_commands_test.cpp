@@ -1045,5 +1045,39 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
     EXPECT_EQ(Picking(), nullptr);
 }
 
+TEST_F(IntensityPickTest, TheLastPossibleLevelAsksAndReopeningDropsTheCollection) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("2");
+        d.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    prompter.Push(IDOK);
+    RunIntensityScriptOnly([](IntensityCalibrationDialog& d) { d.reject(); });
+    for (int i = 0; i < 256; ++i) Click(w, {1 + i % 60, 5});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22627}));
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(1), 256);
+    EXPECT_EQ(Picking(), nullptr);
+
+    // Opening the dialog anew while levels are collected drops them with a warning.
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(129);
+        d.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    Click(w, {3, 10});
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.level1->text(), "0");  // the picked level was not kept
+        d.reject();
+    });
+    EXPECT_EQ(prompter.ids().back(), kWarningClass);
+    EXPECT_EQ(Picking(), nullptr);
+    EXPECT_FALSE(CalibrationPickTask::Active());
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
+}
+
 }  // namespace
 }  // namespace orvel::test
