@@ -86,6 +86,11 @@ bool CalibrationPickTask::Start(FrameWindow& frame,
         if (auto t = weak.lock()) t->Finish(false);
     });
     task->box_ = box;
+    // Points on a window that is gone mean nothing: its closing is Cancel.
+    if (task->image_)
+        QObject::connect(task->image_.data(), &QObject::destroyed, box, [weak] {
+            if (auto t = weak.lock()) t->Finish(false);
+        });
     if (task->image_) {
         const QRect r = task->image_->frameGeometry();
         box->move(task->image_->mapTo(&frame, QPoint(r.width(), 0)));

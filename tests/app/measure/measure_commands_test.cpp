@@ -1045,6 +1045,30 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
     EXPECT_EQ(Picking(), nullptr);
 }
 
+TEST_F(CalibrationPickTest, ClosingTheImageEndsCalibrationMode) {
+    ImageWindow* w = OpenRamp("pick.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    MouseTask* before = frame->mouseTask();
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalTwoPoints);
+        s.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    Click(w, {10, 10});
+    bool reopened = false;
+    OnReopen([&](SpatialCalibrationDialog& s) {
+        reopened = true;
+        s.reject();
+    });
+    w->close();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->mouseTask(), before);
+    EXPECT_FALSE(CalibrationPickTask::Active());
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
+    EXPECT_FALSE(reopened);
+}
+
 TEST_F(IntensityPickTest, TheLastPossibleLevelAsksAndReopeningDropsTheCollection) {
     ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
