@@ -8,11 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "base/messages.h"
 #include "base/prompter.h"
+#include "base/string_table.h"
+#include "measure/calibration_pick.h"
 #include "measure/intensity_calibration.h"
 #include "measure/measure_state.h"
 #include "shell/frame_window.h"
@@ -27,6 +31,8 @@ constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
 constexpr int kUnitChars = 18;
 constexpr int kIntensityUnitChars = 17;
+constexpr int kCalibrationCaption = 22622;
+constexpr int kMaxIntensityPoints = 256;
 
 QString Fixed(double v) {
     return QString::asprintf("%.3f", v);
@@ -153,6 +159,9 @@ SpatialCalibrationDialog::SpatialCalibrationDialog(FrameWindow& frame, ImageWind
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             [this] { frame_.ShowHelp(kSpatialHelpContext); });
+    imageButton = buttons->addButton("&Image", QDialogButtonBox::ActionRole);
+    imageButton->setObjectName("image");
+    connect(imageButton, &QPushButton::clicked, this, &SpatialCalibrationDialog::PickFromImage);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(modeBox, 0, 0);
@@ -176,6 +185,38 @@ SpatialCalibrationDialog::SpatialCalibrationDialog(FrameWindow& frame, ImageWind
         for (QLineEdit* e : {pixelX[i], pixelY[i], calX[i], calY[i]})
             connect(e, &QLineEdit::textEdited, this, [this] { Edited(kCalThreePoints); });
     connect(modes_, &QButtonGroup::idClicked, this, [this](int) { UpdateAspect(); });
+    connect(modes_, &QButtonGroup::idToggled, this,
+            [this](int, bool) { imageButton->setEnabled(mode() != kCalRaw); });
+    imageButton->setEnabled(mode() != kCalRaw);
+
+    // Back from calibration mode: the dialog as it was left, with the picked points.
+    if (state_.spatialReopen) {
+        const SpatialDialogState s = *state_.spatialReopen;
+        state_.spatialReopen.reset();
+        cal_ = s.cal;
+        const std::vector<QLineEdit*> all = fields();
+        for (size_t i = 0; i < all.size() && i < s.fields.size(); ++i)
+            all[i]->setText(QString::fromStdString(s.fields[i]));
+        SetMode(s.mode);
+        UpdateAspect();
+    }
+}
+
+std::vector<QLineEdit*> SpatialCalibrationDialog::fields() const {
+    std::vector<QLineEdit*> all = {oldX, oldY, newX, newY, oldDistance, newDistance};
+    for (int i = 0; i < 3; ++i) all.insert(all.end(), {pixelX[i], pixelY[i], calX[i], calY[i]});
+    all.insert(all.end(), {lengthUnit, areaUnit});
+    return all;
+}
+
+void SpatialCalibrationDialog::PickFromImage() {
+    if (mode() == kCalRaw) return;
+    SpatialDialogState s;
+    s.cal = cal_;
+    s.mode = mode();
+    for (const QLineEdit* e : fields()) s.fields.push_back(e->text().toStdString());
+    state_.spatialReopen = std::move(s);
+    done(kPickResult);
 }
 
 int SpatialCalibrationDialog::mode() const {
@@ -272,6 +313,118 @@ void SpatialCalibrationDialog::accept() {
     QDialog::accept();
 }
 
+// ---- Spatial calibration mode ----
+
+namespace {
+
+// Positions in SpatialCalibrationDialog::fields().
+constexpr int kFieldOldX = 0, kFieldOldY = 1, kFieldNewX = 2, kFieldNewY = 3;
+constexpr int kFieldOldDistance = 4;
+constexpr int FieldPixelX(int i) {
+    return 6 + 4 * i;
+}
+constexpr int FieldPixelY(int i) {
+    return 7 + 4 * i;
+}
+constexpr int FieldCalX(int i) {
+    return 8 + 4 * i;
+}
+constexpr int FieldCalY(int i) {
+    return 9 + 4 * i;
+}
+
+constexpr int kPromptOnePoint = 18025;
+constexpr int kPromptTwoPoints = 18029;
+constexpr int kPromptThreePoints = 18157;
+constexpr int kCalibrationCancelled = 18024;
+
+/// The raw format of a prompt (its numbers are filled in here, several at a time).
+const char* PromptFormat(int id) {
+    const char* text = LookupString(id);
+    return text ? text : "";
+}
+
+CalPoint ToCalPoint(IntPoint p) {
+    auto clamp = [](int v) {
+        return static_cast<int16_t>(std::clamp<int>(v, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+    };
+    return {clamp(p.x), clamp(p.y)};
+}
+
+/// The picked pixels go into the mode's pixel column; the one- and two-point modes also get
+/// their old value under the calibration the dialog was opened with.
+void ApplyPicked(SpatialDialogState& s, int wanted, const std::vector<IntPoint>& points) {
+    const int n = std::min<int>(int(points.size()), wanted);
+    for (int i = 0; i < n; ++i) s.cal.pixel[i][wanted - 1] = ToCalPoint(points[i]);
+    if (wanted == 3) {
+        for (int i = 0; i < n; ++i) {
+            s.fields[FieldPixelX(i)] = std::to_string(s.cal.pixel[i][2].x);
+            s.fields[FieldPixelY(i)] = std::to_string(s.cal.pixel[i][2].y);
+        }
+    } else if (wanted == 1 && n == 1) {
+        double X = 0, Y = 0;
+        CalibratePoint(s.cal, s.cal.pixel[0][0].x, s.cal.pixel[0][0].y, &X, &Y);
+        s.fields[kFieldOldX] = Fixed(X).toStdString();
+        s.fields[kFieldOldY] = Fixed(Y).toStdString();
+    } else if (wanted == 2 && n == 2) {
+        s.fields[kFieldOldDistance] =
+            Fixed(CalibratedDistance(s.cal, s.cal.pixel[0][1], s.cal.pixel[1][1])).toStdString();
+    }
+}
+
+void StartSpatialPicking(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    if (!state.spatialReopen) return;
+    const int wanted = state.spatialReopen->mode - kCalRaw;  // 1, 2 or 3 points
+    if (wanted < 1 || wanted > 3) {
+        state.spatialReopen.reset();
+        return;
+    }
+    const std::vector<std::string> typed = state.spatialReopen->fields;
+    auto number = [typed](int field) {
+        return QString::fromStdString(typed[field]).trimmed().toDouble();
+    };
+    auto prompt = [wanted, number](int n, IntPoint p) {
+        if (wanted == 2) return QString::asprintf(PromptFormat(kPromptTwoPoints), n, p.x, p.y);
+        const int i = std::clamp(n - 1, 0, 2);
+        const double X = wanted == 1 ? number(kFieldNewX) : number(FieldCalX(i));
+        const double Y = wanted == 1 ? number(kFieldNewY) : number(FieldCalY(i));
+        return QString::asprintf(PromptFormat(wanted == 1 ? kPromptOnePoint : kPromptThreePoints),
+                                 n, X, Y, p.x, p.y);
+    };
+    FrameWindow* f = &frame;
+    MeasureState* st = &state;
+    QPointer<ImageWindow> window(&image);
+    auto done = [f, st, window, wanted](bool accepted, const std::vector<IntPoint>& points) {
+        if (!st->spatialReopen) return;
+        if (accepted) ApplyPicked(*st->spatialReopen, wanted, points);
+        // Reopened once the mouse event that ended the mode has been handled.
+        QTimer::singleShot(0, f, [f, st, window] {
+            if (window)
+                RunSpatialCalibration(*f, *window, *st);
+            else
+                st->spatialReopen.reset();
+        });
+    };
+    auto task = std::make_shared<CalibrationPickTask>(frame, image, wanted, prompt, done);
+    if (!CalibrationPickTask::Start(frame, task)) state.spatialReopen.reset();
+}
+
+}  // namespace
+
+void RunSpatialCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    if (CalibrationPickTask::Active()) {
+        // Points were being collected for a dialog that is opened anew: they are dropped.
+        MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING,
+                       MessageText(kCalibrationCancelled));
+        CalibrationPickTask::Drop();
+        state.spatialReopen.reset();
+    }
+    SpatialCalibrationDialog dialog(frame, image, state, &frame);
+    if (frame.RunDialog(dialog, kSpatialHelpContext) == SpatialCalibrationDialog::kPickResult)
+        StartSpatialPicking(frame, image, state);
+}
+
 // ---- Intensity calibration ----
 
 IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, ImageWindow& image,
@@ -338,7 +491,15 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
     layout->addLayout(unitRow);
     layout->addWidget(buttons);
 
-    SetKind(cal.intensityOn ? s.kind : 128);
+    imageButton = buttons->addButton("&Image", QDialogButtonBox::ActionRole);
+    imageButton->setObjectName("image");
+    connect(imageButton, &QPushButton::clicked, this, &IntensityCalibrationDialog::PickFromImage);
+    connect(kinds_, &QButtonGroup::idToggled, this,
+            [this](int, bool) { imageButton->setEnabled(kind() != 128); });
+
+    SetKind(cal.intensityOn || state_.intensityReopen ? s.kind : 128);
+    state_.intensityReopen = false;
+    imageButton->setEnabled(kind() != 128);
     for (QLineEdit* e : {level1, level2, value1, value2})
         connect(e, &QLineEdit::textEdited, this, [this] { SetKind(129); });
     for (QLineEdit* e : {pixelColumn, userColumn})
@@ -351,6 +512,30 @@ int IntensityCalibrationDialog::kind() const {
 
 void IntensityCalibrationDialog::SetKind(int kind) {
     if (QAbstractButton* b = kinds_->button(kind)) b->setChecked(true);
+}
+
+void IntensityCalibrationDialog::PickFromImage() {
+    if (kind() == 128) return;
+    if (kind() == 130) {
+        const WorksheetAccess& sheet = state_.sheet();
+        int column = -1;
+        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(), 22630, &column,
+                               sheet.columnCount())
+                 .ok()) {
+            Refuse(frame_.prompter(), 22630, pixelColumn);
+            return;
+        }
+        const std::string caption = MessageText(kCalibrationCaption);
+        if (sheet.ColumnUsedRows(column) > 0 &&
+            MessageBoxById(frame_.prompter(), 22631, MB_OKCANCEL | MB_ICONWARNING, column + 1,
+                           caption.c_str()) != IDOK) {
+            pixelColumn->setFocus();
+            pixelColumn->selectAll();
+            return;
+        }
+    }
+    Remember();
+    done(kPickResult);
 }
 
 void IntensityCalibrationDialog::Remember() {
@@ -427,6 +612,75 @@ void IntensityCalibrationDialog::accept() {
 void IntensityCalibrationDialog::reject() {
     // The fields as they were when the dialog opened stay remembered.
     QDialog::reject();
+}
+
+// ---- Intensity calibration mode ----
+
+namespace {
+
+/// Shows `id` with the two numbers its text holds.
+int ShowTwoNumbers(Prompter& prompter, int id, int style, int a, int b) {
+    const std::string caption = MessageText(kCalibrationCaption);
+    Message m = ComposeMessage(id, {}, style, caption, false, 0, "");
+    m.text = FormatMessageArgs(PromptFormat(id), {a, b});
+    return prompter.Show(m);
+}
+
+void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    const int kind = state.intensity.kind;
+    const int wanted = kind == 129 ? 2 : kMaxIntensityPoints;
+    const int column =
+        ParseDialogColumn(state.intensity.pixelColumn, state.sheet().columnCount()).value_or(0);
+    auto prompt = [](int n, IntPoint) { return QString::fromStdString(MessageText(22681, n)); };
+    FrameWindow* f = &frame;
+    MeasureState* st = &state;
+    QPointer<ImageWindow> window(&image);
+    auto done = [f, st, window, kind, column](bool accepted, const std::vector<IntPoint>& points) {
+        if (accepted && window && !points.empty()) {
+            // The raw grey levels, before any look-up table or calibration.
+            std::vector<int16_t> levels;
+            for (const IntPoint& p : points)
+                levels.push_back(static_cast<int16_t>(std::clamp(
+                    DibGetPixel(window->record().hbi, p.x, p.y), int32_t{0}, int32_t{255})));
+            Prompter& prompter = f->prompter();
+            if (kind == 129) {
+                st->intensity.level1 = std::to_string(levels[0]);
+                if (levels.size() >= 2) st->intensity.level2 = std::to_string(levels[1]);
+            } else {
+                const int n = int(levels.size());
+                const bool full = n >= kMaxIntensityPoints;
+                if (!full || ShowTwoNumbers(prompter, 22627, MB_OKCANCEL | MB_ICONQUESTION, n,
+                                            column + 1) == IDOK) {
+                    if (Status s = AppendColumnWords(st->sheet(), levels, column); !s.ok())
+                        ReportStatus(prompter, s);
+                    else if (!full)
+                        ShowTwoNumbers(prompter, 22628, MB_OK | MB_ICONINFORMATION, n, column + 1);
+                }
+            }
+        }
+        QTimer::singleShot(0, f, [f, st, window] {
+            if (window) {
+                st->intensityReopen = true;
+                RunIntensityCalibration(*f, *window, *st);
+            }
+        });
+    };
+    auto task = std::make_shared<CalibrationPickTask>(frame, image, wanted, prompt, done);
+    CalibrationPickTask::Start(frame, task);
+}
+
+}  // namespace
+
+void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
+    if (CalibrationPickTask::Active()) {
+        // Levels were being collected for a dialog that is opened anew: they are dropped.
+        MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING, MessageText(18028));
+        CalibrationPickTask::Drop();
+        state.spatialReopen.reset();
+    }
+    IntensityCalibrationDialog dialog(frame, image, state, &frame);
+    if (frame.RunDialog(dialog, kIntensityHelpContext) == IntensityCalibrationDialog::kPickResult)
+        StartIntensityPicking(frame, image, state);
 }
 
 }  // namespace orvel

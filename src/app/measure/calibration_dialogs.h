@@ -1,16 +1,19 @@
 #pragma once
 // "Spatial Calibration" and "Intensity Calibration": the fields of an image's calibration,
-// checked and applied on OK into the image's own calibration record. Points are typed here;
-// picking them on the image is not offered yet.
+// checked and applied on OK into the image's own calibration record. The spatial dialog's
+// pixel points can also be picked on the image: its Image button closes it, calibration mode
+// collects the mode's points, and the dialog reopens with them filled in.
 
 #include <QDialog>
 #include <array>
+#include <vector>
 
 #include "measure/calibration.h"
 
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace orvel {
 
@@ -28,6 +31,13 @@ class SpatialCalibrationDialog : public QDialog {
     /// is shown and the dialog stays open.
     void accept() override;
 
+    /// The result of the Image button: the dialog closed to pick points on the image.
+    static constexpr int kPickResult = 2;
+    /// Image: keeps the fields as they are (unchecked) and closes with kPickResult.
+    void PickFromImage();
+    /// Every edit field, in a fixed order (the order SpatialDialogState keeps them in).
+    std::vector<QLineEdit*> fields() const;
+
     int mode() const;
     void SetMode(int mode);
     /// The aspect ratio as shown ("N/A" outside three-point mode, "???" when unsolvable).
@@ -36,6 +46,7 @@ class SpatialCalibrationDialog : public QDialog {
     QLineEdit *oldX, *oldY, *newX, *newY, *oldDistance, *newDistance;
     std::array<QLineEdit*, 3> pixelX{}, pixelY{}, calX{}, calY{};
     QLineEdit *lengthUnit, *areaUnit;
+    QPushButton* imageButton;
 
   private:
     void Edited(int mode);
@@ -51,6 +62,10 @@ class SpatialCalibrationDialog : public QDialog {
     QLabel* aspect_;
 };
 
+/// Command 6020: runs the spatial dialog for `image`; after its Image button, enters
+/// calibration mode, which reopens the dialog when it ends.
+void RunSpatialCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state);
+
 class IntensityCalibrationDialog : public QDialog {
     Q_OBJECT
   public:
@@ -60,10 +75,17 @@ class IntensityCalibrationDialog : public QDialog {
     void accept() override;
     void reject() override;
 
+    /// The result of the Image button: the dialog closed to pick grey levels on the image.
+    static constexpr int kPickResult = 2;
+    /// Image: for many points the pixel column must be valid (and, holding data already,
+    /// confirmed); then the fields are remembered and the dialog closes with kPickResult.
+    void PickFromImage();
+
     int kind() const;
     void SetKind(int kind);
 
     QLineEdit *level1, *level2, *value1, *value2, *pixelColumn, *userColumn, *unit;
+    QPushButton* imageButton;
 
   private:
     void Remember();
@@ -73,5 +95,9 @@ class IntensityCalibrationDialog : public QDialog {
     MeasureState& state_;
     QButtonGroup* kinds_;
 };
+
+/// Command 6021 on an 8-bit grey image: runs the intensity dialog; after its Image button,
+/// enters calibration mode picking grey levels, which reopens the dialog when it ends.
+void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state);
 
 }  // namespace orvel

@@ -19,8 +19,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kSpatialHelpContext = 58376;
-constexpr int kIntensityHelpContext = 58377;
 constexpr int kClassifyHelpContext = 51212;
 
 }  // namespace
@@ -38,9 +36,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
         frame.RegisterImageCommand(id, [f, kind](ImageWindow& w, bool) -> int {
             MeasureSetupDialog dialog(*f, w, MeasureStateOf(*f), kind, f);
             f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
-            const int mode = kind == kDlgManual ? kManualMode
-                             : kind == kDlgFlood ? kFloodMode
-                                                 : 0;
+            const int mode = kind == kDlgManual ? kManualMode : kind == kDlgFlood ? kFloodMode : 0;
             if (mode != 0 && f->mode() == mode) f->SetMode(mode);
             return 0;
         });
@@ -48,8 +44,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
     frame.RegisterModeTask(kManualMode, [f] { return std::make_shared<ManualModeTask>(*f); });
     frame.RegisterModeTask(kFloodMode, [f] { return std::make_shared<FloodModeTask>(*f); });
     frame.RegisterImageCommand(cmd::SpatialCalibration, [f](ImageWindow& w, bool) -> int {
-        SpatialCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
-        f->RunDialog(dialog, kSpatialHelpContext);
+        RunSpatialCalibration(*f, w, MeasureStateOf(*f));
         return 0;
     });
     frame.RegisterImageCommand(cmd::IntensityCalibration, [f](ImageWindow& w, bool) -> int {
@@ -57,8 +52,7 @@ void RegisterMeasureCommands(FrameWindow& frame) {
             MessageBoxById(f->prompter(), 19010, MB_OK | MB_ICONWARNING);
             return 19010;
         }
-        IntensityCalibrationDialog dialog(*f, w, MeasureStateOf(*f), f);
-        f->RunDialog(dialog, kIntensityHelpContext);
+        RunIntensityCalibration(*f, w, MeasureStateOf(*f));
         return 0;
     });
     // Classification works on the worksheet alone.

@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "measure/calibration.h"
@@ -23,6 +25,15 @@ struct IntensityDialogState {
     std::string level1 = "0", level2 = "0";
     std::string value1 = "0", value2 = "0";
     std::string pixelColumn = "1", userColumn = "2";
+};
+
+/// The spatial calibration dialog while calibration mode picks its points: the calibration
+/// it was opened with (the pixel columns of the one- and two-point modes filled in by the
+/// picking) and its fields as left, so that it reopens as it was.
+struct SpatialDialogState {
+    Calibration cal;
+    int mode = kCalRaw;
+    std::vector<std::string> fields;  ///< in the order of SpatialCalibrationDialog::fields()
 };
 
 class MeasureState : public QObject {
@@ -50,6 +61,10 @@ class MeasureState : public QObject {
     void Bind();
 
     IntensityDialogState intensity;
+    /// Set while calibration mode runs for the spatial dialog; the next opening uses it.
+    std::optional<SpatialDialogState> spatialReopen;
+    /// The intensity dialog reopens after calibration mode: its kind is kept as it was left.
+    bool intensityReopen = false;
 
   private:
     void InstallFooters();

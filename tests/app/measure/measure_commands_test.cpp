@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <cmath>
 
 #include "../../core/measure/measure_fixtures.h"
@@ -17,10 +20,14 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "measure/calibration_dialogs.h"
+#include "measure/calibration_pick.h"
 #include "measure/classify_dialog.h"
 #include "measure/measure_setup_dialog.h"
 #include "measure/measure_state.h"
 #include "shell/commands.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+#include "shell/status_line.h"
 #include "shell/worksheet_link.h"
 #include "worksheet/worksheet_controller.h"
 
@@ -434,9 +441,211 @@ TEST_F(SpatialCalibrationTest, AspectRatioFollowsTheTypedPoints) {
 
 // ---- Intensity calibration ----
 
+// Calibration mode over a 64 × 48 image at zoom 1: viewport (x, v) is pixel (x, 47 − v).
+class CalibrationPickTest : public SpatialCalibrationTest {
+  protected:
+    void Click(ImageWindow* w, QPoint p) {
+        QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, p);
+    }
+    CalibrationPickTask* Picking() {
+        return dynamic_cast<CalibrationPickTask*>(frame->mouseTask());
+    }
+    /// Scripts the dialog's next (re)opening.
+    void OnReopen(const std::function<void(SpatialCalibrationDialog&)>& script) {
+        dialogs.onDialog = [script](QDialog& d) {
+            auto* s = qobject_cast<SpatialCalibrationDialog*>(&d);
+            EXPECT_NE(s, nullptr);
+            if (!s) return int(QDialog::Rejected);
+            script(*s);
+            return s->result();
+        };
+    }
+    /// Presses OK or Cancel of the "Calibration Mode" box.
+    static void PressBox(CalibrationPickTask* t, QDialogButtonBox::StandardButton which) {
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->box(), nullptr);
+        auto* buttons = t->box()->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(which)->click();
+    }
+};
+
+TEST_F(CalibrationPickTest, ThreeClickedPointsFillThePixelFieldsAndCalibrate) {
+    ImageWindow* w = OpenRamp("pick.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    MouseTask* before = frame->mouseTask();
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalRaw);
+        EXPECT_FALSE(s.imageButton->isEnabled());
+        s.SetMode(kCalThreePoints);
+        EXPECT_TRUE(s.imageButton->isEnabled());
+        TypePoints(s, {0, 0, 100, 0, 100, 100}, {0, 0, 50, 0, 50, 50});
+        s.lengthUnit->setText("mm");
+        s.imageButton->click();
+        EXPECT_EQ(s.result(), SpatialCalibrationDialog::kPickResult);
+    });
+    CalibrationPickTask* task = Picking();
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(task->box(), nullptr);
+    EXPECT_TRUE(task->box()->isVisible());
+    EXPECT_FALSE(frame->menuBar()->isEnabled());  // no commands while points are collected
+    EXPECT_EQ(frame->statusLine()->text().toStdString(),
+              "Click on calibration point 1 at ( 0.00, 0.00) Current Uncalibrated Location: 0,0");
+
+    Click(w, {10, 10});
+    EXPECT_EQ(frame->statusLine()->text().toStdString(),
+              "Click on calibration point 2 at (50.00, 0.00) Current Uncalibrated Location: 10,37");
+    Click(w, {50, 60});  // below the image: not a point
+    Click(w, {50, 10});
+    EXPECT_EQ(task->points().size(), 2u);
+
+    bool reopened = false;
+    OnReopen([&](SpatialCalibrationDialog& s) {
+        reopened = true;
+        EXPECT_EQ(s.mode(), kCalThreePoints);
+        EXPECT_EQ(s.pixelX[0]->text(), "10");
+        EXPECT_EQ(s.pixelY[0]->text(), "37");
+        EXPECT_EQ(s.pixelX[1]->text(), "50");
+        EXPECT_EQ(s.pixelX[2]->text(), "50");
+        EXPECT_EQ(s.pixelY[2]->text(), "7");
+        EXPECT_EQ(s.calX[1]->text(), "50");  // the typed coordinates stay
+        EXPECT_EQ(s.lengthUnit->text(), "mm");
+        s.accept();
+        EXPECT_EQ(s.result(), QDialog::Accepted);
+    });
+    Click(w, {50, 40});
+    EXPECT_EQ(frame->mouseTask(), before);  // the previous task is back at once
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reopened);
+
+    const Calibration& cal = w->record().calibration;
+    EXPECT_EQ(cal.spatialOn, 1);
+    EXPECT_EQ(cal.pixel[0][2], (CalPoint{10, 37}));
+    EXPECT_EQ(cal.pixel[2][2], (CalPoint{50, 7}));
+    EXPECT_DOUBLE_EQ(cal.a11, 1.25);
+    EXPECT_NEAR(cal.a22, -5.0 / 3.0, 1e-12);
+    EXPECT_EQ(cal.lengthUnit, "mm");
+    EXPECT_FALSE(CalibrationPickTask::Active());
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(CalibrationPickTest, OnePointAndTwoPointsTakeTheirOldValuesFromTheClicks) {
+    ImageWindow* w = OpenRamp("pick.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+
+    // One point of the uncalibrated image: Old Point is the pixel itself.
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalOnePoint);
+        s.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    OnReopen([](SpatialCalibrationDialog& s) {
+        EXPECT_EQ(s.mode(), kCalOnePoint);
+        EXPECT_EQ(s.oldX->text(), "10.000");
+        EXPECT_EQ(s.oldY->text(), "37.000");
+        s.newX->setText("0");
+        s.newY->setText("0");
+        s.accept();
+    });
+    Click(w, {10, 10});
+    QCoreApplication::processEvents();
+    {
+        const Calibration& cal = w->record().calibration;
+        EXPECT_EQ(cal.pixel[0][0], (CalPoint{10, 37}));
+        EXPECT_DOUBLE_EQ(cal.c1, -10);
+        EXPECT_DOUBLE_EQ(cal.c2, -37);
+    }
+
+    // Two points under that translation: the distance is unchanged by it; doubling it
+    // doubles every coefficient.
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalTwoPoints);
+        s.PickFromImage();
+    });
+    Click(w, {10, 10});
+    OnReopen([](SpatialCalibrationDialog& s) {
+        EXPECT_EQ(s.oldDistance->text(), "30.000");
+        s.newDistance->setText("60");
+        s.accept();
+    });
+    Click(w, {40, 10});
+    QCoreApplication::processEvents();
+    const Calibration& cal = w->record().calibration;
+    EXPECT_EQ(cal.pixel[1][1], (CalPoint{40, 37}));
+    EXPECT_DOUBLE_EQ(cal.a11, 2);
+    EXPECT_DOUBLE_EQ(cal.c1, -20);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(CalibrationPickTest, TheBoxEndsCalibrationModeEarly) {
+    ImageWindow* w = OpenRamp("pick.bmp", 64, 48);
+    ImageWindow* other = OpenRamp("other.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(other, nullptr);
+    frame->mdiArea()->setActiveSubWindow(w);
+    MouseTask* before = frame->mouseTask();
+    const Calibration original = w->record().calibration;
+
+    // Cancel: nothing picked is kept, the dialog reopens as it was left.
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalThreePoints);
+        s.pixelX[2]->setText("77");
+        s.PickFromImage();
+    });
+    CalibrationPickTask* task = Picking();
+    ASSERT_NE(task, nullptr);
+    // A second calibration mode is refused while one runs.
+    auto second = std::make_shared<CalibrationPickTask>(
+        *frame, *w, 1, [](int, IntPoint) { return QString(); }, nullptr);
+    EXPECT_FALSE(CalibrationPickTask::Start(*frame, second));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{kInternalErrorClass}));
+    EXPECT_EQ(Picking(), task);
+
+    Click(other, {10, 10});  // another window's clicks are not points
+    EXPECT_TRUE(task->points().empty());
+    Click(w, {10, 10});
+    bool reopened = false;
+    OnReopen([&](SpatialCalibrationDialog& s) {
+        reopened = true;
+        EXPECT_EQ(s.pixelX[0]->text(), "0");
+        EXPECT_EQ(s.pixelX[2]->text(), "77");
+        s.reject();
+    });
+    PressBox(task, QDialogButtonBox::Cancel);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(frame->mouseTask(), before);
+    EXPECT_EQ(w->record().calibration.pixel, original.pixel);
+
+    // OK keeps the points clicked so far.
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalThreePoints);
+        s.PickFromImage();
+    });
+    task = Picking();
+    ASSERT_NE(task, nullptr);
+    Click(w, {5, 20});
+    OnReopen([](SpatialCalibrationDialog& s) {
+        EXPECT_EQ(s.pixelX[0]->text(), "5");
+        EXPECT_EQ(s.pixelY[0]->text(), "27");
+        EXPECT_EQ(s.pixelX[1]->text(), "100");
+        s.reject();
+    });
+    PressBox(task, QDialogButtonBox::Ok);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->mouseTask(), before);
+    EXPECT_FALSE(CalibrationPickTask::Active());
+}
+
 class IntensityCalibrationTest : public MeasureCommandsTest {
   protected:
     void RunIntensity(const std::function<void(IntensityCalibrationDialog&)>& script) {
+        RunIntensityScriptOnly(script);
+        frame->Command(cmd::IntensityCalibration, true);
+    }
+    /// Scripts the dialog's next opening (a reopening after calibration mode).
+    void RunIntensityScriptOnly(const std::function<void(IntensityCalibrationDialog&)>& script) {
         dialogs.onDialog = [script](QDialog& d) {
             auto* s = qobject_cast<IntensityCalibrationDialog*>(&d);
             EXPECT_NE(s, nullptr);
@@ -444,7 +653,6 @@ class IntensityCalibrationTest : public MeasureCommandsTest {
             script(*s);
             return s->result();
         };
-        frame->Command(cmd::IntensityCalibration, true);
     }
 };
 
@@ -733,6 +941,166 @@ TEST_F(SetupDialogsTest, FloodSetupThresholdAndColumnTakeover) {
     EXPECT_EQ(Set().floodManual, 0);
     EXPECT_EQ(Set().floodRange, 30);
     EXPECT_EQ(Set().floodDarker, 0);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// Grey levels picked on a 64 × 48 ramp at zoom 1: viewport (x, v) is pixel (x, 47 − v).
+class IntensityPickTest : public IntensityCalibrationTest {
+  protected:
+    void Click(ImageWindow* w, QPoint p) {
+        QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, p);
+    }
+    CalibrationPickTask* Picking() {
+        return dynamic_cast<CalibrationPickTask*>(frame->mouseTask());
+    }
+    static int Level(ImageWindow* w, int x, int y) { return DibGetPixel(w->record().hbi, x, y); }
+};
+
+TEST_F(IntensityPickTest, TwoClicksFillBothLevelsAndReopenTheDialog) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    MouseTask* before = frame->mouseTask();
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_FALSE(d.imageButton->isEnabled());  // no calibration: kind 128
+        d.SetKind(129);
+        EXPECT_TRUE(d.imageButton->isEnabled());
+        d.value2->setText("1.5");
+        d.imageButton->click();
+        EXPECT_EQ(d.result(), IntensityCalibrationDialog::kPickResult);
+    });
+    ASSERT_NE(Picking(), nullptr);
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Click on calibration point 1.");
+    Click(w, {3, 10});
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), "Click on calibration point 2.");
+    const std::string l1 = std::to_string(Level(w, 3, 37));
+    const std::string l2 = std::to_string(Level(w, 60, 37));
+    ASSERT_NE(l1, l2);
+    bool reopened = false;
+    RunIntensityScriptOnly([&](IntensityCalibrationDialog& d) {
+        reopened = true;
+        EXPECT_EQ(d.kind(), 129);  // kept, although the image has no calibration yet
+        EXPECT_EQ(d.level1->text().toStdString(), l1);
+        EXPECT_EQ(d.level2->text().toStdString(), l2);
+        EXPECT_EQ(d.value2->text(), "1.5");
+        d.accept();
+    });
+    Click(w, {60, 10});
+    EXPECT_EQ(frame->mouseTask(), before);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(w->record().calibration.intensityOn, 1);
+    EXPECT_DOUBLE_EQ(w->record().calibration.intensity[std::stoi(l2)], 1.5);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
+TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    worksheet->sheet().PutWorksheetValue(0, 3, 7);
+
+    // A column holding data is confirmed first; Cancel keeps the dialog open.
+    prompter.Push(IDCANCEL);
+    prompter.Push(IDOK);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("4");
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), 0);
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), IntensityCalibrationDialog::kPickResult);
+    });
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22631, 22631}));
+    CalibrationPickTask* task = Picking();
+    ASSERT_NE(task, nullptr);
+    Click(w, {3, 10});
+    Click(w, {40, 10});
+    RunIntensityScriptOnly([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.kind(), 130);
+        d.reject();
+    });
+    auto* buttons = task->box()->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.ids().back(), 22628);
+    EXPECT_EQ(Cell(0, 3), 7);
+    EXPECT_EQ(Cell(1, 3), Level(w, 3, 37));
+    EXPECT_EQ(Cell(2, 3), Level(w, 40, 37));
+    EXPECT_FALSE(CalibrationPickTask::Active());
+
+    // A bad pixel column refuses to start.
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("x");
+        d.PickFromImage();
+        EXPECT_EQ(d.result(), 0);
+        d.reject();
+    });
+    EXPECT_EQ(prompter.ids().back(), 22630);
+    EXPECT_EQ(Picking(), nullptr);
+}
+
+TEST_F(CalibrationPickTest, ClosingTheImageEndsCalibrationMode) {
+    ImageWindow* w = OpenRamp("pick.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    MouseTask* before = frame->mouseTask();
+    RunSpatial([](SpatialCalibrationDialog& s) {
+        s.SetMode(kCalTwoPoints);
+        s.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    Click(w, {10, 10});
+    bool reopened = false;
+    OnReopen([&](SpatialCalibrationDialog& s) {
+        reopened = true;
+        s.reject();
+    });
+    w->close();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->mouseTask(), before);
+    EXPECT_FALSE(CalibrationPickTask::Active());
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
+    EXPECT_FALSE(reopened);
+}
+
+TEST_F(IntensityPickTest, TheLastPossibleLevelAsksAndReopeningDropsTheCollection) {
+    ImageWindow* w = OpenRamp("grey.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(130);
+        d.pixelColumn->setText("2");
+        d.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    prompter.Push(IDOK);
+    RunIntensityScriptOnly([](IntensityCalibrationDialog& d) { d.reject(); });
+    for (int i = 0; i < 256; ++i) Click(w, {1 + i % 60, 5});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{22627}));
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(1), 256);
+    EXPECT_EQ(Picking(), nullptr);
+
+    // Opening the dialog anew while levels are collected drops them with a warning.
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        d.SetKind(129);
+        d.PickFromImage();
+    });
+    ASSERT_NE(Picking(), nullptr);
+    Click(w, {3, 10});
+    RunIntensity([](IntensityCalibrationDialog& d) {
+        EXPECT_EQ(d.level1->text(), "0");  // the picked level was not kept
+        d.reject();
+    });
+    EXPECT_EQ(prompter.ids().back(), kWarningClass);
+    EXPECT_EQ(Picking(), nullptr);
+    EXPECT_FALSE(CalibrationPickTask::Active());
+    EXPECT_TRUE(frame->menuBar()->isEnabled());
 }
 
 }  // namespace
