@@ -2,6 +2,8 @@
 // Broken image files shared by the info and convert tests: each is broken in one way and
 // must give exit status 1 with a one-line "Image Error" naming the fault.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ struct BadImage {
 
 inline std::vector<BadImage> BadImageFixtures() {
     std::vector<uint8_t> wide;
-    EncodeTiff(DibCreate(3, 1, 8), wide);
+    EXPECT_TRUE(EncodeTiff(DibCreate(3, 1, 8), wide).ok());
+    bool patched = false;
     // Patch ImageWidth (tag 256) in the first directory to 40000.
     const uint32_t ifd = GetLe32(wide.data() + 4);
     const uint16_t entries = GetLe16(wide.data() + ifd);
@@ -31,7 +34,10 @@ inline std::vector<BadImage> BadImageFixtures() {
             PutLe16(e + 8, 40000);
         else
             PutLe32(e + 8, 40000);
+        patched = true;
     }
+    // Without the patch "wide.tif" would be a good file and its case would test nothing.
+    EXPECT_TRUE(patched) << "no ImageWidth tag in the first directory";
     return {
         {"empty.bmp", {}, "the file is empty"},
         {"text.bmp",

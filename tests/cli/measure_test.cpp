@@ -1,10 +1,58 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/file_util.h"
 #include "cli_runner.h"
-#include "measure_cli_fixtures.h"
+#include "image/dib.h"
+#include "io/bmp_codec.h"
 
 namespace orvel::test {
 namespace {
+
+// A synthetic cell image and its plane as BMP files.
+void WriteBmp(const std::string& path, const Dib& d) {
+    ASSERT_TRUE(WriteFileAtomic(path, EncodeBmp(d)).ok()) << path;
+}
+
+struct Cell {
+    int cx, cy, r;
+};
+/// Dark round cells on a bright background (64 × 48), and the plane of the cells.
+const std::vector<Cell>& Cells() {
+    static const std::vector<Cell> cells = {{12, 10, 5}, {40, 12, 7}, {20, 32, 6}, {50, 36, 4}};
+    return cells;
+}
+
+void WriteCellFiles(const std::string& image, const std::string& plane) {
+    Dib img = DibCreate(64, 48, 8), pl = DibCreate(64, 48, 1);
+    MaskPrepare(pl);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int level = 200;
+            for (const Cell& c : Cells())
+                if ((x - c.cx) * (x - c.cx) + (y - c.cy) * (y - c.cy) <= c.r * c.r) {
+                    level = 60;
+                    pl.plane().set(x, y, true);
+                }
+            img.row(y)[x] = static_cast<uint8_t>(level);
+        }
+    WriteBmp(image, img);
+    WriteBmp(plane, pl);
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find('\n', start);
+        if (end == std::string::npos) end = s.size();
+        out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
 
 TEST(CliMeasure, CellSampleTable) {
     TempDir dir;

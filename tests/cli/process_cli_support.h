@@ -1,29 +1,23 @@
 #pragma once
-// BMP fixtures for the processing commands' tests: written and read with the DIB layer and a
-// 14-byte file header, rows given top row first as they look on the screen.
+// BMP fixtures for the processing commands' tests, written and read with the program's own
+// codec; rows are given top row first as they look on the screen.
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
+#include "base/file_util.h"
+#include "base/messages.h"
 #include "image/dib.h"
+#include "io/bmp_codec.h"
+#include "io/image_file.h"
 
 namespace orvel::test {
 
 inline void WriteBmp(const std::string& path, const Dib& d) {
-    const auto packed = d.bytes();
-    std::vector<uint8_t> file(14 + packed.size());
-    file[0] = 'B';
-    file[1] = 'M';
-    PutLe32(file.data() + 2, static_cast<uint32_t>(file.size()));
-    PutLe32(file.data() + 10, static_cast<uint32_t>(14 + d.bitsOffset()));
-    std::copy(packed.begin(), packed.end(), file.begin() + 14);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    ASSERT_TRUE(WriteFileAtomic(path, EncodeBmp(d)).ok()) << path;
 }
 
 inline void WriteGrayBmp(const std::string& path, const std::vector<std::vector<int>>& topFirst) {
@@ -37,11 +31,10 @@ inline void WriteGrayBmp(const std::string& path, const std::vector<std::vector<
 }
 
 inline Dib ReadBmp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)),
-                              std::istreambuf_iterator<char>());
-    if (data.size() < 14) return {};
-    return DibFromMemory(std::span<const uint8_t>(data).subspan(14));
+    Dib d;
+    const Status st = ReadImage(path, d);
+    EXPECT_TRUE(st.ok()) << path << ": " << StatusText(st);
+    return d;
 }
 
 /// Pixel rows top first.

@@ -2,6 +2,8 @@
 // Hand-built BMP files for the codec tests: every field is written explicitly, so a test can
 // give exactly the broken value it is about.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -91,9 +93,11 @@ inline void MaybeSaveSeed(std::string name, const std::vector<uint8_t>& bytes) {
     if (!dir || !*dir) return;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
-    std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    const std::string path = std::string(dir) + "/" + name;
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(f.good()) << "seed not written: " << path;
 }
 
 }  // namespace orvel::test

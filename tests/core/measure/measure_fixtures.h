@@ -1,6 +1,8 @@
 #pragma once
 // Small drawn fixtures for the measurement tests: rows of text, top row first ('#' set).
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ inline Calibration ThreePoint(CalValue p0, CalValue p1, CalValue p2) {
     c.calibrated[0][2] = p0;
     c.calibrated[1][2] = p1;
     c.calibrated[2][2] = p2;
-    SolveThreePoint(c);
+    EXPECT_TRUE(SolveThreePoint(c).ok()) << "the fixture's points must be solvable";
     return c;
 }
 
