@@ -85,6 +85,7 @@ Args::Args(std::vector<std::string> argv, std::vector<std::string> valued,
                 value = argv[++i];
             }
             options_.emplace(name, value);
+            sequence_.emplace_back(name, value);
         } else if (has(flags, name)) {
             if (inlineValue) throw UsageError{"option --" + name + " takes no value"};
             flags_.push_back(name);

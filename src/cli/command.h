@@ -34,6 +34,8 @@ public:
     std::vector<std::string> all(const std::string& name) const;
     std::string require(const std::string& name) const;
     const std::vector<std::string>& positionals() const { return positionals_; }
+    /// Every valued option with its value, in the order given on the command line.
+    const std::vector<std::pair<std::string, std::string>>& sequence() const { return sequence_; }
     /// The positional at `i`, or a usage error naming `what`.
     const std::string& positional(size_t i, const char* what) const;
     void expectPositionals(size_t min, size_t max) const;
@@ -44,6 +46,7 @@ public:
 private:
     std::vector<std::string> positionals_;
     std::multimap<std::string, std::string> options_;
+    std::vector<std::pair<std::string, std::string>> sequence_;
     std::vector<std::string> flags_;
 };
 
