@@ -58,9 +58,9 @@ TEST_F(MouseTasksTest, TemporaryTaskPutsThePreviousBackAndBadModesAreRefused) {
     EXPECT_EQ(frame->mode(), kSelectionMode);
 }
 
-TEST_F(MouseTasksTest, ModesWithoutATaskStayGreyed) {
+TEST_F(MouseTasksTest, EveryModeHasItsCommand) {
     ASSERT_NE(OpenRamp("g.bmp"), nullptr);
-    EXPECT_FALSE(frame->IsBuilt(9009));
+    for (int id : {6025, 6026, 9009, 2008}) EXPECT_TRUE(frame->IsBuilt(id)) << id;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "overlay/plane_operations.h"
+#include "overlays/annotation_mode.h"
 #include "overlays/binary_filter_dialog.h"
 #include "overlays/lut_dialog.h"
 #include "overlays/overlay_control_dialog.h"
@@ -124,6 +125,7 @@ void RegisterOverlayCommands(FrameWindow& frame) {
     frame.RegisterImageCommand(cmd::ClearAllOverlays, [&frame](ImageWindow& w, bool) {
         return ClearCommand(frame, w, 0, true);
     });
+    RegisterAnnotationCommands(frame);
 }
 
 }  // namespace orvel

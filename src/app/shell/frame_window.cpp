@@ -644,6 +644,7 @@ int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
 void FrameWindow::LockUserInput(bool enabled) {
     menuBar()->setEnabled(enabled);
     mdi_->setEnabled(enabled);
+    emit userInputEnabled(enabled);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown

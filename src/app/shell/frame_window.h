@@ -136,6 +136,10 @@ class FrameWindow : public QMainWindow {
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
 
+  signals:
+    /// The user-interface lock changed (false while dialogs, boxes and file work run).
+    void userInputEnabled(bool enabled);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
