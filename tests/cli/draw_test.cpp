@@ -34,8 +34,7 @@ TEST(CliDraw, ShapesOnANewPlaneInTheOrderGiven) {
               (Rows{".#..#..#.", "#########", ".#..#..#.", ".#..#..#.", "#########", ".#..#..#.",
                     ".#..#..#."}));
     // A diamond outline from four lines, then filled inside: y counts from the bottom row.
-    const std::string diamond =
-        "--line 5,5,7,3 --line 7,3,5,1 --line 5,1,3,3 --line 3,3,5,5 ";
+    const std::string diamond = "--line 5,5,7,3 --line 7,3,5,1 --line 5,1,3,3 --line 3,3,5,5 ";
     EXPECT_EQ(Drawn(dir, "--size 11,7 " + diamond + "--fill 5,3"),
               (Rows{"...........", ".....#.....", "....###....", "...#####...", "....###....",
                     ".....#.....", "..........."}));
@@ -52,9 +51,11 @@ TEST(CliDraw, ArrowsAndErasingOnAnExistingPlane) {
     TempDir dir;
     Drawn(dir, "--size 30,30 --arrow 0,10,20,10 --line 0,29,14,15", "a.ov1");
     const Rows arrow = Drawn(dir, ShellQuote(dir / "a.ov1") + " --erase-fill 0,29", "b.ov2");
-    auto at = [&](int x, int y) { return arrow[static_cast<size_t>(29 - y)][static_cast<size_t>(x)] == '#'; };
+    auto at = [&](int x, int y) {
+        return arrow[static_cast<size_t>(29 - y)][static_cast<size_t>(x)] == '#';
+    };
     EXPECT_TRUE(at(20, 10));
-    EXPECT_TRUE(at(11, 7));   // the barb ends
+    EXPECT_TRUE(at(11, 7));  // the barb ends
     EXPECT_TRUE(at(11, 13));
     EXPECT_TRUE(at(0, 10));
     EXPECT_FALSE(at(0, 29));  // the whole diagonal went at one click
@@ -87,7 +88,8 @@ TEST(CliDraw, RefusalsWriteNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "x.ov1")) << c.args;
     }
-    EXPECT_EQ(RunCli("draw " + ShellQuote(dir / "missing.ov1") + " --line 0,0,1,1" + out).status, 1);
+    EXPECT_EQ(RunCli("draw " + ShellQuote(dir / "missing.ov1") + " --line 0,0,1,1" + out).status,
+              1);
 }
 
 }  // namespace

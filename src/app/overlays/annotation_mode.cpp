@@ -256,8 +256,8 @@ void AnnotationMode::SetButtonsEnabled(bool) {
     // Enabled exactly when an image window exists, and never while a point-picking task
     // has taken the mouse.
     const QAction* item = frame_.action(kAnnotationModeCommand);
-    const bool on = !buttonsLocked_ && (item ? item->isEnabled() : true) &&
-                    !frame_.imageWindows().isEmpty();
+    const bool on =
+        !buttonsLocked_ && (item ? item->isEnabled() : true) && !frame_.imageWindows().isEmpty();
     for (QToolButton* b : pane_->findChildren<QToolButton*>()) b->setEnabled(on);
 }
 
@@ -383,6 +383,7 @@ bool AnnotationMode::StartStroke(ImageWindow& w, IntPoint p) {
     }
     AddOverlayExtentPoint(r, target_, p.x, p.y);
     stroke_ = std::move(s);
+    WatchStrokeWindow(w);
     if (tool_ == kAnnFreehand) {
         // The press point itself is drawn, so a click leaves a dot.
         DrawPlanePoint(stroke_->drawing->plane(), {p.x, p.y}, {penWidth()});
@@ -417,9 +418,9 @@ void AnnotationMode::SetRubber(IntPoint p) {
         RepaintPixels(w, std::min(a.x, b.x) - g, std::min(a.y, b.y) - g, std::max(a.x, b.x) + g,
                       std::max(a.y, b.y) + g);
     };
-    const IntPoint anchor =
-        tool_ == kAnnRectangle || tool_ == kAnnEllipse || tool_ == kAnnGrid ? stroke_->first
-                                                                            : stroke_->last;
+    const IntPoint anchor = tool_ == kAnnRectangle || tool_ == kAnnEllipse || tool_ == kAnnGrid
+                                ? stroke_->first
+                                : stroke_->last;
     if (stroke_->rubberShown) box(anchor, stroke_->rubber);
     stroke_->rubber = p;
     stroke_->rubberShown = true;
@@ -453,6 +454,15 @@ void AnnotationMode::EndStroke(bool repaint) {
 
 void AnnotationMode::DropStroke() {
     stroke_.reset();
+}
+
+void AnnotationMode::WatchStrokeWindow(ImageWindow& w) {
+    // A window closed in the middle of a stroke takes its record along: the handle goes at
+    // once, without touching the record.
+    disconnect(watch_);
+    watch_ = connect(&w, &QObject::destroyed, this, [this](QObject* gone) {
+        if (stroke_ && (stroke_->window.isNull() || stroke_->window.data() == gone)) DropStroke();
+    });
 }
 
 void AnnotationMode::RepaintPixels(ImageWindow& w, int x0, int y0, int x1, int y1) {
@@ -585,8 +595,7 @@ void AnnotationMode::OnStrokeTool(ImageWindow& w, const MouseEventInfo& e) {
                 EndStroke();
                 return;
             }
-            if (tool_ == kAnnFreehand && (e.modifiers & Qt::ShiftModifier))
-                Segment(stroke_->first);
+            if (tool_ == kAnnFreehand && (e.modifiers & Qt::ShiftModifier)) Segment(stroke_->first);
             EndStroke();
             return;
         case MouseEventKind::RightUp:
@@ -636,6 +645,7 @@ void AnnotationMode::OnEraser(ImageWindow& w, const MouseEventInfo& e) {
                 s->first = s->last = e.pixel;
                 s->count = 1;
                 stroke_ = std::move(s);
+                WatchStrokeWindow(w);
             }
             draw(e.pixel);
             return;
@@ -681,8 +691,9 @@ void AnnotationMode::OnFill(ImageWindow& w, const MouseEventInfo& e) {
         plane.fDisplayed = 1;
         plane.fModified = 1;
         plane.fAnnotation = 1;
-        SetOverlayExtent(r, target_,
-                         {0, static_cast<int16_t>(r.width - 1), 0, static_cast<int16_t>(r.height - 1)});
+        SetOverlayExtent(
+            r, target_,
+            {0, static_cast<int16_t>(r.width - 1), 0, static_cast<int16_t>(r.height - 1)});
     } else if (created) {
         ClearOverlayPlane(r, target_);  // a fill that changed nothing leaves no plane behind
     }
@@ -711,8 +722,8 @@ void AnnotationMode::OnText(ImageWindow& w, const MouseEventInfo& e) {
             return;
         }
         const int yTop = r.height - 1 - e.pixel.y;
-        DrawPlaneMask(d.plane(), mask.bits.data(), mask.stride, mask.width, mask.height,
-                      e.pixel.x, yTop);
+        DrawPlaneMask(d.plane(), mask.bits.data(), mask.stride, mask.width, mask.height, e.pixel.x,
+                      yTop);
     }
     OverlayPlane& plane = Plane(r, target_);
     plane.fDisplayed = 1;
@@ -741,14 +752,15 @@ void AnnotationMode::PaintOver(ImageWindow& w, QPainter& p) {
     p.setPen(QPen(ToQColor(GetOverlayColor(plane)), std::max(1.0, penWidth() * z), Qt::SolidLine,
                   Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    const QPointF a = centre(tool_ == kAnnFreehand || tool_ == kAnnHvLine || tool_ == kAnnArrow
-                                 ? stroke_->last
-                                 : stroke_->first);
+    const QPointF a =
+        centre(tool_ == kAnnFreehand || tool_ == kAnnHvLine || tool_ == kAnnArrow ? stroke_->last
+                                                                                  : stroke_->first);
     const QPointF b = centre(stroke_->rubber);
     switch (tool_) {
         case kAnnRectangle:
         case kAnnGrid:
-            if (tool_ == kAnnGrid) p.setPen(QPen(ToQColor(GetOverlayColor(plane)), 1, Qt::DashLine));
+            if (tool_ == kAnnGrid)
+                p.setPen(QPen(ToQColor(GetOverlayColor(plane)), 1, Qt::DashLine));
             p.drawRect(QRectF(a, b).normalized());
             break;
         case kAnnEllipse:

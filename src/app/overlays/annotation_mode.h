@@ -91,6 +91,7 @@ class AnnotationMode : public QObject {
     void Segment(IntPoint p);
     void EndStroke(bool repaint = true);
     void DropStroke();
+    void WatchStrokeWindow(ImageWindow& window);
     bool StrokeValid(ImageWindow& window) const;
     IntPoint Clamp(ImageWindow& window, IntPoint p) const;
     void RepaintPixels(ImageWindow& window, int x0, int y0, int x1, int y1);
@@ -112,6 +113,7 @@ class AnnotationMode : public QObject {
     bool leftDown_ = false;
     bool buttonsLocked_ = false;
     std::unique_ptr<Stroke> stroke_;
+    QMetaObject::Connection watch_;
 };
 
 /// Registers Annotation Mode (9009) and its controller on the frame.

@@ -100,7 +100,8 @@ QCursor AnnotationCursor(int penIndex) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     // White under black, so the cursor shows on any image.
-    for (const auto& [colour, w] : {std::pair{QColor(Qt::white), 3}, std::pair{QColor(Qt::black), 1}}) {
+    for (const auto& [colour, w] :
+         {std::pair{QColor(Qt::white), 3}, std::pair{QColor(Qt::black), 1}}) {
         p.setPen(QPen(colour, w));
         p.drawLine(16, 2, 16, 11);
         p.drawLine(16, 21, 16, 30);
@@ -143,7 +144,8 @@ TextMask RenderTextMask(const QString& text) {
         const uchar* row = img.constScanLine(y);
         for (int x = 0; x < m.width; ++x)
             if (row[x] >= 128)
-                m.bits[static_cast<size_t>(y * m.stride + x / 8)] |= static_cast<uint8_t>(0x80u >> (x & 7));
+                m.bits[static_cast<size_t>(y * m.stride + x / 8)] |=
+                    static_cast<uint8_t>(0x80u >> (x & 7));
     }
     return m;
 }

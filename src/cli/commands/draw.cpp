@@ -44,7 +44,8 @@ int Run(const Args& args) {
         const std::string& in = args.positional(0, "PLANE");
         if (Status s = ReadPlaneFile(in, plane); !s) return Fail(s, in);
     }
-    if (const int n = OverlayNumberOfFile(out)) plane.setColor(1, ToRgb(DefaultOverlayColor(n - 1)));
+    if (const int n = OverlayNumberOfFile(out))
+        plane.setColor(1, ToRgb(DefaultOverlayColor(n - 1)));
 
     PenOptions pen;
     if (auto p = args.option("pen")) {
@@ -66,7 +67,9 @@ int Run(const Args& args) {
         else if (name == "fill" || name == "erase-fill")
             steps.push_back({name, Coordinates(name, value, 2)});
     }
-    if (steps.empty()) throw UsageError{"nothing to draw (--line, --rect, --ellipse, --arrow, --grid, --fill, --erase-fill)"};
+    if (steps.empty())
+        throw UsageError{
+            "nothing to draw (--line, --rect, --ellipse, --arrow, --grid, --fill, --erase-fill)"};
 
     const PlaneView view = plane.plane();
     for (const Step& s : steps) {
@@ -79,9 +82,11 @@ int Run(const Args& args) {
             DrawPlaneEllipse(view, Point(v[0], v[1]), Point(v[2], v[3]), pen);
         } else if (s.kind == "arrow") {
             if (!DrawPlaneArrow(view, Point(v[0], v[1]), Point(v[2], v[3]), pen))
-                return Fail(Status(18153), "--arrow " + std::to_string(v[0]) + "," + std::to_string(v[1]));
+                return Fail(Status(18153),
+                            "--arrow " + std::to_string(v[0]) + "," + std::to_string(v[1]));
         } else if (s.kind == "grid") {
-            if (!DrawPlaneGrid(view, Point(v[0], v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])))
+            if (!DrawPlaneGrid(view, Point(v[0], v[1]), static_cast<int>(v[2]),
+                               static_cast<int>(v[3])))
                 return Fail(Status(21004), "--grid");
         } else {
             const bool erase = s.kind == "erase-fill";

@@ -39,13 +39,16 @@ constexpr double kBarbLength = 10.0;
 class Marks {
   public:
     Marks(int width, int height)
-        : width_(width), bits_((static_cast<size_t>(width) * static_cast<size_t>(height) + 7) / 8) {}
+        : width_(width),
+          bits_((static_cast<size_t>(width) * static_cast<size_t>(height) + 7) / 8) {}
     bool test(int x, int y) const {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+        const size_t i =
+            static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
         return (bits_[i >> 3] >> (i & 7)) & 1;
     }
     void mark(int x, int y) {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+        const size_t i =
+            static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
         bits_[i >> 3] = static_cast<uint8_t>(bits_[i >> 3] | (1u << (i & 7)));
     }
 
@@ -161,7 +164,9 @@ void DrawPlaneEllipse(PlaneView plane, PlanePoint a, PlanePoint b, const PenOpti
     y0 += (h + 1) / 2;
     y1 = y0 - hOdd;
     const int64_t w8 = 8 * w * w, h8 = 8 * h * h;
-    auto put = [&](int64_t x, int64_t y) { Stamp(plane, static_cast<int>(x), static_cast<int>(y), pen); };
+    auto put = [&](int64_t x, int64_t y) {
+        Stamp(plane, static_cast<int>(x), static_cast<int>(y), pen);
+    };
     do {
         put(x1, y0);
         put(x0, y0);
@@ -191,8 +196,8 @@ void DrawPlaneEllipse(PlaneView plane, PlanePoint a, PlanePoint b, const PenOpti
 }
 
 void ArrowBarbEnds(PlanePoint tail, PlanePoint head, PlanePoint* left, PlanePoint* right) {
-    const double a = std::atan2(static_cast<double>(head.y - tail.y),
-                                static_cast<double>(head.x - tail.x));
+    const double a =
+        std::atan2(static_cast<double>(head.y - tail.y), static_cast<double>(head.x - tail.x));
     auto end = [&](double angle) {
         // static_cast truncates toward zero, as the offsets are meant to.
         return PlanePoint{head.x - static_cast<int>(kBarbLength * std::cos(angle)),

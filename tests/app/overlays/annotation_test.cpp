@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "overlay/drawing.h"
 #include "overlay/plane_operations.h"
+#include "shell/user_input.h"
 
 namespace orvel::test {
 namespace {
@@ -126,7 +127,8 @@ TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
     EXPECT_TRUE(mode->button(kAnnFreehand)->isChecked());
     EXPECT_EQ(mode->tool(), kAnnFreehand);
     if (const QScreen* s = frame->screen())
-        EXPECT_TRUE(s->availableGeometry().contains(pane->geometry())) << "the pane is on the screen";
+        EXPECT_TRUE(s->availableGeometry().contains(pane->geometry()))
+            << "the pane is on the screen";
 
     prompter.Clear();
     EXPECT_EQ(frame->Command(3006), 22684);
@@ -211,7 +213,8 @@ TEST_F(AnnotationTest, StrokesAtEveryPenSetTheSamePixelsOnScreenAndInThePlane) {
             EXPECT_EQ(Diff(plane(1).hdib, want), "") << c.name << " pen " << kPenWidths[pen];
             EXPECT_TRUE(plane(1).fModified && plane(1).fDisplayed);
             std::string why;
-            EXPECT_TRUE(ScreenShowsPlane(1, &why)) << c.name << " pen " << kPenWidths[pen] << ": " << why;
+            EXPECT_TRUE(ScreenShowsPlane(1, &why))
+                << c.name << " pen " << kPenWidths[pen] << ": " << why;
         }
     }
     // The extent is in image pixels, grown by the pen width.
@@ -250,7 +253,8 @@ TEST_F(AnnotationTest, ShiftRightClickClosesAPolylineAndFillsStayInsideOrOutside
     ClickAt({0, 0});
     Dib outside = Blank();
     for (int i = 0; i < 4; ++i)
-        DrawPlaneLine(outside.plane(), {pts[i].x, pts[i].y}, {pts[(i + 1) % 4].x, pts[(i + 1) % 4].y});
+        DrawPlaneLine(outside.plane(), {pts[i].x, pts[i].y},
+                      {pts[(i + 1) % 4].x, pts[(i + 1) % 4].y});
     ASSERT_TRUE(FillPlane(outside.plane(), {0, 0}, np).ok());
     EXPECT_EQ(Diff(plane(2).hdib, outside), "") << "outside";
     EXPECT_FALSE(plane(2).hdib.plane().get(20, 20));
@@ -304,15 +308,31 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
         void (*draw)(PlaneView, IntPoint, IntPoint);
     };
     const Case cases[] = {
-        {kAnnRectangle, {5, 40}, {30, 20},
-         [](PlaneView v, IntPoint a, IntPoint b) { DrawPlaneRectangle(v, {a.x, a.y}, {b.x, b.y}); }},
-        {kAnnEllipse, {8, 6}, {50, 30},
-         [](PlaneView v, IntPoint a, IntPoint b) { DrawPlaneEllipse(v, {a.x, a.y}, {b.x, b.y}); }},
+        {kAnnRectangle,
+         {5, 40},
+         {30, 20},
+         [](PlaneView v, IntPoint a, IntPoint b) {
+             DrawPlaneRectangle(v, {a.x, a.y}, {b.x, b.y});
+         }},
+        {kAnnEllipse,
+         {8, 6},
+         {50, 30},
+         [](PlaneView v, IntPoint a, IntPoint b) {
+             DrawPlaneEllipse(v, {a.x, a.y}, {b.x, b.y});
+         }},
         // |dy| < |dx|: horizontal through the first point.
-        {kAnnHvLine, {10, 10}, {40, 14},
-         [](PlaneView v, IntPoint a, IntPoint b) { DrawPlaneLine(v, {a.x, a.y}, {b.x, a.y}); }},
-        {kAnnHvLine, {10, 10}, {14, 40},
-         [](PlaneView v, IntPoint a, IntPoint b) { DrawPlaneLine(v, {a.x, a.y}, {a.x, b.y}); }},
+        {kAnnHvLine,
+         {10, 10},
+         {40, 14},
+         [](PlaneView v, IntPoint a, IntPoint b) {
+             DrawPlaneLine(v, {a.x, a.y}, {b.x, a.y});
+         }},
+        {kAnnHvLine,
+         {10, 10},
+         {14, 40},
+         [](PlaneView v, IntPoint a, IntPoint b) {
+             DrawPlaneLine(v, {a.x, a.y}, {a.x, b.y});
+         }},
     };
     for (const Case& c : cases) {
         ClearOverlayPlane(w->record(), 1);
@@ -377,6 +397,57 @@ TEST_F(AnnotationTest, ModeChangeInTheMiddleOfAPolylineReleasesItsHandle) {
     for (int id : prompter.ids()) EXPECT_NE(id, kInternalErrorClass);
 }
 
+TEST_F(AnnotationTest, SwitchingOrClosingTheWindowEndsTheStroke) {
+    ImageWindow* second = OpenRamp("b.bmp", 40, 30);
+    ASSERT_NE(second, nullptr);
+    frame->mdiArea()->setActiveSubWindow(w);
+    Enter();
+    ClickAt({10, 10});
+    ASSERT_TRUE(OverlayDrawing::Outstanding(1));
+    frame->mdiArea()->setActiveSubWindow(second);
+    EXPECT_FALSE(OverlayDrawing::Outstanding(1));
+    EXPECT_FALSE(mode->strokeInProgress());
+
+    frame->mdiArea()->setActiveSubWindow(w);
+    ClickAt({10, 10});
+    ASSERT_TRUE(OverlayDrawing::Outstanding(1));
+    w->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    w = nullptr;
+    EXPECT_FALSE(OverlayDrawing::Outstanding(1));
+}
+
+TEST_F(AnnotationTest, PointPickingAndTheInputLockDisableThePane) {
+    Enter();
+    struct Picker : MouseTask {
+        void OnMouse(ImageWindow&, const MouseEventInfo&) override {}
+    };
+    std::shared_ptr<MouseTask> kept = frame->SetMouseTask(std::make_shared<Picker>());
+    EXPECT_FALSE(mode->button(kAnnFreehand)->isEnabled());
+    EXPECT_NE(mode->pane(), nullptr);  // the mode goes on
+    frame->SetMouseTask(kept);
+    EXPECT_TRUE(mode->button(kAnnFreehand)->isEnabled());
+    {
+        UserInputLock lock;
+        EXPECT_FALSE(mode->pane()->isEnabled());
+    }
+    EXPECT_TRUE(mode->pane()->isEnabled());
+}
+
+TEST_F(AnnotationTest, TheWidePenStaysOnTheImage) {
+    Enter();
+    Pen(2);
+    Press({10, 20});
+    QTest::mouseMove(vp(), QPoint(-30, At({0, 20}).y()));  // dragged off the left edge
+    Release({10, 20});
+    ClickAt({10, 20}, Qt::RightButton);
+    Dib want = Blank();
+    DrawPlaneLine(want.plane(), {10, 20}, {4, 20}, {9});
+    DrawPlaneLine(want.plane(), {4, 20}, {10, 20}, {9});
+    EXPECT_EQ(Diff(plane(1).hdib, want), "");
+}
+
 TEST_F(AnnotationTest, TextIsWrittenAtThePressPointAndCancelChangesNothing) {
     Enter();
     Tool(kAnnText);
@@ -401,7 +472,7 @@ TEST_F(AnnotationTest, TextIsWrittenAtThePressPointAndCancelChangesNothing) {
                 maxY = std::max(maxY, y);
             }
     EXPECT_GT(set, 10);
-    EXPECT_GE(minX, 5);      // the text lies right of and below its top-left corner
+    EXPECT_GE(minX, 5);  // the text lies right of and below its top-left corner
     EXPECT_LE(maxY, 40);
     EXPECT_GT(maxY, 40 - 6);
     EXPECT_TRUE(plane(1).fModified);

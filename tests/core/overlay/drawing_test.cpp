@@ -45,8 +45,8 @@ TEST(PlaneDrawing, OnePixelLinesIncludeBothEnds) {
 TEST(PlaneDrawing, WidePensAreRoundDiscsAlongTheLine) {
     Dib five = Blank(7, 7);
     DrawPlanePoint(five.plane(), {3, 3}, {5});
-    EXPECT_EQ(PlaneToText(five), (Rows{".......", "..###..", ".#####.", ".#####.", ".#####.",
-                                       "..###..", "......."}));
+    EXPECT_EQ(PlaneToText(five),
+              (Rows{".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}));
     Dib nine = Blank(11, 11);
     DrawPlanePoint(nine.plane(), {5, 5}, {9});
     EXPECT_EQ(PlaneToText(nine), (Rows{"...........", "...#####...", "..#######..", ".#########.",
@@ -56,9 +56,9 @@ TEST(PlaneDrawing, WidePensAreRoundDiscsAlongTheLine) {
     // A wide horizontal line is the pen swept along it: round ends, straight sides.
     Dib line = Blank(12, 7);
     DrawPlaneLine(line.plane(), {3, 3}, {8, 3}, {5});
-    EXPECT_EQ(PlaneToText(line), (Rows{"............", "..########..", ".##########.",
-                                       ".##########.", ".##########.", "..########..",
-                                       "............"}));
+    EXPECT_EQ(PlaneToText(line),
+              (Rows{"............", "..########..", ".##########.", ".##########.", ".##########.",
+                    "..########..", "............"}));
 
     // A clearing pen takes exactly what a setting pen of the same width put there.
     Dib diag = Blank(20, 20);
@@ -82,7 +82,8 @@ TEST(PlaneDrawing, RectangleOutlineAndDegenerateRectangles) {
 }
 
 TEST(PlaneDrawing, EllipseIsInscribedSymmetricAndClosed) {
-    for (const auto& [w, h] : {std::pair{9, 5}, std::pair{8, 6}, std::pair{20, 3}, std::pair{3, 12}}) {
+    for (const auto& [w, h] :
+         {std::pair{9, 5}, std::pair{8, 6}, std::pair{20, 3}, std::pair{3, 12}}) {
         Dib d = Blank(w + 4, h + 4);
         DrawPlaneEllipse(d.plane(), {2 + w - 1, 2}, {2, 2 + h - 1});
         const ConstPlaneView p = d.plane();
@@ -136,8 +137,8 @@ TEST(PlaneDrawing, ArrowBarbsAndZeroLength) {
 TEST(PlaneDrawing, GridRunsThroughTheOriginOverTheWholePlane) {
     Dib d = Blank(9, 7);
     ASSERT_TRUE(DrawPlaneGrid(d.plane(), {4, 5}, 3, 3));
-    EXPECT_EQ(PlaneToText(d), (Rows{".#..#..#.", "#########", ".#..#..#.", ".#..#..#.",
-                                    "#########", ".#..#..#.", ".#..#..#."}));
+    EXPECT_EQ(PlaneToText(d), (Rows{".#..#..#.", "#########", ".#..#..#.", ".#..#..#.", "#########",
+                                    ".#..#..#.", ".#..#..#."}));
     for (const auto& [dx, dy] : {std::pair{2, 5}, std::pair{5, 2}, std::pair{0, 0}}) {
         Dib e = Blank(9, 7);
         EXPECT_FALSE(DrawPlaneGrid(e.plane(), {4, 5}, dx, dy));
@@ -157,8 +158,9 @@ TEST(PlaneDrawing, FillStaysInsideADiamondAndOutsideFillsTheRest) {
     EXPECT_EQ(changed, 5);
     Dib outside = PlaneFromText(diamond);
     ASSERT_TRUE(FillPlane(outside.plane(), {0, 0}, np).ok());
-    EXPECT_EQ(PlaneToText(outside), (Rows{"###########", "###########", "#####.#####", "####...####",
-                                          "#####.#####", "###########", "###########"}));
+    EXPECT_EQ(PlaneToText(outside),
+              (Rows{"###########", "###########", "#####.#####", "####...####", "#####.#####",
+                    "###########", "###########"}));
     // A seed on a set pixel fills nothing.
     Dib on = PlaneFromText(diamond);
     ASSERT_TRUE(FillPlane(on.plane(), {5, 5}, np, &changed).ok());
