@@ -125,6 +125,19 @@ struct AnnotationMode::Stroke {
     IntPoint first, last, rubber;
     bool rubberShown = false;
     bool createdForStroke = false;
+    int boxX0 = 0, boxY0 = 0, boxX1 = -1, boxY1 = -1;  ///< what the stroke touched
+
+    /// The point joins the plane's extent and the stroke's own box.
+    void Reach(IntPoint p) {
+        AddOverlayExtentPoint(*record, index, p.x, p.y);
+        if (boxX1 < boxX0) {
+            boxX0 = boxX1 = p.x;
+            boxY0 = boxY1 = p.y;
+            return;
+        }
+        boxX0 = std::min(boxX0, p.x), boxX1 = std::max(boxX1, p.x);
+        boxY0 = std::min(boxY0, p.y), boxY1 = std::max(boxY1, p.y);
+    }
 };
 
 AnnotationMode::AnnotationMode(FrameWindow& frame) : QObject(&frame), frame_(frame) {
@@ -381,7 +394,7 @@ bool AnnotationMode::StartStroke(ImageWindow& w, IntPoint p) {
     } else {
         Warn(frame_.prompter(), kCantDisplayMorePlanes);
     }
-    AddOverlayExtentPoint(r, target_, p.x, p.y);
+    s->Reach(p);
     stroke_ = std::move(s);
     WatchStrokeWindow(w);
     if (tool_ == kAnnFreehand) {
@@ -399,7 +412,7 @@ void AnnotationMode::Segment(IntPoint p) {
     p = Clamp(w, p);
     DrawPlaneLine(stroke_->drawing->plane(), {stroke_->last.x, stroke_->last.y}, {p.x, p.y},
                   {penWidth()});
-    AddOverlayExtentPoint(*stroke_->record, stroke_->index, p.x, p.y);
+    stroke_->Reach(p);
     const int g = penWidth() / 2 + 1;
     RepaintPixels(w, std::min(stroke_->last.x, p.x) - g, std::min(stroke_->last.y, p.y) - g,
                   std::max(stroke_->last.x, p.x) + g, std::max(stroke_->last.y, p.y) + g);
@@ -442,8 +455,8 @@ void AnnotationMode::EndStroke(bool repaint) {
     GrowOverlayExtent(r, s->index, grow);
     if (!repaint) return;
     WaitCursor wait;
-    const OverlayExtent e = GetOverlayExtent(r, s->index);
-    RepaintPixels(*w, e.xMin, e.yMin, e.xMax, e.yMax);
+    // Only what this stroke touched (the plane's extent may span far more).
+    RepaintPixels(*w, s->boxX0 - grow, s->boxY0 - grow, s->boxX1 + grow, s->boxY1 + grow);
     if (rubber) {
         const int g = penWidth() / 2 + 2;
         const IntPoint a = s->first, b = s->last, c = s->rubber;
@@ -556,18 +569,18 @@ void AnnotationMode::OnStrokeTool(ImageWindow& w, const MouseEventInfo& e) {
                     PlanePoint left, right;
                     ArrowBarbEnds({f.x, f.y}, {p.x, p.y}, &left, &right);
                     DrawPlaneArrow(plane, {f.x, f.y}, {p.x, p.y}, pen);
-                    AddOverlayExtentPoint(r, index, p.x, p.y);
-                    AddOverlayExtentPoint(r, index, left.x, left.y);
-                    AddOverlayExtentPoint(r, index, right.x, right.y);
+                    stroke_->Reach(p);
+                    stroke_->Reach({left.x, left.y});
+                    stroke_->Reach({right.x, right.y});
                     break;
                 }
                 case kAnnRectangle:
                     DrawPlaneRectangle(plane, {f.x, f.y}, {p.x, p.y}, pen);
-                    AddOverlayExtentPoint(r, index, p.x, p.y);
+                    stroke_->Reach(p);
                     break;
                 case kAnnEllipse:
                     DrawPlaneEllipse(plane, {f.x, f.y}, {p.x, p.y}, pen);
-                    AddOverlayExtentPoint(r, index, p.x, p.y);
+                    stroke_->Reach(p);
                     break;
                 case kAnnGrid:
                     // The grid is always one pixel wide, over the whole image.

@@ -126,9 +126,15 @@ TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
     }
     EXPECT_TRUE(mode->button(kAnnFreehand)->isChecked());
     EXPECT_EQ(mode->tool(), kAnnFreehand);
-    if (const QScreen* s = frame->screen())
+    if (const QScreen* s = frame->screen()) {
         EXPECT_TRUE(s->availableGeometry().contains(pane->geometry()))
             << "the pane is on the screen";
+    }
+    // Directly below the image window, left edges aligned.
+    const QPoint below = w->parentWidget()->mapToGlobal(w->geometry().bottomLeft());
+    EXPECT_EQ(pane->pos().x(), below.x());
+    EXPECT_GT(pane->pos().y(), below.y());
+    EXPECT_LT(pane->pos().y(), below.y() + 8);
 
     prompter.Clear();
     EXPECT_EQ(frame->Command(3006), 22684);
@@ -273,6 +279,8 @@ TEST_F(AnnotationTest, ArrowBarbsAndTheZeroLengthArrow) {
     EXPECT_EQ(Diff(plane(1).hdib, want), "");
     EXPECT_TRUE(plane(1).hdib.plane().get(21, 17));  // the barb ends, 9 back and 3 aside
     EXPECT_TRUE(plane(1).hdib.plane().get(21, 23));
+    std::string why;
+    EXPECT_TRUE(ScreenShowsPlane(1, &why)) << why;
 
     prompter.Clear();
     ClickAt({40, 40});
@@ -340,10 +348,20 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
         Press(c.a);
         Move({(c.a.x + c.b.x) / 2, (c.a.y + c.b.y) / 2});
         Move(c.b);
+        // Before the release only the rubber shape shows, painted by the window.
+        EXPECT_EQ(Diff(plane(1).hdib, Blank()), "") << c.tool;
+        const QImage rubber = Grab(w);
+        int shown = 0;
+        for (int y = 0; y < rubber.height(); ++y)
+            for (int x = 0; x < rubber.width(); ++x)
+                shown += rubber.pixelColor(x, y) == QColor(0, 255, 0);
+        EXPECT_GT(shown, 20) << c.tool;
         Release(c.b);
         Dib want = Blank();
         c.draw(want.plane(), c.a, c.b);
         EXPECT_EQ(Diff(plane(1).hdib, want), "") << c.tool;
+        std::string why;
+        EXPECT_TRUE(ScreenShowsPlane(1, &why)) << c.tool << ": " << why;
     }
     // A rectangle on one point draws nothing, yet the plane exists and is modified.
     ClearOverlayPlane(w->record(), 1);
