@@ -617,11 +617,10 @@ void AnnotationMode::OnStrokeTool(ImageWindow& w, const MouseEventInfo& e) {
 }
 
 void AnnotationMode::OnEraser(ImageWindow& w, const MouseEventInfo& e) {
-    // A point is taken when the whole pen lies on the image.
+    // Any point on the image is taken: the pen is clipped to the plane, so the eraser reaches
+    // the edge pixels even where the image meets the window's edge.
     const int half = penWidth() / 2;
-    const ImageRecord& rec = w.record();
-    const bool accepted = e.onImage && e.pixel.x - half >= 0 && e.pixel.y - half >= 0 &&
-                          e.pixel.x + half < rec.width && e.pixel.y + half < rec.height;
+    const bool accepted = e.onImage;
     const bool inStroke = StrokeValid(w) && stroke_->count > 0;
     const PenOptions eraser{penWidth(), false};
     auto draw = [&](IntPoint p) {
@@ -663,11 +662,8 @@ void AnnotationMode::OnEraser(ImageWindow& w, const MouseEventInfo& e) {
             draw(e.pixel);
             return;
         case MouseEventKind::Move:
-            if (!inStroke || !leftDown_) return;
-            if (!accepted) {
-                if (beep) beep();
-                return;
-            }
+            // Moving off the image pauses the eraser (a beep per mouse move would be noise).
+            if (!inStroke || !leftDown_ || !accepted) return;
             draw(e.pixel);
             return;
         case MouseEventKind::LeftUp:

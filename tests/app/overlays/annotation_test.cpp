@@ -393,6 +393,19 @@ TEST_F(AnnotationTest, EraserOnAnAbsentOverlayAndOverAStroke) {
     EXPECT_TRUE(p.get(23, 30));
     EXPECT_TRUE(p.get(10, 30));
     EXPECT_FALSE(OverlayDrawing::Outstanding(1));
+
+    // The wide eraser reaches the image's edge pixels.
+    w->resize(400, 300);
+    QApplication::processEvents();
+    Tool(kAnnFreehand);
+    Pen(0);
+    Drag({0, 20}, {0, 40});
+    ClickAt({0, 40}, Qt::RightButton);
+    ASSERT_TRUE(p.get(0, 30));
+    Tool(kAnnEraser);
+    Pen(2);
+    Drag({0, 20}, {0, 40});
+    EXPECT_FALSE(plane(1).hdib.plane().get(0, 30));
 }
 
 TEST_F(AnnotationTest, ModeChangeInTheMiddleOfAPolylineReleasesItsHandle) {
