@@ -267,6 +267,21 @@ TEST_F(AnnotationTest, ShiftRightClickClosesAPolylineAndFillsStayInsideOrOutside
     EXPECT_TRUE(plane(2).hdib.plane().get(63, 47));
 }
 
+TEST_F(AnnotationTest, OneErasingFillClickRemovesAWholeDiagonalStroke) {
+    Enter();
+    Drag({10, 10}, {30, 30});
+    ClickAt({30, 30}, Qt::RightButton);
+    Drag({40, 10}, {50, 10});  // a separate stroke, which stays
+    ClickAt({50, 10}, Qt::RightButton);
+    Tool(kAnnEraseFill);
+    ClickAt({20, 20});
+    Dib want = Blank();
+    DrawPlaneLine(want.plane(), {40, 10}, {50, 10});
+    EXPECT_EQ(Diff(plane(1).hdib, want), "");
+    EXPECT_FALSE(plane(1).hdib.plane().get(10, 10));
+    EXPECT_FALSE(plane(1).hdib.plane().get(30, 30));
+}
+
 TEST_F(AnnotationTest, ArrowBarbsAndTheZeroLengthArrow) {
     Enter();
     Tool(kAnnArrow);
