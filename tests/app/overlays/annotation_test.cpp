@@ -72,6 +72,11 @@ class AnnotationTest : public ShellTest {
         Release(p, b, m);
     }
 
+    /// Clears a plane as the Clear command does, repaint included.
+    void Clear(int index) {
+        ClearOverlayPlane(w->record(), index);
+        w->view()->OverlaysChanged();
+    }
     OverlayPlane& plane(int index) { return w->record().planes[static_cast<size_t>(index)]; }
     static Dib Blank() { return DibCreate(kW, kH, 1); }
     /// The plane's pixels against an expected plane, as one text for a readable failure.
@@ -84,8 +89,17 @@ class AnnotationTest : public ShellTest {
                     out += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
         return bad ? std::to_string(bad) + " pixels differ: " + out : "";
     }
+    /// What the window system shows of the viewport (not a fresh render), so a stale or
+    /// missing repaint shows up.
+    QImage Shown() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const QPoint off = vp()->mapTo(frame.get(), QPoint(0, 0));
+        return frame->screen()
+            ->grabWindow(frame->winId(), off.x(), off.y(), vp()->width(), vp()->height())
+            .toImage();
+    }
     bool ScreenShowsPlane(int index, std::string* why) {
-        const QImage img = Grab(w);
+        const QImage img = Shown();
         const QColor c = ToQColor(GetOverlayColor(plane(index)));
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
@@ -209,7 +223,7 @@ TEST_F(AnnotationTest, StrokesAtEveryPenSetTheSamePixelsOnScreenAndInThePlane) {
     for (int pen : {0, 1, 2}) {
         Pen(pen);
         for (const Case& c : cases) {
-            ClearOverlayPlane(w->record(), 1);
+            Clear(1);
             Drag(c.a, c.b);
             ClickAt(c.b, Qt::RightButton);  // ends the stroke
             EXPECT_FALSE(mode->strokeInProgress());
@@ -225,7 +239,7 @@ TEST_F(AnnotationTest, StrokesAtEveryPenSetTheSamePixelsOnScreenAndInThePlane) {
     }
     // The extent is in image pixels, grown by the pen width.
     Pen(0);
-    ClearOverlayPlane(w->record(), 1);
+    Clear(1);
     Drag({10, 20}, {40, 20});
     ClickAt({40, 20}, Qt::RightButton);
     EXPECT_EQ(plane(1).rcExtent, (OverlayExtent{9, 41, 19, 21}));
@@ -358,7 +372,7 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
          }},
     };
     for (const Case& c : cases) {
-        ClearOverlayPlane(w->record(), 1);
+        Clear(1);
         Tool(c.tool);
         Press(c.a);
         Move({(c.a.x + c.b.x) / 2, (c.a.y + c.b.y) / 2});
@@ -379,7 +393,7 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
         EXPECT_TRUE(ScreenShowsPlane(1, &why)) << c.tool << ": " << why;
     }
     // A rectangle on one point draws nothing, yet the plane exists and is modified.
-    ClearOverlayPlane(w->record(), 1);
+    Clear(1);
     Tool(kAnnRectangle);
     ClickAt({20, 20});
     ASSERT_TRUE(plane(1).created());
