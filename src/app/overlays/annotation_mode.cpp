@@ -320,6 +320,7 @@ void AnnotationMode::Button(int id) {
         case kAnnFill:
         case kAnnEraseFill:
             EndStroke();
+            leftDown_ = false;
             tool_ = id;
             if (QToolButton* b = button(id)) b->setChecked(true);
             return;
@@ -695,6 +696,7 @@ void AnnotationMode::OnFill(ImageWindow& w, const MouseEventInfo& e) {
         status = tool_ == kAnnFill ? FillPlane(d.plane(), seed, progress, &changed)
                                    : EraseFillPlane(d.plane(), seed, progress, &changed);
     }
+    leftDown_ = false;  // a progress box may have taken the release
     OverlayPlane& plane = Plane(r, target_);
     if (changed > 0) {
         plane.fDisplayed = 1;
@@ -716,12 +718,13 @@ void AnnotationMode::OnText(ImageWindow& w, const MouseEventInfo& e) {
         if (beep) beep();
         return;
     }
+    QPointer<ImageWindow> alive(&w);
     TextAnnotationDialog dialog(&frame_);
-    if (frame_.RunDialog(dialog, kTextHelpContext) != QDialog::Accepted) return;
+    const int answer = frame_.RunDialog(dialog, kTextHelpContext);
+    leftDown_ = false;  // the release went to the dialog
+    if (answer != QDialog::Accepted || !alive) return;
     const QString text = dialog.text();
     if (text.isEmpty()) return;
-    QPointer<ImageWindow> alive(&w);
-    if (!alive) return;
     ImageRecord& r = w.record();
     const TextMask mask = RenderTextMask(text);
     {
