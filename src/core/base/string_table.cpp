@@ -538,6 +538,9 @@ constexpr StringEntry kStrings[] = {
     {25075, "VIDCAPC.DLL"},
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
+    // pipelines: parsing and running recorded steps
+    {40700, "%s"},
+    {40701, "step %s"},
 };
 // clang-format on
 
