@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "image/dib.h"
 #include "image/image_record.h"
 #include "pipeline/batch_table.h"
+#include "measure/intensity_calibration.h"
 #include "pipeline/pipeline.h"
+#include "pipeline/step_lines.h"
 #include "worksheet/worksheet_access.h"
 
 namespace orvel::test {
@@ -217,6 +220,123 @@ TEST(BatchTable, HeaderOnceQuotedFilesAndEmptyFields) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kSheetRows + 11);
     EXPECT_EQ(csv.find("file,v"), 0u);
     EXPECT_EQ(csv.find("file,v", 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// Every line the recorder writes reads back into the step that does what the program did.
+TEST(PipelineStepLines, ReadBackIntoTheSameSettings) {
+    const Pipeline p = Parsed(
+        PipelineHeader() + ThresholdStepLine(LevelSetFromRanges({{0, 9}, {20, 20}}), 2) + "\n" +
+        FillHolesStepLine(3) + "\n" +
+        BinFilterStepLine({1, 1, BinaryFilterKind::ErodePreserveShape, 7, 3}) + "\n" +
+        BinFilterStepLine({0, 2, BinaryFilterKind::Boundary, 5, 2}) + "\n" +
+        BinMathStepLine({0, 3, 1, PlaneOp::Xor, OverlayMathOperation::Function}) + "\n" +
+        BinMathStepLine({2, 0, 1, PlaneOp::And, OverlayMathOperation::Copy}) + "\n" +
+        BinMathStepLine({0, 0, 3, PlaneOp::And, OverlayMathOperation::Clear}) + "\n");
+    ASSERT_EQ(p.steps.size(), 7u);
+    const auto& t = std::get<ThresholdStep>(p.steps[0].action);
+    EXPECT_EQ(t.ranges, (RangeList{{0, 9}, {20, 20}}));
+    EXPECT_EQ(t.overlay, 2);
+    EXPECT_EQ(std::get<FillHolesStep>(p.steps[1].action).overlay, 3);
+    const auto& b = std::get<BinFilterStep>(p.steps[2].action).settings;
+    EXPECT_EQ(b.kind, BinaryFilterKind::ErodePreserveShape);
+    EXPECT_EQ(b.source, 1);
+    EXPECT_EQ(b.destination, 1);
+    EXPECT_EQ(b.iterations, 7);
+    EXPECT_EQ(p.steps[3].text, "binfilter boundary --overlay 1 --to 3");  // nothing unused
+    for (auto [i, want] : {std::pair{4, OverlayMathRequest{0, 3, 1, PlaneOp::Xor}},
+                           std::pair{6, OverlayMathRequest{0, 1, 3, PlaneOp::And,
+                                                           OverlayMathOperation::Clear}}}) {
+        const auto& r = std::get<BinMathStep>(p.steps[static_cast<size_t>(i)].action).request;
+        EXPECT_EQ(r.operation, want.operation) << i;
+        EXPECT_EQ(r.destination, want.destination) << i;
+        if (want.operation == OverlayMathOperation::Function) {
+            EXPECT_EQ(r.function, want.function);
+            EXPECT_EQ(r.source1, want.source1);
+            EXPECT_EQ(r.source2, want.source2);
+        }
+    }
+    const auto& copy = std::get<BinMathStep>(p.steps[5].action).request;
+    EXPECT_EQ(copy.operation, OverlayMathOperation::Copy);
+    EXPECT_EQ(copy.source1, 2);
+    EXPECT_EQ(copy.destination, 1);
+    // An empty level set has no range to write: a comment says so.
+    EXPECT_EQ(ThresholdStepLine(LevelSet{}, 0).rfind("# not replayable: ", 0), 0u);
+}
+
+TEST(PipelineStepLines, FiltersAndMeasurementsReadBack) {
+    for (int index = 0; index < kGrayFilterCount; ++index) {
+        GrayFilter f = InitialGrayFilterTable()[static_cast<size_t>(index)];
+        f.nIterations = 4;
+        if (f.fUseRank) f.nRank = 2;
+        if (f.fUseDivisor) f.lDivisor = 3;
+        if (f.fUseOffset) f.lOffset = 7;
+        if (index == kFilterCustom) f.kernel = {1, -2, 3, -4, 5, -6, 7, -8, 999};
+        const std::string line = FilterStepLine(f, index);
+        const Pipeline p = Parsed(PipelineHeader() + line + "\n");
+        ASSERT_EQ(p.steps.size(), 1u) << line;
+        const GrayFilter& g = std::get<FilterStep>(p.steps[0].action).filter;
+        EXPECT_EQ(g.nIterations, 4) << line;
+        EXPECT_EQ(g.nRank, f.nRank) << line;
+        EXPECT_EQ(g.lDivisor, f.lDivisor) << line;
+        EXPECT_EQ(g.lOffset, f.lOffset) << line;
+        EXPECT_EQ(g.kernel, f.kernel) << line;
+    }
+    EXPECT_EQ(FilterStepLine(InitialGrayFilterTable()[kFilterMedian], kFilterMedian),
+              "filter median");
+
+    MeasureSet set = DefaultMeasureSet();
+    for (auto& e : set.entries) e.selected = false;
+    EXPECT_EQ(MeasureStepLine(set, 0), "");
+    set.entries[kIdxArea].selected = set.entries[kIdxMajEnds].selected = true;
+    set.entries[kIdxDist].selected = true;  // a manual measurement: not part of a count
+    EXPECT_EQ(MeasureStepLine(set, 1, 4),
+              "measure --overlay 2 --features area,major-axis-endpoints --sample-freq 4");
+}
+
+TEST(PipelineStepLines, CalibrationReadsBackToTheSameTables) {
+    Calibration spatial = DefaultCalibration();
+    spatial.pixel[0][2] = {0, 0};
+    spatial.pixel[1][2] = {30, 0};
+    spatial.pixel[2][2] = {30, 40};
+    spatial.calibrated[0][2] = {0.1, 0.2};
+    spatial.calibrated[1][2] = {1.0 / 3, 0.2};
+    spatial.calibrated[2][2] = {1.0 / 3, 7.25};
+    ASSERT_TRUE(SolveThreePoint(spatial).ok());
+    spatial.mode = kCalThreePoints;
+    spatial.lengthUnit = "µm \"wide\"";
+    spatial.areaUnit = "µm²";
+
+    Calibration linear = DefaultCalibration();
+    ASSERT_TRUE(TwoPointIntensityCalibration(linear, 10, 0.0, 200, 1.9).ok());
+    linear.intensityUnit = "OD";
+    Calibration curved = DefaultCalibration();
+    curved.intensityOn = 1;
+    for (int g = 0; g < 256; ++g) curved.intensity[static_cast<size_t>(g)] = std::sqrt(g) / 7;
+
+    for (const Calibration* cal : {&spatial, &linear, &curved}) {
+        const std::string line = CalibrateStepLine(*cal);
+        const Pipeline p = Parsed(PipelineHeader() + line + "\n");
+        ASSERT_EQ(p.steps.size(), 1u) << line;
+        const Calibration& got = std::get<CalibrateStep>(p.steps[0].action).calibration;
+        EXPECT_EQ(got.spatialOn, cal->spatialOn);
+        EXPECT_EQ(got.a11, cal->a11);
+        EXPECT_EQ(got.a22, cal->a22);
+        EXPECT_EQ(got.c2, cal->c2);
+        EXPECT_EQ(got.lengthUnit, cal->lengthUnit);
+        EXPECT_EQ(got.areaUnit, cal->areaUnit);
+        EXPECT_EQ(got.intensityOn, cal->intensityOn);
+        EXPECT_EQ(got.intensity, cal->intensity) << line.substr(0, 80);
+        EXPECT_EQ(got.intensityUnit, cal->intensityUnit);
+    }
+    EXPECT_NE(CalibrateStepLine(linear).find("--intensity 0="), std::string::npos);
+    EXPECT_EQ(CalibrateStepLine(linear).find("--intensity 1="), std::string::npos);
+    EXPECT_EQ(CalibrateStepLine(DefaultCalibration()), "calibrate");
 }
 
 }  // namespace
