@@ -41,7 +41,8 @@ void WriteImages() {
     for (int k = 0; k < kImages; ++k) {
         Dib d = DibCreate(kSide, kSide, 8);
         for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) d.row(y)[x] = static_cast<uint8_t>(180 + (next() >> 28));
+            for (int x = 0; x < kSide; ++x)
+                d.row(y)[x] = static_cast<uint8_t>(180 + (next() >> 28));
         for (int i = 0; i < 40; ++i) {
             const int cx = 12 + static_cast<int>(next() % (kSide - 24));
             const int cy = 12 + static_cast<int>(next() % (kSide - 24));
@@ -65,7 +66,8 @@ void RunBatch(const char* jobs) {
                             (Folder() / "steps.txt").string() + "' '" + (Folder() / "in").string() +
                             "' -j " + jobs + " --quiet --csv '" +
                             (Folder() / "table.csv").string() + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "batch_bench: %s failed\n", cmd.c_str());
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "batch_bench: %s failed\n", cmd.c_str());
 }
 
 std::string PerSecond(double ms, unsigned threads) {
@@ -77,9 +79,17 @@ std::string PerSecond(double ms, unsigned threads) {
 const Register reg("batch", [] {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return std::vector<Comparison>{
-        {"batch_1000x512", WriteImages, [] { RunBatch("0"); }, {}, 3,
+        {"batch_1000x512",
+         WriteImages,
+         [] { RunBatch("0"); },
+         {},
+         3,
          [cores](double ms) { return PerSecond(ms, cores); }},
-        {"batch_1000x512_j1", WriteImages, [] { RunBatch("1"); }, {}, 1,
+        {"batch_1000x512_j1",
+         WriteImages,
+         [] { RunBatch("1"); },
+         {},
+         1,
          [](double ms) { return PerSecond(ms, 1); }},
     };
 });

@@ -57,7 +57,8 @@ using Grey = py::array_t<uint8_t, py::array::forcecast>;
 using Mask = py::array_t<bool, py::array::forcecast>;
 
 Dib ImageFromArray(const Grey& array) {
-    if (array.ndim() != 2) throw py::value_error("an image is a 2-D array of uint8 (rows, columns)");
+    if (array.ndim() != 2)
+        throw py::value_error("an image is a 2-D array of uint8 (rows, columns)");
     const auto h = static_cast<int>(array.shape(0)), w = static_cast<int>(array.shape(1));
     Dib d = DibCreate(w, h, 8);
     if (d.null()) throw py::value_error("the image size is outside what the program takes");
@@ -178,7 +179,8 @@ Calibration CalibrationOf(const py::object& cal) {
                 continue;
             }
             // ((x, y), (u, v))
-            const auto [xy, uv] = p.cast<std::pair<std::pair<long, long>, std::pair<double, double>>>();
+            const auto [xy, uv] =
+                p.cast<std::pair<std::pair<long, long>, std::pair<double, double>>>();
             options.points.push_back(std::to_string(xy.first) + "," + std::to_string(xy.second) +
                                      "=" + py::repr(py::float_(uv.first)).cast<std::string>() +
                                      "," + py::repr(py::float_(uv.second)).cast<std::string>());
@@ -358,7 +360,8 @@ py::dict RunPipelineOn(const std::string& path, const Grey& img) {
     }
     out["image"] = ArrayOfImage(std::move(record.hbi));
     out["planes"] = planes;
-    out["table"] = result.measured ? Table(result.columns, result.rows, true) : py::object(py::none());
+    out["table"] =
+        result.measured ? Table(result.columns, result.rows, true) : py::object(py::none());
     return out;
 }
 

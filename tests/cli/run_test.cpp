@@ -58,20 +58,21 @@ const char* kSteps =
 
 // The table the batch tool gives when each step is typed by hand, image by image.
 std::string TableByHand(const TempDir& dir, const std::vector<std::string>& images) {
-    std::string table = "file,object-id,perimeter,area,center-of-mass-binary-x,"
-                        "center-of-mass-binary-y\n";
+    std::string table =
+        "file,object-id,perimeter,area,center-of-mass-binary-x,"
+        "center-of-mass-binary-y\n";
     for (const std::string& image : images) {
         EXPECT_EQ(RunCli("threshold " + ShellQuote(image) + " --range 0-110 -o " +
                          ShellQuote(dir / "t.ov1"))
                       .status,
                   0);
-        EXPECT_EQ(RunCli("fill-holes " + ShellQuote(dir / "t.ov1") + " -o " +
-                         ShellQuote(dir / "f.ov1"))
-                      .status,
-                  0);
-        const CliResult m = RunCli("measure " + ShellQuote(image) + " --plane " +
-                                   ShellQuote(dir / "f.ov1") +
-                                   " --features area,perimeter,center-of-mass-binary --csv -");
+        EXPECT_EQ(
+            RunCli("fill-holes " + ShellQuote(dir / "t.ov1") + " -o " + ShellQuote(dir / "f.ov1"))
+                .status,
+            0);
+        const CliResult m =
+            RunCli("measure " + ShellQuote(image) + " --plane " + ShellQuote(dir / "f.ov1") +
+                   " --features area,perimeter,center-of-mass-binary --csv -");
         EXPECT_EQ(m.status, 0) << m.err;
         std::istringstream lines(m.out);
         std::string line;
@@ -95,15 +96,15 @@ TEST(CliRun, FolderInInputOrderWithEightJobsMatchesTheStepsByHand) {
     WriteText(dir / "in/notes.txt", "not an image");  // a folder gives only its images
     WriteText(dir / "steps.txt", kSteps);
 
-    const CliResult eight = RunCli("run " + ShellQuote(dir / "steps.txt") + " " +
-                                   ShellQuote(dir / "in") + " -j 8 --csv " +
-                                   ShellQuote(dir / "eight.csv"));
+    const CliResult eight =
+        RunCli("run " + ShellQuote(dir / "steps.txt") + " " + ShellQuote(dir / "in") +
+               " -j 8 --csv " + ShellQuote(dir / "eight.csv"));
     ASSERT_EQ(eight.status, 0) << eight.err;
     EXPECT_EQ(Read(dir / "eight.csv"), TableByHand(dir, images));
 
-    const CliResult one = RunCli("run " + ShellQuote(dir / "steps.txt") + " " +
-                                 ShellQuote(dir / "in/img1*.bmp") + " " +
-                                 ShellQuote(images[3]) + " -j 1 --csv -");
+    const CliResult one =
+        RunCli("run " + ShellQuote(dir / "steps.txt") + " " + ShellQuote(dir / "in/img1*.bmp") +
+               " " + ShellQuote(images[3]) + " -j 1 --csv -");
     ASSERT_EQ(one.status, 0) << one.err;
     std::vector<std::string> chosen(images.begin() + 10, images.begin() + 20);
     chosen.push_back(images[3]);
@@ -146,7 +147,8 @@ TEST(CliRun, UsageAndPipelineErrors) {
     WriteText(dir / "steps.txt", kSteps);
     WriteText(dir / "bad.txt", "orvel-pipeline 1\nfill-holes --overlay 7\n");
     const std::string steps = ShellQuote(dir / "steps.txt");
-    const CliResult bad = RunCli("run " + ShellQuote(dir / "bad.txt") + " " + ShellQuote(dir / "a.bmp"));
+    const CliResult bad =
+        RunCli("run " + ShellQuote(dir / "bad.txt") + " " + ShellQuote(dir / "a.bmp"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("bad.txt:2:22: --overlay: 7 is outside 1 … 4"), std::string::npos)
         << bad.err;

@@ -24,12 +24,12 @@ namespace orvel {
 namespace {
 
 // Status line and reports of recording and replaying.
-constexpr int kRunningSteps = 40702;     // progress title, %s the image
-constexpr int kRecordingSteps = 40703;   // %s the image
+constexpr int kRunningSteps = 40702;    // progress title, %s the image
+constexpr int kRecordingSteps = 40703;  // %s the image
 constexpr int kRecordingStopped = 40704;
-constexpr int kDiscardSteps = 40705;     // %s the image the steps came from
-constexpr int kStepsReplayed = 40706;    // %s the number of steps
-constexpr int kStepsMeasured = 40707;    // %s the number of objects
+constexpr int kDiscardSteps = 40705;   // %s the image the steps came from
+constexpr int kStepsReplayed = 40706;  // %s the number of steps
+constexpr int kStepsMeasured = 40707;  // %s the number of objects
 constexpr int kNoSteps = 40708;
 
 size_t Fingerprint(const ImageRecord& r) {
@@ -159,8 +159,8 @@ void RecordFullCount(FrameWindow& frame, const ImageRecord& record, const Measur
     StepRecorder& r = StepRecorderOf(frame);
     r.NoteCalibration();
     const std::string line = MeasureStepLine(set, options.sourceOverlay, options.axisSampleFreq);
-    r.Record(record, line.empty() ? NotReplayableLine("the count measured no object measurement")
-                                  : line);
+    r.Record(record,
+             line.empty() ? NotReplayableLine("the count measured no object measurement") : line);
 }
 
 void RecordFillHoles(FrameWindow& frame, const ImageRecord& record, const MeasureOptions& options) {
@@ -283,8 +283,8 @@ int RunSteps(FrameWindow& frame, ImageWindow& window) {
     ImageRecord copy = window.record();
     PipelineResult result;
     PipelineFailure failure;
-    auto box = frame.dialogs().MakeProgress(
-        MessageText(kRunningSteps, QFileInfo(QString::fromStdString(name)).fileName().toStdString()));
+    auto box = frame.dialogs().MakeProgress(MessageText(
+        kRunningSteps, QFileInfo(QString::fromStdString(name)).fileName().toStdString()));
     const Status s = RunPipeline(pipeline, copy, &result, *box, &failure);
     box.reset();
     if (s.cancelled()) return kCancelled;
@@ -320,7 +320,8 @@ void RegisterPipelineCommands(FrameWindow& frame) {
     frame.RegisterImageCommand(cmd::RecordSteps,
                                [f](ImageWindow& w, bool) { return RecordSteps(*f, w); });
     frame.RegisterFrameCommand(cmd::SaveStepsAs, [f] { return SaveSteps(*f); });
-    frame.RegisterImageCommand(cmd::RunSteps, [f](ImageWindow& w, bool) { return RunSteps(*f, w); });
+    frame.RegisterImageCommand(cmd::RunSteps,
+                               [f](ImageWindow& w, bool) { return RunSteps(*f, w); });
 }
 
 }  // namespace orvel

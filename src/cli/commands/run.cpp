@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void OnInterrupt(int) { gInterrupted.store(true); }
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
 
 // Cancels every running operation once the run is interrupted or stopped by a failure.
 class StopProgress final : public Progress {
@@ -42,7 +44,9 @@ class StopProgress final : public Progress {
     const std::atomic<bool>& stop_;
 };
 
-bool IsImageName(const fs::path& p) { return !FormatForName(p.string()).empty(); }
+bool IsImageName(const fs::path& p) {
+    return !FormatForName(p.string()).empty();
+}
 
 // Folders give their image files by name, globs their matches sorted; anything else is taken
 // as a file name, so a missing file is reported by the image reader with its name.
@@ -150,7 +154,8 @@ int Run(const Args& args) {
                                  "'; their outputs would overwrite each other"};
     }
 
-    struct sigaction action{}, oldInt{}, oldTerm{};
+    struct sigaction action {
+    }, oldInt{}, oldTerm{};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &oldInt);
@@ -204,8 +209,9 @@ int Run(const Args& args) {
         }
     }
     if (failed && !keepGoing) {
-        std::fprintf(stderr, "orvel-cli: run stopped at the first failed image; no table was "
-                             "written (--continue-on-error runs the others)\n");
+        std::fprintf(stderr,
+                     "orvel-cli: run stopped at the first failed image; no table was "
+                     "written (--continue-on-error runs the others)\n");
         return kExitFailed;
     }
     if (csv) {

@@ -27,15 +27,16 @@ struct Where {
 };
 
 Status ErrorAt(Where at, const std::string& text) {
-    return Status(kPipelineError, std::to_string(at.line) + ":" + std::to_string(at.column) +
-                                      ": " + text);
+    return Status(kPipelineError,
+                  std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text);
 }
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Splits one line into words; a "#" where a word could start ends the line.
-Status SplitWords(std::string_view line, int lineNo, std::vector<Word>* words,
-                  size_t* codeEnd) {
+Status SplitWords(std::string_view line, int lineNo, std::vector<Word>* words, size_t* codeEnd) {
     size_t i = 0;
     *codeEnd = 0;
     while (true) {
@@ -140,8 +141,7 @@ Status ReadArgs(const StepSchema& schema, const std::vector<Word>& words, int li
             inlineValue = true;
         }
         if (std::find(schema.valued.begin(), schema.valued.end(), name) == schema.valued.end())
-            return ErrorAt({line, w.column},
-                           std::string(schema.name) + " has no option --" + name);
+            return ErrorAt({line, w.column}, std::string(schema.name) + " has no option --" + name);
         if (!inlineValue) {
             if (i + 1 >= words.size())
                 return ErrorAt({line, w.column}, "option --" + name + " needs a value");
@@ -223,8 +223,7 @@ Status BuildStep(const std::string& name, const StepArgs& args, int nameColumn,
         // Out-of-range values are the filter's own reports, so parse wide and validate.
         if (Status s = WholeOption(args, "iterations", -1000000, 1000000, 1, &iterations); !s)
             return s;
-        if (Status s = WholeOption(args, "edge-speed", -1000000, 1000000, 3, &edge); !s)
-            return s;
+        if (Status s = WholeOption(args, "edge-speed", -1000000, 1000000, 3, &edge); !s) return s;
         step.settings.iterations = static_cast<int>(iterations);
         step.settings.edgeSpeed = static_cast<int>(edge);
         if (Status s = ValidateBinaryFilter(step.settings); !s)
@@ -233,9 +232,11 @@ Status BuildStep(const std::string& name, const StepArgs& args, int nameColumn,
     } else if (name == "binmath") {
         BinMathStep step;
         const Word& op = args.positionals[0];
-        static const std::pair<const char*, PlaneOp> kOps[] = {
-            {"and", PlaneOp::And}, {"or", PlaneOp::Or}, {"xor", PlaneOp::Xor},
-            {"not", PlaneOp::Not}, {"copy", PlaneOp::Copy}};
+        static const std::pair<const char*, PlaneOp> kOps[] = {{"and", PlaneOp::And},
+                                                               {"or", PlaneOp::Or},
+                                                               {"xor", PlaneOp::Xor},
+                                                               {"not", PlaneOp::Not},
+                                                               {"copy", PlaneOp::Copy}};
         bool found = false;
         for (const auto& [text, value] : kOps)
             if (op.text == text) {
@@ -248,7 +249,8 @@ Status BuildStep(const std::string& name, const StepArgs& args, int nameColumn,
         } else if (op.text == "copy") {
             step.request.operation = OverlayMathOperation::Copy;
         }
-        if (!found) return ErrorAt({args.line, op.column}, "unknown plane operation '" + op.text + "'");
+        if (!found)
+            return ErrorAt({args.line, op.column}, "unknown plane operation '" + op.text + "'");
         if (Status s = OverlayOption(args, "overlay", 0, &step.request.source1); !s) return s;
         if (Status s = OverlayOption(args, "with", 1, &step.request.source2); !s) return s;
         if (Status s = OverlayOption(args, "to", step.request.source1, &step.request.destination);
@@ -268,12 +270,11 @@ Status BuildStep(const std::string& name, const StepArgs& args, int nameColumn,
                                   args.Text("offset"), args.Text("kernel")};
         Status refused;
         if (auto e = MakeGrayFilter(kind.text, options, &step.filter, &refused); !e.empty()) {
-            const Where at = GrayFilterIndexByName(kind.text) < 0
-                                 ? Where{args.line, kind.column}
-                                 : FirstOptionAt(args,
-                                                 {"iterations", "kernel", "divisor", "offset",
-                                                  "rank"},
-                                                 kind.column);
+            const Where at =
+                GrayFilterIndexByName(kind.text) < 0
+                    ? Where{args.line, kind.column}
+                    : FirstOptionAt(args, {"iterations", "kernel", "divisor", "offset", "rank"},
+                                    kind.column);
             return ErrorAt(at, e);
         }
         if (!refused)
@@ -303,8 +304,7 @@ Status BuildStep(const std::string& name, const StepArgs& args, int nameColumn,
         options.intensityUnit = args.Text("intensity-unit");
         Status refused;
         const Where at = FirstOptionAt(
-            args, {"point", "length-unit", "area-unit", "intensity", "intensity-unit"},
-            nameColumn);
+            args, {"point", "length-unit", "area-unit", "intensity", "intensity-unit"}, nameColumn);
         if (auto e = MakeCalibration(options, &step.calibration, &refused); !e.empty())
             return ErrorAt(at, e);
         if (!refused) return RefusedAt(at, refused);
@@ -353,8 +353,8 @@ Status ParsePipeline(std::string_view text, Pipeline* out) {
         if (!header) {
             if (words[0].text != kPipelineMagic)
                 return ErrorAt({lineNo, words[0].column},
-                               std::string("expected the header line \"") + kPipelineMagic +
-                                   " " + std::to_string(kPipelineVersion) + "\"");
+                               std::string("expected the header line \"") + kPipelineMagic + " " +
+                                   std::to_string(kPipelineVersion) + "\"");
             if (words.size() != 2)
                 return ErrorAt({lineNo, words[0].column},
                                "the header line is the word and a version number");
@@ -386,11 +386,11 @@ Status ParsePipeline(std::string_view text, Pipeline* out) {
         if (Status s = BuildStep(name.text, args, name.column, &step.action); !s) return s;
         if (std::holds_alternative<MeasureStep>(step.action)) {
             if (pipeline.measureStep >= 0)
-                return ErrorAt({lineNo, name.column},
-                               "a pipeline measures once; the measure step is on line " +
-                                   std::to_string(pipeline.steps[static_cast<size_t>(
-                                                                     pipeline.measureStep)]
-                                                      .line));
+                return ErrorAt(
+                    {lineNo, name.column},
+                    "a pipeline measures once; the measure step is on line " +
+                        std::to_string(
+                            pipeline.steps[static_cast<size_t>(pipeline.measureStep)].line));
             pipeline.measureStep = static_cast<int>(pipeline.steps.size());
         }
         pipeline.steps.push_back(std::move(step));

@@ -16,7 +16,9 @@ std::string Overlay(const char* option, int index) {
     return std::string(" --") + option + " " + std::to_string(index + 1);
 }
 
-std::string Real(double v) { return ShortestReal(v); }
+std::string Real(double v) {
+    return ShortestReal(v);
+}
 
 }  // namespace
 
@@ -29,11 +31,13 @@ std::string ThresholdStepLine(const LevelSet& levels, int index) {
     return "threshold --range " + FormatThresholdRanges(ranges) + Overlay("overlay", index);
 }
 
-std::string FillHolesStepLine(int index) { return "fill-holes" + Overlay("overlay", index); }
+std::string FillHolesStepLine(int index) {
+    return "fill-holes" + Overlay("overlay", index);
+}
 
 std::string BinFilterStepLine(const BinaryFilterSettings& s) {
-    std::string line = std::string("binfilter ") + BinaryFilterKindName(s.kind) +
-                       Overlay("overlay", s.source);
+    std::string line =
+        std::string("binfilter ") + BinaryFilterKindName(s.kind) + Overlay("overlay", s.source);
     if (s.destination != s.source) line += Overlay("to", s.destination);
     if (s.kind != BinaryFilterKind::DeleteResidues && s.kind != BinaryFilterKind::Boundary &&
         s.iterations != 1)
@@ -67,13 +71,11 @@ std::string BinMathStepLine(const OverlayMathRequest& r) {
 std::string FilterStepLine(const GrayFilter& f, int index) {
     const GrayFilter base = InitialGrayFilterTable()[static_cast<size_t>(index)];
     std::string line = std::string("filter ") + GrayFilterName(index);
-    if (f.nIterations != base.nIterations)
-        line += " --iterations " + std::to_string(f.nIterations);
+    if (f.nIterations != base.nIterations) line += " --iterations " + std::to_string(f.nIterations);
     if (f.fUseRank && f.nRank != base.nRank) line += " --rank " + std::to_string(f.nRank);
     if (f.fUseDivisor && f.lDivisor != base.lDivisor)
         line += " --divisor " + std::to_string(f.lDivisor);
-    if (f.fUseOffset && f.lOffset != base.lOffset)
-        line += " --offset " + std::to_string(f.lOffset);
+    if (f.fUseOffset && f.lOffset != base.lOffset) line += " --offset " + std::to_string(f.lOffset);
     if (index == kFilterCustom && f.kernel != base.kernel) {
         line += " --kernel ";
         for (size_t i = 0; i < 9; ++i) line += (i ? "," : "") + std::to_string(f.kernel[i]);

@@ -12,7 +12,9 @@ namespace orvel {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 std::vector<std::string_view> SplitList(std::string_view text, char sep) {
     std::vector<std::string_view> parts;
@@ -77,8 +79,8 @@ std::string ParseWholeNumber(std::string_view text, std::string_view what, long 
     if (ec != std::errc() || p != e || text.empty())
         return std::string(what) + ": " + Quoted(text) + " is not a whole number";
     if (v < lo || v > hi)
-        return std::string(what) + ": " + std::string(text) + " is outside " +
-               std::to_string(lo) + " … " + std::to_string(hi);
+        return std::string(what) + ": " + std::string(text) + " is outside " + std::to_string(lo) +
+               " … " + std::to_string(hi);
     *out = v;
     return {};
 }
@@ -97,8 +99,7 @@ std::string ParseThresholdRanges(std::string_view text, RangeList* out) {
     RangeList ranges;
     for (std::string_view part : SplitList(text, ',')) {
         const size_t dash = part.find('-');
-        if (dash == std::string_view::npos)
-            return "--range: expected LO-HI, got " + Quoted(part);
+        if (dash == std::string_view::npos) return "--range: expected LO-HI, got " + Quoted(part);
         long lo = 0, hi = 0;
         if (auto e = ParseWholeNumber(part.substr(0, dash), "--range", 0, 255, &lo); !e.empty())
             return e;
@@ -145,8 +146,8 @@ const char* GrayFilterName(int index) {
     return "";
 }
 
-std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& options,
-                           GrayFilter* out, Status* refused) {
+std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& options, GrayFilter* out,
+                           Status* refused) {
     const int index = GrayFilterIndexByName(name);
     if (index < 0) return "unknown filter kind " + Quoted(name);
     GrayFilter f = InitialGrayFilterTable()[static_cast<size_t>(index)];
@@ -171,8 +172,7 @@ std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& optio
         for (size_t i = 0; i < 9; ++i) {
             // A kernel box holds at most three characters.
             long w = 0;
-            if (auto e = ParseWholeNumber(parts[i], "--kernel", -99, 999, &w); !e.empty())
-                return e;
+            if (auto e = ParseWholeNumber(parts[i], "--kernel", -99, 999, &w); !e.empty()) return e;
             fields.kernel[i] = std::to_string(w);
         }
     }
@@ -253,8 +253,7 @@ std::string MakeCalibration(const CalibrationOptions& options, Calibration* out,
                 return e;
             const auto xy = SplitList(from, ',');
             const auto uv = SplitList(to, ',');
-            if (xy.size() != 2)
-                return "--point: expected X,Y, got " + Quoted(from);
+            if (xy.size() != 2) return "--point: expected X,Y, got " + Quoted(from);
             if (uv.size() != 2) return "--point: expected U,V";
             long px = 0, py = 0;
             for (auto [text, v] : {std::pair{xy[0], &px}, std::pair{xy[1], &py}}) {
@@ -304,8 +303,9 @@ std::string MakeCalibration(const CalibrationOptions& options, Calibration* out,
         pairs.emplace_back(g, v);
     }
     if (pairs.size() == 2) {
-        *refused = TwoPointIntensityCalibration(c, static_cast<int>(pairs[0].first), pairs[0].second,
-                                                static_cast<int>(pairs[1].first), pairs[1].second);
+        *refused =
+            TwoPointIntensityCalibration(c, static_cast<int>(pairs[0].first), pairs[0].second,
+                                         static_cast<int>(pairs[1].first), pairs[1].second);
     } else if (pairs.size() > 2) {
         Worksheet sheet;
         for (size_t i = 0; i < pairs.size(); ++i) {

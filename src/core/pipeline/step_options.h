@@ -46,8 +46,8 @@ struct GrayFilterOptions {
 /// Builds the filter `name` from the initial table with `options` applied through the
 /// dialog's own checks. A usage error (unknown kind, an option the kind does not take, a bad
 /// kernel) is returned as text; a value the dialog refuses as `*refused`.
-std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& options,
-                           GrayFilter* out, Status* refused);
+std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& options, GrayFilter* out,
+                           Status* refused);
 
 /// The measurements named in `list` (comma-separated kebab-case names, or "all" for every
 /// object measurement of the automatic count), selected in catalogue order at consecutive

@@ -116,7 +116,8 @@ const char* kTyped =
 
 TEST_F(RecordingTest, DialogsRecordTheirStepsAndTheFileReplaysAsTheStepsTypedByHand) {
     fs::create_directory(dir / "in");
-    for (int k = 0; k < 6; ++k) WriteTestImage(dir / ("in/disc" + std::to_string(k) + ".bmp"), Discs(k));
+    for (int k = 0; k < 6; ++k)
+        WriteTestImage(dir / ("in/disc" + std::to_string(k) + ".bmp"), Discs(k));
     ImageWindow* w = OpenPath(dir / "in/disc0.bmp");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(frame->IsBuilt(cmd::RecordSteps));
@@ -175,8 +176,10 @@ TEST_F(RecordingTest, DialogsRecordTheirStepsAndTheFileReplaysAsTheStepsTypedByH
     EXPECT_EQ(Read(dir / "steps.txt"), kRecorded);
 
     std::ofstream(dir / "typed.txt", std::ios::binary) << kTyped;
-    const std::string replay = RunCliOut("run '" + dir / "steps.txt" + "' '" + dir / "in" + "' --csv -");
-    const std::string typed = RunCliOut("run '" + dir / "typed.txt" + "' '" + dir / "in" + "' --csv -");
+    const std::string replay =
+        RunCliOut("run '" + dir / "steps.txt" + "' '" + dir / "in" + "' --csv -");
+    const std::string typed =
+        RunCliOut("run '" + dir / "typed.txt" + "' '" + dir / "in" + "' --csv -");
     EXPECT_EQ(replay, typed);
     EXPECT_EQ(replay.rfind("file,object-id,area,pixel-count,center-of-mass-binary-x,", 0), 0u)
         << replay;

@@ -8,8 +8,8 @@
 #include "base/messages.h"
 #include "image/dib.h"
 #include "image/image_record.h"
-#include "pipeline/batch_table.h"
 #include "measure/intensity_calibration.h"
+#include "pipeline/batch_table.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/step_lines.h"
 #include "worksheet/worksheet_access.h"
@@ -56,8 +56,8 @@ TEST(PipelineParse, StepsCommentsAndQuotedWords) {
 }
 
 TEST(PipelineParse, WordsWrittenByTheRecorderReadBack) {
-    const std::vector<std::string> words = {"plain", "two words", "quote\"d", "back\\slash",
-                                            "#hash", ""};
+    const std::vector<std::string> words = {"plain",       "two words", "quote\"d",
+                                            "back\\slash", "#hash",     ""};
     for (const std::string& w : words) {
         const Pipeline p =
             Parsed("orvel-pipeline 1\ncalibrate --length-unit " + PipelineWord(w) + "\n");
@@ -207,9 +207,8 @@ TEST(PipelineRun, CalibrationGivesUnitsAndFailuresNameTheStep) {
 }
 
 TEST(BatchTable, HeaderOnceQuotedFilesAndEmptyFields) {
-    const std::vector<BatchRow> rows = {{"a.tif", {1.0, 2.5}},
-                                        {"b, c.tif", {2.0, std::nullopt}},
-                                        {"123", {3.0, 0.1}}};
+    const std::vector<BatchRow> rows = {
+        {"a.tif", {1.0, 2.5}}, {"b, c.tif", {2.0, std::nullopt}}, {"123", {3.0, 0.1}}};
     EXPECT_EQ(EncodeBatchTable({"object-id", "area"}, rows),
               "file,object-id,area\na.tif,1,2.5\n\"b, c.tif\",2,\n\"123\",3,0.1\n");
     EXPECT_EQ(EncodeBatchTable({"object-id"}, {}), "file,object-id\n");
@@ -230,14 +229,14 @@ namespace {
 
 // Every line the recorder writes reads back into the step that does what the program did.
 TEST(PipelineStepLines, ReadBackIntoTheSameSettings) {
-    const Pipeline p = Parsed(
-        PipelineHeader() + ThresholdStepLine(LevelSetFromRanges({{0, 9}, {20, 20}}), 2) + "\n" +
-        FillHolesStepLine(3) + "\n" +
-        BinFilterStepLine({1, 1, BinaryFilterKind::ErodePreserveShape, 7, 3}) + "\n" +
-        BinFilterStepLine({0, 2, BinaryFilterKind::Boundary, 5, 2}) + "\n" +
-        BinMathStepLine({0, 3, 1, PlaneOp::Xor, OverlayMathOperation::Function}) + "\n" +
-        BinMathStepLine({2, 0, 1, PlaneOp::And, OverlayMathOperation::Copy}) + "\n" +
-        BinMathStepLine({0, 0, 3, PlaneOp::And, OverlayMathOperation::Clear}) + "\n");
+    const Pipeline p =
+        Parsed(PipelineHeader() + ThresholdStepLine(LevelSetFromRanges({{0, 9}, {20, 20}}), 2) +
+               "\n" + FillHolesStepLine(3) + "\n" +
+               BinFilterStepLine({1, 1, BinaryFilterKind::ErodePreserveShape, 7, 3}) + "\n" +
+               BinFilterStepLine({0, 2, BinaryFilterKind::Boundary, 5, 2}) + "\n" +
+               BinMathStepLine({0, 3, 1, PlaneOp::Xor, OverlayMathOperation::Function}) + "\n" +
+               BinMathStepLine({2, 0, 1, PlaneOp::And, OverlayMathOperation::Copy}) + "\n" +
+               BinMathStepLine({0, 0, 3, PlaneOp::And, OverlayMathOperation::Clear}) + "\n");
     ASSERT_EQ(p.steps.size(), 7u);
     const auto& t = std::get<ThresholdStep>(p.steps[0].action);
     EXPECT_EQ(t.ranges, (RangeList{{0, 9}, {20, 20}}));
@@ -249,9 +248,9 @@ TEST(PipelineStepLines, ReadBackIntoTheSameSettings) {
     EXPECT_EQ(b.destination, 1);
     EXPECT_EQ(b.iterations, 7);
     EXPECT_EQ(p.steps[3].text, "binfilter boundary --overlay 1 --to 3");  // nothing unused
-    for (auto [i, want] : {std::pair{4, OverlayMathRequest{0, 3, 1, PlaneOp::Xor}},
-                           std::pair{6, OverlayMathRequest{0, 1, 3, PlaneOp::And,
-                                                           OverlayMathOperation::Clear}}}) {
+    for (auto [i, want] :
+         {std::pair{4, OverlayMathRequest{0, 3, 1, PlaneOp::Xor}},
+          std::pair{6, OverlayMathRequest{0, 1, 3, PlaneOp::And, OverlayMathOperation::Clear}}}) {
         const auto& r = std::get<BinMathStep>(p.steps[static_cast<size_t>(i)].action).request;
         EXPECT_EQ(r.operation, want.operation) << i;
         EXPECT_EQ(r.destination, want.destination) << i;
