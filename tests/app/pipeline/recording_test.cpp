@@ -237,5 +237,34 @@ TEST_F(RecordingTest, RunStepsReplaysAFileOnTheActiveImageOrLeavesItAsItWas) {
     }
 }
 
+TEST_F(RecordingTest, UnsavedStepsAreKeptUnlessDiscardedAndReplayedStepsAreRecorded) {
+    WriteTestImage(dir / "disc1.bmp", Discs(1));
+    ImageWindow* w = OpenPath(dir / "disc1.bmp");
+    ASSERT_NE(w, nullptr);
+    std::ofstream(dir / "typed.txt", std::ios::binary) << kTyped;
+    EXPECT_EQ(frame->Command(cmd::SaveStepsAs), 40708);  // nothing recorded yet
+    EXPECT_EQ(prompter.ids(), std::vector<int>{40708});
+    prompter.Clear();
+
+    frame->Command(cmd::RecordSteps);
+    dialogs.pipelineNames = {dir / "typed.txt"};
+    EXPECT_EQ(frame->Command(cmd::RunSteps), 0);  // the replayed steps are recorded too
+    frame->Command(cmd::RecordSteps);
+    const StepRecorder& recorder = StepRecorderOf(*frame);
+    ASSERT_EQ(recorder.lines().size(), 4u);
+    EXPECT_EQ(recorder.lines()[3], "measure --features area,pixel-count,center-of-mass-binary");
+
+    // A new recording over unsaved steps asks first; No keeps them.
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(cmd::RecordSteps), 40705);
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(recorder.lines().size(), 4u);
+    prompter.Push(IDYES);
+    EXPECT_EQ(frame->Command(cmd::RecordSteps), 0);
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_TRUE(recorder.lines().empty());
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{40705, 40705}));
+}
+
 }  // namespace
 }  // namespace orvel::test
