@@ -92,6 +92,12 @@ void StepRecorder::Start(ImageWindow& window) {
     // The steps start from the image as it is: an existing calibration is the first step.
     lastCalibration_ = DefaultCalibration();
     NoteCalibration();
+    // A mode that needs a person may already be on: its work is done by hand from here.
+    const int modeCommand = frame_.mode() == 1   ? cmd::FloodMode
+                            : frame_.mode() == 2 ? cmd::ManualMode
+                            : frame_.mode() == 4 ? cmd::AnnotationMode
+                                                 : 0;
+    if (const char* why = ModeReason(modeCommand)) Record(window.record(), NotReplayableLine(why));
 }
 
 void StepRecorder::Stop() {
@@ -105,7 +111,10 @@ void StepRecorder::Record(const ImageRecord& record, const std::string& lines) {
     while (start <= lines.size()) {
         size_t end = lines.find('\n', start);
         if (end == std::string::npos) end = lines.size();
-        if (end > start) lines_.push_back(lines.substr(start, end - start));
+        std::string line = lines.substr(start, end - start);
+        // One comment says it for a run of the same work done by hand.
+        const bool repeated = !lines_.empty() && line.rfind("#", 0) == 0 && lines_.back() == line;
+        if (!line.empty() && !repeated) lines_.push_back(std::move(line));
         start = end + 1;
     }
     unsaved_ = true;
@@ -186,7 +195,9 @@ RecordingWatch::~RecordingWatch() {
     const ImageRecord& record = r.recordedWindow()->record();
     r.NoteCalibration();
     if (const char* why = ModeReason(id_)) {
-        r.Record(record, NotReplayableLine(why));
+        // Only a mode that is now on (a mode without its task stays off).
+        const int mode = id_ == cmd::FloodMode ? 1 : id_ == cmd::ManualMode ? 2 : 4;
+        if (frame_.mode() == mode) r.Record(record, NotReplayableLine(why));
         return;
     }
     if (ReportsItsSteps(id_) || Fingerprint(record) == before_) return;

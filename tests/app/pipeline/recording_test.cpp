@@ -155,6 +155,7 @@ TEST_F(RecordingTest, DialogsRecordTheirStepsAndTheFileReplaysAsTheStepsTypedByH
     });
     frame->Command(cmd::BinaryFilters);
     frame->Command(cmd::ManualMode);
+    frame->Command(cmd::ManualMode);         // said once
     frame->Command(cmd::ClearOverlay1 + 2);  // the dilation's overlay 3
     frame->Command(cmd::ClearOverlay1 + 1);  // overlay 2 holds nothing: no step
     Script<MeasureSetupDialog>([](MeasureSetupDialog& a) {
@@ -260,9 +261,12 @@ TEST_F(RecordingTest, UnsavedStepsAreKeptUnlessDiscardedAndReplayedStepsAreRecor
     EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(recorder.lines().size(), 4u);
     prompter.Push(IDYES);
+    frame->Command(cmd::FloodMode);
     EXPECT_EQ(frame->Command(cmd::RecordSteps), 0);
     EXPECT_TRUE(recorder.recording());
-    EXPECT_TRUE(recorder.lines().empty());
+    // Flood measurement was on before the recording started.
+    EXPECT_EQ(recorder.lines(), std::vector<std::string>{"# not replayable: flood measurement "
+                                                         "picks each object by hand"});
     EXPECT_EQ(prompter.ids(), (std::vector<int>{40705, 40705}));
 }
 
