@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
                 std::printf("%s ours_ms=%.3f opencv_ms=%.3f ratio=%.3f\n", c.name.c_str(), ours, ref,
                             ref > 0 ? ours / ref : 0.0);
             } else {
-                std::printf("%s ours_ms=%.3f\n", c.name.c_str(), ours);
+                std::printf("%s ours_ms=%.3f%s\n", c.name.c_str(), ours,
+                            c.summary ? (" " + c.summary(ours)).c_str() : "");
             }
             std::fflush(stdout);
         }

@@ -72,6 +72,8 @@ Args::Args(std::vector<std::string> argv, std::vector<std::string> valued,
             }
         } else if (a == "-o") {
             name = "o";
+        } else if (a == "-j") {
+            name = "jobs";
         } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
             throw UsageError{"unknown option " + a};
         } else {

@@ -55,6 +55,8 @@ class ScriptedDialogs : public ShellDialogs {
     std::string ChooseSaveImage(const std::string&) override { return Pop(saveNames); }
     std::deque<std::string> sessionNames;  ///< answers of the session dialogs ("" = cancel)
     std::string ChooseSessionFile(bool, const std::string&) override { return Pop(sessionNames); }
+    std::deque<std::string> pipelineNames;  ///< answers of the pipeline file dialogs ("" = cancel)
+    std::string ChoosePipelineFile(bool, const std::string&) override { return Pop(pipelineNames); }
     int RunDialog(QDialog& dialog, int helpContext) override {
         dialogsRun.push_back(dialog.objectName().toStdString());
         helpContexts.push_back(helpContext);

@@ -21,6 +21,7 @@
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
+#include "pipeline/step_recorder.h"
 
 namespace orvel {
 
@@ -283,6 +284,7 @@ int MeasureSetupDialog::FullCount() {
     image_.view()->OverlaysChanged();
     state_.ScrollToMeasureRow();
     if (st.ok()) {
+        RecordFullCount(frame_, image_.record(), state_.set(), state_.options());
         frame_.SetStatusText(QString::fromStdString(MessageText(18012)));
         // The worksheet and the overlays have changed; only Close remains.
         cancel_->hide();
@@ -303,6 +305,10 @@ int MeasureSetupDialog::FastCount() {
                                        state_.options(), frame_.prompter(), *progress);
     progress.reset();
     state_.ScrollToMeasureRow();
+    if (st.ok())
+        RecordNotReplayable(frame_, image_.record(),
+                            "Fast Count writes one count into the worksheet; a measure step "
+                            "with --features object-count gives it per object");
     if (!st.ok()) {
         ReportStatus(frame_.prompter(), st);
         if (st.id() == 19030) source_->setFocus();
@@ -319,6 +325,7 @@ int MeasureSetupDialog::FillHoles() {
     progress.reset();
     image_.view()->OverlaysChanged();
     if (st.ok()) {
+        RecordFillHoles(frame_, image_.record(), state_.options());
         cancel_->hide();
         return 0;
     }

@@ -16,6 +16,7 @@
 #include "overlays/overlay_ui.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"
+#include "pipeline/step_recorder.h"
 
 namespace orvel {
 
@@ -182,6 +183,7 @@ int BinaryFilterDialog::Apply() {
     CancelTracker progress(*box);
     const Status result = RunBinaryFilter(window_.record(), s, progress);
     box.reset();
+    if (result) RecordBinaryFilter(frame_, window_.record(), s);
     RepaintOverlays(window_);
     return ReportOutcome(frame_.prompter(), result, progress.cancelled());
 }

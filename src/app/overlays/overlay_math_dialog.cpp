@@ -14,6 +14,7 @@
 #include "overlays/overlay_ui.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"
+#include "pipeline/step_recorder.h"
 
 namespace orvel {
 
@@ -130,6 +131,7 @@ int OverlayMathDialog::Apply() {
     CancelTracker progress(*box);
     const Status s = RunOverlayMath(window_.record(), r, progress);
     box.reset();
+    if (s) RecordOverlayMath(frame_, window_.record(), r);
     frame_.SetStatusText({});
     RepaintOverlays(window_);
     return ReportOutcome(frame_.prompter(), s, progress.cancelled());

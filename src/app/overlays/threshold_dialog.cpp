@@ -18,6 +18,7 @@
 #include "overlays/overlay_ui.h"
 #include "shell/frame_window.h"
 #include "shell/image_window.h"
+#include "pipeline/step_recorder.h"
 
 namespace orvel {
 
@@ -324,6 +325,7 @@ int ThresholdDialog::Finish(int result) {
             CancelTracker progress(*box);
             const Status s = ApplyThresholds(record_, changes, frame_.prompter(), progress);
             box.reset();
+            if (s) RecordThresholds(frame_, record_, changes);
             report = ReportOutcome(frame_.prompter(), s, progress.cancelled());
         }
     }

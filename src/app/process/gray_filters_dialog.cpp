@@ -14,6 +14,7 @@
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
+#include "pipeline/step_recorder.h"
 
 namespace orvel {
 
@@ -185,6 +186,7 @@ int GrayFiltersDialog::Apply() {
     WatchedProgress progress(frame_, GrayFilterProgressTitle(entry));
     const Status s = ApplyGrayFilter(&w->record(), entry, progress);
     if (!s) return ReportOutcome(frame_.prompter(), s, &progress);
+    RecordGrayFilter(frame_, w->record(), entry, list_->currentIndex());
     w->view()->RebuildDisplay();
     w->view()->viewport()->update();
     frame_.SetStatusText(QString::fromStdString(GrayFilterCompletedText(entry)));

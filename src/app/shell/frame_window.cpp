@@ -19,6 +19,7 @@
 #include "base/window_placement.h"
 #include "measure/measure_commands.h"
 #include "overlays/overlay_commands.h"
+#include "pipeline/step_recorder.h"
 #include "process/process_commands.h"
 #include "shell/about_dialog.h"
 #include "shell/commands.h"
@@ -276,6 +277,7 @@ void FrameWindow::UpdateDataCommands() {
 }
 
 int FrameWindow::Command(int id, bool viaKey) {
+    const RecordingWatch recording(*this, id);
     // Every command starts on a clear line, except the status bar toggle, which keeps the
     // note it hides and shows again.
     if (id != cmd::StatusBar) status_->SetStatusText({});
@@ -411,6 +413,7 @@ void FrameWindow::RegisterShellCommands() {
     RegisterOverlayCommands(*this);
     RegisterMeasureCommands(*this);
     RegisterProcessCommands(*this);
+    RegisterPipelineCommands(*this);
 }
 
 // ---------------------------------------------------------------- image windows

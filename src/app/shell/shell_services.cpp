@@ -42,6 +42,15 @@ std::string DesktopDialogs::ChooseSessionFile(bool save, const std::string& curr
     return name.toStdString();
 }
 
+std::string DesktopDialogs::ChoosePipelineFile(bool save, const std::string& current) {
+    const QString filter = "Orvel pipeline (*.txt *.pipeline);;All files (*)";
+    QWidget* owner = QApplication::activeWindow();
+    const QString start = QString::fromStdString(current);
+    const QString name = save ? QFileDialog::getSaveFileName(owner, "Save Steps As", start, filter)
+                              : QFileDialog::getOpenFileName(owner, "Run Steps", start, filter);
+    return name.toStdString();
+}
+
 std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
     // The format is the one the name's extension says; the filters offer the three.
     const QString tif = "TIFF image (*.tif *.tiff)", bmp = "Bitmap (*.bmp *.dib)",

@@ -46,6 +46,12 @@ class ShellDialogs {
         (void)current;
         return {};
     }
+    /// The pipeline file to open (`save` false) or to save under; empty when cancelled.
+    virtual std::string ChoosePipelineFile(bool save, const std::string& current) {
+        (void)save;
+        (void)current;
+        return {};
+    }
     /// Runs `dialog` modally and returns its result (QDialog::Accepted or Rejected).
     /// `helpContext` is what F1 opens while it is up.
     virtual int RunDialog(QDialog& dialog, int helpContext) = 0;
@@ -59,6 +65,7 @@ class DesktopDialogs : public ShellDialogs {
     std::string ChooseOpenImage(const std::string& filter) override;
     std::string ChooseSaveImage(const std::string& current) override;
     std::string ChooseSessionFile(bool save, const std::string& current) override;
+    std::string ChoosePipelineFile(bool save, const std::string& current) override;
     int RunDialog(QDialog& dialog, int helpContext) override;
     std::unique_ptr<Progress> MakeProgress(const std::string& title) override;
 };

@@ -6,34 +6,18 @@
 #include "command.h"
 #include "io/overlay_files.h"
 #include "overlay/binary_filters.h"
+#include "pipeline/step_options.h"
 
 namespace orvel::cli {
 namespace {
-
-const std::pair<const char*, BinaryFilterKind> kKinds[] = {
-    {"erode", BinaryFilterKind::Erode},
-    {"keep-residues", BinaryFilterKind::KeepResidues},
-    {"split-objects", BinaryFilterKind::SplitObjects},
-    {"erode-preserve-shape", BinaryFilterKind::ErodePreserveShape},
-    {"dilate", BinaryFilterKind::Dilate},
-    {"dilate-residues", BinaryFilterKind::DilateResidues},
-    {"dont-merge", BinaryFilterKind::DontMerge},
-    {"dilate-preserve-shape", BinaryFilterKind::DilatePreserveShape},
-    {"delete-residues", BinaryFilterKind::DeleteResidues},
-    {"boundary", BinaryFilterKind::Boundary},
-};
 
 int Run(const Args& args) {
     args.expectPositionals(2, 2);
     const std::string& name = args.positional(0, "KIND");
     BinaryFilterSettings settings;
-    bool found = false;
-    for (const auto& [text, kind] : kKinds)
-        if (name == text) {
-            settings.kind = kind;
-            found = true;
-        }
-    if (!found) throw UsageError{"unknown filter kind '" + name + "'"};
+    const auto kind = BinaryFilterKindByName(name);
+    if (!kind) throw UsageError{"unknown filter kind '" + name + "'"};
+    settings.kind = *kind;
     // Out-of-range values are the filter's own reports (21001, 21002), so parse wide.
     settings.iterations = static_cast<int>(args.integer("iterations", 1, -1000000, 1000000));
     settings.edgeSpeed = static_cast<int>(args.integer("edge-speed", 3, -1000000, 1000000));

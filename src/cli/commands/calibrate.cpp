@@ -5,23 +5,11 @@
 #include "command.h"
 #include "io/calibration_file.h"
 #include "measure/intensity_calibration.h"
+#include "pipeline/step_options.h"
 #include "worksheet/worksheet.h"
 
 namespace orvel::cli {
 namespace {
-
-/// "A=B" with A and B read by the given parsers.
-std::pair<std::string, std::string> SplitPair(const std::string& text, const char* what) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) throw UsageError{std::string(what) + " takes FROM=TO"};
-    return {text.substr(0, eq), text.substr(eq + 1)};
-}
-
-std::pair<double, double> RealPair(const std::string& text, const char* what) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) throw UsageError{std::string(what) + ": expected U,V"};
-    return {ParseReal(text.substr(0, comma), what), ParseReal(text.substr(comma + 1), what)};
-}
 
 int Show(const Args& args, const std::string& path) {
     Calibration c;
@@ -61,54 +49,16 @@ int Run(const Args& args) {
     args.expectPositionals(0, 0);
     if (auto show = args.option("show")) return Show(args, *show);
     const std::string out = args.require("o");
-    Calibration c = DefaultCalibration();
-    const std::vector<std::string> points = args.all("point");
-    if (!points.empty()) {
-        if (points.size() != 3) throw UsageError{"--point is given three times (or not at all)"};
-        for (size_t i = 0; i < 3; ++i) {
-            const auto [from, to] = SplitPair(points[i], "--point");
-            const auto [px, py] = ParsePair(from, "--point");
-            if (px < -32768 || px > 32767 || py < -32768 || py > 32767)
-                throw UsageError{"--point: pixel coordinates are 16-bit integers"};
-            const auto [u, v] = RealPair(to, "--point");
-            c.pixel[i][2] = {static_cast<int16_t>(px), static_cast<int16_t>(py)};
-            c.calibrated[i][2] = {u, v};
-        }
-        if (Status s = SolveThreePoint(c); !s) return Fail(s, "--point");
-        c.mode = kCalThreePoints;
-    }
-    for (const auto& [name, field] :
-         {std::pair<const char*, std::string*>{"length-unit", &c.lengthUnit},
-          {"area-unit", &c.areaUnit},
-          {"intensity-unit", &c.intensityUnit}}) {
-        if (auto v = args.option(name)) {
-            if (v->size() >= kCalTextField)
-                throw UsageError{std::string("--") + name + " is longer than 39 characters"};
-            *field = *v;
-        }
-    }
-    const std::vector<std::string> levels = args.all("intensity");
-    if (levels.size() == 1) throw UsageError{"--intensity needs at least two points"};
-    if (levels.size() == 2) {
-        int g[2];
-        double v[2];
-        for (int i = 0; i < 2; ++i) {
-            const auto [from, to] = SplitPair(levels[i], "--intensity");
-            g[i] = static_cast<int>(ParseInteger(from, "--intensity", 0, 255));
-            v[i] = ParseReal(to, "--intensity");
-        }
-        if (Status s = TwoPointIntensityCalibration(c, g[0], v[0], g[1], v[1]); !s)
-            return Fail(s, "--intensity");
-    } else if (levels.size() > 2) {
-        Worksheet sheet;
-        for (size_t i = 0; i < levels.size(); ++i) {
-            const auto [from, to] = SplitPair(levels[i], "--intensity");
-            sheet.PutWorksheetValue(static_cast<int>(i), 0, ParseReal(from, "--intensity"));
-            sheet.PutWorksheetValue(static_cast<int>(i), 1, ParseReal(to, "--intensity"));
-        }
-        if (Status s = ManyPointIntensityCalibration(c, sheet, 0, 1); !s)
-            return Fail(s, "--intensity");
-    }
+    CalibrationOptions options;
+    options.points = args.all("point");
+    options.intensity = args.all("intensity");
+    options.lengthUnit = args.option("length-unit");
+    options.areaUnit = args.option("area-unit");
+    options.intensityUnit = args.option("intensity-unit");
+    Calibration c;
+    Status refused;
+    if (std::string e = MakeCalibration(options, &c, &refused); !e.empty()) throw UsageError{e};
+    if (!refused) return Fail(refused);
     if (Status s = WriteCalibrationFile(out, c); !s) return Fail(s);
     return kExitOk;
 }

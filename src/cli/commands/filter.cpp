@@ -5,65 +5,23 @@
 
 #include "command.h"
 #include "io/image_file.h"
+#include "pipeline/step_options.h"
 #include "process/gray_filters.h"
 
 namespace orvel::cli {
 namespace {
 
-struct Kind {
-    const char* name;
-    int index;
-};
-constexpr Kind kKinds[] = {
-    {"median", kFilterMedian},
-    {"averaging", kFilterAveraging},
-    {"laplacian-4", kFilterLaplacian4},
-    {"laplacian-8", kFilterLaplacian8},
-    {"prewitt-e", kFilterPrewittE},
-    {"prewitt-n", kFilterPrewittN},
-    {"ranking", kFilterRanking},
-    {"gradient", kFilterGradient},
-    {"sobel-magnitude", kFilterSobelMagnitude},
-    {"sobel-angle", kFilterSobelAngle},
-    {"roberts-ne", kFilterRobertsNE},
-    {"roberts-nw", kFilterRobertsNW},
-    {"custom", kFilterCustom},
-};
-
 int Run(const Args& args) {
     args.expectPositionals(2, 2);
     const std::string& kind = args.positional(0, "KIND");
-    int index = -1;
-    for (const Kind& k : kKinds)
-        if (kind == k.name) index = k.index;
-    if (index < 0) throw UsageError{"unknown filter kind '" + kind + "'"};
-    GrayFilter f = InitialGrayFilterTable()[static_cast<size_t>(index)];
-
-    // Options go through the dialog's own checks, so the messages are the program's.
-    GrayFilterFields fields = FieldsOfGrayFilter(f);
-    auto take = [&](const char* name, bool used, std::string& box) {
-        if (auto v = args.option(name)) {
-            if (!used) throw UsageError{kind + " takes no --" + name};
-            box = *v;
-        }
-    };
-    take("iterations", true, fields.iterations);
-    take("rank", f.fUseRank, fields.rank);
-    take("divisor", f.fUseDivisor, fields.divisor);
-    take("offset", f.fUseOffset, fields.offset);
-    if (auto k = args.option("kernel")) {
-        if (index != kFilterCustom) throw UsageError{"only the custom filter takes --kernel"};
-        const std::vector<long> w = ParseList(*k, "--kernel");
-        if (w.size() != 9) throw UsageError{"--kernel needs nine weights, top row first"};
-        for (size_t i = 0; i < 9; ++i) {
-            // A kernel box holds at most three characters.
-            if (w[i] < -99 || w[i] > 999)
-                throw UsageError{"--kernel: weight " + std::to_string(w[i]) +
-                                 " is outside -99 … 999"};
-            fields.kernel[i] = std::to_string(w[i]);
-        }
-    }
-    if (Status s = StoreGrayFilterFields(f, fields); !s) return Fail(s);
+    GrayFilter f;
+    Status refused;
+    const GrayFilterOptions options{args.option("iterations"), args.option("rank"),
+                                    args.option("divisor"), args.option("offset"),
+                                    args.option("kernel")};
+    if (std::string e = MakeGrayFilter(kind, options, &f, &refused); !e.empty())
+        throw UsageError{e};
+    if (!refused) return Fail(refused);
 
     const std::string& in = args.positional(1, "IMAGE");
     const std::string out = args.require("o");

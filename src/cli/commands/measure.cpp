@@ -14,37 +14,13 @@
 #include "io/calibration_file.h"
 #include "measure/full_count.h"
 #include "measure/object_labels.h"
+#include "pipeline/step_options.h"
 
 namespace orvel::cli {
 
 MeasureSet SelectFeatures(const std::string& list) {
-    MeasureSet set = DefaultMeasureSet();
-    for (auto& e : set.entries) e.selected = false;
-    const auto& cat = MeasureCatalogue();
-    std::stringstream in(list);
-    std::string name;
-    bool any = false;
-    while (std::getline(in, name, ',')) {
-        if (name.empty()) continue;
-        any = true;
-        if (name == "all") {
-            for (int i = 0; i < kMeasureCount; ++i)
-                if (cat[i].cls == MEAS_OBJECT) set.entries[i].selected = true;
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < kMeasureCount; ++i)
-            if (name == cat[i].cliName && cat[i].cls == MEAS_OBJECT) found = i;
-        if (found < 0) throw UsageError{"unknown feature '" + name + "'"};
-        set.entries[found].selected = true;
-    }
-    if (!any) throw UsageError{"--features names no measurement"};
-    int column = 0;
-    for (auto& e : set.entries) {
-        if (!e.selected) continue;
-        e.firstCol = column;
-        column += e.nCols;
-    }
+    MeasureSet set;
+    if (std::string e = SelectMeasureFeatures(list, &set); !e.empty()) throw UsageError{e};
     return set;
 }
 
@@ -61,31 +37,18 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
                            int rows) {
     std::string out;
     bool first = true;
-    for (int i = 0; i < kMeasureCount; ++i) {
-        const MeasureEntry& e = set.entries[i];
-        if (!e.selected) continue;
-        const std::string unit = MeasureUnitsLabel(cal, e.type);
-        for (int k = 0; k < e.nCols; ++k) {
-            std::string name =
-                std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
-            if (!unit.empty()) name += " (" + unit + ")";
-            if (!first) out += ',';
-            out += CsvField(name);
-            first = false;
-        }
+    for (const std::string& name : MeasureColumnNames(set, cal)) {
+        if (!first) out += ',';
+        out += CsvField(name);
+        first = false;
     }
     out += "\n";
     for (int r = 0; r < rows; ++r) {
         first = true;
-        for (const MeasureEntry& e : set.entries) {
-            if (!e.selected) continue;
-            for (int k = 0; k < e.nCols; ++k) {
-                bool isNumber = false;
-                const double v = sheet.GetWorksheetValue(r, e.firstCol + k, &isNumber);
-                if (!first) out += ',';
-                if (isNumber) out += FormatReal(v);
-                first = false;
-            }
+        for (const auto& v : MeasureRowValues(set, sheet, r)) {
+            if (!first) out += ',';
+            if (v) out += FormatReal(*v);
+            first = false;
         }
         out += "\n";
     }

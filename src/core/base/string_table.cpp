@@ -538,6 +538,19 @@ constexpr StringEntry kStrings[] = {
     {25075, "VIDCAPC.DLL"},
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
+    // pipelines: parsing and running recorded steps
+    {40700, "%s"},
+    {40701, "Step %s"},
+    {40702, "Running the steps of %s"},
+    {40703, "Recording the steps done to %s."},
+    {40704, "Recording stopped; Save Steps As writes the steps recorded."},
+    {40705, "The steps recorded last are not saved. Discard them and record anew?"},
+    {40706, "%s steps replayed."},
+    {40707, "Steps replayed; %s objects measured into the data worksheet."},
+    {40708, "No steps have been recorded."},
+    {40710, "Record every step done to the active image, to save as a pipeline file."},
+    {40711, "Save the recorded steps as a pipeline file."},
+    {40712, "Replay the steps of a pipeline file on the active image."},
 };
 // clang-format on
 
