@@ -105,7 +105,7 @@ TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
             EXPECT_EQ(probe.compression, "RLE8");
         }
     }
-    dialogs.saveNames.push_back(dir / "x.png");
+    dialogs.saveNames.push_back(dir / "x.gif");
     EXPECT_NE(frame->Command(1004), 0);
     EXPECT_EQ(w->record().fileName, dir / "x.Bmp");
 }
