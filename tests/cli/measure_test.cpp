@@ -91,6 +91,22 @@ TEST(CliMeasure, CellSampleTable) {
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out[0], "area (sq mm),pixel-count");
     EXPECT_EQ(out[1], "20.25,81");
+
+    // Columns come in the order asked for, whatever the catalogue's order; "all" after a
+    // name adds the rest in catalogue order.
+    const std::string run = "measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                            ShellQuote(dir / "cells.ov1") + " --quiet --csv - --features ";
+    const std::pair<std::string, std::string> orders[] = {
+        {"pixel-count,object-id,area", "pixel-count,object-id,area\n"},
+        {"object-id,feret-diameter,area,perimeter", "object-id,feret-diameter,area,perimeter\n"},
+        {"object-count,area,all", "object-count,area,perimeter,feret-diameter,shape-factor,"},
+    };
+    for (const auto& [features, header] : orders) {
+        const CliResult r = RunCli(run + features);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, header.size()), header) << features;
+    }
+    EXPECT_EQ(Lines(RunCli(run + "pixel-count,object-id").out)[1], "81,1");
 }
 
 TEST(CliMeasure, BadInputs) {

@@ -2,6 +2,7 @@
 
 #include "commands/measure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -21,29 +22,33 @@ MeasureSet SelectFeatures(const std::string& list) {
     MeasureSet set = DefaultMeasureSet();
     for (auto& e : set.entries) e.selected = false;
     const auto& cat = MeasureCatalogue();
+    // The columns follow the list; a name given twice keeps its first place.
+    std::vector<int> order;
+    auto add = [&](int i) {
+        if (set.entries[i].selected) return;
+        set.entries[i].selected = true;
+        order.push_back(i);
+    };
     std::stringstream in(list);
     std::string name;
-    bool any = false;
     while (std::getline(in, name, ',')) {
         if (name.empty()) continue;
-        any = true;
         if (name == "all") {
             for (int i = 0; i < kMeasureCount; ++i)
-                if (cat[i].cls == MEAS_OBJECT) set.entries[i].selected = true;
+                if (cat[i].cls == MEAS_OBJECT) add(i);
             continue;
         }
         int found = -1;
         for (int i = 0; i < kMeasureCount; ++i)
             if (name == cat[i].cliName && cat[i].cls == MEAS_OBJECT) found = i;
         if (found < 0) throw UsageError{"unknown feature '" + name + "'"};
-        set.entries[found].selected = true;
+        add(found);
     }
-    if (!any) throw UsageError{"--features names no measurement"};
+    if (order.empty()) throw UsageError{"--features names no measurement"};
     int column = 0;
-    for (auto& e : set.entries) {
-        if (!e.selected) continue;
-        e.firstCol = column;
-        column += e.nCols;
+    for (int i : order) {
+        set.entries[i].firstCol = column;
+        column += set.entries[i].nCols;
     }
     return set;
 }
@@ -59,11 +64,17 @@ std::string CsvField(const std::string& s) {
 
 std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
                            int rows) {
+    // In worksheet column order, which is the order the features were asked for.
+    std::vector<int> selected;
+    for (int i = 0; i < kMeasureCount; ++i)
+        if (set.entries[i].selected) selected.push_back(i);
+    std::stable_sort(selected.begin(), selected.end(), [&](int a, int b) {
+        return set.entries[a].firstCol < set.entries[b].firstCol;
+    });
     std::string out;
     bool first = true;
-    for (int i = 0; i < kMeasureCount; ++i) {
+    for (int i : selected) {
         const MeasureEntry& e = set.entries[i];
-        if (!e.selected) continue;
         const std::string unit = MeasureUnitsLabel(cal, e.type);
         for (int k = 0; k < e.nCols; ++k) {
             std::string name =
@@ -77,8 +88,8 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
     out += "\n";
     for (int r = 0; r < rows; ++r) {
         first = true;
-        for (const MeasureEntry& e : set.entries) {
-            if (!e.selected) continue;
+        for (int i : selected) {
+            const MeasureEntry& e = set.entries[i];
             for (int k = 0; k < e.nCols; ++k) {
                 bool isNumber = false;
                 const double v = sheet.GetWorksheetValue(r, e.firstCol + k, &isNumber);
