@@ -192,6 +192,34 @@ TEST(CliMeasure, FillHoles) {
     EXPECT_FALSE(FileExists(dir / "x.ov1"));
 }
 
+// A quoted header field is one field on the way out as on the way in, whatever it holds.
+TEST(CliMeasure, ClassifyKeepsQuotedTitlesAsOneField) {
+    TempDir dir;
+    const std::string header = "\"area, px\",\"say \"\"hi\"\"\",\"two\nlines\"";
+    const std::string csv = header + "\n10,1,0\n12,1,0\n30,2,0\n11,1,0\n";
+    WriteFileAtomic(dir / "sheet.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const CliResult r =
+        RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 4 --csv -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, header + ",class\n10,1,0,\n12,1,0,\n30,2,0,\n11,1,0,1\n");
+
+    // A first line of numbers is data, not a header.
+    const std::string bare = "10,1\n12,1\n30,2\n11,1\n";
+    WriteFileAtomic(dir / "bare.csv", std::vector<uint8_t>(bare.begin(), bare.end()));
+    const CliResult b = RunCli("classify " + ShellQuote(dir / "bare.csv") +
+                               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 3 --csv -");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, "10,1,\n12,1,\n30,2,\n11,1,1\n");
+
+    const std::string open = "a,b\n\"1,2\n";
+    WriteFileAtomic(dir / "open.csv", std::vector<uint8_t>(open.begin(), open.end()));
+    const CliResult o = RunCli("classify " + ShellQuote(dir / "open.csv") +
+                               " --class 1=1-2 --features 1 --data 1 --csv -");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
+}
+
 TEST(CliMeasure, ClassifyAndCalibrate) {
     TempDir dir;
     const std::string csv = "size,shape\n10,1\n12,1\n14,1\n30,2\n16,1\n27,2\n";

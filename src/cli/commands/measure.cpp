@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/csv.h"
 #include "base/file_util.h"
 #include "base/messages.h"
 #include "command.h"
@@ -53,15 +54,6 @@ MeasureSet SelectFeatures(const std::string& list) {
     return set;
 }
 
-namespace {
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-}  // namespace
-
 std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
                            int rows) {
     // In worksheet column order, which is the order the features were asked for.
@@ -81,7 +73,7 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const 
                 std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
             if (!unit.empty()) name += " (" + unit + ")";
             if (!first) out += ',';
-            out += CsvField(name);
+            AppendCsvField(out, name);
             first = false;
         }
     }
