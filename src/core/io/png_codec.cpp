@@ -64,7 +64,9 @@ struct Header {
 bool ReadHeader(PngState& st, Header& h, size_t limitBytes) {
     if (setjmp(png_jmpbuf(st.png))) return false;
     png_set_user_limits(st.png, kMaxImageSide, kMaxImageSide);
-    png_set_chunk_malloc_max(st.png, limitBytes);
+    // Text and profile chunks are inflated into memory: a small file must not ask for more
+    // than libpng's own default allows, whatever the pixel limit.
+    png_set_chunk_malloc_max(st.png, std::min<size_t>(limitBytes, 8u << 20));
     png_read_info(st.png, st.info);
     png_get_IHDR(st.png, st.info, &h.width, &h.height, &h.depth, &h.colorType, &h.interlace,
                  nullptr, nullptr);
