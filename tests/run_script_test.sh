@@ -5,8 +5,8 @@
 # replaced by shims on PATH that write what they were asked into a log; nothing is installed
 # or built.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-T=$(mktemp -d)
+top=$(cd "$(dirname "$0")/.." && pwd -P)
+T=$(cd "$(mktemp -d)" && pwd -P)
 trap 'rm -rf "$T"' EXIT
 failures=0
 fail() {
@@ -86,21 +86,25 @@ for kind in root user nosudo; do
     expect_log "$kind with everything present" ""
 done
 
-# Build folders: one another generator made, one from an older CMake, one that is fine.
-cache() {  # cache GENERATOR MAJOR MINOR
+# Build folders: one another generator made, one from an older CMake, one moved from
+# elsewhere, one that is fine.
+cache() {  # cache GENERATOR MAJOR MINOR MADE_IN
     mkdir -p "$T/build"
     printf 'CMAKE_GENERATOR:INTERNAL=%s\nCMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$1" "$top" \
         >"$T/build/CMakeCache.txt"
+    printf 'CMAKE_CACHEFILE_DIR:INTERNAL=%s\n' "$4" >>"$T/build/CMakeCache.txt"
     printf 'CMAKE_CACHE_MAJOR_VERSION:INTERNAL=%s\nCMAKE_CACHE_MINOR_VERSION:INTERNAL=%s\n' \
         "$2" "$3" >>"$T/build/CMakeCache.txt"
     touch "$T/build/marker"
 }
 configure="cmake -S $top -B $T/build -G Ninja
 cmake --build $T/build -j 1"
-for c in "Unix Makefiles:3:25:gone" "Ninja:3:18:gone" "Ninja:3:25:kept"; do
-    IFS=: read -r generator major minor want <<<"$c"
+for c in "Unix Makefiles:3:25:here:gone" "Ninja:3:18:here:gone" "Ninja:3:25:/old/build:gone" \
+    "Ninja:3:25:here:kept"; do
+    IFS=: read -r generator major minor made want <<<"$c"
+    [ "$made" = here ] && made=$T/build
     rm -rf "$T/build"
-    cache "$generator" "$major" "$minor"
+    cache "$generator" "$major" "$minor" "$made"
     run_in root build SHIM_MISSING=
     [ "$status" -eq 0 ] || fail "build over $c: exit $status: $(cat "$T/out")"
     expect_log "build over $c" "$configure"

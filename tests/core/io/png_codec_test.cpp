@@ -242,7 +242,7 @@ TEST(PngCodec, RefusesBadFilesWithoutAnImage) {
                                [](auto x, auto r, auto) { return x ^ r; }});
     auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
         auto f = good;
-        std::copy(bytes.begin(), bytes.end(), f.begin() + at);
+        for (size_t i = 0; i < bytes.size(); ++i) f.at(at + i) = bytes[i];
         return f;
     };
     // Width is at 16, height at 20; the IHDR CRC at 29 is recomputed for size cases.
