@@ -207,8 +207,9 @@ TEST(CliMeasure, ClassifyKeepsQuotedTitlesAsOneField) {
     // A first line of numbers is data, not a header.
     const std::string bare = "10,1\n12,1\n30,2\n11,1\n";
     WriteFileAtomic(dir / "bare.csv", std::vector<uint8_t>(bare.begin(), bare.end()));
-    const CliResult b = RunCli("classify " + ShellQuote(dir / "bare.csv") +
-                               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 3 --csv -");
+    const CliResult b =
+        RunCli("classify " + ShellQuote(dir / "bare.csv") +
+               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 3 --csv -");
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(b.out, "10,1,\n12,1,\n30,2,\n11,1,1\n");
 

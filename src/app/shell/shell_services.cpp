@@ -56,9 +56,9 @@ std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
         selected = png;
     else
         selected = tif;
-    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save Image As",
-                                                QString::fromStdString(current),
-                                                tif + ";;" + bmp + ";;" + rle + ";;" + png, &selected);
+    QString name = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), "Save Image As", QString::fromStdString(current),
+        tif + ";;" + bmp + ";;" + rle + ";;" + png, &selected);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
         if (selected == bmp)
             name += ".BMP";

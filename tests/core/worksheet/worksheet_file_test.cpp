@@ -114,7 +114,8 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
 // all come back as the same titles, not as extra columns, rows or cells.
 TEST(WorksheetFiles, CsvTitlesWithQuotesCommasAndLineBreaksRoundTrip) {
     Worksheet ws;
-    const char* titles[] = {"say \"hi\"", "area, px", "two\nlines", "7", " padded ", "\"", "x\r\ny"};
+    const char* titles[] = {"say \"hi\"", "area, px", "two\nlines", "7",
+                            " padded ",   "\"",       "x\r\ny"};
     for (int c = 0; c < 7; ++c) {
         ws.SetColumnTitle(c, titles[c]);
         ws.PutWorksheetValue(0, c, c + 0.5);
