@@ -34,9 +34,9 @@ TEST(JpegCodec, ReadsGreyAndColourBaselineAndProgressive) {
     const std::pair<int, bool> kinds[] = {{8, false}, {8, true}, {24, false}, {24, true}};
     for (const auto& [bits, progressive] : kinds) {
         SCOPED_TRACE(std::to_string(bits) + (progressive ? " progressive" : " baseline"));
-        const Dib original = Smooth(40, 24, bits);
+        const Dib written = Smooth(40, 24, bits);
         std::vector<uint8_t> file;
-        ASSERT_TRUE(EncodeJpeg(original, file, 95, progressive).ok());
+        ASSERT_TRUE(EncodeJpeg(written, file, 95, progressive).ok());
         ASSERT_TRUE(LooksLikeJpeg(file));
         Dib d;
         JpegFacts facts;
@@ -51,7 +51,7 @@ TEST(JpegCodec, ReadsGreyAndColourBaselineAndProgressive) {
         ASSERT_EQ(d.width(), 40);
         ASSERT_EQ(d.height(), 24);
         // Orientation and channel order: a flipped or R/B-swapped image differs by far more.
-        EXPECT_LE(LargestDifference(d, original), 6);
+        EXPECT_LE(LargestDifference(d, written), 6);
     }
 }
 
