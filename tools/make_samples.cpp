@@ -4,6 +4,8 @@
 //                             background
 //   palette.bmp, palette.tif  256 x 256 8-bit palette image
 //   colour.bmp, colour.tif    256 x 256 24-bit colour image
+//   cells.OV1                 overlay 1 of the cells: the dark cells, grey levels 0 ... 110,
+//                             as `orvel-cli threshold samples/cells.tif --range 0-110` makes it
 // The output is the same on every run and machine: the random numbers come from a fixed
 // generator and are mapped to values by our own arithmetic.
 
@@ -15,8 +17,13 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/progress.h"
+#include "base/prompter.h"
 #include "image/dib.h"
+#include "image/image_record.h"
 #include "io/image_file.h"
+#include "io/overlay_files.h"
+#include "overlay/threshold.h"
 
 namespace {
 
@@ -161,6 +168,24 @@ bool Save(const std::string& dir, const std::string& name, const Dib& dib) {
     return true;
 }
 
+// The side file beside the cells, so that the program shows them in red at once.
+bool SaveCellsOverlay(const std::string& dir, const Dib& cells) {
+    ImageRecord record = CreateImageRecord(dir + "/cells.tif");
+    record.SetImage(Dib(cells));
+    record.planes[0].dwThreshold = LevelSetFromRanges({{0, 110}});
+    SilentPrompter prompter;
+    NullProgress progress;
+    const std::string path = dir + "/cells.OV1";
+    Status s = BuildThresholdOverlay(record, 0, prompter, progress);
+    if (s) s = WritePlaneFile(path, record.planes[0].hdib);
+    if (!s) {
+        std::fprintf(stderr, "orvel-make-samples: %s\n", StatusText(s).c_str());
+        return false;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,5 +197,6 @@ int main(int argc, char** argv) {
         ok = Save(dir, std::string("palette.") + ext, palette) && ok;
         ok = Save(dir, std::string("colour.") + ext, colour) && ok;
     }
+    ok = SaveCellsOverlay(dir, cells) && ok;
     return ok ? 0 : 1;
 }

@@ -93,19 +93,22 @@ TEST_F(ImageFilesTest, SideFilesFoundInEitherCaseWrittenInUpperCase) {
 TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
     ImageWindow* w = OpenRamp("src.bmp", 8, 8);
     ASSERT_NE(w, nullptr);
-    for (const char* name : {"x.TIFF", "x.dib", "x.rle", "x.Bmp"}) {
+    for (const char* name : {"x.TIFF", "x.dib", "x.rle", "x.png", "x.Bmp"}) {
         dialogs.saveNames.push_back(dir / name);
         EXPECT_EQ(frame->Command(1004), 0) << name;
         ImageFileRequest probe;
         probe.path = dir / name;
         ASSERT_TRUE(ImageFileOpen(probe).ok()) << name;
-        const std::string want = std::string(name).find("TIF") != std::string::npos ? "TIF" : "BMP";
+        const std::string n = name;
+        const std::string want = n.find("TIF") != std::string::npos   ? "TIF"
+                                 : n.find("png") != std::string::npos ? "PNG"
+                                                                      : "BMP";
         EXPECT_EQ(probe.format, want) << name;
         if (std::string(name) == "x.rle") {
             EXPECT_EQ(probe.compression, "RLE8");
         }
     }
-    dialogs.saveNames.push_back(dir / "x.png");
+    dialogs.saveNames.push_back(dir / "x.gif");
     EXPECT_NE(frame->Command(1004), 0);
     EXPECT_EQ(w->record().fileName, dir / "x.Bmp");
 }

@@ -42,7 +42,7 @@ inline std::vector<BadImage> BadImageFixtures() {
         {"empty.bmp", {}, "the file is empty"},
         {"text.bmp",
          {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
-         "neither a BMP nor a TIFF"},
+         "not a BMP, TIFF, PNG or JPEG"},
         {"huge.bmp", BuildBmp({.width = 40000, .height = 2, .bits = 24, .pixels = {0, 0, 0, 0}}),
          "at most 32767"},
         {"truncated.bmp",

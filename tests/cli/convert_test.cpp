@@ -26,9 +26,9 @@ TEST(CliConvert, EverySampleSurvivesEveryFormat) {
     for (const char* name : {"cells", "palette", "colour"}) {
         SCOPED_TRACE(name);
         const std::string bmp = std::string(ORVEL_SOURCE_DIR) + "/samples/" + name + ".bmp";
-        // BMP → TIFF → RLE → DIB → BMP gives back the very same bytes.
+        // BMP → TIFF → PNG → RLE → DIB → BMP gives back the very same bytes.
         std::string from = bmp;
-        for (const char* ext : {".tif", ".rle", ".dib", ".bmp"}) {
+        for (const char* ext : {".tif", ".png", ".rle", ".dib", ".bmp"}) {
             const std::string to = dir / (std::string(name) + ext);
             const CliResult r = RunCli("convert " + ShellQuote(from) + " " + ShellQuote(to));
             ASSERT_EQ(r.status, 0) << r.err;
@@ -38,6 +38,13 @@ TEST(CliConvert, EverySampleSurvivesEveryFormat) {
     }
     const CliResult info = RunCli("info " + ShellQuote(dir / "cells.rle"));
     EXPECT_NE(info.out.find("compression RLE8"), std::string::npos) << info.out;
+    const CliResult png = RunCli("info " + ShellQuote(dir / "palette.png"));
+    EXPECT_NE(png.out.find("format: PNG"), std::string::npos) << png.out;
+    // JPEG is lossy: read, never written.
+    const CliResult jpeg =
+        RunCli("convert " + ShellQuote(dir / "cells.png") + " " + ShellQuote(dir / "c.jpg"));
+    EXPECT_EQ(jpeg.status, 1);
+    EXPECT_NE(jpeg.err.find("c.jpg"), std::string::npos) << jpeg.err;
     // A 24-bit image cannot be RLE-compressed: written plainly, with a note.
     const CliResult note =
         RunCli("convert " + ShellQuote(dir / "colour.bmp") + " " + ShellQuote(dir / "c.rle"));
@@ -61,9 +68,9 @@ TEST(CliConvert, BadInputWritesNothing) {
     }
     const std::string good = std::string(ORVEL_SOURCE_DIR) + "/samples/cells.bmp";
     const CliResult ext =
-        RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "cells.png"));
+        RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "cells.gif"));
     EXPECT_EQ(ext.status, 1);
-    EXPECT_NE(ext.err.find("cells.png"), std::string::npos) << ext.err;
+    EXPECT_NE(ext.err.find("cells.gif"), std::string::npos) << ext.err;
     const CliResult noDir =
         RunCli("convert " + ShellQuote(good) + " " + ShellQuote(out / "no/such/dir.bmp"));
     EXPECT_EQ(noDir.status, 1);

@@ -91,6 +91,22 @@ TEST(CliMeasure, CellSampleTable) {
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out[0], "area (sq mm),pixel-count");
     EXPECT_EQ(out[1], "20.25,81");
+
+    // Columns come in the order asked for, whatever the catalogue's order; "all" after a
+    // name adds the rest in catalogue order.
+    const std::string run = "measure " + ShellQuote(dir / "cells.bmp") + " --plane " +
+                            ShellQuote(dir / "cells.ov1") + " --quiet --csv - --features ";
+    const std::pair<std::string, std::string> orders[] = {
+        {"pixel-count,object-id,area", "pixel-count,object-id,area\n"},
+        {"object-id,feret-diameter,area,perimeter", "object-id,feret-diameter,area,perimeter\n"},
+        {"object-count,area,all", "object-count,area,perimeter,feret-diameter,shape-factor,"},
+    };
+    for (const auto& [features, header] : orders) {
+        const CliResult r = RunCli(run + features);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, header.size()), header) << features;
+    }
+    EXPECT_EQ(Lines(RunCli(run + "pixel-count,object-id").out)[1], "81,1");
 }
 
 TEST(CliMeasure, BadInputs) {
@@ -174,6 +190,35 @@ TEST(CliMeasure, FillHoles) {
             .status,
         1);
     EXPECT_FALSE(FileExists(dir / "x.ov1"));
+}
+
+// A quoted header field is one field on the way out as on the way in, whatever it holds.
+TEST(CliMeasure, ClassifyKeepsQuotedTitlesAsOneField) {
+    TempDir dir;
+    const std::string header = "\"area, px\",\"say \"\"hi\"\"\",\"two\nlines\"";
+    const std::string csv = header + "\n10,1,0\n12,1,0\n30,2,0\n11,1,0\n";
+    WriteFileAtomic(dir / "sheet.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const CliResult r =
+        RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 4 --csv -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, header + ",class\n10,1,0,\n12,1,0,\n30,2,0,\n11,1,0,1\n");
+
+    // A first line of numbers is data, not a header.
+    const std::string bare = "10,1\n12,1\n30,2\n11,1\n";
+    WriteFileAtomic(dir / "bare.csv", std::vector<uint8_t>(bare.begin(), bare.end()));
+    const CliResult b =
+        RunCli("classify " + ShellQuote(dir / "bare.csv") +
+               " --class 1=1-2 --class 2=3 --features 1 --data 4 --results 3 --csv -");
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, "10,1,\n12,1,\n30,2,\n11,1,1\n");
+
+    const std::string open = "a,b\n\"1,2\n";
+    WriteFileAtomic(dir / "open.csv", std::vector<uint8_t>(open.begin(), open.end()));
+    const CliResult o = RunCli("classify " + ShellQuote(dir / "open.csv") +
+                               " --class 1=1-2 --features 1 --data 1 --csv -");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
 }
 
 TEST(CliMeasure, ClassifyAndCalibrate) {

@@ -14,7 +14,7 @@ class FrameWindow;
 class ImageWindow;
 
 /// The open dialog's pattern list.
-inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE";
+inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE;*.PNG;*.JPG;*.JPEG";
 /// A ";"-separated pattern list as a file-dialog filter that matches either letter case:
 /// "*.TIF;*.OV?" → "*.[Tt][Ii][Ff] *.[Oo][Vv]?".
 std::string CaseInsensitiveFilter(const std::string& patterns);

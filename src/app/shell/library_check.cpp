@@ -9,6 +9,8 @@
 
 #include "base/prompter.h"
 #include "base/string_table.h"
+#include "io/jpeg_codec.h"
+#include "io/png_codec.h"
 
 namespace orvel {
 
@@ -70,6 +72,8 @@ const std::vector<LibraryVersion>& LinkedLibraries() {
             ParseVersion("qt", std::string("Qt ") + qVersion()),
             ParseVersion("libtiff", tiff),
             ParseVersion("muparser", std::string("muParser ") + mu::ParserVersion),
+            ParseVersion("libpng", "libpng " + PngLibraryVersion()),
+            ParseVersion("libjpeg", JpegLibraryVersion()),
             ParseVersion("orvel_core", std::string("Orvel core ") + ORVEL_VERSION),
         };
     }();

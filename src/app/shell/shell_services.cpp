@@ -52,25 +52,29 @@ std::string DesktopDialogs::ChoosePipelineFile(bool save, const std::string& cur
 }
 
 std::string DesktopDialogs::ChooseSaveImage(const std::string& current) {
-    // The format is the one the name's extension says; the filters offer the three.
+    // The format is the one the name's extension says; the filters offer the four.
     const QString tif = "TIFF image (*.tif *.tiff)", bmp = "Bitmap (*.bmp *.dib)",
-                  rle = "Run-length bitmap (*.rle)";
+                  rle = "Run-length bitmap (*.rle)", png = "PNG image (*.png)";
     QString selected;
     const QString suffix = QFileInfo(QString::fromStdString(current)).suffix().toLower();
     if (suffix == "bmp" || suffix == "dib")
         selected = bmp;
     else if (suffix == "rle")
         selected = rle;
+    else if (suffix == "png")
+        selected = png;
     else
         selected = tif;
-    QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), "Save Image As",
-                                                QString::fromStdString(current),
-                                                tif + ";;" + bmp + ";;" + rle, &selected);
+    QString name = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), "Save Image As", QString::fromStdString(current),
+        tif + ";;" + bmp + ";;" + rle + ";;" + png, &selected);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
         if (selected == bmp)
             name += ".BMP";
         else if (selected == rle)
             name += ".RLE";
+        else if (selected == png)
+            name += ".PNG";
         else
             name += ".TIF";
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/csv.h"
 #include "base/file_util.h"
 #include "command.h"
 #include "commands/measure.h"
@@ -13,36 +14,9 @@
 namespace orvel::cli {
 namespace {
 
-std::vector<std::string> SplitCsvLine(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
+// Numbers are numbers even when quoted: some spreadsheets quote every field.
 bool ParseNumber(const std::string& s, double* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *v = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(*v);
+    return ParseCsvNumber(s, *v) && std::isfinite(*v);
 }
 
 std::pair<int, int> ParseRange(const std::string& text, const char* what) {
@@ -81,44 +55,36 @@ int Run(const Args& args) {
 
     std::vector<uint8_t> bytes;
     if (Status s = ReadWholeFile(in, bytes, uint64_t{1} << 30); !s) return Fail(s);
-    const std::string text(bytes.begin(), bytes.end());
-    std::vector<std::vector<std::string>> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(SplitCsvLine(text.substr(start, end - start)));
-        start = end + 1;
-    }
-    // A first line with a field that is not a number is the header.
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    CsvReader reader(text);
+    std::vector<CsvField> fields;
     std::vector<std::string> header;
-    if (!lines.empty())
-        for (const std::string& f : lines[0]) {
-            double v;
-            if (!f.empty() && !ParseNumber(f, &v)) {
-                header = lines[0];
-                lines.erase(lines.begin());
-                break;
-            }
-        }
-    if (lines.size() > static_cast<size_t>(kSheetRows))
-        return Fail(in + ": more rows than a worksheet holds");
     Worksheet sheet;
-    int columns = static_cast<int>(header.size());
-    for (size_t r = 0; r < lines.size(); ++r) {
-        if (lines[r].size() > static_cast<size_t>(kSheetColumns))
-            return Fail(in + ": line " + std::to_string(r + 1 + !header.empty()) +
-                        " has too many fields");
-        columns = std::max(columns, static_cast<int>(lines[r].size()));
-        for (size_t c = 0; c < lines[r].size(); ++c) {
-            const std::string& f = lines[r][c];
+    int columns = 0, row = 0;
+    while (reader.Next(fields)) {
+        // A first line that is not all numbers is the header.
+        if (fields.size() <= static_cast<size_t>(kSheetColumns) && reader.line() == 1 &&
+            IsCsvHeader(fields)) {
+            for (auto& f : fields) header.push_back(std::move(f.text));
+            columns = static_cast<int>(header.size());
+            continue;
+        }
+        if (fields.size() > static_cast<size_t>(kSheetColumns))
+            return Fail(in + ": line " + std::to_string(reader.line()) + " has too many fields");
+        if (row >= kSheetRows) return Fail(in + ": more rows than a worksheet holds");
+        columns = std::max(columns, static_cast<int>(fields.size()));
+        for (size_t c = 0; c < fields.size(); ++c) {
+            const std::string& f = fields[c].text;
             double v;
             if (ParseNumber(f, &v))
-                sheet.PutWorksheetValue(static_cast<int>(r), static_cast<int>(c), v);
+                sheet.PutWorksheetValue(row, static_cast<int>(c), v);
             else if (!f.empty())
-                sheet.PutWorksheetText(static_cast<int>(r), static_cast<int>(c), f);
+                sheet.PutWorksheetText(row, static_cast<int>(c), f);
         }
+        ++row;
     }
+    if (!reader.error().empty())
+        return Fail(in + ": " + reader.error() + " in line " + std::to_string(reader.line()));
     int focus = -1;
     if (Status s = CheckClassifyFields(p, kSheetRows, kSheetColumns, &focus); !s) return Fail(s);
     if (Status s = ClassifyRows(sheet, p); !s) return Fail(s, in);
@@ -132,22 +98,21 @@ int Run(const Args& args) {
         if (header[p.resultsColumn - 1].empty()) header[p.resultsColumn - 1] = "class";
         for (int c = 0; c < columns; ++c) {
             if (c) out += ',';
-            out += header[c];
+            if (!header[c].empty()) AppendCsvField(out, header[c]);
         }
         out += "\n";
     }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
+            if (c) out += ',';
             bool isNumber = false;
             const double v = sheet.GetWorksheetValue(r, c, &isNumber);
-            std::string field = isNumber ? FormatReal(v) : sheet.GetWorksheetText(r, c);
-            if (field.find_first_of(",\"") != std::string::npos) {
-                std::string q = "\"";
-                for (char ch : field) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-                field = q + "\"";
+            if (isNumber) {
+                out += FormatReal(v);
+            } else if (const std::string t = sheet.GetWorksheetText(r, c); !t.empty()) {
+                double dummy;
+                AppendCsvField(out, t, kCsv, ParseCsvNumber(t, dummy));
             }
-            if (c) out += ',';
-            out += field;
         }
         out += "\n";
     }

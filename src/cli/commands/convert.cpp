@@ -15,7 +15,8 @@ int Run(const Args& args) {
     const std::string out = args.positional(1, "OUT");
     if (FormatForName(out).empty())
         return Fail(out +
-                    ": the output name needs an image extension (.bmp, .dib, .rle, .tif or .tiff)");
+                    ": the output name needs an image extension (.bmp, .dib, .rle, .tif, "
+                    ".tiff or .png)");
     in.limits.progress = &TerminalProgress();
     if (Status s = ImageFileOpen(in); !s) return Fail(s);
     for (const auto& n : in.notes) std::fprintf(stderr, "orvel-cli: note: %s\n", n.c_str());
@@ -29,16 +30,18 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"convert",
-                    "read an image and write it in the format of the output's extension",
-                    "usage: orvel-cli convert IN OUT\n\n"
-                    "Reads IN (BMP, DIB, RLE or TIFF, chosen by content) and writes OUT by its\n"
-                    "extension: .bmp and .dib uncompressed BMP, .rle RLE8 BMP (8-bit images),\n"
-                    ".tif and .tiff LZW TIFF. Notes on conversions go to standard error. OUT is\n"
-                    "written to a temporary file and renamed, so a failure leaves no partial file.",
-                    {},
-                    {},
-                    &Run});
+const Register reg(
+    {"convert",
+     "read an image and write it in the format of the output's extension",
+     "usage: orvel-cli convert IN OUT\n\n"
+     "Reads IN (BMP, DIB, RLE, TIFF, PNG or JPEG, chosen by content) and writes OUT\n"
+     "by its extension: .bmp and .dib uncompressed BMP, .rle RLE8 BMP (8-bit\n"
+     "images), .tif and .tiff LZW TIFF, .png PNG (JPEG is read, not written). Notes\n"
+     "on conversions go to standard error. OUT is written to a temporary file and\n"
+     "renamed, so a failure leaves no partial file.",
+     {},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -49,18 +49,19 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"info",
-                    "width, height, depth, table, format and compression of an image",
-                    "usage: orvel-cli info IMAGE [--json]\n\n"
-                    "Reads IMAGE (BMP, DIB, RLE or TIFF, chosen by content) and prints its width,\n"
-                    "height, bits per pixel, whether its colour table is grey or colour, the\n"
-                    "file format and compression, and what reading changed (for example a\n"
-                    "16-bit image scaled to 8 bits). --json prints one JSON object with the keys\n"
-                    "file, format, compression, file_bits_per_pixel, width, height,\n"
-                    "bits_per_pixel, table (grey, colour or none), colors and notes.",
-                    {},
-                    {"json"},
-                    &Run});
+const Register reg(
+    {"info",
+     "width, height, depth, table, format and compression of an image",
+     "usage: orvel-cli info IMAGE [--json]\n\n"
+     "Reads IMAGE (BMP, DIB, RLE, TIFF, PNG or JPEG, chosen by content) and prints\n"
+     "its width, height, bits per pixel, whether its colour table is grey or\n"
+     "colour, the file format and compression, and what reading changed (for\n"
+     "example a 16-bit image scaled to 8 bits). --json prints one JSON object with the keys\n"
+     "file, format, compression, file_bits_per_pixel, width, height,\n"
+     "bits_per_pixel, table (grey, colour or none), colors and notes.",
+     {},
+     {"json"},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/csv.h"
 #include "base/file_util.h"
 #include "base/messages.h"
 #include "command.h"
@@ -24,22 +25,13 @@ MeasureSet SelectFeatures(const std::string& list) {
     return set;
 }
 
-namespace {
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-}  // namespace
-
 std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
                            int rows) {
     std::string out;
     bool first = true;
     for (const std::string& name : MeasureColumnNames(set, cal)) {
         if (!first) out += ',';
-        out += CsvField(name);
+        AppendCsvField(out, name);
         first = false;
     }
     out += "\n";

@@ -12,13 +12,14 @@
 namespace orvel::cli {
 
 /// The measurements named in `list` (comma-separated kebab-case names, or "all" for every
-/// object measurement of the automatic count), selected in catalogue order at consecutive
-/// worksheet columns from column 1. An unknown name is a usage error.
+/// object measurement of the automatic count in catalogue order), at consecutive worksheet
+/// columns from column 1 in the order given; a repeated name keeps its first place. An
+/// unknown name is a usage error.
 MeasureSet SelectFeatures(const std::string& list);
 
-/// CSV of rows 0 … rows − 1 of the selected columns: a header naming each value (the
-/// measurement, its value suffix and, when calibrated, its unit in parentheses), then one
-/// line per row; a missing value is an empty field.
+/// CSV of rows 0 … rows − 1 of the selected columns in worksheet column order: a header naming each
+/// value (the measurement, its value suffix and, when calibrated, its unit in parentheses), then
+/// one line per row; a missing value is an empty field.
 std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
                            int rows);
 

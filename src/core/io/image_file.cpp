@@ -13,6 +13,8 @@
 #include "base/file_util.h"
 #include "io/decode_checks.h"
 #include "io/file_names.h"
+#include "io/jpeg_codec.h"
+#include "io/png_codec.h"
 #include "io/tiff_codec.h"
 
 namespace orvel {
@@ -38,6 +40,8 @@ std::string FormatForName(const std::string& path) {
     if (ext == "BMP" || ext == "DIB") return "BMP";
     if (ext == "RLE") return "RLE";
     if (ext == "TIF" || ext == "TIFF") return "TIF";
+    if (ext == "PNG") return "PNG";
+    if (ext == "JPG" || ext == "JPEG" || ext == "JPE") return "JPG";
     return {};
 }
 
@@ -66,9 +70,27 @@ Status DecodeImageFile(std::span<const uint8_t> data, ImageFileRequest& request)
                                         "-bit file was converted to " +
                                         std::to_string(request.dib.bitCount()) + " bits per pixel");
         }
+    } else if (LooksLikePng(data)) {
+        PngFacts f;
+        s = DecodePng(data, request.dib, &f, request.limits);
+        if (s) {
+            request.format = "PNG";
+            request.compression = "Deflate";
+            request.fileBits = f.bitDepth * f.channels;
+            request.notes = f.notes;
+        }
+    } else if (LooksLikeJpeg(data)) {
+        JpegFacts f;
+        s = DecodeJpeg(data, request.dib, &f, request.limits);
+        if (s) {
+            request.format = "JPG";
+            request.compression = f.progressive ? "JPEG progressive" : "JPEG";
+            request.fileBits = 8 * f.components;
+            request.notes = f.notes;
+        }
     } else {
         s = BadImage(data.empty() ? "the file is empty"
-                                  : "the file is neither a BMP nor a TIFF image");
+                                  : "the file is not a BMP, TIFF, PNG or JPEG image");
     }
     request.windows = 1;
     return NameFile(s, request.path);
@@ -211,9 +233,19 @@ Status ImageFileSave(ImageFileRequest& request) {
         return WriteThroughTemp(request.path, [&](const std::string& temp) {
             return NameFile(WriteTiffFile(dib, temp, request.limits.progress), request.path);
         });
+    } else if (format == "PNG") {
+        request.compression = "Deflate";
+        if (Status s = EncodePng(dib, bytes, request.limits.progress); !s)
+            return NameFile(s, request.path);
+    } else if (format == "JPG" || format == "JPEG") {
+        // A lossy save would change the pixel values the measurements are made on.
+        return BadImage(FileNamePart(request.path) +
+                        ": JPEG files are read only; save as .png, .tif or .bmp to keep the "
+                        "pixel values");
     } else {
         return BadImage(FileNamePart(request.path) +
-                        ": the name has no image extension (.bmp, .dib, .rle, .tif or .tiff)");
+                        ": the name has no image extension (.bmp, .dib, .rle, .tif, .tiff or "
+                        ".png)");
     }
     return WriteFileAtomic(request.path, bytes);
 }

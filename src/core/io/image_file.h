@@ -1,8 +1,9 @@
 #pragma once
 // Opening and saving image files. The format is chosen by the file's content when reading
-// (BMP/DIB/RLE or TIFF) and by the name's extension when writing: ".bmp" and ".dib" give an
-// uncompressed BMP, ".rle" an RLE8 BMP (8-bit images; other depths are written uncompressed),
-// ".tif" and ".tiff" an LZW TIFF. A name with none of these takes `format`.
+// (BMP/DIB/RLE, TIFF, PNG or JPEG) and by the name's extension when writing: ".bmp" and ".dib"
+// give an uncompressed BMP, ".rle" an RLE8 BMP (8-bit images; other depths are written
+// uncompressed), ".tif" and ".tiff" an LZW TIFF, ".png" a PNG. JPEG is read, never written.
+// A name with none of these takes `format`.
 //
 // The file dialogs are the program's; these calls take the name as it is.
 
@@ -19,8 +20,8 @@ struct ImageFileRequest {
     std::string path;
     /// Open: the image read (null on failure). Save: the image to write.
     Dib dib;
-    /// Open: filled with "BMP" or "TIF". Save: the format for a name whose extension names
-    /// none ("BMP", "RLE" or "TIF"); empty refuses such names.
+    /// Open: filled with "BMP", "TIF", "PNG" or "JPG". Save: the format for a name whose
+    /// extension names none ("BMP", "RLE", "TIF" or "PNG"); empty refuses such names.
     std::string format = "BMP";
     /// Open: the file's compression ("none", "RLE8", "RLE4", "bit fields", or libtiff's codec
     /// name such as "LZW"). Save: filled with what was written.
@@ -54,7 +55,7 @@ Status ReadImage(const std::string& path, Dib& image);
 /// Writes `image` in the format of the name's extension (ImageFileSave).
 Status WriteImage(const std::string& path, const Dib& image);
 
-/// The format a name's extension gives ("BMP", "RLE", "TIF"), empty when none.
+/// The format a name's extension gives ("BMP", "RLE", "TIF", "PNG", "JPG"), empty when none.
 std::string FormatForName(const std::string& path);
 
 }  // namespace orvel

@@ -1,5 +1,6 @@
 #include "pipeline/step_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -185,37 +186,54 @@ std::string SelectMeasureFeatures(std::string_view list, MeasureSet* out) {
     MeasureSet set = DefaultMeasureSet();
     for (auto& e : set.entries) e.selected = false;
     const auto& cat = MeasureCatalogue();
-    bool any = false;
+    // The columns follow the list; a name given twice keeps its first place, and "all" adds
+    // the rest in catalogue order.
+    std::vector<int> order;
+    auto add = [&](int i) {
+        if (set.entries[i].selected) return;
+        set.entries[i].selected = true;
+        order.push_back(i);
+    };
     for (std::string_view name : SplitList(list, ',')) {
         if (name.empty()) continue;
-        any = true;
         if (name == "all") {
             for (int i = 0; i < kMeasureCount; ++i)
-                if (cat[i].cls == MEAS_OBJECT) set.entries[i].selected = true;
+                if (cat[i].cls == MEAS_OBJECT) add(i);
             continue;
         }
         int found = -1;
         for (int i = 0; i < kMeasureCount; ++i)
             if (name == cat[i].cliName && cat[i].cls == MEAS_OBJECT) found = i;
         if (found < 0) return "unknown feature " + Quoted(name);
-        set.entries[found].selected = true;
+        add(found);
     }
-    if (!any) return "--features names no measurement";
+    if (order.empty()) return "--features names no measurement";
     int column = 0;
-    for (auto& e : set.entries) {
-        if (!e.selected) continue;
-        e.firstCol = column;
-        column += e.nCols;
+    for (int i : order) {
+        set.entries[i].firstCol = column;
+        column += set.entries[i].nCols;
     }
     *out = set;
     return {};
 }
 
+namespace {
+// The selected entries in worksheet column order, which is the order they were asked for.
+std::vector<int> SelectedInColumnOrder(const MeasureSet& set) {
+    std::vector<int> selected;
+    for (int i = 0; i < kMeasureCount; ++i)
+        if (set.entries[i].selected) selected.push_back(i);
+    std::stable_sort(selected.begin(), selected.end(), [&](int a, int b) {
+        return set.entries[a].firstCol < set.entries[b].firstCol;
+    });
+    return selected;
+}
+}  // namespace
+
 std::vector<std::string> MeasureColumnNames(const MeasureSet& set, const Calibration& cal) {
     std::vector<std::string> names;
-    for (int i = 0; i < kMeasureCount; ++i) {
+    for (int i : SelectedInColumnOrder(set)) {
         const MeasureEntry& e = set.entries[i];
-        if (!e.selected) continue;
         const std::string unit = MeasureUnitsLabel(cal, e.type);
         for (int k = 0; k < e.nCols; ++k) {
             std::string name =
@@ -230,8 +248,8 @@ std::vector<std::string> MeasureColumnNames(const MeasureSet& set, const Calibra
 std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
                                                     const WorksheetAccess& sheet, int row) {
     std::vector<std::optional<double>> values;
-    for (const MeasureEntry& e : set.entries) {
-        if (!e.selected) continue;
+    for (int i : SelectedInColumnOrder(set)) {
+        const MeasureEntry& e = set.entries[i];
         for (int k = 0; k < e.nCols; ++k) {
             bool isNumber = false;
             const double v = sheet.GetWorksheetValue(row, e.firstCol + k, &isNumber);

@@ -1,51 +1,26 @@
 #include "worksheet/worksheet_csv.h"
 
-#include <charconv>
-#include <cmath>
-
+#include "base/csv.h"
 #include "base/text_util.h"
 
 namespace orvel {
 
 namespace {
 
-// A number as a whole field; "nan" and friends are not numbers here (a NaN cell is the
-// text "Undefined").
-bool ParseNumber(std::string_view field, double& out) {
-    field = TrimBlanks(field);
-    if (field.empty()) return false;
-    if (field.front() == '+') field.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out);
-    if (ec != std::errc() || end != field.data() + field.size()) return false;
-    return !std::isnan(out);
-}
-
 std::string DefaultTitle(int column) {
     return "Column " + std::to_string(column + 1);
 }
 
-void AppendField(std::string& out, std::string_view text, bool forceQuote, char sep) {
-    bool quote = forceQuote || text.empty() || IsBlank(text.front()) || IsBlank(text.back());
-    for (char c : text)
-        if (c == sep || c == '"' || c == '\n' || c == '\r') quote = true;
-    if (!quote) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+// A text that would read back as a number, or as nothing, is quoted.
+void AppendText(std::string& out, std::string_view text, const CsvDialect& dialect) {
+    double dummy;
+    AppendCsvField(out, text, dialect, ParseCsvNumber(text, dummy));
 }
 
 }  // namespace
 
 std::string ShortestReal(double value) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
+    return CsvReal(value);
 }
 
 std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
@@ -56,14 +31,13 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
     const int rows = sheet.UsedRows();
     std::string out;
     out.reserve(sheet.CellCount() * 20 + 64);
+    const CsvDialect dialect{options.separator, false};
     const char sep = options.separator;
     if (options.header) {
         for (int c = 0; c < columns; ++c) {
             if (c) out += sep;
             const std::string t = sheet.ColumnTitle(c);
-            const std::string shown = t.empty() ? DefaultTitle(c) : t;
-            double dummy;
-            AppendField(out, shown, ParseNumber(shown, dummy), sep);
+            AppendText(out, t.empty() ? DefaultTitle(c) : t, dialect);
         }
         out += '\n';
     }
@@ -84,12 +58,10 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
             if (c) out += sep;
             if (at[c] == end[c] || at[c]->first != r) continue;
             const Cell& cell = at[c]->second;
-            if (const double* d = std::get_if<double>(&cell)) {
-                out += ShortestReal(*d);
-            } else if (const std::string* s = std::get_if<std::string>(&cell)) {
-                double dummy;
-                AppendField(out, *s, ParseNumber(*s, dummy), sep);
-            }
+            if (const double* d = std::get_if<double>(&cell))
+                out += CsvReal(*d);
+            else if (const std::string* s = std::get_if<std::string>(&cell))
+                AppendText(out, *s, dialect);
             ++at[c];
         }
         out += '\n';
@@ -100,85 +72,47 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
 Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& options) {
     Worksheet::Columns cols;
     std::map<int, std::string> titles;
-    const char sep = options.separator;
-    size_t pos = 0;
-    int line = 1;  // of the file, for messages
-    int row = options.header ? -1 : 0;
-    auto fault = [&](const std::string& what) {
+    auto fault = [&](const std::string& what, int line) {
         return Status(22629, "The CSV file cannot be read: " + what + " in line " +
                                  std::to_string(line) + ".");
     };
-    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-        pos = 3;  // a byte-order mark from spreadsheet exports
-    std::string field;
-    while (pos < text.size()) {
-        const int startLine = line;
-        int column = 0;
-        bool lineDone = false;
-        while (!lineDone) {
-            field.clear();
-            bool quoted = false;
-            // Blanks before an opening quote belong to the layout, not the text.
-            size_t p = pos;
-            while (p < text.size() && IsBlank(text[p])) ++p;
-            if (p < text.size() && text[p] == '"') {
-                quoted = true;
-                pos = p + 1;
-                for (;;) {
-                    if (pos >= text.size()) {
-                        line = startLine;
-                        return fault("a quoted field does not end");
-                    }
-                    const char c = text[pos++];
-                    if (c == '"') {
-                        if (pos < text.size() && text[pos] == '"') {
-                            field += '"';
-                            ++pos;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\n') ++line;
-                    field += c;
-                }
-                while (pos < text.size() && IsBlank(text[pos])) ++pos;
-                if (pos < text.size() && text[pos] != sep && text[pos] != '\n' && text[pos] != '\r')
-                    return fault("text follows a closing quote");
-            } else {
-                const size_t begin = pos;
-                while (pos < text.size() && text[pos] != sep && text[pos] != '\n') ++pos;
-                field.assign(text.substr(begin, pos - begin));
-                while (!field.empty() && field.back() == '\r') field.pop_back();
+    CsvReader reader(text, {options.separator, false});
+    std::vector<CsvField> fields;
+    int row = 0;
+    bool first = true;
+    while (reader.Next(fields)) {
+        if (fields.size() > static_cast<size_t>(sheet.columnCount()))
+            return fault("more columns than the sheet holds", reader.line());
+        // A first line of numbers is data: a sheet without titles exports none.
+        if (first && options.header && IsCsvHeader(fields)) {
+            first = false;
+            for (size_t c = 0; c < fields.size(); ++c) {
+                const std::string& t = fields[c].text;
+                if (!t.empty() && t != DefaultTitle(static_cast<int>(c)))
+                    titles[static_cast<int>(c)] = t;
             }
-            if (pos < text.size() && text[pos] == '\r') ++pos;
-            if (pos >= text.size() || text[pos] == '\n') {
-                lineDone = true;
-                ++pos;
-                ++line;
-            } else {
-                ++pos;  // the separator
-            }
-            if (column >= sheet.columnCount()) return fault("more columns than the sheet holds");
-            if (row < 0) {
-                if (field != DefaultTitle(column) && !field.empty()) titles[column] = field;
-            } else if (quoted || !TrimBlanks(field).empty()) {
-                if (row >= sheet.rowCount()) return fault("more rows than the sheet holds");
-                double v;
-                Cell cell;
-                if (!quoted && ParseNumber(field, v))
-                    cell = v;
-                else
-                    cell = field;
-                cols[column].emplace_hint(cols[column].end(), row, std::move(cell));
-            }
-            ++column;
+            continue;
+        }
+        first = false;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            CsvField& f = fields[c];
+            if (!f.quoted && TrimBlanks(f.text).empty()) continue;
+            if (row >= sheet.rowCount())
+                return fault("more rows than the sheet holds", reader.line());
+            double v;
+            Cell cell;
+            if (!f.quoted && ParseCsvNumber(f.text, v))
+                cell = v;
+            else
+                cell = std::move(f.text);
+            auto& column = cols[static_cast<int>(c)];
+            column.emplace_hint(column.end(), row, std::move(cell));
         }
         ++row;
     }
+    if (!reader.error().empty()) return fault(reader.error(), reader.line());
     sheet.Assign(std::move(cols), std::move(titles));
     return {};
 }
 
-}  // namespace orvel#include "base/text_util.h"
-
+}  // namespace orvel

@@ -9,7 +9,8 @@
 // number or as nothing.
 // Import reads the same: a quoted field is always text, an unquoted field is a number when it
 // is one as a whole (blanks around it allowed) and text otherwise, an empty field is an empty
-// cell. The header line gives the titles ("Column N" in its own place gives none).
+// cell. The first line gives the titles ("Column N" in its own place gives none) unless it
+// holds only numbers: then it is the first row, as from a sheet exported without titles.
 
 #include <string>
 #include <string_view>
@@ -20,7 +21,9 @@
 namespace orvel {
 
 struct CsvOptions {
-    bool header = true;  ///< the first line holds the column titles
+    /// Export: write the titles line. Import: a first line that is not all numbers holds
+    /// the titles.
+    bool header = true;
     char separator = ',';
 };
 

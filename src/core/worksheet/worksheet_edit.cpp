@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/csv.h"
 #include "worksheet/worksheet_csv.h"
 
 namespace orvel {
@@ -18,58 +19,14 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Tab-separated text as spreadsheets put it on the clipboard: a field that begins with a
-// quote runs to the closing quote (tabs and line breaks inside, "" for a quote).
-std::vector<std::vector<std::string>> SplitTsv(std::string_view text) {
+std::vector<std::vector<std::string>> SplitClipboardText(std::string_view text) {
     std::vector<std::vector<std::string>> rows;
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    std::vector<std::string> row;
-    std::string field;
-    size_t i = 0;
-    while (true) {
-        field.clear();
-        if (i < text.size() && text[i] == '"') {
-            size_t j = i + 1;
-            bool closed = false;
-            std::string quoted;
-            while (j < text.size()) {
-                if (text[j] == '"') {
-                    if (j + 1 < text.size() && text[j + 1] == '"') {
-                        quoted += '"';
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                quoted += text[j++];
-            }
-            // Only a quote that closes right before a separator makes a quoted field.
-            if (closed &&
-                (j == text.size() || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) {
-                field = std::move(quoted);
-                i = j;
-            }
-        }
-        if (field.empty() || i < text.size()) {
-            const size_t start = i;
-            while (i < text.size() && text[i] != '\t' && text[i] != '\n') ++i;
-            std::string_view rest = text.substr(start, i - start);
-            if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-            field += rest;
-        }
-        row.push_back(field);
-        if (i >= text.size()) break;
-        if (text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') {
-            rows.push_back(std::move(row));
-            row.clear();
-        }
-        ++i;
+    CsvReader reader(text, kClipboardText);
+    std::vector<CsvField> fields;
+    while (reader.Next(fields)) {
+        auto& row = rows.emplace_back();
+        for (auto& f : fields) row.push_back(std::move(f.text));
     }
-    rows.push_back(std::move(row));
     return rows;
 }
 
@@ -97,17 +54,7 @@ std::string CopyCells(const Worksheet& sheet, const CellRange& r) {
     for (int row = r.firstRow; row <= r.lastRow; ++row) {
         for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
             if (c > r.firstColumn) out += '\t';
-            const std::string t = CellToText(sheet.cell(row, c));
-            if (t.find_first_of("\t\n\r") != std::string::npos || (!t.empty() && t[0] == '"')) {
-                out += '"';
-                for (char ch : t) {
-                    if (ch == '"') out += '"';
-                    out += ch;
-                }
-                out += '"';
-            } else {
-                out += t;
-            }
+            AppendCsvField(out, CellToText(sheet.cell(row, c)), kClipboardText);
         }
         out += '\n';
     }
@@ -115,7 +62,7 @@ std::string CopyCells(const Worksheet& sheet, const CellRange& r) {
 }
 
 Status PasteCells(Worksheet& sheet, int row, int column, std::string_view text, CellRange* pasted) {
-    const auto rows = SplitTsv(text);
+    const auto rows = SplitClipboardText(text);
     int width = 0;
     for (const auto& r : rows) width = std::max(width, static_cast<int>(r.size()));
     const int height = static_cast<int>(rows.size());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include "base/bytes.h"
 #include "base/file_util.h"
+#include "io/jpeg_codec.h"
 
 namespace orvel::test {
 namespace {
@@ -96,12 +97,12 @@ TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
     ImageFileRequest junk{.path = dir / "junk.bmp"};
     s = ImageFileOpen(junk);
     EXPECT_EQ(s.id(), 16410);
-    EXPECT_EQ(s.arg().text(), "junk.bmp: the file is neither a BMP nor a TIFF image");
+    EXPECT_EQ(s.arg().text(), "junk.bmp: the file is not a BMP, TIFF, PNG or JPEG image");
     EXPECT_TRUE(junk.dib.null());
 
-    ImageFileRequest noFormat{.path = dir / "x.png", .dib = Grey(2, 2), .format = ""};
+    ImageFileRequest noFormat{.path = dir / "x.gif", .dib = Grey(2, 2), .format = ""};
     EXPECT_EQ(ImageFileSave(noFormat).id(), 16410);
-    EXPECT_FALSE(FileExists(dir / "x.png"));
+    EXPECT_FALSE(FileExists(dir / "x.gif"));
 
     // A cancelled save keeps the old file as it was and leaves no temporary file.
     ImageFileRequest first{.path = dir / "keep.tif", .dib = Grey(8, 8)};
@@ -183,6 +184,53 @@ TEST(ImageFile, BundledSamplesOpen) {
         }
         EXPECT_EQ(twins[0], twins[1]) << c.name << ": the BMP and TIFF samples differ";
     }
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// PNG and JPEG go through the same open and save as the program's own formats: chosen by
+// content on reading and by extension on writing.
+TEST(ImageFile, PngAndJpegByContentAndExtension) {
+    TempDir dir;
+    const Dib d = Grey(30, 7);
+    ImageFileRequest save{.path = dir / "a.PNG", .dib = d};
+    ASSERT_TRUE(ImageFileSave(save).ok());
+    // The content decides, not the name.
+    std::filesystem::rename(dir / "a.PNG", dir / "a.tif");
+    ImageFileRequest open{.path = dir / "a.tif"};
+    ASSERT_TRUE(ImageFileOpen(open).ok());
+    EXPECT_EQ(open.format, "PNG");
+    EXPECT_EQ(open.fileBits, 8);
+    EXPECT_TRUE(open.dib == d);
+
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(d, jpeg).ok());
+    ASSERT_TRUE(WriteFileAtomic(dir / "b.jpg", jpeg).ok());
+    ImageFileRequest photo{.path = dir / "b.jpg"};
+    ASSERT_TRUE(ImageFileOpen(photo).ok());
+    EXPECT_EQ(photo.format, "JPG");
+    EXPECT_EQ(photo.dib.width(), 30);
+
+    // Saving as JPEG would change the values measured on; it is refused and writes nothing.
+    ImageFileRequest lossy{.path = dir / "c.jpeg", .dib = d};
+    const Status s = ImageFileSave(lossy);
+    EXPECT_EQ(s.id(), 16410);
+    EXPECT_NE(s.arg().text().find("c.jpeg"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir / "c.jpeg"));
+
+    // A damaged PNG is reported with the file's name.
+    auto cut = Bytes(dir / "a.tif");
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(WriteFileAtomic(dir / "cut.png", cut).ok());
+    ImageFileRequest damaged{.path = dir / "cut.png"};
+    const Status bad = ImageFileOpen(damaged);
+    EXPECT_EQ(bad.id(), 16410);
+    EXPECT_EQ(bad.arg().text().rfind("cut.png: ", 0), 0u) << bad.arg().text();
+    EXPECT_TRUE(damaged.dib.null());
 }
 
 }  // namespace

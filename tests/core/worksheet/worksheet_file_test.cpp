@@ -110,6 +110,48 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), 22629);
 }
 
+// Titles are free text: quotes, separators, line breaks and texts that look like numbers must
+// all come back as the same titles, not as extra columns, rows or cells.
+TEST(WorksheetFiles, CsvTitlesWithQuotesCommasAndLineBreaksRoundTrip) {
+    Worksheet ws;
+    const char* titles[] = {"say \"hi\"", "area, px", "two\nlines", "7",
+                            " padded ",   "\"",       "x\r\ny"};
+    for (int c = 0; c < 7; ++c) {
+        ws.SetColumnTitle(c, titles[c]);
+        ws.PutWorksheetValue(0, c, c + 0.5);
+    }
+    Worksheet back;
+    ASSERT_TRUE(DecodeCsv(EncodeCsv(ws), back).ok());
+    ExpectSameCells(ws, back);
+    EXPECT_EQ(back.ColumnUsedRows(0), 1);
+}
+
+// A first line of numbers is data, whether the file came from another program or from a
+// sheet exported without titles.
+TEST(WorksheetFiles, CsvNumericFirstLineIsData) {
+    Worksheet ws;
+    ASSERT_TRUE(DecodeCsv("1,2.5\n3,4\n", ws).ok());
+    EXPECT_TRUE(ws.TitledColumns().empty());
+    bool n = false;
+    EXPECT_EQ(ws.GetWorksheetValue(0, 1, &n), 2.5);
+    EXPECT_EQ(ws.ColumnUsedRows(0), 2);
+    // An empty field does not make a header, a quoted number does (it is text).
+    ASSERT_TRUE(DecodeCsv("1,,3\n", ws).ok());
+    EXPECT_TRUE(ws.TitledColumns().empty());
+    EXPECT_EQ(ws.ColumnUsedRows(2), 1);
+    ASSERT_TRUE(DecodeCsv("\"1\",2\n3,4\n", ws).ok());
+    EXPECT_EQ(ws.ColumnTitle(0), "1");
+    EXPECT_EQ(ws.ColumnUsedRows(0), 1);
+
+    Worksheet numbers;
+    numbers.PutWorksheetValue(0, 0, 0.1 + 0.2);
+    numbers.PutWorksheetValue(0, 3, -7);
+    numbers.PutWorksheetValue(5, 1, 1e-300);
+    Worksheet back;
+    ASSERT_TRUE(DecodeCsv(EncodeCsv(numbers, {.header = false}), back).ok());
+    ExpectSameCells(numbers, back);
+}
+
 TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> good = EncodeWkz(Fixture());
     Worksheet ws;
