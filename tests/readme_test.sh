@@ -5,6 +5,7 @@
 # checkout changes; the samples must come out of the sample tool exactly as shipped. The
 # `./run` lines are checked by run_script_test.sh (running `./run test` here would run this
 # test again); here their mode must be one ./run knows.
+# ```console blocks show commands with placeholders (your own folders, a cluster) and are not run.
 set -euo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)

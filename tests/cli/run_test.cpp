@@ -59,7 +59,7 @@ const char* kSteps =
 // The table the batch tool gives when each step is typed by hand, image by image.
 std::string TableByHand(const TempDir& dir, const std::vector<std::string>& images) {
     std::string table =
-        "file,object-id,perimeter,area,center-of-mass-binary-x,"
+        "file,object-id,area,perimeter,center-of-mass-binary-x,"
         "center-of-mass-binary-y\n";
     for (const std::string& image : images) {
         EXPECT_EQ(RunCli("threshold " + ShellQuote(image) + " --range 0-110 -o " +

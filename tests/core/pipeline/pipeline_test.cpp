@@ -152,7 +152,7 @@ TEST(PipelineRun, StepsChangeTheImageAsTheCommandsDo) {
     ASSERT_TRUE(RunPipeline(p, record, &result, progress).ok());
     ASSERT_TRUE(result.measured);
     // object-id is the batch table's own column, so the step does not repeat it.
-    EXPECT_EQ(result.columns, (std::vector<std::string>{"area", "pixel-count"}));
+    EXPECT_EQ(result.columns, (std::vector<std::string>{"pixel-count", "area"}));
     ASSERT_EQ(result.rows.size(), 4u);
     // Objects are numbered from the bottom row up, left to right: both lowest discs start
     // on row 5, the one of radius 5 further left.
