@@ -119,8 +119,17 @@ int Run(const Args& args) {
                 sheet.PutWorksheetText(static_cast<int>(r), static_cast<int>(c), f);
         }
     }
+    // Any class may be left out here, so the count of classes comes first; the field checks
+    // then see a placeholder range where class 1 or 2 is missing.
+    int given = 0;
+    for (int start : p.trainStart) given += start > 0 ? 1 : 0;
+    if (given < 2) return Fail(Status(18031));
+    ClassifyParams fields = p;
+    for (int k = 0; k < 2; ++k)
+        if (fields.trainStart[k] == 0) fields.trainStart[k] = fields.trainEnd[k] = 1;
     int focus = -1;
-    if (Status s = CheckClassifyFields(p, kSheetRows, kSheetColumns, &focus); !s) return Fail(s);
+    if (Status s = CheckClassifyFields(fields, kSheetRows, kSheetColumns, &focus); !s)
+        return Fail(s);
     if (Status s = ClassifyRows(sheet, p); !s) return Fail(s, in);
 
     columns = std::max(columns, p.resultsColumn);

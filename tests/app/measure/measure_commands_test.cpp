@@ -986,7 +986,7 @@ TEST_F(IntensityPickTest, TwoClicksFillBothLevelsAndReopenTheDialog) {
         EXPECT_EQ(d.kind(), 129);  // kept, although the image has no calibration yet
         EXPECT_EQ(d.level1->text().toStdString(), l1);
         EXPECT_EQ(d.level2->text().toStdString(), l2);
-        EXPECT_EQ(d.value2->text(), "1.5");
+        EXPECT_EQ(d.value2->text(), "1.500");
         d.accept();
     });
     Click(w, {60, 10});

@@ -87,8 +87,8 @@ TEST(ManualTask, LineWritesDistanceOutlineWritesArea) {
     ASSERT_TRUE(ot.RightDown(obj.ctx).ok());
     EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxPixels, 0), 25);  // 5 × 5 with its outline
     EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxArea, 0), 25);
-    // Dist is not measured for an outline: its cell repeats the last value Dist wrote.
-    EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxDist, 0), 0);
+    // Dist does not apply to an outline: its cell stays empty.
+    EXPECT_EQ(obj.sheet.ColumnUsedRows(obj.set.entries[kIdxDist].firstCol), 0);
     EXPECT_TRUE(obj.image.planes[0].hdib.plane().get(4, 4));  // filled in the source overlay
 }
 

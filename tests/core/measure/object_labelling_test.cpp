@@ -188,12 +188,13 @@ TEST(FullCount, RowsNumbersAndOverlays) {
     LabelResult r;
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress, &r).ok());
     ASSERT_EQ(r.objects, 3);
-    // Rows 2 … 4 (1-based): Obj ID is the row, Obj Count N, Tally repeated.
+    // Rows 2 … 4 (1-based): Obj ID is the row, Obj Count N; the tally belongs to clicks,
+    // not to a count, and its column stays empty.
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(Cell(sheet, set, kIdxObjId, 1 + k), 2 + k);
         EXPECT_EQ(Cell(sheet, set, kIdxObjCount, 1 + k), 3);
-        EXPECT_EQ(Cell(sheet, set, kIdxTally, 1 + k), 4);
     }
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxTally].firstCol), 0);
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 1), 1);  // the lowest object first
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 2), 4);
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 3), 2);
