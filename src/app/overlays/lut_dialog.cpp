@@ -21,7 +21,6 @@ namespace orvel {
 
 namespace {
 
-
 /// The kind each edit belongs to.
 LutKind KindOfEdit(int id) {
     switch (id) {

@@ -83,8 +83,7 @@ Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sh
     if (pixelColumn == userColumn) return Status(22633);
     const int rows = sheet.ColumnUsedRows(pixelColumn);
     if (rows != sheet.ColumnUsedRows(userColumn)) return Status(22634);
-    if (rows < 2)
-        return Status(22641, MessageArg::List({pixelColumn + 1, userColumn + 1}));
+    if (rows < 2) return Status(22641, MessageArg::List({pixelColumn + 1, userColumn + 1}));
     std::array<double, 256> table{};
     std::array<bool, 256> defined{};
     int distinct = 0;

@@ -320,7 +320,8 @@ Status ManualTask::RightDown(Context& c) {
 
 void ManualTask::Abort(ImageRecord& image) {
     if (!inProgress() || busy_) return;
-    if (savedIndex_ >= 0 && savedIndex_ < kUserOverlayCount) image.planes[savedIndex_] = savedSource_;
+    if (savedIndex_ >= 0 && savedIndex_ < kUserOverlayCount)
+        image.planes[savedIndex_] = savedSource_;
     image.planes[kScratchPlane].hdib = Dib();
     savedSource_ = {};
     savedIndex_ = -1;

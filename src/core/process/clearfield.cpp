@@ -226,7 +226,8 @@ Status ReadDivisions(const std::string& text, const char* axis, int& out) {
     const std::string t = text.substr(i, j - i);
     char* end = nullptr;
     const long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0' || v < 2 || v > 8) return Status(kBadDivisions, DivisionsArg(axis));
+    if (t.empty() || *end != '\0' || v < 2 || v > 8)
+        return Status(kBadDivisions, DivisionsArg(axis));
     out = static_cast<int>(v);
     return {};
 }

@@ -92,10 +92,9 @@ Status Worksheet::PutWorksheetValue(int row, int column, double value) {
         auto it = buffers_.find(column);
         // The row the value will land in: a buffer fills its column in consecutive rows. A
         // value that cannot land is refused now, so the writer stops where the sheet ends.
-        const long long lands =
-            it == buffers_.end()
-                ? row
-                : static_cast<long long>(it->second.startRow) + it->second.values.size();
+        const long long lands = it == buffers_.end() ? row
+                                                     : static_cast<long long>(it->second.startRow) +
+                                                           it->second.values.size();
         if (lands < 0 || lands >= rowCount())
             return WorksheetAddressError(static_cast<int>(std::min<long long>(lands, INT32_MAX)),
                                          column, rowCount(), columnCount());
