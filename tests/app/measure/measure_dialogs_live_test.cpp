@@ -45,7 +45,7 @@ class LiveDialogs : public DesktopDialogs {
     }
 };
 
-/// Waits for top-level windows to appear, in order, and acts on each from the event loop
+/// Waits for modal windows to come on top, in order, and acts on each from the event loop
 /// (so an action may open further modal loops). A step not met within the deadline is a
 /// failure, and every dialog still up is rejected so the test ends.
 class ModalScript : public QObject {
@@ -83,8 +83,9 @@ class ModalScript : public QObject {
             failed_ = true;
             return;
         }
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !steps_.front().match(w)) continue;
+        // Only the window on top of the modal stack can be answered, as for a user.
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->isVisible() && steps_.front().match(w)) {
             Step step = std::move(steps_.front());
             steps_.pop_front();
             clock_.restart();
