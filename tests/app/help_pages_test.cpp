@@ -64,7 +64,8 @@ QString Resource(const QString& name) {
 
 /// The words of a page beyond its title and heading.
 int BodyWords(QString html) {
-    html.remove(QRegularExpression("<title>.*</title>", QRegularExpression::DotMatchesEverythingOption));
+    html.remove(
+        QRegularExpression("<title>.*</title>", QRegularExpression::DotMatchesEverythingOption));
     html.remove(QRegularExpression("<h[12]>.*?</h[12]>"));
     html.remove(QRegularExpression(">[^<]*Help index<"));
     html.replace(QRegularExpression("<[^>]*>"), " ");
@@ -102,9 +103,9 @@ TEST(HelpPages, EveryMeasurementIsDefined) {
     for (const MeasureInfo& m : MeasureCatalogue())
         EXPECT_TRUE(html.contains(QString::fromUtf8(m.caption))) << m.caption;
     // Each object measurement says how it is computed and in what unit.
-    for (const char* words : {"diameter of the circle of equal area", "4π · Area / Perim²",
-                              "Perim² / Area", "N · e<sub>x</sub> · e<sub>y</sub>",
-                              "1-pixel border", "calibrated", "Undefined"})
+    for (const char* words :
+         {"diameter of the circle of equal area", "4π · Area / Perim²", "Perim² / Area",
+          "N · e<sub>x</sub> · e<sub>y</sub>", "1-pixel border", "calibrated", "Undefined"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(words)) ||
                     Resource("58373.html").contains(QString::fromUtf8(words)))
             << words;

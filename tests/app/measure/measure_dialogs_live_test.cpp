@@ -284,12 +284,13 @@ TEST_F(MeasureDialogsLiveTest, LabelLimitNotesComeInFrontAndTheCountGoesOn) {
         if (dialog->drawNumbers()->isChecked()) ClickButton(dialog->drawNumbers());
         ClickButton(ButtonText(d, "Full Count"));
     });
-    script.Then("label limit note", MessageWith("The Full Count limit of 65535"), [&](QWidget* box) {
-        QTest::qWait(700);
-        progressWithNote = ProgressShown();
-        note = static_cast<QMessageBox*>(box)->text();
-        ClickButton(static_cast<QMessageBox*>(box)->button(QMessageBox::Ok));
-    });
+    script.Then("label limit note", MessageWith("The Full Count limit of 65535"),
+                [&](QWidget* box) {
+                    QTest::qWait(700);
+                    progressWithNote = ProgressShown();
+                    note = static_cast<QMessageBox*>(box)->text();
+                    ClickButton(static_cast<QMessageBox*>(box)->button(QMessageBox::Ok));
+                });
     script.Then("crop hint", MessageWith("To continue the count, select"), [&](QWidget* box) {
         progressWithCrop = ProgressShown();
         ClickButton(static_cast<QMessageBox*>(box)->button(QMessageBox::Ok));
@@ -323,7 +324,8 @@ TEST_F(MeasureDialogsLiveTest, IntensityCalibrationReportsUnderItsOwnCaption) {
         EXPECT_EQ(dialog->value1->text(), "0.000");
         EXPECT_EQ(dialog->value2->text(), "0.000");
         // Typing into the two-point fields chooses the two-point calibration.
-        for (auto [field, text] : {std::pair{dialog->level2, "200"}, {dialog->value1, "dark"},
+        for (auto [field, text] : {std::pair{dialog->level2, "200"},
+                                   {dialog->value1, "dark"},
                                    {dialog->value2, "1.9"}}) {
             field->selectAll();
             QTest::keyClicks(field, text);

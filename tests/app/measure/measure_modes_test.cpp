@@ -188,7 +188,7 @@ TEST_F(MeasureModesTest, ALineLeftForAnotherModeTakesItsMarksAlong) {
     Click(w, 12, 2);
     ASSERT_TRUE(w->record().planes[0].hdib.plane().get(7, 2));  // the segment is drawn
     ASSERT_EQ(frame->Command(6026), 0);                         // F5 before the line ends
-    EXPECT_FALSE(w->record().planes[0].created());  // the overlay as it was: not there
+    EXPECT_FALSE(w->record().planes[0].created());              // the overlay as it was: not there
     EXPECT_EQ(UsedRows(0), 0);
 
     // Back in manual mode a new line starts afresh.
