@@ -62,6 +62,7 @@ TEST(CliLut, WorksheetColumns) {
     const CliResult bad = RunCli("lut sheet-mono " + ShellQuote(dir / "bad.csv") + " " +
                                  ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "x.bmp"));
     EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("The LUT value in row 5, column 1 of"), std::string::npos) << bad.err;
     EXPECT_FALSE(FileExists(dir / "x.bmp"));
 }
 

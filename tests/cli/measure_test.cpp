@@ -127,6 +127,11 @@ TEST(CliMeasure, BadInputs) {
     EXPECT_EQ(foreignCal.status, 1);
     EXPECT_NE(foreignCal.err.find("foreign.cal"), std::string::npos) << foreignCal.err;
     EXPECT_TRUE(foreignCal.out.empty());
+    // A file that is not there is said to be missing, not damaged.
+    const CliResult missingCal = RunCli(base + " --cal " + ShellQuote(dir / "none.cal"));
+    EXPECT_EQ(missingCal.status, 1);
+    EXPECT_NE(missingCal.err.find("none.cal: No such file"), std::string::npos) << missingCal.err;
+    EXPECT_EQ(missingCal.err.find("corrupted"), std::string::npos) << missingCal.err;
 
     EXPECT_EQ(RunCli(base + " --features area,bogus").status, 2);
     EXPECT_EQ(RunCli("measure " + ShellQuote(dir / "cells.bmp") + " --csv -").status, 2);
@@ -234,6 +239,20 @@ TEST(CliMeasure, ClassifyAndCalibrate) {
                                  " --class 1=1-3 --features 1 --data 5-6 --csv -");
     EXPECT_EQ(one.status, 1);
     EXPECT_TRUE(one.out.empty());
+    EXPECT_NE(one.err.find("Need at least 2 classes to proceed"), std::string::npos) << one.err;
+    // Any two classes will do, and an empty feature cell is named by its row and column.
+    const CliResult skip =
+        RunCli("classify " + ShellQuote(dir / "sheet.csv") +
+               " --class 1=1-3 --class 3=4 --features 1 --data 5-6 --results 3 --csv -");
+    ASSERT_EQ(skip.status, 0) << skip.err;
+    EXPECT_NE(skip.out.find("\n27,2,3\n"), std::string::npos) << skip.out;
+    const std::string holey = "size\n10\n12\n\n30\n16\n";
+    WriteFileAtomic(dir / "holey.csv", std::vector<uint8_t>(holey.begin(), holey.end()));
+    const CliResult empty = RunCli("classify " + ShellQuote(dir / "holey.csv") +
+                                   " --class 1=1-3 --class 2=4 --features 1 --data 5 --csv -");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("row 3, column 1 of the data worksheet"), std::string::npos)
+        << empty.err;
 
     const CliResult cal =
         RunCli("calibrate --point 0,0=0,0 --point 10,10=1,1 --point 20,20=2,2 -o " +

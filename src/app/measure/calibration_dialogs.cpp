@@ -33,6 +33,7 @@ constexpr int kUnitChars = 18;
 constexpr int kIntensityUnitChars = 17;
 constexpr int kCalibrationCaption = 22622;
 constexpr int kMaxIntensityPoints = 256;
+constexpr int kBadUserIntensity = 40202;
 
 QString Fixed(double v) {
     return QString::asprintf("%.3f", v);
@@ -449,8 +450,15 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
 
     level1 = Field(QString::fromStdString(s.level1));
     level2 = Field(QString::fromStdString(s.level2));
-    value1 = Field(QString::fromStdString(s.value1));
-    value2 = Field(QString::fromStdString(s.value2));
+    // Calibrated values show three decimals, as they are stored; text that is not a number
+    // stays as it was typed so it can be corrected.
+    auto calibrated = [](const std::string& text) {
+        bool ok = false;
+        const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
+        return ok && std::isfinite(v) ? Fixed(v) : QString::fromStdString(text);
+    };
+    value1 = Field(calibrated(s.value1));
+    value2 = Field(calibrated(s.value2));
     auto* two = new QGroupBox("2 Points");
     auto* twoLayout = new QGridLayout(two);
     twoLayout->addWidget(new QLabel("Uncalibrated"), 0, 1);
@@ -569,10 +577,10 @@ void IntensityCalibrationDialog::accept() {
             st = Status(22635);
             focus = level2;
         } else if (!ReadDouble(value1, &c1)) {
-            st = Status(22637);
+            st = Status(kBadUserIntensity);
             focus = value1;
         } else if (!ReadDouble(value2, &c2)) {
-            st = Status(22637);
+            st = Status(kBadUserIntensity);
             focus = value2;
         } else {
             st = TwoPointIntensityCalibration(cal, g1, c1, g2, c2);
@@ -597,7 +605,12 @@ void IntensityCalibrationDialog::accept() {
         }
     }
     if (!st.ok()) {
-        ReportStatus(prompter, st);
+        if (st.id() == kInternalErrorClass) {
+            ReportStatus(prompter, st);
+        } else {
+            const std::string caption = MessageText(kCalibrationCaption);
+            MessageBoxById(prompter, st.id(), MB_OK | MB_ICONWARNING, st.arg(), caption.c_str());
+        }
         if (focus) {
             focus->setFocus();
             focus->selectAll();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/prompter.h"
 #include "base/settings.h"
@@ -154,9 +155,22 @@ void ClassifyDialog::accept() {
     }
     const Status st = ClassifyRows(sheet, p);
     if (st.id() == 19026) {
-        // A cell that holds no number is the user's to correct: the dialog stays.
+        // A cell that holds no number is the user's to correct: the dialog stays, with the
+        // focus on the first row field of the rows that hold the cell.
         ReportStatus(prompter, st);
-        trainStart[0]->setFocus();
+        const auto& args = st.arg().list();
+        const long long row = args.empty() ? 0 : args[0].number();
+        QLineEdit* focus = dataStart;
+        for (int k = 0; k < 4; ++k) {
+            int a = p.trainStart[k], b = p.trainEnd[k] == 0 ? a : p.trainEnd[k];
+            if (a > b) std::swap(a, b);
+            if (a != 0 && row >= a && row <= b) {
+                focus = trainStart[k];
+                break;
+            }
+        }
+        focus->setFocus();
+        focus->selectAll();
         return;
     }
     if (!st.ok()) ReportStatus(prompter, st);

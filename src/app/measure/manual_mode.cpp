@@ -1,6 +1,7 @@
 #include "measure/manual_mode.h"
 
 #include <QApplication>
+#include <algorithm>
 
 #include "base/prompter.h"
 #include "measure/manual_measure.h"
@@ -30,7 +31,21 @@ ManualModeTask::ManualModeTask(FrameWindow& frame)
 
 ManualModeTask::~ManualModeTask() = default;
 
+void ManualModeTask::AbortPolyline() {
+    if (!task_->inProgress()) return;
+    if (window_ && frame_.imageWindows().contains(window_.data())) {
+        task_->Abort(window_->record());
+        window_->view()->OverlaysChanged();
+    }
+}
+
+void ManualModeTask::Stopped() {
+    AbortPolyline();
+    window_ = nullptr;
+}
+
 void ManualModeTask::Started() {
+    AbortPolyline();
     MeasureState& state = MeasureStateOf(frame_);
     const int cls =
         SelectCollectionTask(state.set(), &frame_.prompter(), frame_.settings().noviceWarnings);
@@ -40,7 +55,8 @@ void ManualModeTask::Started() {
     leftHeld_ = false;
 }
 
-void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
+void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& event) {
+    MouseEventInfo e = event;
     if (busy_) return;
     if (e.kind == MouseEventKind::LeftUp) {
         leftHeld_ = false;
@@ -60,7 +76,12 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     }
     if (e.kind == MouseEventKind::LeftDown) leftHeld_ = true;
     if (e.kind == MouseEventKind::Move) {
-        if (!e.onImage) return;
+        if (!e.onImage && !inProgress) return;
+        // While a polyline is placed the pointer is held to the image: a drag past its
+        // edge places vertices on the edge.
+        const Dib& image = w.record().hbi;
+        e.pixel.x = std::clamp(e.pixel.x, 0, image.width() - 1);
+        e.pixel.y = std::clamp(e.pixel.y, 0, image.height() - 1);
         pointer_ = e.pixel;
         pointerKnown_ = true;
         if (!inProgress && !(leftHeld_ && task_->measureClass() == MEAS_POINT)) return;

@@ -25,11 +25,15 @@ class ManualModeTask : public MouseTask {
     void PaintOver(ImageWindow& window, QPainter& painter) override;
     /// Chooses the task from the selected measurements (the collection restarts).
     void Started() override;
+    /// A polyline or outline left unfinished is dropped with its marks.
+    void Stopped() override;
 
     /// The running core task (for tests and the status line).
     const ManualTask* task() const { return task_.get(); }
 
   private:
+    void AbortPolyline();
+
     FrameWindow& frame_;
     std::unique_ptr<ManualTask> task_;
     QPointer<ImageWindow> window_;  // the window that received the first vertex

@@ -1,5 +1,7 @@
 #include "measure/measure_commands.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include "base/messages.h"
@@ -35,9 +37,18 @@ void RegisterMeasureCommands(FrameWindow& frame) {
     for (const auto& [id, kind] : setups) {
         frame.RegisterImageCommand(id, [f, kind](ImageWindow& w, bool) -> int {
             MeasureSetupDialog dialog(*f, w, MeasureStateOf(*f), kind, f);
-            f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
+            const int result = f->RunDialog(dialog, MeasureSetupDialog::HelpContext(kind));
             const int mode = kind == kDlgManual ? kManualMode : kind == kDlgFlood ? kFloodMode : 0;
-            if (mode != 0 && f->mode() == mode) f->SetMode(mode);
+            if (mode == 0 || result != QDialog::Accepted) return 0;
+            if (f->mode() == mode) {
+                f->SetMode(mode);
+            } else {
+                // The mode starts once the dialog is gone, as its menu command would.
+                QPointer<FrameWindow> frame(f);
+                QTimer::singleShot(0, f, [frame, mode] {
+                    if (frame) frame->Command(ModeCommand(mode));
+                });
+            }
             return 0;
         });
     }

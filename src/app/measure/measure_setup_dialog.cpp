@@ -15,6 +15,7 @@
 
 #include "base/messages.h"
 #include "base/prompter.h"
+#include "measure/count_progress.h"
 #include "measure/fill_holes.h"
 #include "measure/full_count.h"
 #include "measure/measure_state.h"
@@ -38,13 +39,16 @@ QComboBox* OverlayList(int current) {
 }  // namespace
 
 int MeasureSetupDialog::HelpContext(int dialog) {
+    constexpr int kManualHelpContext = 58369;
+    constexpr int kFloodHelpContext = 58370;
+    constexpr int kAutoHelpContext = 58373;
     switch (dialog) {
         case kDlgManual:
-            return 58369;
+            return kManualHelpContext;
         case kDlgFlood:
-            return 58370;
+            return kFloodHelpContext;
         default:
-            return 58373;
+            return kAutoHelpContext;
     }
 }
 
@@ -277,10 +281,14 @@ int MeasureSetupDialog::FullCount() {
     if (!Validate(true)) return kCancelled;
     Store(true);
     state_.EnsureWorksheet(&image_);
-    auto progress = frame_.dialogs().MakeProgress(MessageText(18166));
-    const Status st = orvel::FullCount(image_.record(), state_.set(), state_.sheet(),
-                                       state_.options(), frame_.prompter(), *progress);
-    progress.reset();
+    Status st;
+    {
+        // The label-limit notes come before the rest of the count: the box makes way.
+        CountProgress progress(frame_.dialogs(), MessageText(18166));
+        CountPrompter prompter(frame_.prompter(), progress);
+        st = orvel::FullCount(image_.record(), state_.set(), state_.sheet(), state_.options(),
+                              prompter, progress);
+    }
     image_.view()->OverlaysChanged();
     state_.ScrollToMeasureRow();
     if (st.ok()) {
@@ -300,10 +308,14 @@ int MeasureSetupDialog::FastCount() {
     if (!Validate(true)) return kCancelled;
     Store(true);
     state_.EnsureWorksheet(&image_);
-    auto progress = frame_.dialogs().MakeProgress(MessageText(18166));
-    const Status st = orvel::FastCount(image_.record(), state_.set(), state_.sheet(),
-                                       state_.options(), frame_.prompter(), *progress);
-    progress.reset();
+    Status st;
+    {
+        // The result box is shown by the count itself, after the box has closed.
+        CountProgress progress(frame_.dialogs(), MessageText(18166));
+        CountPrompter prompter(frame_.prompter(), progress);
+        st = orvel::FastCount(image_.record(), state_.set(), state_.sheet(), state_.options(),
+                              prompter, progress);
+    }
     state_.ScrollToMeasureRow();
     if (st.ok())
         RecordNotReplayable(frame_, image_.record(),

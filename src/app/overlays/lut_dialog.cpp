@@ -21,8 +21,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kBadLutValue = 22651;
-
 /// The kind each edit belongs to.
 LutKind KindOfEdit(int id) {
     switch (id) {
@@ -221,16 +219,7 @@ bool LutDialog::TryOk() {
     const LutSettings s = settings();
     const LutCheck check = ValidateLut(s, entries(), sheet_);
     if (!check.status.ok()) {
-        if (check.status.id() == kBadLutValue) {
-            // Two numbers in one text: compose it here.
-            Message m = ComposeMessage(kBadLutValue, {}, MB_OK | MB_ICONWARNING, kAppTitle,
-                                       frame_.prompter().techSuppMode, __LINE__, __FILE__);
-            if (const char* format = LookupString(kBadLutValue))
-                m.text = FormatMessageArgs(format, {check.row, check.column});
-            frame_.prompter().Show(m);
-        } else {
-            ReportStatus(frame_.prompter(), check.status);
-        }
+        ReportStatus(frame_.prompter(), check.status);
         QLineEdit* bad = edits_.at(EditOfKind(s.kind, s, check.column));
         bad->setFocus();
         bad->selectAll();

@@ -1,5 +1,7 @@
 #include "shell/help_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -14,7 +16,7 @@ QString PagePath(int context) {
 }
 }  // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), home_(parent) {
     setObjectName("HelpWindow");
     setWindowTitle("Orvel Help");
     browser_ = new QTextBrowser(this);
@@ -29,11 +31,33 @@ bool HelpWindow::HasPage(int context) {
     return QFile::exists(PagePath(context));
 }
 
+void HelpWindow::Reparent(QWidget* owner) {
+    if (parentWidget() == owner) return;
+    const bool visible = isVisible();
+    const QRect place = geometry();
+    if (QWidget* old = parentWidget(); old && old != home_) old->removeEventFilter(this);
+    setParent(owner, Qt::Window);
+    setGeometry(place);
+    if (owner && owner != home_) owner->installEventFilter(this);
+    if (visible) show();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog it stood in front of is going: the window belongs to the frame again.
+    if (watched == parentWidget() && event->type() == QEvent::Hide) Reparent(home_);
+    return QWidget::eventFilter(watched, event);
+}
+
 void HelpWindow::ShowContext(int context) {
     shown_ = HasPage(context) ? context : kHelpIndexContext;
     browser_->setSource(QUrl("qrc" + PagePath(shown_)));
+    // A window outside the modal dialog would be blocked by it and hidden behind it; as the
+    // dialog's own window it can be read, scrolled and followed while the dialog waits.
+    QWidget* modal = QApplication::activeModalWidget();
+    Reparent(modal && modal != this ? modal : home_);
     show();
     raise();
+    activateWindow();
 }
 
 }  // namespace orvel

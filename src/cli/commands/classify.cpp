@@ -85,8 +85,17 @@ int Run(const Args& args) {
     }
     if (!reader.error().empty())
         return Fail(in + ": " + reader.error() + " in line " + std::to_string(reader.line()));
+    // Any class may be left out here, so the count of classes comes first; the field checks
+    // then see a placeholder range where class 1 or 2 is missing.
+    int given = 0;
+    for (int start : p.trainStart) given += start > 0 ? 1 : 0;
+    if (given < 2) return Fail(Status(18031));
+    ClassifyParams checked = p;
+    for (int k = 0; k < 2; ++k)
+        if (checked.trainStart[k] == 0) checked.trainStart[k] = checked.trainEnd[k] = 1;
     int focus = -1;
-    if (Status s = CheckClassifyFields(p, kSheetRows, kSheetColumns, &focus); !s) return Fail(s);
+    if (Status s = CheckClassifyFields(checked, kSheetRows, kSheetColumns, &focus); !s)
+        return Fail(s);
     if (Status s = ClassifyRows(sheet, p); !s) return Fail(s, in);
 
     columns = std::max(columns, p.resultsColumn);

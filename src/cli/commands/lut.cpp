@@ -117,8 +117,6 @@ int Run(const Args& args) {
     if (image.bitCount() != 8) return Fail(path + ": lookup tables apply to 8-bit images");
     const int n = image.numColors();
     if (LutCheck check = ValidateLut(s, n, &sheet); !check.status) {
-        if (check.status.id() == 22651)
-            return Fail(FormatMessageArgs(MessageText(22651), {check.row, check.column}));
         return Fail(check.status);
     }
     ImageRecord record = CreateImageRecord(path);

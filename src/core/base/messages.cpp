@@ -99,6 +99,7 @@ std::string FormatMessageArgs(const std::string& format, const std::vector<Messa
 }
 
 std::string FormatMessage(const std::string& format, const MessageArg& arg) {
+    if (arg.kind() == MessageArg::Kind::List) return FormatMessageArgs(format, arg.list());
     return FormatMessageArgs(format, {arg});
 }
 

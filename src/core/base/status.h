@@ -7,17 +7,19 @@
 #include <source_location>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvel {
 
 /// String id of the cancel report and of the status a cancelled operation returns.
 inline constexpr int kCancelled = 16735;
 
-/// The single argument of a message: none, a text (for "%s") or a number (for "%d", "%u").
+/// The argument of a message: none, a text (for "%s"), a number (for "%d", "%u"), or a list
+/// of these for texts with several conversions ("row %d, column %d"), used in order.
 /// A number argument of 0 is still formatted.
 class MessageArg {
 public:
-    enum class Kind { None, Text, Number };
+    enum class Kind { None, Text, Number, List };
     MessageArg() = default;
     MessageArg(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
     MessageArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") {}
@@ -25,16 +27,25 @@ public:
     MessageArg(int number) : kind_(Kind::Number), number_(number) {}
     MessageArg(unsigned number) : kind_(Kind::Number), number_(number) {}
     MessageArg(long number) : kind_(Kind::Number), number_(number) {}
+    static MessageArg List(std::vector<MessageArg> args) {
+        MessageArg a;
+        a.kind_ = Kind::List;
+        a.list_ = std::move(args);
+        return a;
+    }
 
     Kind kind() const { return kind_; }
     const std::string& text() const { return text_; }
     long long number() const { return number_; }
+    /// The arguments of a list (empty for the other kinds).
+    const std::vector<MessageArg>& list() const { return list_; }
     bool operator==(const MessageArg&) const = default;
 
 private:
     Kind kind_ = Kind::None;
     std::string text_;
     long long number_ = 0;
+    std::vector<MessageArg> list_;
 };
 
 class Status {

@@ -538,6 +538,11 @@ constexpr StringEntry kStrings[] = {
     {25075, "VIDCAPC.DLL"},
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
+    // data worksheet link: writes outside the sheet
+    {40200, "Row %u, column %u lies outside the data worksheet, which holds %u rows and %u columns.  The value was not written."},
+    {40201, "A value could not be written because it lies outside the data worksheet, which holds %u rows and %u columns."},
+    // measure: intensity calibration
+    {40202, "You have entered an invalid user intensity value.\n\nUser intensity values must be numbers."},
     // pipelines: parsing and running recorded steps
     {40700, "%s"},
     {40701, "Step %s"},

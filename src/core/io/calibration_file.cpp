@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "base/bytes.h"
 #include "base/file_util.h"
@@ -118,11 +119,14 @@ Status WriteCalibrationFile(const std::string& path, const Calibration& cal) {
 
 Status ReadCalibrationFile(const std::string& path, Calibration* cal) {
     std::vector<uint8_t> data;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
     Status s = ReadWholeFile(path, data, 1 << 20);
     if (s.ok())
         s = DecodeCalibrationBlock(data, cal, path);
-    else
+    else if (exists)
         s = Status(22503, path);
+    // A file that is not there is reported as missing, not as damaged.
     if (!s.ok()) *cal = DefaultCalibration();
     return s;
 }

@@ -44,8 +44,9 @@ std::string CalibrationFileName(const std::string& imagePath);
 /// 16150 on a write error; the argument is the path.
 Status WriteCalibrationFile(const std::string& path, const Calibration& cal);
 
-/// Reads `path` into `*cal`. A file that cannot be read or is short gives 22503, a foreign
-/// or damaged one 22502; on either failure `*cal` becomes the defaults.
+/// Reads `path` into `*cal`. A file that does not exist gives the file error (16410, "Can't
+/// open …"), one that cannot be read or is short 22503, a foreign or damaged one 22502; on
+/// any failure `*cal` becomes the defaults.
 Status ReadCalibrationFile(const std::string& path, Calibration* cal);
 
 /// Saving an image: writes the side file when the spatial or the intensity calibration is

@@ -50,8 +50,7 @@ Status ClassifyRows(WorksheetAccess& sheet, const ClassifyParams& params) {
     auto value = [&](int row, int col, double* v) -> Status {
         bool isNumber = false;
         *v = sheet.GetWorksheetValue(row - 1, col - 1, &isNumber);
-        if (!isNumber || !std::isfinite(*v))
-            return Status(19026, FormatMessageArgs("%d, %d", {row, col}));
+        if (!isNumber || !std::isfinite(*v)) return Status(19026, MessageArg::List({row, col}));
         return {};
     };
     int dataStart = params.dataStart, dataEnd = params.dataEnd;

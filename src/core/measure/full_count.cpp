@@ -97,6 +97,7 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     ComputeNextMeasureRow(set, sheet);
     int row = set.curRow;
     const bool isGray = DibIsGray8(image.hbi);
+    ClearCountLabels(image, options);
     if (n > 0) sheet.BeginBulkWrite();
     Status error;
     ResultArray values;

@@ -83,8 +83,7 @@ Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sh
     if (pixelColumn == userColumn) return Status(22633);
     const int rows = sheet.ColumnUsedRows(pixelColumn);
     if (rows != sheet.ColumnUsedRows(userColumn)) return Status(22634);
-    if (rows < 2)
-        return Status(22641, FormatMessageArgs("%d and %d", {pixelColumn + 1, userColumn + 1}));
+    if (rows < 2) return Status(22641, MessageArg::List({pixelColumn + 1, userColumn + 1}));
     std::array<double, 256> table{};
     std::array<bool, 256> defined{};
     int distinct = 0;
@@ -92,10 +91,10 @@ Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sh
         bool isNum = false;
         const double p = sheet.GetWorksheetValue(r, pixelColumn, &isNum);
         if (!isNum || !(p >= 0.0 && p <= 255.0))
-            return Status(22638, FormatMessageArgs("%d, %d", {r + 1, pixelColumn + 1}));
+            return Status(22638, MessageArg::List({r + 1, pixelColumn + 1}));
         const double u = sheet.GetWorksheetValue(r, userColumn, &isNum);
         if (!isNum || !std::isfinite(u))
-            return Status(22639, FormatMessageArgs("%d, %d", {r + 1, userColumn + 1}));
+            return Status(22639, MessageArg::List({r + 1, userColumn + 1}));
         const int g = static_cast<int>(p);
         if (!defined[g]) ++distinct;
         table[g] = u;

@@ -287,6 +287,7 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
     }
     if (vertexCount_ == 0) {
         savedSource_ = c.image.planes[src];
+        savedIndex_ = src;
         if (!EnsureOverlayPlane(c.image, src)) return Status(16290);
         c.image.planes[kScratchPlane].hdib = Dib();
         if (!EnsureOverlayPlane(c.image, kScratchPlane)) return Status(16290);
@@ -317,6 +318,17 @@ Status ManualTask::RightDown(Context& c) {
     return Finish(c);
 }
 
+void ManualTask::Abort(ImageRecord& image) {
+    if (!inProgress() || busy_) return;
+    if (savedIndex_ >= 0 && savedIndex_ < kUserOverlayCount)
+        image.planes[savedIndex_] = savedSource_;
+    image.planes[kScratchPlane].hdib = Dib();
+    savedSource_ = {};
+    savedIndex_ = -1;
+    vertexCount_ = 0;
+    vertices_.clear();
+}
+
 Status ManualTask::Finish(Context& c) {
     busy_ = true;
     Status result;
@@ -332,6 +344,7 @@ Status ManualTask::Finish(Context& c) {
         result = RunMeasurePass(c, -1, false);
     }
     savedSource_ = {};
+    savedIndex_ = -1;
     vertexCount_ = 0;
     vertices_.clear();
     busy_ = false;

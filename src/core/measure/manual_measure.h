@@ -86,6 +86,11 @@ class ManualTask {
     /// Ends the polyline: the line task writes Dist and Tally, the outline task closes and
     /// measures its outline (undoing its marks when that fails).
     Status RightDown(Context& c);
+    /// Drops a polyline or outline in progress (the task was replaced): the source overlay
+    /// gets back what it held before the first vertex. Rows already written stay.
+    void Abort(ImageRecord& image);
+    /// Whether a polyline or outline has vertices placed.
+    bool inProgress() const { return cls_ != MEAS_POINT && vertexCount_ > 0; }
 
     int measureClass() const { return cls_; }
     int vertexCount() const { return vertexCount_; }
@@ -108,6 +113,7 @@ class ManualTask {
     bool busy_ = false;
     bool streaming_ = false;
     OverlayPlane savedSource_;  // the source overlay before the first vertex
+    int savedIndex_ = -1;       // which overlay that was
 };
 
 }  // namespace orvel

@@ -480,7 +480,8 @@ double AxisAngle(double dx, double dy, const Calibration& cal, bool degrees) {
     const StepLengths st = CalibrationSteps(cal);
     const double a = dx * st.ex, b = dy * st.ey;
     if (a == 0.0) return degrees ? 90.0 : 1.5707963267948966;
-    const double r = std::atan(b / a);
+    // + 0.0 turns the −0 of a horizontal axis drawn leftwards into 0.
+    const double r = std::atan(b / a) + 0.0;
     return degrees ? r * (180.0 / 3.141592653589793) : r;
 }
 
@@ -561,12 +562,13 @@ void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int object
 }
 
 int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values, int row,
-                   Status* error) {
+                   Status* error, bool withTally) {
     set.curRow = row;
     int used = 0;
     for (int i = 0; i < kMeasureCount; ++i) {
         const MeasureEntry& e = set.entries[i];
         if (!e.selected) continue;
+        if (e.cls != MEAS_OBJECT && !(withTally && i == kIdxTally)) continue;
         Status s;
         used =
             std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
@@ -620,7 +622,7 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
     rec.objId = row + 1;
     image.hObj->records[static_cast<size_t>(label)] = rec;
     Status error;
-    WriteObjectRow(set, sheet, values, row, &error);
+    WriteObjectRow(set, sheet, values, row, &error, true);
     if (!error.ok()) return error;
     DrawObjectLabels(image, values, row + 1, options);
     return {};

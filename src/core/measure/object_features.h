@@ -145,10 +145,12 @@ void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int object
                            const Calibration& cal, const MeasureSet& set, bool anglesInDegrees,
                            int width, int height);
 
-/// Writes the selected entries' values on `row` (across columns, catalogue order); stops
-/// at the first failing write, returned in `*error`. curRow ends one past the row.
+/// Writes the selected object measures' values on `row` (across columns, catalogue order),
+/// and Tally too when `withTally` (an object measured where the user clicked); the point,
+/// slope, angle and line measures do not apply to an object and their cells stay empty.
+/// Stops at the first failing write, returned in `*error`. curRow ends one past the row.
 int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values, int row,
-                   Status* error);
+                   Status* error, bool withTally = false);
 
 /// The measurement of one object labelled in `image.hCountWksp` (a manual outline or a
 /// flood fill): gather inside the box, axes when needed, features, one worksheet row on the

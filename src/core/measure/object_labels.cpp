@@ -1,6 +1,7 @@
 #include "measure/object_labels.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "image/image_record.h"
@@ -65,6 +66,19 @@ bool EnsureOverlayPlane(ImageRecord& image, int index) {
     p.fDisplayed = 1;
     p.fModified = 1;
     return true;
+}
+
+void ClearCountLabels(ImageRecord& image, const MeasureOptions& options) {
+    auto clear = [&](int index) {
+        if (index < 0 || index >= kUserOverlayCount || index == options.sourceOverlay) return;
+        OverlayPlane& p = image.planes[index];
+        if (!p.created()) return;
+        const PlaneView v = p.hdib.plane();
+        for (int y = 0; y < v.height; ++y) std::memset(v.row(y), 0, (v.width + 7) / 8);
+        p.fModified = 1;
+    };
+    if (options.drawObjNumbers) clear(options.labelingOverlay);
+    if (options.drawMajMinAxes) clear(options.majMinLabelOverlay);
 }
 
 void DrawObjectLabels(ImageRecord& image, const ResultArray& v, int number,

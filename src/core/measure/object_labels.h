@@ -24,6 +24,11 @@ void DrawPlaneLine(PlaneView plane, int x1, int y1, int x2, int y2);
 /// its colour, displayed and modified). False when it cannot be made.
 bool EnsureOverlayPlane(ImageRecord& image, int index);
 
+/// Before a count draws its labels: empties the labelling overlay (with drawObjNumbers) and
+/// the axis overlay (with drawMajMinAxes), so a new count's numbers never mix with the last
+/// one's. An overlay that is also the source overlay is left alone.
+void ClearCountLabels(ImageRecord& image, const MeasureOptions& options);
+
 /// The object labels of one measured object: with drawObjNumbers, `number` in decimal at
 /// the pixel centre of mass into the labelling overlay; with drawMajMinAxes, each axis that
 /// exists and has distinct end points into the axis overlay. Overlays are created as

@@ -184,7 +184,7 @@ LutCheck ValidateLut(const LutSettings& s, int n, const WorksheetAccess* sheet) 
         for (int i = 0; i < Entries(n); ++i) {
             bool valid = false;
             CellByte(*sheet, i, c - 1, &valid);
-            if (!valid) return {Status(kBadLutValue, i + 1), i + 1, c};
+            if (!valid) return {Status(kBadLutValue, MessageArg::List({i + 1, c})), i + 1, c};
         }
         return {};
     };

@@ -74,8 +74,8 @@ Palette BuildLut(const LutSettings& settings, int n, const WorksheetAccess* shee
 
 /// The check at OK of the settings' kind: counts and turns 1 … 999999 (22647, 22648); a
 /// worksheet column outside 1 … the sheet's columns (22650); a row 1 … n without a number
-/// whose truncated value is 0 … 255 (22651 with the row as its argument; `row` and `column`
-/// counted from 1 for "row %d, column %d"; columns checked red, green, blue).
+/// whose truncated value is 0 … 255 (22651 with the row and the column as its arguments, both
+/// counted from 1, also in `row` and `column`; columns checked red, green, blue).
 struct LutCheck {
     Status status;
     int row = 0;

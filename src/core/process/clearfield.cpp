@@ -20,6 +20,11 @@ constexpr int kConfirmImage = 22686;
 constexpr int kZeroPixel = 18049;
 constexpr int kNoRange = 18050;
 constexpr int kTitle = 22695;
+
+// The text names the axis and the bounds of a valid number of divisions.
+MessageArg DivisionsArg(const char* axis) {
+    return MessageArg::List({axis, 2, 8});
+}
 constexpr int kDividing = 22752;
 constexpr int kRemapping = 22751;
 constexpr int kPseudoTitle = 22788;
@@ -152,8 +157,8 @@ void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf) {
 
 static Status MakePseudoClearfieldUnguarded(Dib& image, int nx, int ny, Progress& progress) {
     if (image.bitCount() != 8) return Status(19008);
-    if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
-    if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
+    if (nx < 2 || nx > 8) return Status(kBadDivisions, DivisionsArg("X"));
+    if (ny < 2 || ny > 8) return Status(kBadDivisions, DivisionsArg("Y"));
     const int w = image.width(), h = image.height();
     progress.SetText(MessageText(kPseudoTitle));
     Dib work = image;
@@ -221,7 +226,8 @@ Status ReadDivisions(const std::string& text, const char* axis, int& out) {
     const std::string t = text.substr(i, j - i);
     char* end = nullptr;
     const long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0' || v < 2 || v > 8) return Status(kBadDivisions, axis);
+    if (t.empty() || *end != '\0' || v < 2 || v > 8)
+        return Status(kBadDivisions, DivisionsArg(axis));
     out = static_cast<int>(v);
     return {};
 }

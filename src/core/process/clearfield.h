@@ -59,8 +59,8 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress);
 /// The grid the dialog shows when it opens (typed values serve one run and are not kept).
 inline constexpr int kDefaultDivisions = 5;
 
-/// A typed number of divisions (2 … 8); else 22689 with the axis name ("X" or "Y") as its
-/// argument (the full text also names 2 and 8: DivisionsWarningText).
+/// A typed number of divisions (2 … 8); else 22689 with the axis name ("X" or "Y") and the
+/// bounds 2 and 8 as its arguments (the same text as DivisionsWarningText).
 Status ReadDivisions(const std::string& text, const char* axis, int& out);
 std::string DivisionsWarningText(const char* axis);
 

@@ -4,12 +4,22 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/messages.h"
+
 namespace orvel {
 
 Status WorksheetWriteError(unsigned code) {
+    if (((code >> 8) & 0x7F) == 0x0D)
+        return Status(22629, MessageText(40201, MessageArg::List({kSheetRows, kSheetColumns})));
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", code);
     return Status(22812, std::string(hex));
+}
+
+Status WorksheetAddressError(int row, int column, int rows, int columns) {
+    return Status(22629, MessageText(40200, MessageArg::List({static_cast<long long>(row) + 1,
+                                                              static_cast<long long>(column) + 1,
+                                                              rows, columns})));
 }
 
 std::string FormatCellNumber(double value, const WorksheetFormat& f) {
@@ -63,7 +73,7 @@ Worksheet& Worksheet::operator=(const Worksheet& o) {
 
 Status Worksheet::CheckAddress(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return WorksheetWriteError(kCellOutsideSheet);
+        return WorksheetAddressError(row, column, rowCount(), columnCount());
     return {};
 }
 
@@ -77,8 +87,19 @@ void Worksheet::StoreValue(std::map<int, Cell>& column, int row, double value) {
 
 Status Worksheet::PutWorksheetValue(int row, int column, double value) {
     if (bulk_) {
-        if (column < 0 || column >= columnCount()) return WorksheetWriteError(kCellOutsideSheet);
-        auto [it, fresh] = buffers_.try_emplace(column);
+        if (column < 0 || column >= columnCount())
+            return WorksheetAddressError(row, column, rowCount(), columnCount());
+        auto it = buffers_.find(column);
+        // The row the value will land in: a buffer fills its column in consecutive rows. A
+        // value that cannot land is refused now, so the writer stops where the sheet ends.
+        const long long lands = it == buffers_.end() ? row
+                                                     : static_cast<long long>(it->second.startRow) +
+                                                           it->second.values.size();
+        if (lands < 0 || lands >= rowCount())
+            return WorksheetAddressError(static_cast<int>(std::min<long long>(lands, INT32_MAX)),
+                                         column, rowCount(), columnCount());
+        const bool fresh = it == buffers_.end();
+        if (fresh) it = buffers_.try_emplace(column).first;
         BulkBuffer& b = it->second;
         if (fresh) {
             b.startRow = row;

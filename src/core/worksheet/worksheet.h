@@ -24,11 +24,15 @@ using Cell = std::variant<std::monostate, double, std::string>;
 
 inline constexpr int kBulkBlockCells = 1024;
 
-/// Storage error codes (shown in hexadecimal in report 22812).
-inline constexpr unsigned kCellOutsideSheet = 0x0B01;
-/// The report of a failed cell write: 22812 "Error number %s occurred while accessing the
-/// data worksheet." with `code` in hexadecimal.
+/// Storage error codes. Codes of class 0x0D (bits 8 … 14) carry a text of their own.
+inline constexpr unsigned kCellOutsideSheet = 0x0D01;
+/// The report of a failed cell write: for a code of class 0x0D, 22629 with the code's own
+/// text; for any other code 22812 "Error number %s occurred while accessing the data
+/// worksheet." with `code` in hexadecimal.
 Status WorksheetWriteError(unsigned code);
+/// A write at (row, column), 0-based, outside a sheet of `rows` × `columns`: 22629 naming
+/// the cell (1-based) and the sheet's size.
+Status WorksheetAddressError(int row, int column, int rows = 65500, int columns = 16300);
 
 /// Number display of the sheet: `format` 0 general (`sigDigits` significant digits),
 /// 1 fixed (`fracDigits` decimals), 2 scientific (`fracDigits` decimals); `font` 0 the

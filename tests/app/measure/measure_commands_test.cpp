@@ -854,6 +854,33 @@ TEST_F(ClassifyTest, BadFieldsAndCells) {
     }
 }
 
+TEST_F(ClassifyTest, AnEmptyCellIsNamedAndItsRowsGetTheFocus) {
+    ASSERT_NE(OpenRamp("a.bmp"), nullptr);
+    Column(2, {10, 12, 14, 30, 16, 27});
+    worksheet->sheet().PutWorksheetText(3, 2, "n/a");  // class 2's training row
+    for (auto [emptyRow, focusClass] : {std::pair{4, 1}, {6, -1}}) {
+        if (emptyRow == 6) {
+            worksheet->sheet().PutWorksheetValue(3, 2, 30);
+            worksheet->sheet().PutWorksheetText(5, 2, "");
+        }
+        prompter.Clear();
+        RunClassify([&, focusClass = focusClass](ClassifyDialog& c) {
+            c.trainStart[0]->setText("1");
+            c.trainEnd[0]->setText("3");
+            c.trainStart[1]->setText("4");
+            c.trainEnd[1]->setText("4");
+            c.dataStart->setText("5");
+            c.dataEnd->setText("6");
+            c.accept();
+            EXPECT_EQ(c.result(), QDialog::Rejected);
+            EXPECT_EQ(c.focusWidget(), focusClass < 0 ? c.dataStart : c.trainStart[focusClass]);
+        });
+        ASSERT_EQ(prompter.log().size(), 1u);
+        EXPECT_EQ(prompter.log()[0].text, FormatMessage("The feature value in row %d", emptyRow) +
+                                              ", column 3 of the data worksheet is invalid.");
+    }
+}
+
 }  // namespace
 }  // namespace orvel::test
 
@@ -986,7 +1013,7 @@ TEST_F(IntensityPickTest, TwoClicksFillBothLevelsAndReopenTheDialog) {
         EXPECT_EQ(d.kind(), 129);  // kept, although the image has no calibration yet
         EXPECT_EQ(d.level1->text().toStdString(), l1);
         EXPECT_EQ(d.level2->text().toStdString(), l2);
-        EXPECT_EQ(d.value2->text(), "1.5");
+        EXPECT_EQ(d.value2->text(), "1.500");
         d.accept();
     });
     Click(w, {60, 10});

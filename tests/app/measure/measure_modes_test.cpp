@@ -179,6 +179,43 @@ TEST_F(MeasureModesTest, LineTaskWritesDistanceAndMarksThePolyline) {
     EXPECT_EQ(UsedRows(0), 1);
 }
 
+TEST_F(MeasureModesTest, ALineLeftForAnotherModeTakesItsMarksAlong) {
+    ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxDist});
+    ASSERT_EQ(frame->Command(6025), 0);
+    Click(w, 2, 2);
+    Click(w, 12, 2);
+    ASSERT_TRUE(w->record().planes[0].hdib.plane().get(7, 2));  // the segment is drawn
+    ASSERT_EQ(frame->Command(6026), 0);                         // F5 before the line ends
+    EXPECT_FALSE(w->record().planes[0].created());              // the overlay as it was: not there
+    EXPECT_EQ(UsedRows(0), 0);
+
+    // Back in manual mode a new line starts afresh.
+    Select({kIdxDist});
+    ASSERT_EQ(frame->Command(6025), 0);
+    Click(w, 2, 2);
+    Click(w, 4, 2, Qt::RightButton);
+    EXPECT_EQ(Cell(0, 0), 0);  // one vertex: length 0
+}
+
+TEST_F(MeasureModesTest, DraggingPastTheImageEdgeDrawsAlongTheEdge) {
+    ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    Select({kIdxDist});
+    ASSERT_EQ(frame->Command(6025), 0);
+    QWidget* vp = w->view()->viewport();
+    ASSERT_GT(vp->width(), 64 + 20);
+    const int h = 48;
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(50, h - 1 - 10));
+    QTest::mouseMove(vp, QPoint(64 + 20, h - 1 - 10));  // 20 pixels right of the image
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(64 + 20, h - 1 - 10));
+    Click(w, 63, 10, Qt::RightButton);
+    // The freehand vertex landed on the last column: 13 steps to the right.
+    EXPECT_EQ(Cell(0, 0), 13);
+    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(63, 10));
+}
+
 TEST_F(MeasureModesTest, SlopeTaskEndsAfterTwoClicks) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/messages.h"
 #include "measure/classify_rows.h"
 #include "worksheet/worksheet.h"
 
@@ -61,7 +62,8 @@ TEST(ClassifyRows, Refusals) {
     ws.PutWorksheetText(5, 0, "n/a");
     const Status s = ClassifyRows(ws, Params());
     EXPECT_EQ(s.id(), 19026);
-    EXPECT_EQ(s.arg().text(), "6, 1");
+    EXPECT_EQ(StatusText(s),
+              "The feature value in row 6, column 1 of the data worksheet is invalid.");
     EXPECT_EQ(ws.ColumnUsedRows(2), 0);  // nothing written
     int focus = -1;
     ClassifyParams bad = Params();

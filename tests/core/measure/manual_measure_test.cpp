@@ -87,8 +87,8 @@ TEST(ManualTask, LineWritesDistanceOutlineWritesArea) {
     ASSERT_TRUE(ot.RightDown(obj.ctx).ok());
     EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxPixels, 0), 25);  // 5 × 5 with its outline
     EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxArea, 0), 25);
-    // Dist is not measured for an outline: its cell repeats the last value Dist wrote.
-    EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxDist, 0), 0);
+    // Dist does not apply to an outline: its cell stays empty.
+    EXPECT_EQ(obj.sheet.ColumnUsedRows(obj.set.entries[kIdxDist].firstCol), 0);
     EXPECT_TRUE(obj.image.planes[0].hdib.plane().get(4, 4));  // filled in the source overlay
 }
 
@@ -186,6 +186,35 @@ TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
     EXPECT_EQ(s.image.planes[0].hdib, before);
     EXPECT_EQ(s.sheet.ColumnUsedRows(s.set.entries[kIdxArea].firstCol), 0);
     EXPECT_EQ(t.vertexCount(), 0);
+}
+
+TEST(ManualTask, AbortedPolylineLeavesNoMarks) {
+    for (int cls : {MEAS_LINE, MEAS_OBJECT}) {
+        Session s(SetWith({kIdxDist}));
+        s.image.planes[0].hdib = DibCreate(20, 20, 1);
+        MaskPrepare(s.image.planes[0].hdib);
+        s.image.planes[0].hdib.plane().set(15, 15, true);
+        const Dib before = s.image.planes[0].hdib;
+        ManualTask t(cls);
+        t.LeftDown(s.ctx, 2, 2);
+        t.LeftDown(s.ctx, 9, 2);
+        ASSERT_TRUE(s.image.planes[0].hdib.plane().get(5, 2)) << cls;  // the segment is drawn
+        ASSERT_TRUE(t.inProgress());
+        t.Abort(s.image);
+        EXPECT_EQ(s.image.planes[0].hdib, before) << cls;
+        EXPECT_FALSE(s.image.planes[kScratchPlane].created()) << cls;
+        EXPECT_FALSE(t.inProgress());
+        // The next click starts a new polyline.
+        t.LeftDown(s.ctx, 4, 4);
+        EXPECT_EQ(t.vertexCount(), 1);
+    }
+    // An overlay that did not exist before the first vertex is gone again.
+    Session fresh(SetWith({kIdxDist}));
+    ManualTask t(MEAS_LINE);
+    t.LeftDown(fresh.ctx, 2, 2);
+    t.LeftDown(fresh.ctx, 9, 2);
+    t.Abort(fresh.image);
+    EXPECT_FALSE(fresh.image.planes[0].created());
 }
 
 }  // namespace

@@ -173,6 +173,13 @@ TEST(ObjectFeatures, AxisAngleLiesInHalfOpenRange) {
     EXPECT_EQ(AxisAngle(0, -5, off, true), 90);  // a vertical axis is +90°
     EXPECT_NEAR(AxisAngle(-3, 3, off, true), -45, 1e-12);
     EXPECT_NEAR(AxisAngle(3, 3, off, false), 3.141592653589793 / 4, 1e-15);
+    // A horizontal axis is 0 whichever way its end points run (never −0 in a table).
+    for (double dx : {-3.0, 3.0})
+        for (bool degrees : {true, false}) {
+            const double a = AxisAngle(dx, 0, off, degrees);
+            EXPECT_EQ(a, 0);
+            EXPECT_FALSE(std::signbit(a)) << dx << " " << degrees;
+        }
 }
 
 TEST(ObjectFeatures, GreyCentreOfMass) {

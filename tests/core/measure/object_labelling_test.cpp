@@ -3,6 +3,7 @@
 #include <queue>
 #include <random>
 
+#include "base/messages.h"
 #include "base/prompter.h"
 #include "measure/full_count.h"
 #include "measure/object_labelling.h"
@@ -188,12 +189,13 @@ TEST(FullCount, RowsNumbersAndOverlays) {
     LabelResult r;
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress, &r).ok());
     ASSERT_EQ(r.objects, 3);
-    // Rows 2 … 4 (1-based): Obj ID is the row, Obj Count N, Tally repeated.
+    // Rows 2 … 4 (1-based): Obj ID is the row, Obj Count N; the tally belongs to clicks,
+    // not to a count, and its column stays empty.
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(Cell(sheet, set, kIdxObjId, 1 + k), 2 + k);
         EXPECT_EQ(Cell(sheet, set, kIdxObjCount, 1 + k), 3);
-        EXPECT_EQ(Cell(sheet, set, kIdxTally, 1 + k), 4);
     }
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxTally].firstCol), 0);
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 1), 1);  // the lowest object first
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 2), 4);
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 3), 2);
@@ -281,6 +283,83 @@ TEST(FullCount, RecountStartsFromACleanWorkspace) {
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
     EXPECT_NE(image.hCountWksp.get(), held.get());
     EXPECT_EQ(held->at(4, 1), 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+TEST(FullCount, ObjectRowsHoldOnlyObjectMeasures) {
+    ImageRecord image = RecordWithPlane({"......", ".##...", ".##.#.", "......"});
+    // Select All in the manual dialog: every measure at its default column.
+    MeasureSet set = DefaultMeasureSet();
+    for (auto& e : set.entries) e.selected = true;
+    set.tally = 5;
+    for (auto& row : set.lastValues) row = {7, 7, 7, 7};  // what earlier clicks left behind
+    Worksheet sheet;
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    for (int i = 0; i < kMeasureCount; ++i) {
+        const MeasureEntry& e = set.entries[i];
+        for (int k = 0; k < e.nCols; ++k)
+            EXPECT_EQ(sheet.ColumnUsedRows(e.firstCol + k), e.cls == MEAS_OBJECT ? 2 : 0)
+                << "entry " << i << " value " << k;
+    }
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 0), 4);
+    EXPECT_EQ(Cell(sheet, set, kIdxPixels, 1), 1);
+}
+
+TEST(FullCount, ARecountReplacesTheNumbersItDrewBefore) {
+    const std::vector<std::string> first = {"..........", ".##.......", ".##....#..",
+                                            "..........", "..........", ".........."};
+    const std::vector<std::string> second = {"..........", "..........", "..........",
+                                             "..........", "......##..", ".........."};
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;  // numbers into overlay 3
+    MeasureSet set = SetWith({kIdxPixels});
+    Worksheet sheet;
+    ImageRecord image = RecordWithPlane(first);
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    image.planes[0].hdib = PlaneFromRows(second);
+    ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
+    // The same as a count into an empty labelling overlay: only the new number shows.
+    ImageRecord fresh = RecordWithPlane(second);
+    MeasureSet freshSet = SetWith({kIdxPixels});
+    Worksheet freshSheet;
+    freshSheet.PutWorksheetValue(1, freshSet.entries[kIdxPixels].firstCol, 0);  // same row
+    ASSERT_TRUE(FullCount(fresh, freshSet, freshSheet, o, p, progress).ok());
+    EXPECT_EQ(RowsOfPlane(image.planes[2].hdib), RowsOfPlane(fresh.planes[2].hdib));
+
+    // A labelling overlay that is the source overlay is never emptied.
+    MeasureOptions same = o;
+    same.labelingOverlay = 0;
+    ImageRecord shared = RecordWithPlane(first);
+    ASSERT_TRUE(FullCount(shared, set, sheet, same, p, progress).ok());
+    EXPECT_TRUE(shared.planes[0].hdib.plane().get(1, 4));
+}
+
+TEST(FullCount, TheLastWorksheetRowEndsRowsAndLabels) {
+    ImageRecord image = RecordWithPlane({"......", ".#.#..", "......", "......"});
+    MeasureSet set = SetWith({kIdxPixels, kIdxObjId});
+    Worksheet sheet;
+    sheet.PutWorksheetValue(kSheetRows - 1, set.entries[kIdxPixels].firstCol, 1);
+    ScriptedPrompter p;
+    NullProgress progress;
+    MeasureOptions o;
+    const Status s = FullCount(image, set, sheet, o, p, progress);
+    EXPECT_EQ(s.id(), 22629);
+    EXPECT_NE(StatusText(s).find("Row 65501, column 15 "), std::string::npos) << StatusText(s);
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxObjId].firstCol), 0);
+    // No number is drawn for a row that was never written.
+    const OverlayPlane& labels = image.planes[2];
+    if (labels.created())
+        for (const std::string& row : RowsOfPlane(labels.hdib))
+            EXPECT_EQ(row.find('#'), std::string::npos) << row;
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ TEST(PseudoClearfield, ControlPositionsLinesAndCancel) {
     int n = 0;
     const Status bad = ReadDivisions("9", "X", n);
     EXPECT_EQ(bad.id(), 22689);
-    EXPECT_EQ(bad.arg().text(), "X");
-    EXPECT_EQ(ReadDivisions("1", "Y", n).arg().text(), "Y");
+    EXPECT_EQ(StatusText(bad),
+              "The value you have entered for the number of X divisions is invalid.  Please enter "
+              "a valid integer between 2 and 8 (inclusive).");
+    EXPECT_EQ(StatusText(ReadDivisions("1", "Y", n)), DivisionsWarningText("Y"));
     EXPECT_EQ(ReadDivisions("x", "Y", n).id(), 22689);
     ASSERT_TRUE(ReadDivisions(" 8", "Y", n));
     EXPECT_EQ(n, 8);

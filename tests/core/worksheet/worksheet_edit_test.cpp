@@ -29,7 +29,7 @@ TEST(WorksheetEdit, CopyPasteRoundTripsAsTabSeparatedText) {
     EXPECT_EQ(other.GetWorksheetValue(1, 0, &n), 3);
     EXPECT_EQ(other.GetWorksheetValue(0, 1, &n), 2);
 
-    EXPECT_EQ(PasteCells(other, kSheetRows - 1, 0, "1\n2", nullptr).id(), 22812);
+    EXPECT_EQ(PasteCells(other, kSheetRows - 1, 0, "1\n2", nullptr).id(), 22629);
 }
 
 TEST(WorksheetEdit, InsertModeMovesCellsOverwriteModeReplaces) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/messages.h"
+
 namespace orvel {
 namespace {
 
@@ -26,14 +28,19 @@ TEST(Worksheet, NanAndTheMissingValueBecomeUndefined) {
     EXPECT_TRUE(ws.modified());
 }
 
-TEST(Worksheet, WritesOutsideTheSheetReport22812WithTheCode) {
+TEST(Worksheet, WritesOutsideTheSheetNameTheCellAndTheSheetSize) {
     Worksheet ws;
     for (auto [row, col] : {std::pair{-1, 0}, {0, -1}, {kSheetRows, 0}, {0, kSheetColumns}}) {
         const Status s = ws.PutWorksheetValue(row, col, 1.0);
-        EXPECT_EQ(s.id(), 22812);
-        EXPECT_EQ(s.arg().text(), "b01");
-        EXPECT_EQ(ws.PutWorksheetText(row, col, "x").id(), 22812);
+        EXPECT_EQ(s.id(), 22629);
+        EXPECT_EQ(ws.PutWorksheetText(row, col, "x").id(), 22629);
     }
+    EXPECT_EQ(StatusText(ws.PutWorksheetValue(kSheetRows, 2, 1.0)),
+              "Row 65501, column 3 lies outside the data worksheet, which holds 65500 rows and "
+              "16300 columns.  The value was not written.");
+    // Any other storage code is shown by number.
+    EXPECT_EQ(StatusText(WorksheetWriteError(0x0B07)),
+              "Error number b07 occurred while accessing the data worksheet.");
     EXPECT_TRUE(ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 1.0).ok());
     EXPECT_EQ(ws.CellCount(), 1u);
 }
@@ -78,18 +85,21 @@ TEST(Worksheet, AFailedBlockIsReportedLikeASingleWrite) {
     ws.BeginBulkWrite();
     ASSERT_TRUE(ws.PutWorksheetValue(kSheetRows - 2, 1, 1).ok());
     ASSERT_TRUE(ws.PutWorksheetValue(0, 1, 2).ok());
-    ASSERT_TRUE(ws.PutWorksheetValue(0, 1, 3).ok());  // third row would be past the sheet
-    const Status s = ws.EndBulkWrite();
-    EXPECT_EQ(s.id(), 22812);
-    EXPECT_EQ(s.arg().text(), "b01");
-    EXPECT_EQ(ws.ColumnUsedRows(1), 0);  // the block is refused whole
+    // The third value would land past the sheet: refused at once, so a writer stops there.
+    const Status s = ws.PutWorksheetValue(0, 1, 3);
+    EXPECT_EQ(s.id(), 22629);
+    EXPECT_NE(StatusText(s).find("Row 65501, column 2 "), std::string::npos) << StatusText(s);
+    EXPECT_TRUE(ws.EndBulkWrite().ok());
+    EXPECT_EQ(ws.ColumnUsedRows(1), kSheetRows);  // the two values that fit are written
 
-    // A full block that overflows reports at the write that fills it.
+    // A block is written only when all of it fits.
     ws.BeginBulkWrite();
     Status last;
-    for (int i = 0; i < kBulkBlockCells; ++i) last = ws.PutWorksheetValue(kSheetRows - 10, 2, i);
-    EXPECT_EQ(last.id(), 22812);
+    for (int i = 0; i < kBulkBlockCells && last.ok(); ++i)
+        last = ws.PutWorksheetValue(kSheetRows - 10, 2, i);
+    EXPECT_EQ(last.id(), 22629);
     EXPECT_TRUE(ws.EndBulkWrite().ok());
+    EXPECT_EQ(ws.ColumnUsedRows(2), kSheetRows);
 }
 
 TEST(Worksheet, ShiftRowsInsertsAndRemoves) {
@@ -108,7 +118,7 @@ TEST(Worksheet, ShiftRowsInsertsAndRemoves) {
     EXPECT_EQ(ws.ColumnUsedRows(0), 4);
 
     ws.PutWorksheetValue(kSheetRows - 1, 5, 1);
-    EXPECT_EQ(ws.ShiftRows(5, 5, 0, 1).id(), 22812);
+    EXPECT_EQ(ws.ShiftRows(5, 5, 0, 1).id(), 22629);
     EXPECT_EQ(ws.GetWorksheetValue(kSheetRows - 1, 5, &n), 1);
 }
 
