@@ -17,6 +17,7 @@
 
 #include "base/string_table.h"
 #include "base/window_placement.h"
+#include "capture/capture_commands.h"
 #include "measure/measure_commands.h"
 #include "overlays/overlay_commands.h"
 #include "process/process_commands.h"
@@ -411,6 +412,7 @@ void FrameWindow::RegisterShellCommands() {
     RegisterOverlayCommands(*this);
     RegisterMeasureCommands(*this);
     RegisterProcessCommands(*this);
+    RegisterCaptureCommands(*this);
 }
 
 // ---------------------------------------------------------------- image windows
