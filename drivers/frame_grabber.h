@@ -35,7 +35,7 @@ extern "C" {
 #define FG_ITEM_FRAME_INTERVAL 5 /* microseconds between frames of live video (optional) */
 
 /* Sizes. */
-#define FG_BOARD_NAME_CHARS 34 /* FGGetBoardName's buffer, with the terminating zero */
+#define FG_BOARD_NAME_CHARS 34    /* FGGetBoardName's buffer, with the terminating zero */
 #define FG_TEXT_SETTING_CHARS 256 /* the most bytes a text setting holds */
 
 /* Indexes of the settings a driver may read and write through the host table. */
@@ -51,8 +51,8 @@ extern "C" {
 /* What the host offers a driver: access to the program's settings by index. The host checks
  * every index and length; a call that returns non-zero changed nothing. */
 typedef struct FGHost {
-    uint32_t size;  /* sizeof(FGHost) as the host was built; later hosts only append */
-    void* context;  /* passed back unchanged to every callback */
+    uint32_t size; /* sizeof(FGHost) as the host was built; later hosts only append */
+    void* context; /* passed back unchanged to every callback */
     /* Numeric setting `index` into *value. */
     int (*getNumeric)(void* context, int index, int16_t* value);
     /* Stores `value` as numeric setting `index` (a value outside its range is refused). */

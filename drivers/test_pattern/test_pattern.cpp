@@ -90,12 +90,14 @@ Options ParseOptions(const std::string& text) {
         const size_t eq = token.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = token.substr(0, eq), value = token.substr(eq + 1);
-        if (key == "capability") o.capability = ToInt(value, o.capability);
+        if (key == "capability")
+            o.capability = ToInt(value, o.capability);
         else if (key == "name") {
             o.name = value;
             for (char& c : o.name)
                 if (c == '_') c = ' ';
-        } else if (key == "winlive") o.winlive = ToInt(value, o.winlive);
+        } else if (key == "winlive")
+            o.winlive = ToInt(value, o.winlive);
         else if (key == "size") {
             int w = 0, h = 0;
             if (std::sscanf(value.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 &&
@@ -103,15 +105,24 @@ Options ParseOptions(const std::string& text) {
                 o.width = w;
                 o.height = h;
             }
-        } else if (key == "interval") o.interval = ToInt(value, o.interval);
-        else if (key == "init") o.init = ToInt(value, o.init);
-        else if (key == "setup") o.setup = ToInt(value, o.setup);
-        else if (key == "grabfail") o.grabfail = ToInt(value, o.grabfail);
-        else if (key == "badheader") o.badheader = ToInt(value, 0) != 0;
-        else if (key == "failafter") o.failafter = ToInt(value, o.failafter);
-        else if (key == "hang") o.hang = ToInt(value, o.hang);
-        else if (key == "hangafter") o.hangafter = ToInt(value, o.hangafter);
-        else if (key == "getfail") o.getfail = ToInt(value, 0) != 0;
+        } else if (key == "interval")
+            o.interval = ToInt(value, o.interval);
+        else if (key == "init")
+            o.init = ToInt(value, o.init);
+        else if (key == "setup")
+            o.setup = ToInt(value, o.setup);
+        else if (key == "grabfail")
+            o.grabfail = ToInt(value, o.grabfail);
+        else if (key == "badheader")
+            o.badheader = ToInt(value, 0) != 0;
+        else if (key == "failafter")
+            o.failafter = ToInt(value, o.failafter);
+        else if (key == "hang")
+            o.hang = ToInt(value, o.hang);
+        else if (key == "hangafter")
+            o.hangafter = ToInt(value, o.hangafter);
+        else if (key == "getfail")
+            o.getfail = ToInt(value, 0) != 0;
     }
     return o;
 }
@@ -190,7 +201,8 @@ FG_EXPORT int FGInit(int, const FGHost* host) {
     Log("FGInit");
     State& s = S();
     char buffer[FG_TEXT_SETTING_CHARS + 1] = "";
-    if (host && host->getText) host->getText(host->context, FG_SETTING_BUFFER, buffer, sizeof buffer);
+    if (host && host->getText)
+        host->getText(host->context, FG_SETTING_BUFFER, buffer, sizeof buffer);
     s.options = ParseOptions(buffer);
     s.colour = true;
     s.grabbed = false;
@@ -289,9 +301,11 @@ FG_EXPORT int FGGet(int item, int32_t* value) {
 FG_EXPORT int FGSetup(int, const FGHost* host) {
     Log("FGSetup");
     char buffer[FG_TEXT_SETTING_CHARS + 1] = "";
-    if (host && host->getText) host->getText(host->context, FG_SETTING_BUFFER, buffer, sizeof buffer);
+    if (host && host->getText)
+        host->getText(host->context, FG_SETTING_BUFFER, buffer, sizeof buffer);
     const Options o = ParseOptions(buffer);
-    if (o.setup == 0 && host && host->setText) host->setText(host->context, FG_SETTING_PORT, "pattern");
+    if (o.setup == 0 && host && host->setText)
+        host->setText(host->context, FG_SETTING_PORT, "pattern");
     return o.setup;
 }
 

@@ -24,11 +24,20 @@ int Ioctl(int fd, unsigned long request, void* arg) {
 
 bool FormatOf(uint32_t fourcc, PixelFormat* out) {
     switch (fourcc) {
-        case V4L2_PIX_FMT_GREY: *out = PixelFormat::Grey; return true;
-        case V4L2_PIX_FMT_YUYV: *out = PixelFormat::Yuyv; return true;
-        case V4L2_PIX_FMT_RGB24: *out = PixelFormat::Rgb24; return true;
-        case V4L2_PIX_FMT_BGR24: *out = PixelFormat::Bgr24; return true;
-        default: return false;
+        case V4L2_PIX_FMT_GREY:
+            *out = PixelFormat::Grey;
+            return true;
+        case V4L2_PIX_FMT_YUYV:
+            *out = PixelFormat::Yuyv;
+            return true;
+        case V4L2_PIX_FMT_RGB24:
+            *out = PixelFormat::Rgb24;
+            return true;
+        case V4L2_PIX_FMT_BGR24:
+            *out = PixelFormat::Bgr24;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -47,8 +56,7 @@ std::vector<std::string> ListDevices() {
 
 std::pair<int, int> ParseSize(const std::string& text) {
     int w = 0, h = 0;
-    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 &&
-        h <= 8192)
+    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192)
         return {w, h};
     return {640, 480};
 }
@@ -77,7 +85,8 @@ std::vector<std::pair<int, int>> FrameSizes(const std::string& device, std::stri
         }
     }
     v4l2_close(fd);
-    std::sort(sizes.begin(), sizes.end(), [](auto a, auto b) { return a.first * a.second > b.first * b.second; });
+    std::sort(sizes.begin(), sizes.end(),
+              [](auto a, auto b) { return a.first * a.second > b.first * b.second; });
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     return sizes;
 }
@@ -94,7 +103,8 @@ bool Camera::Open(const std::string& device, int width, int height, bool colour,
     if (fd_ < 0) return fail(std::strerror(errno));
     v4l2_capability cap{};
     if (Ioctl(fd_, VIDIOC_QUERYCAP, &cap) != 0) return fail("not a video device");
-    const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+    const uint32_t caps =
+        (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE)) return fail("not a capture device");
     card_ = reinterpret_cast<const char*>(cap.card);
     wantWidth_ = width;
@@ -125,9 +135,9 @@ bool Camera::Negotiate(bool colour) {
         layout_ = {pf, static_cast<int>(fmt.fmt.pix.width), static_cast<int>(fmt.fmt.pix.height),
                    fmt.fmt.pix.bytesperline};
         frameBytes_ = fmt.fmt.pix.sizeimage;
-        const size_t least = (layout_.bytesPerLine ? layout_.bytesPerLine
-                                                   : MinBytesPerLine(pf, layout_.width)) *
-                             static_cast<size_t>(layout_.height);
+        const size_t least =
+            (layout_.bytesPerLine ? layout_.bytesPerLine : MinBytesPerLine(pf, layout_.width)) *
+            static_cast<size_t>(layout_.height);
         frameBytes_ = std::max(frameBytes_, least);
         colour_ = colour;
         return true;

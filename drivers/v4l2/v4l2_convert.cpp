@@ -31,10 +31,13 @@ uint8_t Luma(int r, int g, int b) {
 size_t MinBytesPerLine(PixelFormat format, int width) {
     const size_t w = static_cast<size_t>(std::max(width, 0));
     switch (format) {
-        case PixelFormat::Grey: return w;
-        case PixelFormat::Yuyv: return ((w + 1) / 2) * 4;
+        case PixelFormat::Grey:
+            return w;
+        case PixelFormat::Yuyv:
+            return ((w + 1) / 2) * 4;
         case PixelFormat::Rgb24:
-        case PixelFormat::Bgr24: return w * 3;
+        case PixelFormat::Bgr24:
+            return w * 3;
     }
     return 0;
 }
@@ -62,7 +65,8 @@ bool ConvertFrame(const FrameLayout& layout, const uint8_t* data, size_t size, b
     p[12] = 1;
     p[14] = static_cast<uint8_t>(bits);
     Put32(p + 20, static_cast<uint32_t>(stride * static_cast<size_t>(h)));
-    for (size_t i = 0; i < colors; ++i) p[40 + 4 * i] = p[41 + 4 * i] = p[42 + 4 * i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < colors; ++i)
+        p[40 + 4 * i] = p[41 + 4 * i] = p[42 + 4 * i] = static_cast<uint8_t>(i);
 
     for (int y = 0; y < h; ++y) {
         // Camera rows come top-down; bitmap rows are counted from the bottom.
@@ -71,14 +75,18 @@ bool ConvertFrame(const FrameLayout& layout, const uint8_t* data, size_t size, b
         for (int x = 0; x < w; ++x) {
             switch (layout.format) {
                 case PixelFormat::Grey:
-                    if (colour) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
-                    else dst[x] = src[x];
+                    if (colour)
+                        dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
+                    else
+                        dst[x] = src[x];
                     break;
                 case PixelFormat::Yuyv: {
                     const uint8_t* pair = src + 4 * (x / 2);
                     const int yy = pair[(x & 1) ? 2 : 0];
-                    if (colour) YuvToBgr(yy, pair[1], pair[3], dst + 3 * x);
-                    else dst[x] = Clamp((298 * (yy - 16) + 128) >> 8);
+                    if (colour)
+                        YuvToBgr(yy, pair[1], pair[3], dst + 3 * x);
+                    else
+                        dst[x] = Clamp((298 * (yy - 16) + 128) >> 8);
                     break;
                 }
                 case PixelFormat::Rgb24:

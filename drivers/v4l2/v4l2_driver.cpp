@@ -138,7 +138,8 @@ FG_EXPORT int FGSetup(int, const FGHost* host) {
     choice.device = orvel::v4l2::DeviceFromSetting(Text(host, FG_SETTING_PORT));
     choice.size = orvel::v4l2::ParseSize(Text(host, FG_SETTING_VIDEO_STANDARD));
     if (!orvel::v4l2::RunSetupDialog(host->parentWindow, choice)) return 1;
-    const std::string size = std::to_string(choice.size.first) + "x" + std::to_string(choice.size.second);
+    const std::string size =
+        std::to_string(choice.size.first) + "x" + std::to_string(choice.size.second);
     if (host->setText(host->context, FG_SETTING_PORT, choice.device.c_str()) != 0) return 1;
     if (host->setText(host->context, FG_SETTING_VIDEO_STANDARD, size.c_str()) != 0) return 1;
     return 0;

@@ -20,7 +20,8 @@ void FillSizes(QComboBox* sizes, const std::string& device, std::pair<int, int> 
     sizes->clear();
     std::string name;
     auto list = FrameSizes(device, &name);
-    card->setText(name.empty() ? QStringLiteral("(no camera answers)") : QString::fromStdString(name));
+    card->setText(name.empty() ? QStringLiteral("(no camera answers)")
+                               : QString::fromStdString(name));
     if (std::find(list.begin(), list.end(), current) == list.end()) list.push_back(current);
     for (const auto& [w, h] : list) {
         sizes->addItem(QStringLiteral("%1 x %2").arg(w).arg(h), QSize(w, h));

@@ -29,12 +29,15 @@ TEST(V4l2Convert, GreyRowsArriveBottomUpWithTheirPaddingDropped) {
     const Dib grey = Host(out);
     ASSERT_EQ(grey.bitCount(), 8);
     EXPECT_TRUE(grey.palette()[200] == (Rgb{200, 200, 200}));
-    EXPECT_EQ(std::vector<uint8_t>(grey.row(0), grey.row(0) + 3), (std::vector<uint8_t>{40, 50, 60}));
-    EXPECT_EQ(std::vector<uint8_t>(grey.row(1), grey.row(1) + 3), (std::vector<uint8_t>{10, 20, 30}));
+    EXPECT_EQ(std::vector<uint8_t>(grey.row(0), grey.row(0) + 3),
+              (std::vector<uint8_t>{40, 50, 60}));
+    EXPECT_EQ(std::vector<uint8_t>(grey.row(1), grey.row(1) + 3),
+              (std::vector<uint8_t>{10, 20, 30}));
     ASSERT_TRUE(ConvertFrame({PixelFormat::Grey, 3, 2, 4}, raw.data(), raw.size(), true, out));
     const Dib colour = Host(out);
     ASSERT_EQ(colour.bitCount(), 24);
-    EXPECT_EQ(std::vector<uint8_t>(colour.row(1), colour.row(1) + 3), (std::vector<uint8_t>{10, 10, 10}));
+    EXPECT_EQ(std::vector<uint8_t>(colour.row(1), colour.row(1) + 3),
+              (std::vector<uint8_t>{10, 10, 10}));
 }
 
 TEST(V4l2Convert, YuyvToGreyAndColour) {
@@ -107,7 +110,8 @@ TEST(V4l2Driver, InitWithoutACameraFailsAndNamesNoBoard) {
     settings.SetFrameGrabberPort("/dev/video-orvel-none");
     DriverHost host(settings);
     CaptureDriver driver;
-    ASSERT_TRUE(driver.Load(std::string(ORVEL_TEST_DRIVER_ROOT) + "/drivers", "libfg_v4l2.so").ok());
+    ASSERT_TRUE(
+        driver.Load(std::string(ORVEL_TEST_DRIVER_ROOT) + "/drivers", "libfg_v4l2.so").ok());
     const auto v = driver.Version();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->major, 0);

@@ -33,20 +33,28 @@ QString Text(int id) {
 
 }  // namespace
 
+struct CaptureDialog::FrameSink {
+    std::mutex mutex;
+    CaptureDialog* dialog = nullptr;
+};
+
 int& CaptureDialog::GrabTimeoutMs() {
     static int ms = 5000;
     return ms;
 }
 
 CaptureDialog::CaptureDialog(FrameWindow& frame, Settings& settings)
-    : QDialog(&frame), frame_(frame), settings_(settings),
-      session_(settings, frame.prompter(),
-               [p = &frame.prompter()](const std::string& lib,
-                                       const std::optional<DriverVersion>& v) {
-                   return CheckDriverVersion(*p, lib, v);
-               },
-               this),
-      self_(std::make_shared<QPointer<CaptureDialog>>(this)) {
+    : QDialog(&frame),
+      frame_(frame),
+      settings_(settings),
+      session_(
+          settings, frame.prompter(),
+          [p = &frame.prompter()](const std::string& lib, const std::optional<DriverVersion>& v) {
+              return CheckDriverVersion(*p, lib, v);
+          },
+          this),
+      sink_(std::make_shared<FrameSink>()) {
+    sink_->dialog = this;
     setObjectName("CAPTURE");
     setWindowTitle("Image Capture");
     live_ = new QPushButton("&Live", this);
@@ -89,7 +97,8 @@ CaptureDialog::CaptureDialog(FrameWindow& frame, Settings& settings)
     connect(capture_, &QPushButton::clicked, this, &CaptureDialog::Capture);
     connect(close_, &QPushButton::clicked, this, &CaptureDialog::CloseCapture);
     connect(help_, &QPushButton::clicked, this, [this] { frame_.ShowHelp(kHelpContext); });
-    connect(colour_, &QRadioButton::clicked, this, [this] { session_.SetMode(capture_ctl::Colour); });
+    connect(colour_, &QRadioButton::clicked, this,
+            [this] { session_.SetMode(capture_ctl::Colour); });
     connect(mono_, &QRadioButton::clicked, this, [this] { session_.SetMode(capture_ctl::Mono); });
     connect(newWindow_, &QRadioButton::clicked, this,
             [] { ProgramCaptureChoices().target = capture_ctl::NewWindow; });
@@ -103,6 +112,12 @@ CaptureDialog::CaptureDialog(FrameWindow& frame, Settings& settings)
 }
 
 CaptureDialog::~CaptureDialog() {
+    {
+        // A worker posting right now finishes first; later ones find no dialog. Frames
+        // already posted are discarded with this object's pending events.
+        std::lock_guard lock(sink_->mutex);
+        sink_->dialog = nullptr;
+    }
     liveRunning_ = liveRequested_ = false;
     // Captured windows could not be modified while live replacement was possible; now they
     // hold images that were never saved.
@@ -161,7 +176,8 @@ void CaptureDialog::Capture() {
 ImageWindow* CaptureDialog::GrabOne() {
     ImageWindow* active = frame_.currentImageWindow();
     if (active && frame_.mdiArea()->activeSubWindow() != active) active = nullptr;
-    ImageWindow* target = ProgramCaptureChoices().target == capture_ctl::NewWindow ? nullptr : active;
+    ImageWindow* target =
+        ProgramCaptureChoices().target == capture_ctl::NewWindow ? nullptr : active;
     if (target && !frame_.QueryCloseImage(*target, false)) return nullptr;
     Status(25001);
     const auto result = session_.driver().Grab(std::chrono::milliseconds(GrabTimeoutMs()));
@@ -248,17 +264,13 @@ void CaptureDialog::LiveTick() {
     // A grab still under way skips this tick; the watchdog decides when it has taken too long.
     if (watchdog_.isActive() || session_.driver().busy()) return;
     Status(25005);
-    std::weak_ptr<QPointer<CaptureDialog>> self = self_;
-    const bool started = session_.driver().StartGrab([self](GrabResult r) {
+    const bool started = session_.driver().StartGrab([sink = sink_](GrabResult r) {
         // Runs on the driver's worker thread: hand the copied frame to the dialog's thread.
-        auto s = self.lock();
-        if (!s || !*s) return;
-        QMetaObject::invokeMethod(
-            s->data(), [self, r = std::move(r)]() mutable {
-                auto d = self.lock();
-                if (d && *d) (*d)->LiveFrameArrived(std::move(r));
-            },
-            Qt::QueuedConnection);
+        std::lock_guard lock(sink->mutex);
+        if (CaptureDialog* d = sink->dialog)
+            QMetaObject::invokeMethod(
+                d, [d, r = std::move(r)]() mutable { d->LiveFrameArrived(std::move(r)); },
+                Qt::QueuedConnection);
     });
     if (started) watchdog_.start(GrabTimeoutMs());
 }

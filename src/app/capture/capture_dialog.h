@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#include <mutex>
 
 #include "capture/capture_session.h"
 
@@ -81,8 +82,10 @@ class CaptureDialog : public QDialog {
     QPointer<ImageWindow> liveWindow_;
     QTimer liveTimer_;
     QTimer watchdog_;
-    /// Lets a frame that arrives after the dialog is gone be dropped.
-    std::shared_ptr<QPointer<CaptureDialog>> self_;
+    /// Where the worker thread posts a grabbed frame; emptied (under its lock) when the
+    /// dialog goes, so a frame that arrives later is dropped.
+    struct FrameSink;
+    std::shared_ptr<FrameSink> sink_;
 
     QPushButton* live_;
     QPushButton* capture_;

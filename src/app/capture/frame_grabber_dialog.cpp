@@ -14,7 +14,9 @@
 namespace orvel {
 
 FrameGrabberDialog::FrameGrabberDialog(FrameWindow& frame, Settings& settings)
-    : QDialog(&frame), frame_(frame), settings_(settings),
+    : QDialog(&frame),
+      frame_(frame),
+      settings_(settings),
       selection_((ResetUnknownFrameGrabber(settings, frame.prompter()), settings.FrameGrabber())) {
     setObjectName("FG_SETUP");
     setWindowTitle("Frame Grabbers");
@@ -65,11 +67,11 @@ int FrameGrabberDialog::Setup() {
     if (!selection_.setupEnabled()) return 0;
     DriverHost host(settings_, this);
     Prompter& prompter = frame_.prompter();
-    const int rc = RunBoardSetup(
-        BoardLibrary(selection_.selected()), host.table(), prompter,
-        [&prompter](const std::string& lib, const std::optional<DriverVersion>& v) {
-            return CheckDriverVersion(prompter, lib, v);
-        });
+    const int rc =
+        RunBoardSetup(BoardLibrary(selection_.selected()), host.table(), prompter,
+                      [&prompter](const std::string& lib, const std::optional<DriverVersion>& v) {
+                          return CheckDriverVersion(prompter, lib, v);
+                      });
     if (rc == 0) {
         selection_.SetupAccepted();
         cancel_->setEnabled(false);

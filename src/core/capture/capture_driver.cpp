@@ -71,8 +71,8 @@ Status CopyDriverFrame(const uint8_t* data, size_t size, Dib* out) {
         return Status(kBadFrame);
     const size_t colors = bits == 8 ? (used == 0 ? 256 : used) : 0;
     if (colors > 256) return Status(kBadFrame);
-    const size_t need = kInfoHeaderSize + 4 * colors +
-                        DibStride(width, bits) * static_cast<size_t>(height);
+    const size_t need =
+        kInfoHeaderSize + 4 * colors + DibStride(width, bits) * static_cast<size_t>(height);
     if (size != need) return Status(kBadFrame);
     int error = 0;
     Dib dib = DibFromMemory(std::span<const uint8_t>(data, size), &error);

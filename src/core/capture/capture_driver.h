@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "frame_grabber.h"
 #include "base/status.h"
+#include "frame_grabber.h"
 #include "image/dib.h"
 
 namespace orvel {
@@ -29,8 +29,8 @@ void SetDriverFolder(const std::string& folder);
 
 /// The eleven entry points the Capture dialog needs, in lookup order.
 inline constexpr const char* kCaptureEntryPoints[] = {
-    "FGInit",      "FGShutDown", "FGGetBoardName", "FGColorMode", "FGMonoMode", "FGFrameToDib",
-    "FGLive",      "FGWinLive",  "FGGrabFrame",    "FGPut",       "FGGet",
+    "FGInit", "FGShutDown", "FGGetBoardName", "FGColorMode", "FGMonoMode", "FGFrameToDib",
+    "FGLive", "FGWinLive",  "FGGrabFrame",    "FGPut",       "FGGet",
 };
 
 struct DriverEntryPoints {

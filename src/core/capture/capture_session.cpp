@@ -67,7 +67,9 @@ int RunBoardSetup(const std::string& library, const FGHost* host, Prompter& prom
 
 CaptureSession::CaptureSession(Settings& settings, Prompter& prompter, DriverVersionCheck check,
                                void* parentWindow)
-    : settings_(settings), prompter_(prompter), check_(std::move(check)),
+    : settings_(settings),
+      prompter_(prompter),
+      check_(std::move(check)),
       host_(settings, parentWindow) {}
 
 CaptureSession::~CaptureSession() {

@@ -31,7 +31,7 @@ enum : int {
 /// Kept for the whole program run: the capture mode once derived from a board (0 before),
 /// and the Capture Into choice.
 struct CaptureChoices {
-    int mode = 0;                        ///< capture_ctl::Colour or Mono, 0 = not derived
+    int mode = 0;                         ///< capture_ctl::Colour or Mono, 0 = not derived
     int target = capture_ctl::NewWindow;  ///< NewWindow or SameWindow
 };
 CaptureChoices& ProgramCaptureChoices();

@@ -4,12 +4,15 @@
 #include <dlfcn.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <sstream>
 
+#include "../shell_fixture.h"
 #include "base/settings.h"
 #include "capture/board_table.h"
 #include "capture/capture_commands.h"
@@ -17,7 +20,6 @@
 #include "capture/frame_grabber_dialog.h"
 #include "process/image_names.h"
 #include "shell/status_line.h"
-#include "../shell_fixture.h"
 
 namespace orvel::test {
 namespace {
@@ -491,6 +493,34 @@ TEST_F(BoardSetupTest, AFailedSetupKeepsTheDialogAndTheSetting) {
         EXPECT_EQ(prompter.ids(), c.ids) << c.index;
         EXPECT_EQ(table.FrameGrabber(), "<None>") << c.index;
     }
+}
+
+TEST_F(BoardSetupTest, CameraSetupIsTheDriversOwnDialogOverOurs) {
+    table.SetFrameGrabber("<None>");
+    QString parentName;
+    bool answered = false;
+    RunSetup([&](FrameGrabberDialog& d) {
+        d.list()->setCurrentIndex(5);
+        // The camera driver's dialog is modal: answer it from a timer, as a user would.
+        QTimer::singleShot(50, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "V4L2_SETUP") return;
+            parentName = w->parentWidget() ? w->parentWidget()->objectName() : QString();
+            auto* device = w->findChild<QComboBox*>("device");
+            if (device) device->setCurrentText("/dev/video7");
+            auto* buttons = w->findChild<QDialogButtonBox*>();
+            if (buttons) buttons->button(QDialogButtonBox::Ok)->click();
+            answered = true;
+        });
+        d.setupButton()->click();
+        d.okButton()->click();
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(parentName, "FG_SETUP");
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(table.FrameGrabber(), "libfg_v4l2.so");
+    EXPECT_EQ(table.FrameGrabberPort(), "/dev/video7");
+    EXPECT_EQ(table.FrameGrabberVideoStandard(), "640x480");
 }
 
 }  // namespace

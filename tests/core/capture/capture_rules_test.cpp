@@ -102,8 +102,10 @@ TEST(CopyDriverFrame, TakesOnlyFramesWhoseHeaderMatchesTheBytes) {
         bool ok;
     };
     auto with = [](std::vector<uint8_t> f, size_t at, uint32_t v, int width = 4) {
-        if (width == 4) PutLe32(f.data() + at, v);
-        else PutLe16(f.data() + at, static_cast<uint16_t>(v));
+        if (width == 4)
+            PutLe32(f.data() + at, v);
+        else
+            PutLe16(f.data() + at, static_cast<uint16_t>(v));
         return f;
     };
     auto cut = [](std::vector<uint8_t> f, size_t n) {
@@ -181,8 +183,8 @@ TEST(DriverHost, ChecksEveryIndexAndLength) {
 
 TEST(CaptureDriver, LoadsOnlyBareNamesFromTheDriverFolder) {
     CaptureDriver d;
-    for (const char* name : {"", "/usr/lib/x86_64-linux-gnu/libc.so.6", "../libc.so.6", "..",
-                             "libfg_none_such.so"}) {
+    for (const char* name :
+         {"", "/usr/lib/x86_64-linux-gnu/libc.so.6", "../libc.so.6", "..", "libfg_none_such.so"}) {
         const Status st = d.Load("/usr/lib/x86_64-linux-gnu", name);
         EXPECT_EQ(st.id(), 25200) << name;
         EXPECT_FALSE(d.loaded()) << name;
