@@ -107,6 +107,7 @@ bool Camera::Open(const std::string& device, int width, int height, bool colour,
         (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE)) return fail("not a capture device");
     card_ = reinterpret_cast<const char*>(cap.card);
+    device_ = device;
     wantWidth_ = width;
     wantHeight_ = height;
     if (!Negotiate(colour)) return fail("no usable pixel format");
@@ -147,7 +148,12 @@ bool Camera::Negotiate(bool colour) {
 
 bool Camera::SetColour(bool colour) {
     if (!isOpen()) return false;
-    return Negotiate(colour);
+    if (colour == colour_) return true;
+    // Once frames have been read the device is streaming and refuses a new format; opening
+    // it again is the one change every device takes.
+    const std::string device = device_;
+    std::string error;
+    return Open(device, wantWidth_, wantHeight_, colour, &error);
 }
 
 bool Camera::Grab(std::vector<uint8_t>& dib) {

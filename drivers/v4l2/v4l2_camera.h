@@ -40,6 +40,7 @@ class Camera {
     bool Negotiate(bool colour);
 
     int fd_ = -1;
+    std::string device_;
     FrameLayout layout_;
     size_t frameBytes_ = 0;
     bool colour_ = true;

@@ -105,7 +105,10 @@ TEST(V4l2Camera, OpeningWithoutACameraFailsCleanly) {
     EXPECT_EQ(ParseSize("1280x720"), std::make_pair(1280, 720));
 }
 
-TEST(V4l2Driver, InitWithoutACameraFailsAndNamesNoBoard) {
+TEST(V4l2Driver, InitFailsWithoutACamera) {
+#ifndef ORVEL_HAVE_V4L2_DRIVER
+    GTEST_SKIP() << "the camera driver is built only with the Qt program";
+#endif
     Settings settings;
     settings.SetFrameGrabberPort("/dev/video-orvel-none");
     DriverHost host(settings);
@@ -118,7 +121,6 @@ TEST(V4l2Driver, InitWithoutACameraFailsAndNamesNoBoard) {
     EXPECT_GE(v->minor, 2);
     ASSERT_EQ(driver.ResolveCaptureEntryPoints(), "");
     EXPECT_NE(driver.fn().init(0, host.table()), 0);
-    std::vector<uint8_t> none;
     FGFrame frame{};
     EXPECT_NE(driver.fn().grabFrame(0, 0), 0);
     EXPECT_NE(driver.fn().frameToDib(&frame), 0);

@@ -52,7 +52,7 @@ CaptureDialog::CaptureDialog(FrameWindow& frame, Settings& settings)
           [p = &frame.prompter()](const std::string& lib, const std::optional<DriverVersion>& v) {
               return CheckDriverVersion(*p, lib, v);
           },
-          this),
+          static_cast<QWidget*>(this)),
       sink_(std::make_shared<FrameSink>()) {
     sink_->dialog = this;
     setObjectName("CAPTURE");

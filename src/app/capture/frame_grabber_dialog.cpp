@@ -65,7 +65,7 @@ int FrameGrabberDialog::Run(FrameWindow& frame, Settings& settings) {
 
 int FrameGrabberDialog::Setup() {
     if (!selection_.setupEnabled()) return 0;
-    DriverHost host(settings_, this);
+    DriverHost host(settings_, static_cast<QWidget*>(this));
     Prompter& prompter = frame_.prompter();
     const int rc =
         RunBoardSetup(BoardLibrary(selection_.selected()), host.table(), prompter,

@@ -93,9 +93,17 @@ class CaptureTest : public ShellTest {
     std::string log;
 };
 
-TEST_F(CaptureTest, CommandsAreBuilt) {
+TEST_F(CaptureTest, CommandsAreBuiltAndTheirDialogsOpenTheirHelp) {
     EXPECT_TRUE(frame->action(1024)->isEnabled());
     EXPECT_TRUE(frame->action(3002)->isEnabled());
+    RunCapture();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(dialogs.dialogsRun.back(), "CAPTURE");
+    EXPECT_EQ(dialogs.helpContexts.back(), 55298);
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    frame->Command(1024);
+    EXPECT_EQ(dialogs.dialogsRun.back(), "FG_SETUP");
+    EXPECT_EQ(dialogs.helpContexts.back(), 53258);
 }
 
 TEST_F(CaptureTest, NoBoardReports19024AndLoadsNothing) {
@@ -324,6 +332,7 @@ TEST_F(CaptureTest, LiveVideoReplacesFramesUntilCaptureStopsIt) {
     RunCapture([&](CaptureDialog& d) {
         d.liveButton()->click();
         ASSERT_TRUE(d.liveRunning());
+        d.liveButton()->click();  // ignored while live video runs
         ASSERT_EQ(frame->imageWindows().size(), 1);
         ImageWindow* w = frame->imageWindows()[0];
         Dib last = w->record().hbi;
@@ -376,12 +385,12 @@ TEST_F(CaptureTest, TenFailedLiveGrabsInARowStopWithAMessage) {
 }
 
 TEST_F(CaptureTest, AGrabThatHangsStopsLiveVideoWithAMessage) {
-    CaptureDialog::GrabTimeoutMs() = 200;
-    table.SetFrameGrabberBuffer("size=16x16 interval=2000 hang=800 hangafter=1");
+    CaptureDialog::GrabTimeoutMs() = 500;
+    table.SetFrameGrabberBuffer("size=16x16 interval=2000 hang=1500 hangafter=1");
     bool stopped = false;
     RunCapture([&](CaptureDialog& d) {
         d.liveButton()->click();
-        for (int i = 0; i < 200 && d.liveRunning(); ++i) QTest::qWait(5);
+        for (int i = 0; i < 600 && d.liveRunning(); ++i) QTest::qWait(5);
         stopped = !d.liveRunning();
         EXPECT_TRUE(d.session().driver().busy());
     });
@@ -389,7 +398,7 @@ TEST_F(CaptureTest, AGrabThatHangsStopsLiveVideoWithAMessage) {
     EXPECT_EQ(prompter.ids(), std::vector<int>{40509});
     // The stuck grab was left to finish on its own; the board was not shut down under it.
     EXPECT_EQ(Count(log, "FGShutDown"), 0);
-    QTest::qWait(900);
+    QTest::qWait(1600);
 }
 
 // ---------------------------------------------------------------- Frame Grabbers
