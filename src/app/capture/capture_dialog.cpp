@@ -174,8 +174,9 @@ void CaptureDialog::Capture() {
 }
 
 ImageWindow* CaptureDialog::GrabOne() {
-    ImageWindow* active = frame_.currentImageWindow();
-    if (active && frame_.mdiArea()->activeSubWindow() != active) active = nullptr;
+    // The MDI area's current child: while this dialog has the focus the area has no
+    // "active" one.
+    ImageWindow* active = qobject_cast<ImageWindow*>(frame_.mdiArea()->currentSubWindow());
     ImageWindow* target =
         ProgramCaptureChoices().target == capture_ctl::NewWindow ? nullptr : active;
     if (target && !frame_.QueryCloseImage(*target, false)) return nullptr;
@@ -229,7 +230,7 @@ void CaptureDialog::Live() {
     liveRequested_ = true;
     QMdiArea* mdi = frame_.mdiArea();
     QWidget* target = nullptr;
-    ImageWindow* active = qobject_cast<ImageWindow*>(mdi->activeSubWindow());
+    ImageWindow* active = qobject_cast<ImageWindow*>(mdi->currentSubWindow());
     if (active) {
         target = active;
     } else {
