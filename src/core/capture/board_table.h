@@ -12,8 +12,9 @@ struct Board {
     int libraryId;  ///< string id of the driver library's file name
 };
 
-/// The board table: "No frame grabber installed", the three legacy boards, the test-pattern
-/// driver and the Video4Linux camera driver.
+/// The board table: "No frame grabber installed", three boards of other makers (listed,
+/// though no driver for them ships), the test-pattern driver and the Video4Linux camera
+/// driver.
 std::span<const Board> BoardTable();
 
 /// The library name stored for "no board".

@@ -126,7 +126,7 @@ TEST_F(CaptureTest, OpeningFailuresEndTheDialogWithTheirReport) {
     const Case cases[] = {
         // A name from elsewhere is never loaded: the setting is reset.
         {"foreign name", "/tmp/libfg_testpattern.so", "/drivers", "", {40504}, "/tmp/"},
-        {"legacy board without driver", "VIDCAPA.DLL", "/drivers", "", {25200}, "VIDCAPA.DLL"},
+        {"listed board without a driver", "VIDCAPA.DLL", "/drivers", "", {25200}, "VIDCAPA.DLL"},
         {"old version", kPattern, "/tests/drivers-old-version", "", {20050}, "0.1"},
         {"missing entry point", kPattern, "/tests/drivers-no-fgget", "", {16100}, "FGGet"},
         {"FGInit fails", kPattern, "/drivers", "init=3", {}, ""},
@@ -443,6 +443,18 @@ TEST_F(BoardSetupTest, StartsOnTheConfiguredBoardWithSetupEnabledButForNone) {
     EXPECT_EQ(table.FrameGrabber(), kPattern) << "Cancel stores nothing";
 }
 
+TEST_F(BoardSetupTest, AForeignNameIsResetWhenTheDialogOpens) {
+    table.SetFrameGrabber("libfg_testpattern.so.bak");
+    int index = -1;
+    RunSetup([&](FrameGrabberDialog& d) {
+        index = d.list()->currentIndex();
+        d.cancelButton()->click();
+    });
+    EXPECT_EQ(prompter.ids(), std::vector<int>{40504});
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(table.FrameGrabber(), "<None>");
+}
+
 TEST_F(BoardSetupTest, OkAfterChangingTheBoardRunsItsSetupFirst) {
     table.SetFrameGrabber("<None>");
     RunSetup([&](FrameGrabberDialog& d) {
@@ -482,7 +494,7 @@ TEST_F(BoardSetupTest, AFailedSetupKeepsTheDialogAndTheSetting) {
     };
     const Case cases[] = {
         {4, "setup=5", {}},  // the driver's own refusal shows nothing more
-        {1, "", {25200}},    // a legacy board: no driver on this machine
+        {1, "", {25200}},    // a listed board whose driver is not installed
     };
     for (const auto& c : cases) {
         prompter.Clear();

@@ -13,7 +13,7 @@
 namespace orvel {
 namespace {
 
-TEST(BoardTable, ListsTheLegacyBoardsThenOurDrivers) {
+TEST(BoardTable, ListsTheBoardsThenOurDrivers) {
     ASSERT_EQ(BoardTable().size(), 6u);
     EXPECT_EQ(BoardText(0), "No frame grabber installed");
     EXPECT_EQ(BoardLibrary(0), "<None>");
