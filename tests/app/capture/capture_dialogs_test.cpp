@@ -388,13 +388,20 @@ TEST_F(CaptureTest, AGrabThatHangsStopsLiveVideoWithAMessage) {
     CaptureDialog::GrabTimeoutMs() = 500;
     table.SetFrameGrabberBuffer("size=16x16 interval=2000 hang=1500 hangafter=1");
     bool stopped = false;
+    QString statusWhileStuck, statusAfter;
     RunCapture([&](CaptureDialog& d) {
         d.liveButton()->click();
-        for (int i = 0; i < 600 && d.liveRunning(); ++i) QTest::qWait(5);
+        for (int i = 0; i < 600 && d.liveRunning(); ++i) {
+            if (d.session().driver().busy()) statusWhileStuck = Status();
+            QTest::qWait(5);
+        }
         stopped = !d.liveRunning();
         EXPECT_TRUE(d.session().driver().busy());
+        statusAfter = Status();
     });
     EXPECT_TRUE(stopped);
+    EXPECT_EQ(statusWhileStuck, "Live capture: grab frame");
+    EXPECT_EQ(statusAfter, "");
     EXPECT_EQ(prompter.ids(), std::vector<int>{40509});
     // The stuck grab was left to finish on its own; the board was not shut down under it.
     EXPECT_EQ(Count(log, "FGShutDown"), 0);
