@@ -169,7 +169,21 @@ bool CaptureDriver::StartGrab(std::function<void(GrabResult)> done) {
     return true;
 }
 
+bool CaptureDriver::WaitIdle(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (busy()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 std::optional<GrabResult> CaptureDriver::Grab(std::chrono::milliseconds timeout) {
+    // A live grab that was still under way when live video stopped finishes first.
+    const auto start = std::chrono::steady_clock::now();
+    if (!WaitIdle(timeout)) return std::nullopt;
+    timeout -= std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     struct Shared {
         std::mutex m;
         std::condition_variable cv;

@@ -92,11 +92,14 @@ class CaptureDriver {
     /// Starts FGGrabFrame and FGFrameToDib and the frame copy on a worker thread; `done` is
     /// called on that thread with the result. False while another grab is still running.
     bool StartGrab(std::function<void(GrabResult)> done);
-    /// Grabs on the worker thread and waits at most `timeout`; nullopt when it did not
-    /// return in time (the grab is abandoned and the driver counts as busy until it returns).
+    /// Grabs on the worker thread and waits at most `timeout` (for a grab still running
+    /// and then its own); nullopt when it did not return in time (the grab is abandoned and
+    /// the driver counts as busy until it returns).
     std::optional<GrabResult> Grab(std::chrono::milliseconds timeout);
     /// A grab is running on the worker thread.
     bool busy() const;
+    /// Waits at most `timeout` for a running grab to return; true when none runs.
+    bool WaitIdle(std::chrono::milliseconds timeout) const;
 
   private:
     void* Symbol(const char* name) const;

@@ -152,7 +152,9 @@ void CaptureSession::StartMonitorLive() {
 }
 
 void CaptureSession::Close() {
-    if (open_ && !driver_.busy()) driver_.fn().shutDown(0, 0);
+    // A grab still running when live video stopped normally returns within a frame; one
+    // that is stuck is left alone, and the board is not shut down under it.
+    if (open_ && driver_.WaitIdle(std::chrono::milliseconds(1000))) driver_.fn().shutDown(0, 0);
     open_ = false;
     driver_.Unload();
 }

@@ -349,12 +349,15 @@ TEST_F(CaptureTest, LiveVideoReplacesFramesUntilCaptureStopsIt) {
         const Dib kept = w->record().hbi;
         QTest::qWait(50);
         EXPECT_TRUE(w->record().hbi == kept) << "the last frame stays";
+        d.liveButton()->click();
+        d.captureButton()->click();  // stops at once, a grab may still be under way
+        d.captureButton()->click();  // a still waits for it and lands in a new window
     });
     EXPECT_GE(replaced, 3);
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(Count(log, "FGWinLive"), 1);
+    EXPECT_EQ(Count(log, "FGWinLive"), 2);
     EXPECT_TRUE(prompter.ids().empty()) << "live replacement never asks to save";
-    EXPECT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(frame->imageWindows().size(), 3);
 }
 
 TEST_F(CaptureTest, BoardThatShowsLiveItselfGetsNoHostLoop) {
