@@ -16,6 +16,7 @@
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
+#include "shell/status_line.h"
 #include "shell/user_input.h"
 
 namespace orvel {
@@ -156,6 +157,8 @@ int CaptureDialog::Run(FrameWindow& frame, Settings& settings) {
 
 void CaptureDialog::Status(int id) {
     frame_.SetStatusText(id ? Text(id) : QString());
+    // A still grab waits for the driver on this thread: paint the step now, not after it.
+    frame_.statusLine()->repaint();
 }
 
 void CaptureDialog::Capture() {
