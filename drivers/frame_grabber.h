@@ -68,8 +68,10 @@ typedef struct FGHost {
 
 /* A frame handed over by FGFrameToDib: a packed device-independent bitmap (the 40-byte
  * BITMAPINFOHEADER, the colour table, then the rows bottom-up, each padded to 4 bytes) of
- * 8 bits (grey, 256-entry table) or 24 bits (B, G, R). The bytes stay the driver's and stay
- * valid until the next call into the driver; the host copies them before use. */
+ * 8 bits (a table of biClrUsed entries, 256 when 0; a grey ramp for grey frames) or 24 bits
+ * (B, G, R, no table), uncompressed. `size` is exactly the bytes of header, table and rows;
+ * a frame whose header disagrees is refused as a failed grab. The bytes stay the driver's
+ * and stay valid until the next call into the driver; the host copies them before use. */
 typedef struct FGFrame {
     const uint8_t* data;
     size_t size;
