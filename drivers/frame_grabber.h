@@ -49,7 +49,9 @@ extern "C" {
 #define FG_SETTING_SIGNAL_TYPE 9
 
 /* What the host offers a driver: access to the program's settings by index. The host checks
- * every index and length; a call that returns non-zero changed nothing. */
+ * every index and length; a call that returns non-zero changed nothing. The settings belong
+ * to the user-interface thread: call these only from calls made on it, never from
+ * FGGrabFrame or FGFrameToDib. */
 typedef struct FGHost {
     uint32_t size; /* sizeof(FGHost) as the host was built; later hosts only append */
     void* context; /* passed back unchanged to every callback */
