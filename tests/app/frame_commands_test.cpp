@@ -70,9 +70,9 @@ TEST_F(FrameTest, GreyingFollowsImagesWorksheetAndWhatIsBuilt) {
     EXPECT_TRUE(frame->action(1025)->isEnabled());
     EXPECT_TRUE(frame->action(11004)->isEnabled());
     // Items not built yet are visible, grey and say so.
-    EXPECT_FALSE(frame->action(1024)->isEnabled());
-    EXPECT_TRUE(frame->action(1024)->isVisible());
-    EXPECT_EQ(frame->action(1024)->toolTip(), "Not available yet");
+    EXPECT_FALSE(frame->action(1019)->isEnabled());
+    EXPECT_TRUE(frame->action(1019)->isVisible());
+    EXPECT_EQ(frame->action(1019)->toolTip(), "Not available yet");
     EXPECT_FALSE(frame->action(1019)->isEnabled());
     // Worksheet items grey without a worksheet.
     for (int id : DataDependentCommands()) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
@@ -81,7 +81,7 @@ TEST_F(FrameTest, GreyingFollowsImagesWorksheetAndWhatIsBuilt) {
     EXPECT_TRUE(frame->action(3006)->isEnabled());
     EXPECT_TRUE(frame->action(3008)->isEnabled());
     EXPECT_TRUE(frame->action(1004)->isEnabled());
-    EXPECT_FALSE(frame->action(1024)->isEnabled());  // still not built
+    EXPECT_FALSE(frame->action(1019)->isEnabled());  // still not built
 
     frame->Command(11004);  // Close All, nothing changed: no question
     QApplication::processEvents();

@@ -17,6 +17,7 @@
 
 #include "base/string_table.h"
 #include "base/window_placement.h"
+#include "capture/capture_commands.h"
 #include "measure/measure_commands.h"
 #include "overlays/overlay_commands.h"
 #include "pipeline/step_recorder.h"
@@ -414,6 +415,7 @@ void FrameWindow::RegisterShellCommands() {
     RegisterMeasureCommands(*this);
     RegisterProcessCommands(*this);
     RegisterPipelineCommands(*this);
+    RegisterCaptureCommands(*this);
 }
 
 // ---------------------------------------------------------------- image windows

@@ -543,6 +543,17 @@ constexpr StringEntry kStrings[] = {
     {40201, "A value could not be written because it lies outside the data worksheet, which holds %u rows and %u columns."},
     // measure: intensity calibration
     {40202, "You have entered an invalid user intensity value.\n\nUser intensity values must be numbers."},
+    // capture: the program's own drivers and its frame checks
+    {40500, "Test pattern"},
+    {40501, "Video4Linux camera"},
+    {40502, "libfg_testpattern.so"},
+    {40503, "libfg_v4l2.so"},
+    {40504, "The frame grabber '%s' named in ORVEL.INI is not one of the program's drivers.  The setting has been reset to <None>; please run the Frame Grabber Setup, which is available under the File menu."},
+    {40505, "The frame grabber driver %s has no entry point %s."},
+    {40506, "The frame grabber driver %s reports an unknown colour capability (%d)."},
+    {40507, "The frame grabber handed over a frame whose header does not match its data."},
+    {40508, "Live capture has stopped: %d frames in a row could not be grabbed."},
+    {40509, "Live capture has stopped: the frame grabber did not answer within %d seconds."},
     // pipelines: parsing and running recorded steps
     {40700, "%s"},
     {40701, "Step %s"},
