@@ -150,6 +150,27 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     return {};
 }
 
+// Writes `bytes` to an output that is written in place (a device or FIFO).
+Status WriteStream(const std::string& path, std::span<const uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return BadImage("can't open " + path + ": " + std::strerror(errno));
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, std::min<size_t>(n, 1u << 30));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int err = errno;
+            ::close(fd);
+            return BadImage("can't write " + path + ": " + std::strerror(err));
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    if (::close(fd) != 0) return BadImage("can't write " + path + ": " + std::strerror(errno));
+    return {};
+}
+
 // An uncompressed BMP is the file header followed by the Dib's own bytes: they are written
 // from where they lie, without building the file in memory.
 Status WriteBmpDirect(const std::string& path, const Dib& dib) {
@@ -208,8 +229,16 @@ Status ImageFileSave(ImageFileRequest& request) {
         bytes = EncodeBmp(dib, rle);
     } else if (format == "TIF") {
         request.compression = "LZW";
-        return WriteThroughTemp(request.path, [&](const std::string& temp) {
-            return NameFile(WriteTiffFile(dib, temp, request.limits.progress), request.path);
+        return WriteThroughTemp(request.path, [&](const std::string& file) -> Status {
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+                return NameFile(WriteTiffFile(dib, file, request.limits.progress), request.path);
+            // libtiff seeks back and reads what it wrote, which a device or FIFO cannot do: the
+            // file is made in memory and sent in one pass.
+            std::vector<uint8_t> encoded;
+            if (Status s = EncodeTiff(dib, encoded, request.limits.progress); !s)
+                return NameFile(s, request.path);
+            return WriteStream(file, encoded);
         });
     } else {
         return BadImage(FileNamePart(request.path) +
