@@ -88,6 +88,7 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     // The size of a regular file, or -1.
     int64_t size() const {
         struct stat st {};
@@ -198,11 +199,37 @@ Status WriteBmpDirect(const std::string& path, const Dib& dib) {
     });
 }
 
+// TIFF files are read through libtiff straight from the file, strip by strip. Sets `done`
+// when the file is a TIFF file.
+Status OpenTiffDirect(ImageFileRequest& request, bool& done) {
+    done = false;
+    InputFile file(request.path);
+    if (!file.ok()) return {};
+    const int64_t size = file.size();
+    uint8_t head[4] = {};
+    if (size < 4 || !file.ReadAt(head, 4, 0) || !LooksLikeTiff(head)) return {};
+    done = true;
+    request.dib = Dib();
+    request.notes.clear();
+    TiffFacts f;
+    Status s = DecodeTiffFile(file.fd(), static_cast<uint64_t>(size), request.dib, &f,
+                              request.limits);
+    if (s) {
+        request.format = "TIF";
+        request.compression = f.compression;
+        request.fileBits = f.bitsPerSample * f.samplesPerPixel;
+        request.notes = f.notes;
+    }
+    request.windows = 1;
+    return NameFile(s, request.path);
+}
+
 }  // namespace
 
 Status ImageFileOpen(ImageFileRequest& request) {
     request.dib = Dib();
     bool done = false;
+    if (Status s = OpenTiffDirect(request, done); !s || done) return s;
     if (Status s = OpenBmpDirect(request, done); !s || done) return s;
     std::vector<uint8_t> data;
     if (Status s = ReadWholeFile(request.path, data); !s) return s;
