@@ -346,6 +346,16 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
         return BadImage("the pixel data is truncated: " + N(srcStride * static_cast<uint64_t>(hh)) +
                         " bytes are needed after offset " + N(pixStart) + ", the file holds " +
                         N(fileSize - pixStart));
+    // RLE codes give at most 255 pixels per 2 bytes. End-of-line, delta and end-of-bitmap codes
+    // can skip more, but a file that leaves most of a large image to them is not an image worth
+    // gigabytes of memory; small images are always read.
+    if (rle) {
+        const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(hh);
+        const uint64_t most = std::max<uint64_t>((fileSize - pixStart) * 128, uint64_t{1} << 20);
+        if (pixels > most)
+            return BadImage("the RLE data of " + N(fileSize - pixStart) + " bytes cannot describe " +
+                            N(w) + " x " + N(hh) + " pixels");
+    }
     L.width = w;
     L.height = hh;
     L.bits = bits;
