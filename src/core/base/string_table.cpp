@@ -538,6 +538,8 @@ constexpr StringEntry kStrings[] = {
     {25075, "VIDCAPC.DLL"},
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
+    // session restore
+    {40300, "These image files of the session were not found and were not opened:\n\n%s"},
 };
 // clang-format on
 
