@@ -182,6 +182,37 @@ std::pair<long, long> ParsePair(const std::string& text, const char* what) {
     return {v[0], v[1]};
 }
 
+std::vector<ThresholdRange> ParseRanges(const std::string& text) {
+    RangeList ranges;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma - start);
+        const size_t dash = part.find('-');
+        if (dash == std::string::npos)
+            throw UsageError{"--range: expected LO-HI, got '" + part + "'"};
+        const long lo = ParseInteger(part.substr(0, dash), "--range", 0, 255);
+        const long hi = ParseInteger(part.substr(dash + 1), "--range", 0, 255);
+        if (lo > hi)
+            throw UsageError{"--range: " + part + " has its lower end above its upper end"};
+        ranges.push_back({static_cast<int16_t>(lo), static_cast<int16_t>(hi)});
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ranges;
+}
+
+std::vector<long> ParseKernel(const std::string& text) {
+    const std::vector<long> w = ParseList(text, "--kernel");
+    if (w.size() != 9) throw UsageError{"--kernel needs nine weights, top row first"};
+    for (long v : w) {
+        // A kernel box holds at most three characters.
+        if (v < -99 || v > 999)
+            throw UsageError{"--kernel: weight " + std::to_string(v) + " is outside -99 … 999"};
+    }
+    return w;
+}
+
 int Fail(const std::string& text) {
     std::fprintf(stderr, "orvel-cli: %s\n", text.c_str());
     return kExitFailed;

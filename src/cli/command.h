@@ -9,6 +9,7 @@
 
 #include "base/progress.h"
 #include "base/status.h"
+#include "overlay/threshold.h"
 
 namespace orvel::cli {
 
@@ -54,6 +55,10 @@ double ParseReal(const std::string& text, const char* what);
 std::pair<long, long> ParsePair(const std::string& text, const char* what);
 /// Comma-separated integers.
 std::vector<long> ParseList(const std::string& text, const char* what);
+/// "LO-HI[,LO-HI…]" grey-level ranges, each inside 0 … 255 with LO ≤ HI (--range).
+std::vector<ThresholdRange> ParseRanges(const std::string& text);
+/// The nine weights of a custom filter kernel, top row first, each inside -99 … 999 (--kernel).
+std::vector<long> ParseKernel(const std::string& text);
 
 struct Command {
     const char* name;

@@ -53,15 +53,8 @@ int Run(const Args& args) {
     take("offset", f.fUseOffset, fields.offset);
     if (auto k = args.option("kernel")) {
         if (index != kFilterCustom) throw UsageError{"only the custom filter takes --kernel"};
-        const std::vector<long> w = ParseList(*k, "--kernel");
-        if (w.size() != 9) throw UsageError{"--kernel needs nine weights, top row first"};
-        for (size_t i = 0; i < 9; ++i) {
-            // A kernel box holds at most three characters.
-            if (w[i] < -99 || w[i] > 999)
-                throw UsageError{"--kernel: weight " + std::to_string(w[i]) +
-                                 " is outside -99 … 999"};
-            fields.kernel[i] = std::to_string(w[i]);
-        }
+        const std::vector<long> w = ParseKernel(*k);
+        for (size_t i = 0; i < 9; ++i) fields.kernel[i] = std::to_string(w[i]);
     }
     if (Status s = StoreGrayFilterFields(f, fields); !s) return Fail(s);
 

@@ -10,26 +10,6 @@
 namespace orvel::cli {
 namespace {
 
-RangeList ParseRanges(const std::string& text) {
-    RangeList ranges;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma - start);
-        const size_t dash = part.find('-');
-        if (dash == std::string::npos)
-            throw UsageError{"--range: expected LO-HI, got '" + part + "'"};
-        const long lo = ParseInteger(part.substr(0, dash), "--range", 0, 255);
-        const long hi = ParseInteger(part.substr(dash + 1), "--range", 0, 255);
-        if (lo > hi)
-            throw UsageError{"--range: " + part + " has its lower end above its upper end"};
-        ranges.push_back({static_cast<int16_t>(lo), static_cast<int16_t>(hi)});
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return ranges;
-}
-
 int Run(const Args& args) {
     args.expectPositionals(1, 1);
     const std::string& path = args.positional(0, "IMAGE");

@@ -119,9 +119,11 @@ Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& opti
         while (!lineDone) {
             field.clear();
             bool quoted = false;
-            // Blanks before an opening quote belong to the layout, not the text.
+            // Blanks before an opening quote belong to the layout, not the text; a tab that
+            // separates the fields is no blank.
+            auto layout = [&](char c) { return IsBlank(c) && c != sep; };
             size_t p = pos;
-            while (p < text.size() && IsBlank(text[p])) ++p;
+            while (p < text.size() && layout(text[p])) ++p;
             if (p < text.size() && text[p] == '"') {
                 quoted = true;
                 pos = p + 1;
@@ -142,7 +144,7 @@ Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& opti
                     if (c == '\n') ++line;
                     field += c;
                 }
-                while (pos < text.size() && IsBlank(text[pos])) ++pos;
+                while (pos < text.size() && layout(text[pos])) ++pos;
                 if (pos < text.size() && text[pos] != sep && text[pos] != '\n' && text[pos] != '\r')
                     return fault("text follows a closing quote");
             } else {

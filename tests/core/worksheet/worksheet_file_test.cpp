@@ -110,6 +110,24 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), 22629);
 }
 
+TEST(WorksheetFiles, TabSeparatedQuotedFieldsKeepTheirColumns) {
+    // A tab is a blank elsewhere, but here it separates: a quoted text next to it must not
+    // swallow it (the sheet below came back from its own export as an error).
+    Worksheet ws;
+    ws.PutWorksheetText(0, 0, "u\r1");
+    ws.PutWorksheetText(0, 1, "x");
+    ws.PutWorksheetText(1, 1, " padded ");
+    const CsvOptions tabs{.header = false, .separator = '\t'};
+    const std::string text = EncodeCsv(ws, tabs);
+    Worksheet back;
+    ASSERT_TRUE(DecodeCsv(text, back, tabs).ok()) << text;
+    ExpectSameCells(ws, back);
+    ASSERT_TRUE(DecodeCsv("\t\"q\"\t3\n", back, tabs).ok());
+    EXPECT_EQ(back.GetWorksheetText(0, 1), "q");
+    bool n;
+    EXPECT_EQ(back.GetWorksheetValue(0, 2, &n), 3);
+}
+
 TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> good = EncodeWkz(Fixture());
     Worksheet ws;
