@@ -469,7 +469,7 @@ Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpD
     r = BmpDirectRead();
     Layout L;
     if (Status s = ParseLayout(head, fileSize, L); !s) return s;
-    if (L.rle || L.facts.topDown || (L.bits != 1 && L.bits != 8 && L.bits != 24)) return {};
+    if (L.rle || (L.bits != 1 && L.bits != 8 && L.bits != 24)) return {};
     if (Status s = MakeDib(head, L, limits, r.dib); !s) return s;
     r.rowsOffset = L.pixStart;
     r.facts = L.facts;

@@ -49,9 +49,10 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts = null
 
 /// Reading a large uncompressed file straight into the Dib, without holding the file in
 /// memory first. `head` is the start of a file of `fileSize` bytes, holding at least its
-/// headers and colour table. When the rows are stored uncompressed and bottom-up at 1, 8 or 24
-/// bits, `dib` is made with its table and the caller reads dib.sizeImage() bytes from
-/// `rowsOffset` into dib.bits(), then calls FinishBmpDirectRead. Otherwise `dib` stays null
+/// headers and colour table. When the rows are stored uncompressed at 1, 8 or 24 bits, `dib`
+/// is made with its table and the caller reads dib.sizeImage() bytes from `rowsOffset` into
+/// dib.bits() (row by row in reverse order when facts.topDown), then calls
+/// FinishBmpDirectRead. Otherwise `dib` stays null
 /// (the file is decoded whole with DecodeBmp); the checks and reports are DecodeBmp's.
 struct BmpDirectRead {
     Dib dib;

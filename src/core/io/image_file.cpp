@@ -132,7 +132,17 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         return {};  // the whole-file decoder gives the report
     // In slices, so that Cancel is heard on slow disks.
     const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
-    for (uint64_t at = 0; at < total; at += slice) {
+    if (r.facts.topDown) {  // file row 0 is the top row: Dib row h - 1
+        const int h = r.dib.height();
+        const size_t stride = r.dib.stride();
+        for (int fy = 0; fy < h; ++fy) {
+            if (!file.ReadAt(r.dib.row(h - 1 - fy), stride, r.rowsOffset + stride * static_cast<uint64_t>(fy)))
+                return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
+            if (request.limits.progress && fy % 256 == 255 && request.limits.progress->Step(fy + 1, h))
+                return Status::Cancelled();
+        }
+    }
+    for (uint64_t at = 0; !r.facts.topDown && at < total; at += slice) {
         const uint64_t n = std::min(slice, total - at);
         if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
             return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 
@@ -152,11 +154,16 @@ TEST(ImageFile, LargeFilesGetTheSameChecks) {
         EXPECT_NE(s.arg().text().find(c.name), std::string::npos) << s.arg().text();
         EXPECT_TRUE(r.dib.null());
     }
-    // A top-down file takes the whole-file path and lands the same way up.
+    // A top-down file is read straight in too, row by row, and lands the same way up.
     ASSERT_TRUE(WriteFileAtomic(dir / "down.bmp", topDown).ok());
     ImageFileRequest down{.path = dir / "down.bmp"};
     ASSERT_TRUE(ImageFileOpen(down).ok());
-    EXPECT_EQ(DibGetPixel(down.dib, 0, 0), DibGetPixel(big, 0, 199));
+    ASSERT_EQ(down.dib.height(), 200);
+    for (int y = 0; y < 200; ++y)
+        ASSERT_EQ(std::memcmp(down.dib.row(y), big.row(199 - y), big.stride()), 0) << y;
+    Dib whole;
+    ASSERT_TRUE(DecodeBmp(topDown, whole).ok());
+    EXPECT_EQ(down.dib, whole);
 }
 
 TEST(ImageFile, BundledSamplesOpen) {
