@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto before = sheet.columns();
     const std::string_view program(reinterpret_cast<const char*>(data), size);
     orvel::TransformError error;
-    if (!orvel::RunTransform(sheet, program, &error).ok() && sheet.columns() != before) std::abort();
+    if (!orvel::RunTransform(sheet, program, &error).ok() && sheet.columns() != before)
+        std::abort();
     return 0;
 }

@@ -75,14 +75,12 @@ TEST(CliLut, OnlyTheRowsATableUsesAreRead) {
     for (int i = 0; i < 256; ++i) csv += std::to_string(i) + "\n";
     csv += "not,a,number\n";
     const std::string path = dir / "long.csv";
-    {
-        std::ofstream(path, std::ios::binary) << csv;
-    }
+    { std::ofstream(path, std::ios::binary) << csv; }
     // Far more than any table uses, and more than the reader would take whole: a sparse file
     // costs no disk.
     std::filesystem::resize_file(path, uint64_t{300} << 20);
-    const CliResult r = RunCli("lut sheet-mono " + ShellQuote(path) + " " + ShellQuote(dir / "i.bmp") +
-                               " -o " + ShellQuote(dir / "o.bmp"));
+    const CliResult r = RunCli("lut sheet-mono " + ShellQuote(path) + " " +
+                               ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "o.bmp"));
     ASSERT_EQ(r.status, 0) << r.err;
     Dib o;
     ASSERT_TRUE(ReadImage(dir / "o.bmp", o).ok());

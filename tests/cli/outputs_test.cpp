@@ -30,7 +30,9 @@ std::string Slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Sample() { return ShellQuote(std::string(ORVEL_SOURCE_DIR) + "/samples/cells.bmp"); }
+std::string Sample() {
+    return ShellQuote(std::string(ORVEL_SOURCE_DIR) + "/samples/cells.bmp");
+}
 
 int CountTemps(const fs::path& dir) {
     int n = 0;
@@ -41,11 +43,10 @@ int CountTemps(const fs::path& dir) {
 
 TEST(CliOutputs, AFailedWriteToStandardOutputFailsTheCommand) {
     TempDir dir;
-    {
-        std::ofstream(dir / "t.csv") << "a,b\n1,2\n3,4\n";
-    }
-    ASSERT_EQ(RunCli("threshold " + Sample() + " --range 0-110 -o " + ShellQuote(dir / "p.ov1")).status,
-              0);
+    { std::ofstream(dir / "t.csv") << "a,b\n1,2\n3,4\n"; }
+    ASSERT_EQ(
+        RunCli("threshold " + Sample() + " --range 0-110 -o " + ShellQuote(dir / "p.ov1")).status,
+        0);
     const std::string commands[] = {
         "strings",
         "info " + Sample(),
@@ -53,14 +54,16 @@ TEST(CliOutputs, AFailedWriteToStandardOutputFailsTheCommand) {
         "histogram " + Sample() + " --csv -",
         "sheet stats " + ShellQuote(dir / "t.csv"),
         "sheet stats " + ShellQuote(dir / "t.csv") + " --csv -",
-        "measure " + Sample() + " --plane " + ShellQuote(dir / "p.ov1") + " --features area --csv -",
+        "measure " + Sample() + " --plane " + ShellQuote(dir / "p.ov1") +
+            " --features area --csv -",
         "--help",
     };
     for (const std::string& c : commands) {
         ASSERT_EQ(RunCli(c + " >/dev/null").status, 0) << c;  // the command itself is fine
         const CliResult r = RunCli(c + " >/dev/full");
         EXPECT_EQ(r.status, 1) << c;
-        EXPECT_NE(r.err.find("can't write standard output"), std::string::npos) << c << ": " << r.err;
+        EXPECT_NE(r.err.find("can't write standard output"), std::string::npos)
+            << c << ": " << r.err;
     }
 }
 
@@ -94,14 +97,13 @@ TEST(CliOutputs, DeviceNodesAndFifosAreWrittenInPlace) {
 TEST(CliOutputs, SymbolicLinksAreWrittenThroughAndKept) {
     TempDir dir;
     fs::create_directory(dir.path / "real");
-    {
-        std::ofstream(dir / "real/old.csv") << "old\n";
-    }
-    fs::create_symlink("real/old.csv", dir.path / "link.csv");           // relative, existing
+    { std::ofstream(dir / "real/old.csv") << "old\n"; }
+    fs::create_symlink("real/old.csv", dir.path / "link.csv");            // relative, existing
     fs::create_symlink(dir.path / "real/new.tif", dir.path / "new.tif");  // dangling
     fs::create_symlink("link.csv", dir.path / "chain.csv");               // a link to a link
 
-    ASSERT_EQ(RunCli("histogram " + Sample() + " --csv " + ShellQuote(dir / "chain.csv")).status, 0);
+    ASSERT_EQ(RunCli("histogram " + Sample() + " --csv " + ShellQuote(dir / "chain.csv")).status,
+              0);
     EXPECT_TRUE(fs::is_symlink(dir.path / "chain.csv"));
     EXPECT_TRUE(fs::is_symlink(dir.path / "link.csv"));
     EXPECT_EQ(Slurp(dir / "real/old.csv").rfind("value,count\n", 0), 0u);

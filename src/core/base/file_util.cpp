@@ -121,7 +121,8 @@ std::string TempPathBeside(const std::string& path) {
 
 int RemoveStaleTemps(const std::string& path) {
     const std::string folder = FolderOf(path);
-    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string name =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;

@@ -353,8 +353,8 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
         const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(hh);
         const uint64_t most = std::max<uint64_t>((fileSize - pixStart) * 128, uint64_t{1} << 20);
         if (pixels > most)
-            return BadImage("the RLE data of " + N(fileSize - pixStart) + " bytes cannot describe " +
-                            N(w) + " x " + N(hh) + " pixels");
+            return BadImage("the RLE data of " + N(fileSize - pixStart) +
+                            " bytes cannot describe " + N(w) + " x " + N(hh) + " pixels");
     }
     L.width = w;
     L.height = hh;

@@ -136,9 +136,12 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         const int h = r.dib.height();
         const size_t stride = r.dib.stride();
         for (int fy = 0; fy < h; ++fy) {
-            if (!file.ReadAt(r.dib.row(h - 1 - fy), stride, r.rowsOffset + stride * static_cast<uint64_t>(fy)))
-                return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
-            if (request.limits.progress && fy % 256 == 255 && request.limits.progress->Step(fy + 1, h))
+            if (!file.ReadAt(r.dib.row(h - 1 - fy), stride,
+                             r.rowsOffset + stride * static_cast<uint64_t>(fy)))
+                return BadImage(FileNamePart(request.path) +
+                                ": the file cannot be read to its end");
+            if (request.limits.progress && fy % 256 == 255 &&
+                request.limits.progress->Step(fy + 1, h))
                 return Status::Cancelled();
         }
     }
@@ -222,8 +225,8 @@ Status OpenTiffDirect(ImageFileRequest& request, bool& done) {
     request.dib = Dib();
     request.notes.clear();
     TiffFacts f;
-    Status s = DecodeTiffFile(file.fd(), static_cast<uint64_t>(size), request.dib, &f,
-                              request.limits);
+    Status s =
+        DecodeTiffFile(file.fd(), static_cast<uint64_t>(size), request.dib, &f, request.limits);
     if (s) {
         request.format = "TIF";
         request.compression = f.compression;

@@ -479,8 +479,10 @@ Status ReadWideGrey(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t spp, b
             if (span > 0) {
                 const double v = q[x];
                 if constexpr (sizeof(T) == 4) {
-                    g = std::isnan(v) ? 0 : v >= mx ? 255 : v <= mn ? 0
-                                          : static_cast<int>(std::lround((v - mn) * 255 / span));
+                    g = std::isnan(v) ? 0
+                        : v >= mx     ? 255
+                        : v <= mn     ? 0
+                                      : static_cast<int>(std::lround((v - mn) * 255 / span));
                 } else {
                     const auto k = static_cast<int64_t>(q[x]) - static_cast<int64_t>(mn);
                     const auto sp = static_cast<int64_t>(span);
@@ -497,8 +499,9 @@ Status ReadWideGrey(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t spp, b
         std::snprintf(buf, sizeof buf, "%.9g", v);
         return std::string(buf);
     };
-    const std::string kind =
-        sizeof(T) == 4 ? "32-bit floating-point grey" : isSigned ? "signed 16-bit grey" : "16-bit grey";
+    const std::string kind = sizeof(T) == 4 ? "32-bit floating-point grey"
+                             : isSigned     ? "signed 16-bit grey"
+                                            : "16-bit grey";
     if (span > 0)
         notes.push_back(kind + " was scaled to 8 bits: " + num(lo) + " … " + num(hi) +
                         " became 0 … 255");
@@ -567,24 +570,24 @@ Status DecodeOpenTiff(const TiffHandle& t, uint64_t fileSize, Dib& out, TiffFact
     if (grey && spp > 1 && small && unsignedInt) {
         if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
         const uint32_t top = (1u << bps) - 1;
-        Status s = ForEachSegment(
-            t, w, h, 0, limits, done, h,
-            [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                uint8_t* dst = d.row(toRow(r));
-                for (uint32_t i = 0; i < n; ++i) {
-                    const uint32_t v = Packed(src, i * spp, bps), x = x0 + i;
-                    if (bps == 1) {
-                        const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
-                        if ((v != 0) != invert)
-                            dst[x >> 3] |= mask;
-                        else
-                            dst[x >> 3] &= static_cast<uint8_t>(~mask);
-                    } else {
-                        const uint32_t g = (v * 255 + top / 2) / top;
-                        dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
-                    }
-                }
-            });
+        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                      uint8_t* dst = d.row(toRow(r));
+                                      for (uint32_t i = 0; i < n; ++i) {
+                                          const uint32_t v = Packed(src, i * spp, bps), x = x0 + i;
+                                          if (bps == 1) {
+                                              const auto mask =
+                                                  static_cast<uint8_t>(0x80u >> (x & 7));
+                                              if ((v != 0) != invert)
+                                                  dst[x >> 3] |= mask;
+                                              else
+                                                  dst[x >> 3] &= static_cast<uint8_t>(~mask);
+                                          } else {
+                                              const uint32_t g = (v * 255 + top / 2) / top;
+                                              dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
+                                          }
+                                      }
+                                  });
         if (!s) return s;
     } else if (grey && bps == 8 && format == SAMPLEFORMAT_INT) {
         // Signed 8-bit: -128 … 127 shifted up to 0 … 255, so that order and steps are kept.

@@ -8,11 +8,11 @@
 // maximum (a constant image keeps its value when it fits in 8 bits, else becomes mid-grey),
 // and a note says so. Grey with extra samples (alpha) is read as its grey sample. The image
 // data a file declares must fit what the file holds (times the most its compression can
-// expand), checked before anything is allocated. Palette images of 2 to 8 bits become 8-bit images with that
-// table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes
-// 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything else
-// goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors,
-// half and quarter turns), and rows land bottom-up like every Dib's.
+// expand), checked before anything is allocated. Palette images of 2 to 8 bits become 8-bit images
+// with that table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped)
+// becomes 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything
+// else goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors, half
+// and quarter turns), and rows land bottom-up like every Dib's.
 //
 // Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
 // palette image for any other table (so values and colours come back exactly), at 1 or 8

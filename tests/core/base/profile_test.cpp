@@ -131,20 +131,29 @@ TEST(Profile, WhatIsWrittenReadsBackAsTheSameSectionsKeysAndValues) {
     EXPECT_EQ(back.Get("Settings", "NoviceWarnings"), "1");
     EXPECT_NE(p.Serialize().find("[=\"x ]\"\n"), std::string::npos);  // kept as it stood
 
-    const char* hostile[] = {
-        "[S]\n[a=b]\nk=1\n",       "[S]\n  [k = \"v ]\"  \nk=2\n", "[S]\nk= \"a\\\"b\" \n",
-        "[S]\nk=\"unclosed\n",     "[S]\nk=\"\\x4\"\n",            "k=before header\n[ S ]\nk=v\n",
-        "[]\nk=1\n[]\nk=2\n",      "[S]\na\rb=c\n",                "[S]\nk=v\r\r\n[T]\r\nq=\t\n",
-        "[S]\n=no key\n;k=c\n#k=d\n", "[A]\nx=1\n[a]\ny=2\n[A]\nx=3\n", "[S]]\nk=]\n"};
+    const char* hostile[] = {"[S]\n[a=b]\nk=1\n",
+                             "[S]\n  [k = \"v ]\"  \nk=2\n",
+                             "[S]\nk= \"a\\\"b\" \n",
+                             "[S]\nk=\"unclosed\n",
+                             "[S]\nk=\"\\x4\"\n",
+                             "k=before header\n[ S ]\nk=v\n",
+                             "[]\nk=1\n[]\nk=2\n",
+                             "[S]\na\rb=c\n",
+                             "[S]\nk=v\r\r\n[T]\r\nq=\t\n",
+                             "[S]\n=no key\n;k=c\n#k=d\n",
+                             "[A]\nx=1\n[a]\ny=2\n[A]\nx=3\n",
+                             "[S]]\nk=]\n"};
     for (const char* text : hostile) ExpectRoundTrip(text, text);
 }
 
 TEST(Profile, EveryFuzzCorpusFileRoundTrips) {
-    const std::filesystem::path corpus = std::filesystem::path(ORVEL_SOURCE_DIR) / "fuzz/corpus/profile";
+    const std::filesystem::path corpus =
+        std::filesystem::path(ORVEL_SOURCE_DIR) / "fuzz/corpus/profile";
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(e.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         ExpectRoundTrip(text, e.path().filename().string());
         ++files;
     }

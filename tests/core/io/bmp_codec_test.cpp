@@ -331,8 +331,7 @@ TEST(BmpCodec, BadInputGivesAClearStatus) {
          {.maxImageBytes = 8 << 20}},
         // 1 KB of codes claiming 30000 x 30000 pixels: refused before the 900 MB image is made.
         {"RLE claims more than its data can describe",
-         rle(std::vector<uint8_t>(1024, 0), 30000, 30000),
-         "cannot describe"},
+         rle(std::vector<uint8_t>(1024, 0), 30000, 30000), "cannot describe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

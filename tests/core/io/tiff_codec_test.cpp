@@ -338,37 +338,92 @@ TEST(TiffCodec, OtherGreySampleFormatsBecomeEightBitGrey) {
         int topLeft, bottomRight;  // pixel (0, h - 1) and (w - 1, 0)
         const char* note;
     };
-    auto ramp16 = [](uint32_t x, uint32_t r, uint32_t c) { return c ? 7u : 1000 + 100 * (x + 4 * r); };
+    auto ramp16 = [](uint32_t x, uint32_t r, uint32_t c) {
+        return c ? 7u : 1000 + 100 * (x + 4 * r);
+    };
     const Case cases[] = {
         {"signed 8-bit",
-         {.name = "s8", .width = 4, .height = 2, .sampleFormat = SAMPLEFORMAT_INT,
-          .sample = [](uint32_t x, uint32_t r, uint32_t) { return static_cast<uint32_t>(static_cast<uint8_t>(static_cast<int8_t>(-128 + 50 * static_cast<int>(x) + static_cast<int>(r)))); }},
-         0, 151, "shifted by 128"},
+         {.name = "s8",
+          .width = 4,
+          .height = 2,
+          .sampleFormat = SAMPLEFORMAT_INT,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return static_cast<uint32_t>(static_cast<uint8_t>(
+                      static_cast<int8_t>(-128 + 50 * static_cast<int>(x) + static_cast<int>(r))));
+              }},
+         0,
+         151,
+         "shifted by 128"},
         {"grey and alpha, 8-bit",
-         {.name = "ga8", .width = 4, .height = 2, .samples = 2,
+         {.name = "ga8",
+          .width = 4,
+          .height = 2,
+          .samples = 2,
           .sample = [](uint32_t x, uint32_t r, uint32_t c) { return c ? 9u : 10 * x + 50 * r; }},
-         0, 80, "extra sample"},
+         0,
+         80,
+         "extra sample"},
         {"grey and alpha, 16-bit",
          {.name = "ga16", .width = 4, .height = 2, .bits = 16, .samples = 2, .sample = ramp16},
-         0, 255, "1000 … 1700"},
+         0,
+         255,
+         "1000 … 1700"},
         {"signed 16-bit",
-         {.name = "s16", .width = 4, .height = 2, .bits = 16, .sampleFormat = SAMPLEFORMAT_INT,
-          .sample = [](uint32_t x, uint32_t r, uint32_t) { return static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(-300 + 100 * (x + 4 * r)))); }},
-         0, 255, "-300 … 400"},
+         {.name = "s16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sampleFormat = SAMPLEFORMAT_INT,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return static_cast<uint32_t>(
+                      static_cast<uint16_t>(static_cast<int16_t>(-300 + 100 * (x + 4 * r))));
+              }},
+         0,
+         255,
+         "-300 … 400"},
         {"32-bit float",
-         {.name = "f32", .width = 4, .height = 2, .bits = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP,
-          .sample = [](uint32_t x, uint32_t r, uint32_t) { return FloatBits(0.5f + 0.25f * static_cast<float>(x + 4 * r)); }},
-         0, 255, "0.5 … 2.25"},
+         {.name = "f32",
+          .width = 4,
+          .height = 2,
+          .bits = 32,
+          .sampleFormat = SAMPLEFORMAT_IEEEFP,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return FloatBits(0.5f + 0.25f * static_cast<float>(x + 4 * r));
+              }},
+         0,
+         255,
+         "0.5 … 2.25"},
         {"constant 16-bit beyond 8 bits",
-         {.name = "c16", .width = 4, .height = 2, .bits = 16, .sample = [](uint32_t, uint32_t, uint32_t) { return 1234u; }},
-         128, 128, "constant at 1234, which became mid-grey"},
+         {.name = "c16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sample = [](uint32_t, uint32_t, uint32_t) { return 1234u; }},
+         128,
+         128,
+         "constant at 1234, which became mid-grey"},
         {"constant 16-bit within 8 bits",
-         {.name = "k16", .width = 4, .height = 2, .bits = 16, .sample = [](uint32_t, uint32_t, uint32_t) { return 17u; }},
-         17, 17, "constant at 17, which was kept"},
+         {.name = "k16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sample = [](uint32_t, uint32_t, uint32_t) { return 17u; }},
+         17,
+         17,
+         "constant at 17, which was kept"},
         {"constant float",
-         {.name = "cf", .width = 4, .height = 2, .bits = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP,
+         {.name = "cf",
+          .width = 4,
+          .height = 2,
+          .bits = 32,
+          .sampleFormat = SAMPLEFORMAT_IEEEFP,
           .sample = [](uint32_t, uint32_t, uint32_t) { return FloatBits(0.25f); }},
-         128, 128, "became mid-grey"},
+         128,
+         128,
+         "became mid-grey"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,11 +474,12 @@ TEST(TiffCodec, ASmallFileCannotClaimAHugeImage) {
         const char* says;
     };
     const Case cases[] = {
-        {"LZW, 32767 x 32767 at 16 bits in 186 bytes",
-         ClaimingTiff(32767, 16, COMPRESSION_LZW, 64), "cannot give"},
+        {"LZW, 32767 x 32767 at 16 bits in 186 bytes", ClaimingTiff(32767, 16, COMPRESSION_LZW, 64),
+         "cannot give"},
         {"PackBits, 4000 x 4000 in 4 KB", ClaimingTiff(4000, 8, COMPRESSION_PACKBITS, 4096),
          "cannot give"},
-        {"uncompressed, half the data", ClaimingTiff(100, 8, COMPRESSION_NONE, 5000), "needs 10000"},
+        {"uncompressed, half the data", ClaimingTiff(100, 8, COMPRESSION_NONE, 5000),
+         "needs 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,9 +494,12 @@ TEST(TiffCodec, ASmallFileCannotClaimAHugeImage) {
     Dib d;
     EXPECT_TRUE(DecodeTiff(ClaimingTiff(100, 8, COMPRESSION_NONE, 10000), d).ok());
     EXPECT_EQ(DibGetPixel(d, 50, 50), 0x80);
-    const std::vector<uint8_t> flat = WriteFixture({.name = "flat", .width = 3000, .height = 3000,
-                                                    .compression = COMPRESSION_LZW,
-                                                    .sample = [](uint32_t, uint32_t, uint32_t) { return 5u; }});
+    const std::vector<uint8_t> flat =
+        WriteFixture({.name = "flat",
+                      .width = 3000,
+                      .height = 3000,
+                      .compression = COMPRESSION_LZW,
+                      .sample = [](uint32_t, uint32_t, uint32_t) { return 5u; }});
     EXPECT_TRUE(DecodeTiff(flat, d).ok());  // 45 times smaller than its pixels
 }
 
