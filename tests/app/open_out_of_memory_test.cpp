@@ -2,6 +2,7 @@
 // window. Memory runs out on purpose here: large allocations of this test binary can be made to
 // fail from a chosen one on.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -61,6 +62,32 @@ TEST_F(OpenOutOfMemoryTest, AnImageThatCannotBeAllocatedIsReportedAndTheOthersSt
         EXPECT_EQ(DibGetPixel(first->record().hbi, 5, 2), 11);
     }
     EXPECT_TRUE(opened);
+}
+
+TEST_F(OpenOutOfMemoryTest, ARestoreThatRunsOutOfMemoryKeepsTheChangedImage) {
+    ImageWindow* w = OpenRamp("big.tif", 1500, 1000);
+    ASSERT_NE(w, nullptr);
+    bool restored = false;
+    for (long allowed = 0; allowed < 12 && !restored; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ImageWindow* current = frame->imageWindows().last();
+        current->record().modified = 1;
+        prompter.Clear();
+        prompter.Push(IDYES);  // discard the changes
+        int result = -1;
+        gLargeLeft = allowed;
+        EXPECT_NO_THROW(result = frame->Command(2011));
+        gLargeLeft = -1;
+        QApplication::processEvents();
+        ASSERT_EQ(frame->imageWindows().size(), 1);
+        restored = result == 0;
+        if (!restored) {
+            const std::vector<int> ids = prompter.ids();
+            EXPECT_NE(std::find(ids.begin(), ids.end(), 16290), ids.end());
+            EXPECT_EQ(frame->imageWindows().last(), current);  // the changed window stays
+        }
+    }
+    EXPECT_TRUE(restored);
 }
 
 }  // namespace

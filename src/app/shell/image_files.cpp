@@ -288,7 +288,12 @@ int RestoreImage(FrameWindow& frame, ImageWindow& window) {
     const double zoom = r.zoom;
     doc->record().zoom = zoom;
     const QRect rect = window.geometry();
-    ImageWindow* fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    ImageWindow* fresh = nullptr;
+    try {
+        fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    } catch (const std::bad_alloc&) {
+        return ReportNoMemory(frame);
+    }
     if (!fresh) return kRestoreFailed;
     window.CloseWithoutAsking();
     fresh->OptimizeWindowSize();
