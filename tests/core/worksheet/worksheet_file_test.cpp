@@ -110,7 +110,7 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), 22629);
 }
 
-TEST(WorksheetFiles, TabSeparatedQuotedFieldsKeepTheirColumns) {
+TEST(WorksheetFiles, CsvExportsReadBackToTheSameCells) {
     // A tab is a blank elsewhere, but here it separates: a quoted text next to it must not
     // swallow it (the sheet below came back from its own export as an error).
     Worksheet ws;
@@ -126,6 +126,12 @@ TEST(WorksheetFiles, TabSeparatedQuotedFieldsKeepTheirColumns) {
     EXPECT_EQ(back.GetWorksheetText(0, 1), "q");
     bool n;
     EXPECT_EQ(back.GetWorksheetValue(0, 2, &n), 3);
+
+    // A first cell that starts with a byte-order mark is not taken for the file's own.
+    Worksheet bom;
+    bom.PutWorksheetText(0, 0, "\xEF\xBB\xBFx");
+    ASSERT_TRUE(DecodeCsv(EncodeCsv(bom, tabs), back, tabs).ok());
+    ExpectSameCells(bom, back);
 }
 
 TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
