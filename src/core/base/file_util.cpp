@@ -112,17 +112,19 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_
 }
 
 std::string TempPathBeside(const std::string& path) {
-    static std::mt19937_64 rng{std::random_device{}()};
+    // Writes run on several threads at once: a shared counter from a random start keeps
+    // their names apart without a lock.
+    static std::atomic<uint32_t> next{static_cast<uint32_t>(std::random_device{}())};
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%d.%06llx", static_cast<int>(getpid()),
-                  static_cast<unsigned long long>(rng() & 0xFFFFFF));
+    std::snprintf(suffix, sizeof suffix, ".tmp%d.%06x", static_cast<int>(getpid()),
+                  static_cast<unsigned>(next.fetch_add(1) & 0xFFFFFF));
     return path + suffix;
 }
 
 int RemoveStaleTemps(const std::string& path) {
     const std::string folder = FolderOf(path);
-    const std::string name =
-        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
