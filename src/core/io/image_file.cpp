@@ -31,6 +31,12 @@ Status NameFile(const Status& s, const std::string& path) {
     return BadImage(FileNamePart(path) + ": " + s.arg().text());
 }
 
+void AddDepthNote(ImageFileRequest& request, int fileBits) {
+    if (fileBits != request.dib.bitCount())
+        request.notes.push_back("the " + std::to_string(fileBits) + "-bit file was converted to " +
+                                std::to_string(request.dib.bitCount()) + " bits per pixel");
+}
+
 }  // namespace
 
 std::string FormatForName(const std::string& path) {
@@ -61,10 +67,7 @@ Status DecodeImageFile(std::span<const uint8_t> data, ImageFileRequest& request)
             request.format = "BMP";
             request.compression = f.compression;
             request.fileBits = f.fileBits;
-            if (f.fileBits != request.dib.bitCount())
-                request.notes.push_back("the " + std::to_string(f.fileBits) +
-                                        "-bit file was converted to " +
-                                        std::to_string(request.dib.bitCount()) + " bits per pixel");
+            AddDepthNote(request, f.fileBits);
         }
     } else {
         s = BadImage(data.empty() ? "the file is empty"
@@ -132,20 +135,22 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         return {};  // the whole-file decoder gives the report
     // In slices, so that Cancel is heard on slow disks.
     const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
-    if (r.facts.topDown) {  // file row 0 is the top row: Dib row h - 1
+    const bool rowByRow = r.facts.topDown || r.convert;
+    if (rowByRow) {  // top-down files land in reverse order; other depths are converted
         const int h = r.dib.height();
-        const size_t stride = r.dib.stride();
+        std::vector<uint8_t> fileRow(r.convert ? r.fileStride : 0);
         for (int fy = 0; fy < h; ++fy) {
-            if (!file.ReadAt(r.dib.row(h - 1 - fy), stride,
-                             r.rowsOffset + stride * static_cast<uint64_t>(fy)))
-                return BadImage(FileNamePart(request.path) +
-                                ": the file cannot be read to its end");
+            uint8_t* dst = r.dib.row(r.facts.topDown ? h - 1 - fy : fy);
+            uint8_t* into = r.convert ? fileRow.data() : dst;
+            if (!file.ReadAt(into, r.fileStride, r.rowsOffset + r.fileStride * static_cast<uint64_t>(fy)))
+                return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
+            if (r.convert) r.convert(into, dst);
             if (request.limits.progress && fy % 256 == 255 &&
                 request.limits.progress->Step(fy + 1, h))
                 return Status::Cancelled();
         }
     }
-    for (uint64_t at = 0; !r.facts.topDown && at < total; at += slice) {
+    for (uint64_t at = 0; !rowByRow && at < total; at += slice) {
         const uint64_t n = std::min(slice, total - at);
         if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
             return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
@@ -160,6 +165,7 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     request.compression = r.facts.compression;
     request.fileBits = r.facts.fileBits;
     request.notes.clear();
+    AddDepthNote(request, r.facts.fileBits);
     request.windows = 1;
     return {};
 }
