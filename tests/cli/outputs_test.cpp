@@ -74,6 +74,8 @@ TEST(CliOutputs, DeviceNodesAndFifosAreWrittenInPlace) {
     std::string got;
     std::thread reader([&] { got = Slurp(fifo); });
     const CliResult r = RunCli("histogram " + Sample() + " --csv " + ShellQuote(fifo));
+    // Should the command never have opened the FIFO, this lets the reader go instead of hanging.
+    if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(got.rfind("value,count\n", 0), 0u);
