@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -73,20 +77,44 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// "<name>.tmp<pid>.<6 hex>" → pid, or -1 when `entry` is not a temporary name of `name`.
-long TempOwner(const std::string& entry, const std::string& name) {
-    const std::string head = name + ".tmp";
-    if (entry.size() <= head.size() || entry.compare(0, head.size(), head) != 0) return -1;
-    size_t i = head.size();
-    long pid = 0;
-    const size_t digits = i;
-    while (i < entry.size() && entry[i] >= '0' && entry[i] <= '9' && i - digits < 10)
-        pid = pid * 10 + (entry[i++] - '0');
-    if (i == digits || i >= entry.size() || entry[i] != '.') return -1;
-    if (entry.size() - i - 1 != 6) return -1;
-    for (size_t k = i + 1; k < entry.size(); ++k)
-        if (!std::isxdigit(static_cast<unsigned char>(entry[k]))) return -1;
-    return pid > 0 ? pid : -1;
+// "<name>.tmp<pid>.<6 hex>": the output's name and the writer's process id; false for any
+// other name.
+bool ParseTempName(const std::string& entry, std::string& name, long& pid) {
+    if (entry.size() < 7) return false;
+    const size_t dot = entry.size() - 7;
+    if (entry[dot] != '.') return false;
+    for (size_t k = dot + 1; k < entry.size(); ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[k]))) return false;
+    size_t i = dot;
+    while (i > 0 && entry[i - 1] >= '0' && entry[i - 1] <= '9') --i;
+    if (i == dot || dot - i > 9 || i < 4 || entry.compare(i - 4, 4, ".tmp") != 0) return false;
+    pid = std::stol(entry.substr(i, dot - i));
+    name = entry.substr(0, i - 4);
+    return pid > 0 && !name.empty();
+}
+
+// Leftovers of processes that no longer run, by folder and then by output name. Each folder is
+// read once per run (writing thousands of outputs into one folder must not read it thousands
+// of times); a process that dies later leaves its files for the next run.
+std::mutex gStaleMutex;
+std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> gStale;
+
+std::unordered_map<std::string, std::vector<std::string>> ScanForStaleTemps(
+    const std::string& folder) {
+    std::unordered_map<std::string, std::vector<std::string>> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return found;
+    const long self = static_cast<long>(getpid());
+    while (const dirent* e = ::readdir(dir)) {
+        std::string name;
+        long pid = 0;
+        if (!ParseTempName(e->d_name, name, pid) || pid == self) continue;
+        // A process that still runs may be writing it; only a missing process proves it stale.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        found[name].push_back(folder + "/" + e->d_name);
+    }
+    ::closedir(dir);
+    return found;
 }
 }  // namespace
 
@@ -125,21 +153,22 @@ int RemoveStaleTemps(const std::string& path) {
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    std::vector<std::string> temps;
+    {
+        const std::lock_guard<std::mutex> lock(gStaleMutex);
+        auto it = gStale.find(folder);
+        if (it == gStale.end()) it = gStale.emplace(folder, ScanForStaleTemps(folder)).first;
+        if (auto n = it->second.find(name); n != it->second.end()) {
+            temps = std::move(n->second);
+            it->second.erase(n);
+        }
+    }
     int removed = 0;
-    const long self = static_cast<long>(getpid());
-    while (const dirent* e = ::readdir(dir)) {
-        const long pid = TempOwner(e->d_name, name);
-        // A process that still runs may be writing it; only a missing process proves it stale.
-        if (pid < 0 || pid == self || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        const std::string temp = folder + "/" + e->d_name;
+    for (const std::string& temp : temps) {
         struct stat st {};
         if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(temp.c_str()) == 0)
             ++removed;
     }
-    ::closedir(dir);
     return removed;
 }
 

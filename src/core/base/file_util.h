@@ -44,7 +44,7 @@ Status ResolveOutput(const std::string& path, OutputTarget& out);
 /// `path` + ".tmp<process id>.<6 hex digits>".
 std::string TempPathBeside(const std::string& path);
 /// Removes temporary files beside `path` left by processes that no longer run (killed during
-/// a write). Returns how many went.
+/// a write). Each folder is read once per process run. Returns how many went.
 int RemoveStaleTemps(const std::string& path);
 Status RenameOver(const std::string& from, const std::string& to);
 void RemoveQuietly(const std::string& path);
