@@ -2,7 +2,10 @@
 // whose size comes from the first two bytes. Whatever it installs is a 1-bit plane of the
 // image's size; a refused file installs nothing.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,11 +16,23 @@
 #include "io/overlay_files.h"
 
 namespace {
+// The scratch folder of this process, named by its id. The fuzzer ends without running exit
+// handlers, so the folder of an earlier run stays behind; the next run removes those of
+// processes that are gone.
 const std::string& Folder() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/orvel_fuzz_overlay_XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
+        const std::string stem = "orvel_fuzz_overlay_";
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/tmp", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(stem, 0) != 0) continue;
+            const long pid = std::atol(name.c_str() + stem.size());
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(e.path(), ec);
+        }
+        const std::string mine = "/tmp/" + stem + std::to_string(::getpid());
+        std::filesystem::create_directories(mine, ec);
+        return mine;
     }();
     return dir;
 }
