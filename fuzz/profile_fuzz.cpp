@@ -1,20 +1,34 @@
 // Feeds arbitrary text to the profile-file reader and the settings validation. What a
-// profile writes must read back to the same text, and settings read from anything must stay
-// within their ranges.
+// profile writes must read back to the same text and to the same sections, keys and values,
+// and settings read from anything must stay within their ranges.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "base/profile.h"
 #include "base/settings.h"
 #include "io/session.h"
 
+namespace {
+std::vector<std::string> Contents(const orvel::Profile& p) {
+    std::vector<std::string> out;
+    for (const std::string& section : p.Sections()) {
+        out.push_back("[" + section + "]");
+        for (const std::string& key : p.Keys(section))
+            out.push_back(key + "=" + p.Get(section, key).value_or("<missing>"));
+    }
+    return out;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const orvel::Profile p = orvel::Profile::Parse(text);
     const std::string once = p.Serialize();
-    if (orvel::Profile::Parse(once).Serialize() != once) std::abort();
+    const orvel::Profile back = orvel::Profile::Parse(once);
+    if (back.Serialize() != once || Contents(back) != Contents(p)) std::abort();
 
     orvel::Settings s;
     s.ReadFrom(p);

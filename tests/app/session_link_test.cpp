@@ -41,6 +41,34 @@ TEST_F(SessionLinkTest, ThreeImagesAtTheirZoomsComeBackAndAMissingFileIsSkipped)
     }
 }
 
+TEST_F(SessionLinkTest, ManyMissingFilesAreListedInOneMessage) {
+    ASSERT_NE(OpenRamp("kept.bmp"), nullptr);
+    Session session = DescribeSession(*frame);
+    for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
+    QApplication::processEvents();
+    for (int i = 0; i < 50; ++i)
+        session.images.push_back(SessionImage{dir / ("gone" + std::to_string(i) + ".bmp")});
+    prompter.Clear();
+
+    EXPECT_EQ(RestoreSession(*frame, session), 1);
+    ASSERT_EQ(frame->imageWindows().size(), 1);
+    EXPECT_EQ(frame->imageWindows()[0]->record().fileName, dir / "kept.bmp");
+    ASSERT_EQ(prompter.ids(), std::vector<int>{40300});
+    const std::string text = prompter.log()[0].text;
+    EXPECT_NE(text.find(dir / "gone0.bmp"), std::string::npos) << text;
+    EXPECT_NE(text.find(dir / "gone19.bmp"), std::string::npos);
+    EXPECT_EQ(text.find(dir / "gone20.bmp"), std::string::npos);
+    EXPECT_NE(text.find("and 30 more"), std::string::npos);
+
+    // With every file there, nothing is said.
+    const Session whole = DescribeSession(*frame);
+    for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
+    QApplication::processEvents();
+    prompter.Clear();
+    EXPECT_EQ(RestoreSession(*frame, whole), 1);
+    EXPECT_TRUE(prompter.ids().empty());
+}
+
 TEST_F(SessionLinkTest, SaveAsThenOpenRestoresTheImages) {
     Settings settings;
     ConnectSessions(*frame, settings, nullptr);

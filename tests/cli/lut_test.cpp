@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/file_util.h"
 #include "cli_runner.h"
 #include "io/image_file.h"
@@ -64,6 +67,25 @@ TEST(CliLut, WorksheetColumns) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("The LUT value in row 5, column 1 of"), std::string::npos) << bad.err;
     EXPECT_FALSE(FileExists(dir / "x.bmp"));
+}
+
+TEST(CliLut, OnlyTheRowsATableUsesAreRead) {
+    TempDir dir;
+    ASSERT_TRUE(WriteImage(dir / "i.bmp", DibCreate(2, 1, 8)).ok());
+    std::string csv = "a\n";
+    for (int i = 0; i < 256; ++i) csv += std::to_string(i) + "\n";
+    csv += "not,a,number\n";
+    const std::string path = dir / "long.csv";
+    { std::ofstream(path, std::ios::binary) << csv; }
+    // Far more than any table uses, and more than the reader would take whole: a sparse file
+    // costs no disk.
+    std::filesystem::resize_file(path, uint64_t{300} << 20);
+    const CliResult r = RunCli("lut sheet-mono " + ShellQuote(path) + " " +
+                               ShellQuote(dir / "i.bmp") + " -o " + ShellQuote(dir / "o.bmp"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Dib o;
+    ASSERT_TRUE(ReadImage(dir / "o.bmp", o).ok());
+    EXPECT_EQ(o.color(200), (Rgb{200, 200, 200}));
 }
 
 }  // namespace

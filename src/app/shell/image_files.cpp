@@ -1,5 +1,7 @@
 #include "shell/image_files.h"
 
+#include <new>
+
 #include <QDialog>
 #include <QFileInfo>
 #include <cctype>
@@ -86,8 +88,10 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
     return out;
 }
 
-std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
-                                                 const std::string& sideFilePath) {
+namespace {
+
+std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, const std::string& path,
+                                                        const std::string& sideFilePath) {
     Dib dib;
     {
         UserInputLock lock;
@@ -118,6 +122,24 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
     return doc;
 }
 
+// Running out of memory for one image must not end the program and lose every other one: it
+// is reported like any failed open, and what was allocated goes with the unwinding.
+int ReportNoMemory(FrameWindow& frame) {
+    return ReportStatus(frame.prompter(), Status(16290));
+}
+
+}  // namespace
+
+std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
+                                                 const std::string& sideFilePath) {
+    try {
+        return LoadImageDocumentOrThrow(frame, path, sideFilePath);
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory(frame);
+        return nullptr;
+    }
+}
+
 ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) {
     std::string path = request.fileName;
     if (request.ask || path.empty()) {
@@ -145,7 +167,12 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
         doc->record().hasFile = 0;
     }
     doc->record().zoom = request.zoom;
-    return frame.CreateImageWindow(std::move(doc), request.rect);
+    try {
+        return frame.CreateImageWindow(std::move(doc), request.rect);
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory(frame);
+        return nullptr;
+    }
 }
 
 int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
@@ -261,7 +288,12 @@ int RestoreImage(FrameWindow& frame, ImageWindow& window) {
     const double zoom = r.zoom;
     doc->record().zoom = zoom;
     const QRect rect = window.geometry();
-    ImageWindow* fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    ImageWindow* fresh = nullptr;
+    try {
+        fresh = frame.CreateImageWindow(std::move(doc), &rect);
+    } catch (const std::bad_alloc&) {
+        return ReportNoMemory(frame);
+    }
     if (!fresh) return kRestoreFailed;
     window.CloseWithoutAsking();
     fresh->OptimizeWindowSize();

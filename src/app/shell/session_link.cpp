@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "base/file_util.h"
+#include "base/prompter.h"
 #include "shell/commands.h"
 #include "shell/frame_window.h"
 #include "shell/image_canvas.h"
@@ -14,6 +16,8 @@
 namespace orvel {
 
 namespace {
+constexpr int kSessionFilesMissing = 40300;
+
 // Session paths live for the run: the first Save Session As asks for a name.
 SessionPaths& Paths() {
     static SessionPaths paths;
@@ -23,6 +27,12 @@ SessionPaths& Paths() {
 
 int FrameSessionHost::RestoreImage(const SessionImage& item, double zoom,
                                    const std::optional<SessionRect>& rect, uint32_t style) {
+    // A session often outlives some of its files; those are listed once at the end, not
+    // reported one box each.
+    if (!FileExists(item.file)) {
+        missing_.push_back(item.file);
+        return kItemOpenFailed;
+    }
     OpenImageRequest request;
     request.fileName = item.file;
     request.ask = false;
@@ -73,6 +83,16 @@ int RestoreSession(FrameWindow& frame, const Session& session) {
     const RestoreResult r = RestoreSessionImages(session, host, area.width(), area.height());
     const auto windows = frame.imageWindows();
     if (r.maximise >= 0 && !windows.isEmpty()) windows.last()->showMaximized();
+    if (!host.missing().empty()) {
+        constexpr size_t kListed = 20;  // keeps the box on the screen
+        std::string list;
+        for (size_t i = 0; i < host.missing().size() && i < kListed; ++i)
+            list += host.missing()[i] + "\n";
+        if (host.missing().size() > kListed)
+            list += "… and " + std::to_string(host.missing().size() - kListed) + " more\n";
+        list.pop_back();
+        MessageBoxById(frame.prompter(), kSessionFilesMissing, MB_OK | MB_ICONWARNING, list);
+    }
     return r.restored;
 }
 

@@ -20,15 +20,20 @@ class FrameSessionHost final : public SessionHost {
                      uint32_t style) override;
     std::vector<SessionImage> DescribeImages() override;
 
+    /// The image files RestoreImage did not find, in session order (reported together, once).
+    const std::vector<std::string>& missing() const { return missing_; }
+
   private:
     FrameWindow& frame_;
+    std::vector<std::string> missing_;
 };
 
 /// The open image windows as a session.
 Session DescribeSession(FrameWindow& frame);
 
 /// Reopens the images of `session` in the frame; a file that cannot be opened is skipped and
-/// the rest are restored. Returns how many came back.
+/// the rest are restored. Files that are missing are listed in one message at the end (40300).
+/// Returns how many came back.
 int RestoreSession(FrameWindow& frame, const Session& session);
 
 /// Registers Open Session (1019) and Save Session As (1020). `settings` is the program's

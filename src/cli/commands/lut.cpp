@@ -1,6 +1,7 @@
 // `orvel-cli lut`: applies a lookup table kind and commits it into the image's colour table.
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,16 @@ namespace orvel::cli {
 namespace {
 
 // A CSV worksheet: one row per line, the first line skipped when it holds a text cell (the
-// header), numbers where a cell parses whole as one, text otherwise.
-Status ReadCsvSheet(const std::string& path, Worksheet& sheet) {
-    std::vector<uint8_t> bytes;
-    if (Status s = ReadWholeFile(path, bytes, uint64_t{1} << 28); !s) return s;
-    const std::string text(bytes.begin(), bytes.end());
+// header), numbers where a cell parses whole as one, text otherwise. A table uses at most
+// `maxRows` rows, so only those (and the header) are read, however long the file.
+Status ReadCsvSheet(const std::string& path, Worksheet& sheet, size_t maxRows) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Status(16410, "Can't open " + path);
     std::vector<std::vector<std::string>> rows;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+    std::string line;
+    constexpr size_t kMaxLine = size_t{1} << 20;
+    while (rows.size() < maxRows + 1 && std::getline(in, line)) {
+        if (line.size() > kMaxLine) return Status(16410, path + ": a line is longer than 1 MB");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> cells;
         size_t c = 0;
@@ -36,8 +36,8 @@ Status ReadCsvSheet(const std::string& path, Worksheet& sheet) {
             c = comma + 1;
         }
         rows.push_back(std::move(cells));
-        start = end + 1;
     }
+    if (in.bad()) return Status(16410, "Can't read " + path);
     const auto number = [](const std::string& s, double* v) {
         if (s.empty()) return false;
         char* e = nullptr;
@@ -50,6 +50,7 @@ Status ReadCsvSheet(const std::string& path, Worksheet& sheet) {
         for (const std::string& cell : rows[0])
             if (!cell.empty() && !number(cell, &v)) first = 1;
     }
+    if (rows.size() > first + maxRows) rows.resize(first + maxRows);
     for (size_t r = first; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c) {
             double v;
@@ -109,13 +110,14 @@ int Run(const Args& args) {
     const std::string& path = args.positional(sheetKind ? 2 : 1, "IMAGE");
     const std::string out = args.require("o");
     Worksheet sheet;
-    if (sheetKind) {
-        if (Status st = ReadCsvSheet(args.positional(1, "SHEET"), sheet); !st) return Fail(st);
-    }
     Dib image;
     if (Status st = ReadImage(path, image); !st) return Fail(st);
     if (image.bitCount() != 8) return Fail(path + ": lookup tables apply to 8-bit images");
     const int n = image.numColors();
+    if (sheetKind) {
+        const Status st = ReadCsvSheet(args.positional(1, "SHEET"), sheet, static_cast<size_t>(n));
+        if (!st) return Fail(st);
+    }
     if (LutCheck check = ValidateLut(s, n, &sheet); !check.status) {
         return Fail(check.status);
     }

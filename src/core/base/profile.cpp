@@ -152,8 +152,9 @@ Profile Profile::Parse(std::string_view text) {
         }
         Line l;
         const size_t eq = t.find('=');
-        if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string_view::npos &&
-            eq > 0 && !TrimBlanks(t.substr(0, eq)).empty()) {
+        // A key that starts like a header would read back as one once written as "key=value";
+        // such a line stays as it stands, so a save never turns it into a section.
+        if (eq != std::string_view::npos && ValidKey(t.substr(0, eq))) {
             l.kind = Line::Kind::Entry;
             l.key = std::string(TrimBlanks(t.substr(0, eq)));
             l.value = Unquote(TrimBlanks(t.substr(eq + 1)));

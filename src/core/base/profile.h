@@ -3,7 +3,10 @@
 //
 // Section and key names compare without regard to ASCII letter case. Everything the program
 // does not touch survives a load and save unchanged: comments (lines starting with ";" or
-// "#"), blank lines, unknown sections and keys, and lines that are not "key=value" at all.
+// "#"), blank lines, unknown sections and keys, and lines that are not "key=value" at all
+// (a line whose key would start with "[" is one of them: written back as a key it could read
+// as a section header). What Serialize writes parses back to the same sections, keys and
+// values.
 // Values are stored plainly when they can be; a value with leading or trailing blanks, a
 // leading double quote or a control character is written in double quotes with backslash
 // escapes (\\, \", \n, \r, \t), so every text survives a round trip byte for byte.

@@ -543,6 +543,8 @@ constexpr StringEntry kStrings[] = {
     {40201, "A value could not be written because it lies outside the data worksheet, which holds %u rows and %u columns."},
     // measure: intensity calibration
     {40202, "You have entered an invalid user intensity value.\n\nUser intensity values must be numbers."},
+    // session restore
+    {40300, "These image files of the session were not found and were not opened:\n\n%s"},
     // capture: the program's own drivers and its frame checks
     {40500, "Test pattern"},
     {40501, "Video4Linux camera"},

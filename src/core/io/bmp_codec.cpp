@@ -1,7 +1,9 @@
 #include "io/bmp_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <memory>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -346,6 +348,16 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
         return BadImage("the pixel data is truncated: " + N(srcStride * static_cast<uint64_t>(hh)) +
                         " bytes are needed after offset " + N(pixStart) + ", the file holds " +
                         N(fileSize - pixStart));
+    // RLE codes give at most 255 pixels per 2 bytes. End-of-line, delta and end-of-bitmap codes
+    // can skip more, but a file that leaves most of a large image to them is not an image worth
+    // gigabytes of memory; small images are always read.
+    if (rle) {
+        const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(hh);
+        const uint64_t most = std::max<uint64_t>((fileSize - pixStart) * 128, uint64_t{1} << 20);
+        if (pixels > most)
+            return BadImage("the RLE data of " + N(fileSize - pixStart) +
+                            " bytes cannot describe " + N(w) + " x " + N(hh) + " pixels");
+    }
     L.width = w;
     L.height = hh;
     L.bits = bits;
@@ -359,6 +371,34 @@ Status ParseLayout(std::span<const uint8_t> data, uint64_t fileSize, Layout& L) 
     L.srcStride = srcStride;
     std::copy(masks, masks + 3, L.masks);
     return {};
+}
+
+// Turns one file row of a 4-, 16- or 32-bit layout into a row of its Dib (8 or 24 bits).
+BmpRowConverter MakeRowConverter(const Layout& L) {
+    const int w = L.width;
+    if (L.bits == 4) {
+        return [w](const uint8_t* s, uint8_t* r) {
+            for (int x = 0; x + 1 < w; x += 2) {
+                r[x] = s[x >> 1] >> 4;
+                r[x + 1] = s[x >> 1] & 15;
+            }
+            if (w & 1) r[w - 1] = s[(w - 1) >> 1] >> 4;
+        };
+    }
+    // The channels' tables are made once, not per row.
+    auto channels = std::make_shared<const std::array<Channel, 3>>(
+        std::array<Channel, 3>{Channel(L.masks[0]), Channel(L.masks[1]), Channel(L.masks[2])});
+    const uint32_t bits = L.bits;
+    return [w, bits, channels](const uint8_t* s, uint8_t* r) {
+        const auto& [red, green, blue] = *channels;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = bits == 16 ? GetLe16(s + 2 * static_cast<size_t>(x))
+                                          : GetLe32(s + 4 * static_cast<size_t>(x));
+            r[3 * x] = blue(v);
+            r[3 * x + 1] = green(v);
+            r[3 * x + 2] = red(v);
+        }
+    };
 }
 
 // Makes the Dib of a checked layout, with its colour table.
@@ -422,29 +462,10 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
         } else {
             for (int y = 0; y < hh; ++y) std::memcpy(d.row(y), srcRow(y), d.stride());
         }
-    } else if (bits == 4) {
+    } else {  // 4 bits to 8, 16 and 32 bits through the masks to 24
+        const BmpRowConverter convert = MakeRowConverter(L);
         for (int y = 0; y < hh; ++y) {
-            const uint8_t* s = srcRow(y);
-            uint8_t* r = d.row(y);
-            for (int x = 0; x + 1 < w; x += 2) {
-                r[x] = s[x >> 1] >> 4;
-                r[x + 1] = s[x >> 1] & 15;
-            }
-            if (w & 1) r[w - 1] = s[(w - 1) >> 1] >> 4;
-            if (poll(y)) return Status::Cancelled();
-        }
-    } else {  // 16 or 32 bits through the masks
-        const Channel red(L.masks[0]), green(L.masks[1]), blue(L.masks[2]);
-        for (int y = 0; y < hh; ++y) {
-            const uint8_t* s = srcRow(y);
-            uint8_t* r = d.row(y);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t v = bits == 16 ? GetLe16(s + 2 * static_cast<size_t>(x))
-                                              : GetLe32(s + 4 * static_cast<size_t>(x));
-                r[3 * x] = blue(v);
-                r[3 * x + 1] = green(v);
-                r[3 * x + 2] = red(v);
-            }
+            convert(srcRow(y), d.row(y));
             if (poll(y)) return Status::Cancelled();
         }
     }
@@ -459,8 +480,10 @@ Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpD
     r = BmpDirectRead();
     Layout L;
     if (Status s = ParseLayout(head, fileSize, L); !s) return s;
-    if (L.rle || L.facts.topDown || (L.bits != 1 && L.bits != 8 && L.bits != 24)) return {};
+    if (L.rle) return {};
     if (Status s = MakeDib(head, L, limits, r.dib); !s) return s;
+    if (L.bits != 1 && L.bits != 8 && L.bits != 24) r.convert = MakeRowConverter(L);
+    r.fileStride = L.srcStride;
     r.rowsOffset = L.pixStart;
     r.facts = L.facts;
     r.colorsUsed = static_cast<uint32_t>(L.used);

@@ -10,6 +10,7 @@
 // black), 16, 24 and 32 bits become 24 bits.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,15 +50,21 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts = null
 
 /// Reading a large uncompressed file straight into the Dib, without holding the file in
 /// memory first. `head` is the start of a file of `fileSize` bytes, holding at least its
-/// headers and colour table. When the rows are stored uncompressed and bottom-up at 1, 8 or 24
-/// bits, `dib` is made with its table and the caller reads dib.sizeImage() bytes from
-/// `rowsOffset` into dib.bits(), then calls FinishBmpDirectRead. Otherwise `dib` stays null
-/// (the file is decoded whole with DecodeBmp); the checks and reports are DecodeBmp's.
+/// headers and colour table. When the rows are stored uncompressed, `dib` is made with its
+/// table and the caller reads the file's rows (`fileStride` bytes each, from `rowsOffset`) into
+/// it: at 1, 8 and 24 bits they are the Dib's rows as they are (dib.sizeImage() bytes into
+/// dib.bits(), row by row in reverse order when facts.topDown); at 4, 16 and 32 bits each file
+/// row goes through `convert` into its Dib row. Then the caller calls FinishBmpDirectRead.
+/// For RLE files `dib` stays null (the file is decoded whole with DecodeBmp); the checks and
+/// reports are DecodeBmp's.
+using BmpRowConverter = std::function<void(const uint8_t* fileRow, uint8_t* dibRow)>;
 struct BmpDirectRead {
     Dib dib;
     uint64_t rowsOffset = 0;
+    uint64_t fileStride = 0;
     uint32_t colorsUsed = 0;
     BmpFacts facts;
+    BmpRowConverter convert;  ///< null when file rows are Dib rows
 };
 Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpDirectRead& read,
                           const DecodeLimits& limits = {});

@@ -73,7 +73,9 @@ std::vector<uint8_t> EncodeCalibrationBlock(const Calibration& cal) {
 
 Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
                               const std::string& name) {
-    if (block.size() < kCalibrationBlockSize) return Status(22503, name);
+    // A block of another length was written by something else, or damaged: either way its
+    // fields cannot be trusted to lie where they are read.
+    if (block.size() != kCalibrationBlockSize) return Status(22503, name);
     const uint8_t* p = block.data();
     std::string header;
     if (!GetText(p, kHeaderField, &header) || header != kCalibrationHeader)
@@ -81,6 +83,7 @@ Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
     Calibration c;
     c.spatialOn = GetLeS16(p + kOnOffset);
     c.mode = GetLeS16(p + kModeOffset);
+    if (c.mode < kCalRaw || c.mode > kCalThreePoints) return Status(22502, name);
     double* t[6] = {&c.a11, &c.a12, &c.c1, &c.a21, &c.a22, &c.c2};
     for (int i = 0; i < 6; ++i) *t[i] = GetLeDouble(p + kTransformOffset + 8 * i);
     for (int i = 0; i < 3; ++i)

@@ -33,6 +33,12 @@ Status NameFile(const Status& s, const std::string& path) {
     return BadImage(FileNamePart(path) + ": " + s.arg().text());
 }
 
+void AddDepthNote(ImageFileRequest& request, int fileBits) {
+    if (fileBits != request.dib.bitCount())
+        request.notes.push_back("the " + std::to_string(fileBits) + "-bit file was converted to " +
+                                std::to_string(request.dib.bitCount()) + " bits per pixel");
+}
+
 }  // namespace
 
 std::string FormatForName(const std::string& path) {
@@ -65,10 +71,7 @@ Status DecodeImageFile(std::span<const uint8_t> data, ImageFileRequest& request)
             request.format = "BMP";
             request.compression = f.compression;
             request.fileBits = f.fileBits;
-            if (f.fileBits != request.dib.bitCount())
-                request.notes.push_back("the " + std::to_string(f.fileBits) +
-                                        "-bit file was converted to " +
-                                        std::to_string(request.dib.bitCount()) + " bits per pixel");
+            AddDepthNote(request, f.fileBits);
         }
     } else if (LooksLikePng(data)) {
         PngFacts f;
@@ -110,6 +113,7 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     // The size of a regular file, or -1.
     int64_t size() const {
         struct stat st {};
@@ -153,7 +157,22 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         return {};  // the whole-file decoder gives the report
     // In slices, so that Cancel is heard on slow disks.
     const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
-    for (uint64_t at = 0; at < total; at += slice) {
+    const bool rowByRow = r.facts.topDown || r.convert;
+    if (rowByRow) {  // top-down files land in reverse order; other depths are converted
+        const int h = r.dib.height();
+        std::vector<uint8_t> fileRow(r.convert ? r.fileStride : 0);
+        for (int fy = 0; fy < h; ++fy) {
+            uint8_t* dst = r.dib.row(r.facts.topDown ? h - 1 - fy : fy);
+            uint8_t* into = r.convert ? fileRow.data() : dst;
+            if (!file.ReadAt(into, r.fileStride, r.rowsOffset + r.fileStride * static_cast<uint64_t>(fy)))
+                return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
+            if (r.convert) r.convert(into, dst);
+            if (request.limits.progress && fy % 256 == 255 &&
+                request.limits.progress->Step(fy + 1, h))
+                return Status::Cancelled();
+        }
+    }
+    for (uint64_t at = 0; !rowByRow && at < total; at += slice) {
         const uint64_t n = std::min(slice, total - at);
         if (!file.ReadAt(r.dib.bits() + at, n, r.rowsOffset + at))
             return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
@@ -168,7 +187,29 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     request.compression = r.facts.compression;
     request.fileBits = r.facts.fileBits;
     request.notes.clear();
+    AddDepthNote(request, r.facts.fileBits);
     request.windows = 1;
+    return {};
+}
+
+// Writes `bytes` to an output that is written in place (a device or FIFO).
+Status WriteStream(const std::string& path, std::span<const uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return BadImage("can't open " + path + ": " + std::strerror(errno));
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, std::min<size_t>(n, 1u << 30));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int err = errno;
+            ::close(fd);
+            return BadImage("can't write " + path + ": " + std::strerror(err));
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    if (::close(fd) != 0) return BadImage("can't write " + path + ": " + std::strerror(errno));
     return {};
 }
 
@@ -199,11 +240,37 @@ Status WriteBmpDirect(const std::string& path, const Dib& dib) {
     });
 }
 
+// TIFF files are read through libtiff straight from the file, strip by strip. Sets `done`
+// when the file is a TIFF file.
+Status OpenTiffDirect(ImageFileRequest& request, bool& done) {
+    done = false;
+    InputFile file(request.path);
+    if (!file.ok()) return {};
+    const int64_t size = file.size();
+    uint8_t head[4] = {};
+    if (size < 4 || !file.ReadAt(head, 4, 0) || !LooksLikeTiff(head)) return {};
+    done = true;
+    request.dib = Dib();
+    request.notes.clear();
+    TiffFacts f;
+    Status s =
+        DecodeTiffFile(file.fd(), static_cast<uint64_t>(size), request.dib, &f, request.limits);
+    if (s) {
+        request.format = "TIF";
+        request.compression = f.compression;
+        request.fileBits = f.bitsPerSample * f.samplesPerPixel;
+        request.notes = f.notes;
+    }
+    request.windows = 1;
+    return NameFile(s, request.path);
+}
+
 }  // namespace
 
 Status ImageFileOpen(ImageFileRequest& request) {
     request.dib = Dib();
     bool done = false;
+    if (Status s = OpenTiffDirect(request, done); !s || done) return s;
     if (Status s = OpenBmpDirect(request, done); !s || done) return s;
     std::vector<uint8_t> data;
     if (Status s = ReadWholeFile(request.path, data); !s) return s;
@@ -230,8 +297,16 @@ Status ImageFileSave(ImageFileRequest& request) {
         bytes = EncodeBmp(dib, rle);
     } else if (format == "TIF") {
         request.compression = "LZW";
-        return WriteThroughTemp(request.path, [&](const std::string& temp) {
-            return NameFile(WriteTiffFile(dib, temp, request.limits.progress), request.path);
+        return WriteThroughTemp(request.path, [&](const std::string& file) -> Status {
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+                return NameFile(WriteTiffFile(dib, file, request.limits.progress), request.path);
+            // libtiff seeks back and reads what it wrote, which a device or FIFO cannot do: the
+            // file is made in memory and sent in one pass.
+            std::vector<uint8_t> encoded;
+            if (Status s = EncodeTiff(dib, encoded, request.limits.progress); !s)
+                return NameFile(s, request.path);
+            return WriteStream(file, encoded);
         });
     } else if (format == "PNG") {
         request.compression = "Deflate";

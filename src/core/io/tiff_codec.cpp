@@ -1,6 +1,8 @@
 #include "io/tiff_codec.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <new>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "io/decode_checks.h"
@@ -21,9 +24,11 @@ std::string N(uint64_t v) {
 }
 
 // A file in memory for libtiff's client I/O: read from `data`, or written into `sink`.
+// Reading may also come straight from an open file (`fd`), through pread.
 struct MemFile {
     const uint8_t* data = nullptr;
     uint64_t size = 0;
+    int fd = -1;
     std::vector<uint8_t>* sink = nullptr;
     uint64_t pos = 0;
     std::string error;  // the first error libtiff reported
@@ -39,6 +44,19 @@ tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     const uint8_t* base = m->sink ? m->sink->data() : m->data;
     if (n <= 0 || m->pos >= size) return 0;
     const uint64_t k = std::min<uint64_t>(static_cast<uint64_t>(n), size - m->pos);
+    if (m->fd >= 0) {
+        auto* out = static_cast<uint8_t*>(buf);
+        uint64_t got = 0;
+        while (got < k) {
+            const ssize_t r = ::pread(m->fd, out + got, static_cast<size_t>(k - got),
+                                      static_cast<off_t>(m->pos + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<uint64_t>(r);
+        }
+        m->pos += got;
+        return static_cast<tmsize_t>(got);
+    }
     std::memcpy(buf, base + m->pos, k);
     m->pos += k;
     return static_cast<tmsize_t>(k);
@@ -87,7 +105,7 @@ toff_t MemSize(thandle_t h) {
 
 int MemMap(thandle_t h, void** base, toff_t* size) {
     MemFile* m = Mem(h);
-    if (m->sink) return 0;
+    if (m->sink || m->fd >= 0) return 0;
     *base = const_cast<uint8_t*>(m->data);
     *size = m->size;
     return 1;
@@ -354,14 +372,153 @@ bool LooksLikeTiff(std::span<const uint8_t> data) {
     return ii || mm;
 }
 
-Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
-                  const DecodeLimits& limits) {
-    out = Dib();
-    if (!LooksLikeTiff(data)) return BadImage("the file is not a TIFF file");
-    MemFile mem;
-    mem.data = data.data();
-    mem.size = data.size();
-    TiffHandle t(mem, "r", limits.maxImageBytes);
+namespace {
+
+// The most a compression can expand its data, decoded bytes per stored byte (generously
+// rounded up): PackBits 128 bytes from 2, LZW about 1,700 with 12-bit codes, Deflate 1,032.
+// The others (fax codes, JPEG, LZMA, Zstandard, …) get a bound that still stops a file of a
+// few bytes from claiming gigabytes.
+uint64_t MostExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_LZW:
+            return 2048;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return 1100;
+        default:
+            return 65536;
+    }
+}
+
+// Small images are cheap whatever the file claims; only larger ones are held to the ratio.
+constexpr uint64_t kAlwaysAllowedBytes = uint64_t{1} << 20;
+
+// The image data the directory declares must be something the file can hold: its strips or
+// tiles, cut at the end of the file, times what the compression can expand them by.
+Status CheckDataFits(const TiffHandle& t, uint64_t fileSize, uint16_t compression, uint32_t h,
+                     uint16_t spp, bool separate) {
+    TIFF* tif = t.get();
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const uint64_t unit = tiled ? TIFFTileSize64(tif) : TIFFScanlineSize64(tif);
+    if (count == 0 || unit == 0) return t.Error("the TIFF file has no image data");
+    const uint64_t decoded = tiled ? unit * count : unit * h * (separate ? spp : 1);
+    uint64_t held = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = TIFFGetStrileOffset(tif, i), n = TIFFGetStrileByteCount(tif, i);
+        if (at < fileSize) held += std::min(n, fileSize - at);
+    }
+    if (compression == COMPRESSION_NONE) {
+        if (held < decoded)
+            return BadImage("the TIFF image data needs " + N(decoded) + " bytes, the file holds " +
+                            N(held));
+        return {};
+    }
+    const uint64_t most = std::max(held * MostExpansion(compression), kAlwaysAllowedBytes);
+    if (decoded > most)
+        return BadImage("the TIFF file holds " + N(held) + " bytes of compressed image data, " +
+                        "which cannot give the " + N(decoded) + " bytes its image size needs");
+    return {};
+}
+
+// Grey samples wider than 8 bits (16-bit integers, 32-bit floating point) are scaled to 8
+// bits by the range the image actually uses. `T` holds one sample: uint16_t (signed samples
+// are stored shifted by 32768) or float.
+template <class T>
+Status ReadWideGrey(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t spp, bool isSigned,
+                    bool invert, const DecodeLimits& limits, Dib& d,
+                    std::vector<std::string>& notes) {
+    const uint64_t pixels = uint64_t{w} * h;
+    if (Status s = CheckAllocation(pixels * sizeof(T), limits, "the wide grey TIFF buffer"); !s)
+        return s;
+    if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
+    std::vector<T> raw;
+    try {
+        raw.resize(static_cast<size_t>(pixels));
+    } catch (const std::bad_alloc&) {
+        return Status(kNoMemoryId);
+    }
+    int64_t done = 0;
+    Status s = ForEachSegment(t, w, h, 0, limits, done, 2 * int64_t{h},
+                              [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                  T* q = raw.data() + static_cast<size_t>(r) * w + x0;
+                                  for (uint32_t i = 0; i < n; ++i) {
+                                      std::memcpy(&q[i], src + sizeof(T) * spp * i, sizeof(T));
+                                      if constexpr (sizeof(T) == 2)
+                                          if (isSigned) q[i] ^= 0x8000;
+                                  }
+                              });
+    if (!s) return s;
+    // Floating-point images may hold NaN or infinities; the range is that of the finite values.
+    double mn = 0, mx = 0;
+    bool any = false;
+    for (const T v : raw) {
+        if constexpr (sizeof(T) == 4)
+            if (!std::isfinite(v)) continue;
+        const double x = v;
+        if (!any || x < mn) mn = x;
+        if (!any || x > mx) mx = x;
+        any = true;
+    }
+    const double shift = (sizeof(T) == 2 && isSigned) ? 32768 : 0;
+    const double lo = mn - shift, hi = mx - shift;  // the values as the file means them
+    const double span = mx - mn;
+    // A constant image has no range to stretch: a value that fits in 8 bits is kept, any
+    // other becomes mid-grey.
+    const bool keep = span <= 0 && lo >= 0 && lo <= 255 && lo == std::floor(lo);
+    const int constant = keep ? static_cast<int>(lo) : 128;
+    for (uint32_t r = 0; r < h; ++r) {
+        const T* q = raw.data() + static_cast<size_t>(r) * w;
+        uint8_t* dst = d.row(static_cast<int>(h - 1 - r));
+        for (uint32_t x = 0; x < w; ++x) {
+            int g = constant;
+            if (span > 0) {
+                const double v = q[x];
+                if constexpr (sizeof(T) == 4) {
+                    g = std::isnan(v) ? 0
+                        : v >= mx     ? 255
+                        : v <= mn     ? 0
+                                      : static_cast<int>(std::lround((v - mn) * 255 / span));
+                } else {
+                    const auto k = static_cast<int64_t>(q[x]) - static_cast<int64_t>(mn);
+                    const auto sp = static_cast<int64_t>(span);
+                    g = static_cast<int>((k * 255 + sp / 2) / sp);
+                }
+            }
+            dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
+        }
+        if (limits.progress && r % 256 == 0 && limits.progress->Step(h + r, 2 * int64_t{h}))
+            return Status::Cancelled();
+    }
+    auto num = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", v);
+        return std::string(buf);
+    };
+    const std::string kind = sizeof(T) == 4 ? "32-bit floating-point grey"
+                             : isSigned     ? "signed 16-bit grey"
+                                            : "16-bit grey";
+    if (span > 0)
+        notes.push_back(kind + " was scaled to 8 bits: " + num(lo) + " … " + num(hi) +
+                        " became 0 … 255");
+    else if (!any)
+        notes.push_back("the " + kind + " image holds no finite value; it became mid-grey (128)");
+    else if (keep)
+        notes.push_back("the " + kind + " image is constant at " + num(lo) +
+                        ", which was kept as its 8-bit value");
+    else
+        notes.push_back("the " + kind + " image is constant at " + num(lo) +
+                        ", which became mid-grey (128)");
+    return {};
+}
+
+// The first image of an open TIFF; `fileSize` bounds what its directory may claim.
+Status DecodeOpenTiff(const TiffHandle& t, uint64_t fileSize, Dib& out, TiffFacts* facts,
+                      const DecodeLimits& limits) {
     TIFF* tif = t.get();
     if (!tif) return t.Error("the TIFF header or first directory is damaged");
 
@@ -392,13 +549,15 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
                                                     : "compression " + N(compression);
     if (!codec || !TIFFIsCODECConfigured(compression))
         return BadImage("TIFF " + f.compression + " is not available");
+    if (Status s = CheckDataFits(t, fileSize, compression, h, spp, f.planar); !s) return s;
     if (!TIFFLastDirectory(tif))
         f.notes.push_back("the file holds more than one image; the first was read");
 
     // The direct readers lay rows down as stored; Reorient then applies the orientation tag.
+    // Grey with extra samples (grey and alpha) is read as its grey sample.
     const bool grey =
         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-        spp == 1;
+        (spp == 1 || !f.planar);
     const bool unsignedInt = format == SAMPLEFORMAT_UINT;
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
     const bool small = bps == 1 || bps == 2 || bps == 4 || bps == 8;
@@ -406,8 +565,44 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
     auto toRow = [&](uint32_t r) { return static_cast<int>(h - 1 - r); };
     int64_t done = 0;
     Dib d;
+    bool throughRgba = false;
 
-    if (grey && small && unsignedInt) {
+    if (grey && spp > 1 && small && unsignedInt) {
+        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
+        const uint32_t top = (1u << bps) - 1;
+        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                      uint8_t* dst = d.row(toRow(r));
+                                      for (uint32_t i = 0; i < n; ++i) {
+                                          const uint32_t v = Packed(src, i * spp, bps), x = x0 + i;
+                                          if (bps == 1) {
+                                              const auto mask =
+                                                  static_cast<uint8_t>(0x80u >> (x & 7));
+                                              if ((v != 0) != invert)
+                                                  dst[x >> 3] |= mask;
+                                              else
+                                                  dst[x >> 3] &= static_cast<uint8_t>(~mask);
+                                          } else {
+                                              const uint32_t g = (v * 255 + top / 2) / top;
+                                              dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
+                                          }
+                                      }
+                                  });
+        if (!s) return s;
+    } else if (grey && bps == 8 && format == SAMPLEFORMAT_INT) {
+        // Signed 8-bit: -128 … 127 shifted up to 0 … 255, so that order and steps are kept.
+        if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
+        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                      uint8_t* dst = d.row(toRow(r)) + x0;
+                                      for (uint32_t i = 0; i < n; ++i) {
+                                          const auto g = static_cast<uint8_t>(src[i * spp] ^ 0x80);
+                                          dst[i] = invert ? static_cast<uint8_t>(255 - g) : g;
+                                      }
+                                  });
+        if (!s) return s;
+        f.notes.push_back("signed 8-bit grey was shifted by 128: -128 … 127 became 0 … 255");
+    } else if (grey && small && unsignedInt) {  // one sample per pixel
         if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
         const uint32_t top = (1u << bps) - 1;
         uint8_t lut[256];
@@ -455,41 +650,13 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
             }
         }
     } else if (grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
-        // Two passes: the range first, then the scaling.
-        if (Status s = CheckAllocation(uint64_t{w} * h * 4, limits, "the 16-bit TIFF buffer"); !s)
+        if (Status s = ReadWideGrey<uint16_t>(t, w, h, spp, format == SAMPLEFORMAT_INT, invert,
+                                              limits, d, f.notes);
+            !s)
             return s;
-        if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
-        std::vector<int32_t> raw;
-        try {
-            raw.resize(static_cast<size_t>(uint64_t{w} * h));
-        } catch (const std::bad_alloc&) {
-            return Status(kNoMemoryId);
-        }
-        const bool isSigned = format == SAMPLEFORMAT_INT;
-        Status s = ForEachSegment(t, w, h, 0, limits, done, 2 * int64_t{h},
-                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                                      int32_t* q = raw.data() + static_cast<size_t>(r) * w + x0;
-                                      for (uint32_t i = 0; i < n; ++i) {
-                                          uint16_t v;
-                                          std::memcpy(&v, src + 2 * i, 2);
-                                          q[i] = isSigned ? static_cast<int16_t>(v) : v;
-                                      }
-                                  });
-        if (!s) return s;
-        const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
-        const int64_t mn = *lo, mx = *hi, span = mx - mn;
-        for (uint32_t r = 0; r < h; ++r) {
-            const int32_t* q = raw.data() + static_cast<size_t>(r) * w;
-            uint8_t* dst = d.row(toRow(r));
-            for (uint32_t x = 0; x < w; ++x) {
-                const int64_t g = span > 0 ? ((q[x] - mn) * 255 + span / 2) / span : 0;
-                dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
-            }
-            if (limits.progress && r % 256 == 0 && limits.progress->Step(h + r, 2 * int64_t{h}))
-                return Status::Cancelled();
-        }
-        f.notes.push_back("16-bit grey was scaled to 8 bits: " + std::to_string(mn) + " … " +
-                          std::to_string(mx) + " became 0 … 255");
+    } else if (grey && bps == 32 && format == SAMPLEFORMAT_IEEEFP) {
+        if (Status s = ReadWideGrey<float>(t, w, h, spp, false, invert, limits, d, f.notes); !s)
+            return s;
     } else if (photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
         uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
@@ -558,15 +725,46 @@ Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
         }
     } else {
         if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;  // orients by itself
+        throughRgba = true;
         f.notes.push_back("the " + N(bps) + "-bit " + f.photometric + " image (" + N(spp) +
                           " samples per pixel) was converted to 24-bit colour");
         orientation = ORIENTATION_TOPLEFT;
     }
+    if (grey && spp > 1 && !throughRgba)
+        f.notes.push_back("the grey image's " + N(spp - 1) +
+                          (spp == 2 ? " extra sample (such as alpha) was" : " extra samples were") +
+                          " left out");
     SetResolution(tif, d);
     if (Status s = Reorient(d, orientation, limits); !s) return s;
     if (facts) *facts = std::move(f);
     out = std::move(d);
     return {};
+}
+
+}  // namespace
+
+Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts,
+                  const DecodeLimits& limits) {
+    out = Dib();
+    if (!LooksLikeTiff(data)) return BadImage("the file is not a TIFF file");
+    MemFile mem;
+    mem.data = data.data();
+    mem.size = data.size();
+    TiffHandle t(mem, "r", limits.maxImageBytes);
+    return DecodeOpenTiff(t, data.size(), out, facts, limits);
+}
+
+Status DecodeTiffFile(int fd, uint64_t size, Dib& out, TiffFacts* facts,
+                      const DecodeLimits& limits) {
+    out = Dib();
+    uint8_t head[4] = {};
+    if (size < 4 || ::pread(fd, head, 4, 0) != 4 || !LooksLikeTiff(head))
+        return BadImage("the file is not a TIFF file");
+    MemFile mem;
+    mem.fd = fd;
+    mem.size = size;
+    TiffHandle t(mem, "r", limits.maxImageBytes);
+    return DecodeOpenTiff(t, size, out, facts, limits);
 }
 
 namespace {

@@ -3,12 +3,16 @@
 //
 // Reading takes the first image of the file. Grey images of 1 bit become 1-bit images and
 // of 2, 4 and 8 bits 8-bit grey images (min-is-white is turned into min-is-black, so that
-// pixel values are brightness); 16-bit grey is scaled to 8 bits by its actual minimum and
-// maximum, and a note says so. Palette images of 2 to 8 bits become 8-bit images with that
-// table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped) becomes
-// 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything else
-// goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors,
-// half and quarter turns), and rows land bottom-up like every Dib's.
+// pixel values are brightness); signed 8-bit grey is shifted by 128; 16-bit (unsigned or
+// signed) and 32-bit floating-point grey are scaled to 8 bits by their actual minimum and
+// maximum (a constant image keeps its value when it fits in 8 bits, else becomes mid-grey),
+// and a note says so. Grey with extra samples (alpha) is read as its grey sample. The image
+// data a file declares must fit what the file holds (times the most its compression can
+// expand), checked before anything is allocated. Palette images of 2 to 8 bits become 8-bit images
+// with that table, 1-bit ones 1-bit images; 8-bit RGB (contiguous or planar, extra samples dropped)
+// becomes 24 bits. Strips or tiles and every compression libtiff was built with are read. Anything
+// else goes through libtiff's RGBA reader to 24 bits. The orientation tag is applied (mirrors, half
+// and quarter turns), and rows land bottom-up like every Dib's.
 //
 // Writing gives min-is-black grey when the table is the plain black-to-white ramp and a
 // palette image for any other table (so values and colours come back exactly), at 1 or 8
@@ -45,6 +49,11 @@ bool LooksLikeTiff(std::span<const uint8_t> data);
 /// by the same limit. A bad file gives 16410 with libtiff's or our text; `out` stays null.
 Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts = nullptr,
                   const DecodeLimits& limits = {});
+
+/// The same, read straight from the open file `fd` of `size` bytes: strips and tiles are read
+/// as they are needed, without holding the file in memory.
+Status DecodeTiffFile(int fd, uint64_t size, Dib& out, TiffFacts* facts = nullptr,
+                      const DecodeLimits& limits = {});
 
 /// Encodes `dib` as an LZW-compressed TIFF file into `out`.
 Status EncodeTiff(const Dib& dib, std::vector<uint8_t>& out, Progress* progress = nullptr);

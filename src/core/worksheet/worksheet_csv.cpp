@@ -66,6 +66,9 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
         }
         out += '\n';
     }
+    // A reader drops one byte-order mark at the start; a first cell that starts with one
+    // keeps it when the file gets a mark of its own in front.
+    if (out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 

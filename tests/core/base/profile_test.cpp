@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "../worksheet/temp_dir.h"
 
@@ -101,6 +103,61 @@ TEST(Profile, SaveReplacesTheFileAndAFailedSaveKeepsTheOld) {
     // A missing file is an empty profile, not an error.
     EXPECT_TRUE(q.Load(dir / "none.ini").ok());
     EXPECT_TRUE(q.Sections().empty());
+}
+
+// Every section with every key and its value, in order: what a reader sees.
+std::vector<std::string> Contents(const Profile& p) {
+    std::vector<std::string> out;
+    for (const std::string& section : p.Sections()) {
+        out.push_back("[" + section + "]");
+        for (const std::string& key : p.Keys(section))
+            out.push_back(key + "=" + p.Get(section, key).value_or("<missing>"));
+    }
+    return out;
+}
+
+void ExpectRoundTrip(const std::string& text, const std::string& what) {
+    const Profile once = Profile::Parse(text);
+    const Profile twice = Profile::Parse(once.Serialize());
+    EXPECT_EQ(Contents(once), Contents(twice)) << what;
+}
+
+TEST(Profile, WhatIsWrittenReadsBackAsTheSameSectionsKeysAndValues) {
+    // A key that starts with "[" would come back as a header and reset the settings after it.
+    const Profile p = Profile::Parse("[Settings]\n[=\"x ]\"\nNoviceWarnings=1\n");
+    EXPECT_EQ(p.Keys("Settings"), std::vector<std::string>{"NoviceWarnings"});
+    const Profile back = Profile::Parse(p.Serialize());
+    EXPECT_EQ(back.Sections(), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(back.Get("Settings", "NoviceWarnings"), "1");
+    EXPECT_NE(p.Serialize().find("[=\"x ]\"\n"), std::string::npos);  // kept as it stood
+
+    const char* hostile[] = {"[S]\n[a=b]\nk=1\n",
+                             "[S]\n  [k = \"v ]\"  \nk=2\n",
+                             "[S]\nk= \"a\\\"b\" \n",
+                             "[S]\nk=\"unclosed\n",
+                             "[S]\nk=\"\\x4\"\n",
+                             "k=before header\n[ S ]\nk=v\n",
+                             "[]\nk=1\n[]\nk=2\n",
+                             "[S]\na\rb=c\n",
+                             "[S]\nk=v\r\r\n[T]\r\nq=\t\n",
+                             "[S]\n=no key\n;k=c\n#k=d\n",
+                             "[A]\nx=1\n[a]\ny=2\n[A]\nx=3\n",
+                             "[S]]\nk=]\n"};
+    for (const char* text : hostile) ExpectRoundTrip(text, text);
+}
+
+TEST(Profile, EveryFuzzCorpusFileRoundTrips) {
+    const std::filesystem::path corpus =
+        std::filesystem::path(ORVEL_SOURCE_DIR) / "fuzz/corpus/profile";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ExpectRoundTrip(text, e.path().filename().string());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

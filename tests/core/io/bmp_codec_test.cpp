@@ -326,9 +326,12 @@ TEST(BmpCodec, BadInputGivesAClearStatus) {
                    .pixels = {0, 1}}),
          "top-down"},
         {"RLE over the allocation limit",
-         rle({0, 1}, 30000, 30000),
+         rle(std::vector<uint8_t>(130000, 0), 4000, 4000),
          "more than the limit",
-         {.maxImageBytes = 64 << 20}},
+         {.maxImageBytes = 8 << 20}},
+        // 1 KB of codes claiming 30000 x 30000 pixels: refused before the 900 MB image is made.
+        {"RLE claims more than its data can describe",
+         rle(std::vector<uint8_t>(1024, 0), 30000, 30000), "cannot describe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,10 +94,16 @@ TEST(CalibrationFile, DamagedBlocksGiveDefaults) {
         {"foreign header", 2461, 0, 'X', 22502},
         {"length unit without NUL", 2461, 291, 0, 22502},
         {"singular transform while on", 2461, 39, 0, 22502},
+        {"one byte too long", 2462, none, 0, 22503},
+        {"spatial mode 9999", 2461, 37, 9999, 22502},
+        {"spatial mode 158", 2461, 37, 158, 22502},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(c.size));
-        if (c.offset == 291)
+        std::vector<uint8_t> b(good);
+        b.resize(c.size, 0);
+        if (c.offset == 37)
+            PutLe16(&b[37], static_cast<uint16_t>(c.value));
+        else if (c.offset == 291)
             std::memset(&b[291], 'a', 40);
         else if (c.offset == 39)
             for (int i = 0; i < 48; ++i) b[39 + i] = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "base/bytes.h"
 #include "base/file_util.h"
 #include "io/jpeg_codec.h"
+#include "bmp_fixtures.h"
 
 namespace orvel::test {
 namespace {
@@ -153,11 +156,58 @@ TEST(ImageFile, LargeFilesGetTheSameChecks) {
         EXPECT_NE(s.arg().text().find(c.name), std::string::npos) << s.arg().text();
         EXPECT_TRUE(r.dib.null());
     }
-    // A top-down file takes the whole-file path and lands the same way up.
+    // A top-down file is read straight in too, row by row, and lands the same way up.
     ASSERT_TRUE(WriteFileAtomic(dir / "down.bmp", topDown).ok());
     ImageFileRequest down{.path = dir / "down.bmp"};
     ASSERT_TRUE(ImageFileOpen(down).ok());
-    EXPECT_EQ(DibGetPixel(down.dib, 0, 0), DibGetPixel(big, 0, 199));
+    ASSERT_EQ(down.dib.height(), 200);
+    for (int y = 0; y < 200; ++y)
+        ASSERT_EQ(std::memcmp(down.dib.row(y), big.row(199 - y), big.stride()), 0) << y;
+    Dib whole;
+    ASSERT_TRUE(DecodeBmp(topDown, whole).ok());
+    EXPECT_EQ(down.dib, whole);
+}
+
+// Large files of the depths that are converted (and top-down ones) are read from the file row
+// by row: the image, the notes and the reports are the whole-file decoder's.
+TEST(ImageFile, LargeFilesOfEveryDepthReadStraightAsTheDecoderReadsThem) {
+    TempDir dir;
+    auto noise = [](size_t n) {
+        std::vector<uint8_t> v(n);
+        uint32_t x = 7;
+        for (uint8_t& b : v) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        BmpFields fields;
+    };
+    const Case cases[] = {
+        {"4-bit", {.width = 501, .height = 300, .bits = 4, .table = GreyTable(16)}},
+        {"4-bit, 9 colours for 16 values", {.width = 501, .height = 300, .bits = 4, .clrUsed = 9, .table = GreyTable(9)}},
+        {"16-bit", {.width = 301, .height = 200, .bits = 16}},
+        {"16-bit 5-6-5", {.width = 300, .height = 200, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}},
+        {"32-bit top-down", {.width = 200, .height = -100, .bits = 32}},
+        {"24-bit top-down", {.width = 201, .height = -120, .bits = 24}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        const int h = c.fields.height < 0 ? -c.fields.height : c.fields.height;
+        c.fields.pixels = noise(DibStride(c.fields.width, c.fields.bits) * static_cast<size_t>(h));
+        const std::vector<uint8_t> bytes = BuildBmp(c.fields);
+        ASSERT_GT(bytes.size(), size_t{64} << 10);  // large enough for the direct read
+        const std::string path = dir / "f.bmp";
+        ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+        ImageFileRequest direct{.path = path};
+        const Status fromFile = ImageFileOpen(direct);
+        ImageFileRequest whole{.path = path};
+        const Status fromMemory = DecodeImageFile(bytes, whole);
+        ASSERT_EQ(fromFile.id(), fromMemory.id()) << fromFile.arg().text();
+        EXPECT_EQ(fromFile.arg().text(), fromMemory.arg().text());
+        EXPECT_EQ(direct.dib, whole.dib);
+        EXPECT_EQ(direct.notes, whole.notes);
+        EXPECT_EQ(direct.fileBits, whole.fileBits);
+    }
 }
 
 TEST(ImageFile, BundledSamplesOpen) {

@@ -27,9 +27,9 @@ struct TiffFields {
     uint16_t bits = 8, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
     bool tiled = false;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     std::function<uint32_t(uint32_t x, uint32_t r, uint32_t c)> sample;
     std::vector<uint16_t> colormap;  // red, green, blue, each 2^bits entries
-    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
@@ -49,7 +49,7 @@ std::vector<uint8_t> WriteFixture(const TiffFields& s) {
     TIFFSetField(tif, TIFFTAG_COMPRESSION, s.compression);
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.sampleFormat);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, s.orientation);
-    if (s.samples == 4) {
+    if (s.samples == 4 || (s.samples == 2 && s.photometric != PHOTOMETRIC_RGB)) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
@@ -67,7 +67,9 @@ std::vector<uint8_t> WriteFixture(const TiffFields& s) {
                 const uint32_t x = x0 + i, c = separate ? p : k;
                 const uint32_t v = (x < s.width && r < s.height) ? s.sample(x, r, c) : 0;
                 const size_t at = static_cast<size_t>(i) * perPlane + k;
-                if (s.bits == 16) {
+                if (s.bits == 32) {  // the sample is the bit pattern of a float
+                    std::memcpy(out + 4 * at, &v, 4);
+                } else if (s.bits == 16) {
                     const auto v16 = static_cast<uint16_t>(v);
                     std::memcpy(out + 2 * at, &v16, 2);
                 } else if (s.bits == 8) {
@@ -319,6 +321,186 @@ TEST(TiffCodec, SixteenBitGreyIsScaledByItsRangeAndSaysSo) {
         ASSERT_EQ(facts.notes.size(), 1u);
         EXPECT_NE(facts.notes[0].find("1000 … 1700"), std::string::npos) << facts.notes[0];
     }
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// Grey sample formats beyond unsigned integers, and grey with alpha: the grey level each
+// becomes and the note that says how.
+TEST(TiffCodec, OtherGreySampleFormatsBecomeEightBitGrey) {
+    struct Case {
+        const char* name;
+        TiffFields fields;
+        int topLeft, bottomRight;  // pixel (0, h - 1) and (w - 1, 0)
+        const char* note;
+    };
+    auto ramp16 = [](uint32_t x, uint32_t r, uint32_t c) {
+        return c ? 7u : 1000 + 100 * (x + 4 * r);
+    };
+    const Case cases[] = {
+        {"signed 8-bit",
+         {.name = "s8",
+          .width = 4,
+          .height = 2,
+          .sampleFormat = SAMPLEFORMAT_INT,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return static_cast<uint32_t>(static_cast<uint8_t>(
+                      static_cast<int8_t>(-128 + 50 * static_cast<int>(x) + static_cast<int>(r))));
+              }},
+         0,
+         151,
+         "shifted by 128"},
+        {"grey and alpha, 8-bit",
+         {.name = "ga8",
+          .width = 4,
+          .height = 2,
+          .samples = 2,
+          .sample = [](uint32_t x, uint32_t r, uint32_t c) { return c ? 9u : 10 * x + 50 * r; }},
+         0,
+         80,
+         "extra sample"},
+        {"grey and alpha, 16-bit",
+         {.name = "ga16", .width = 4, .height = 2, .bits = 16, .samples = 2, .sample = ramp16},
+         0,
+         255,
+         "1000 … 1700"},
+        {"signed 16-bit",
+         {.name = "s16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sampleFormat = SAMPLEFORMAT_INT,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return static_cast<uint32_t>(
+                      static_cast<uint16_t>(static_cast<int16_t>(-300 + 100 * (x + 4 * r))));
+              }},
+         0,
+         255,
+         "-300 … 400"},
+        {"32-bit float",
+         {.name = "f32",
+          .width = 4,
+          .height = 2,
+          .bits = 32,
+          .sampleFormat = SAMPLEFORMAT_IEEEFP,
+          .sample =
+              [](uint32_t x, uint32_t r, uint32_t) {
+                  return FloatBits(0.5f + 0.25f * static_cast<float>(x + 4 * r));
+              }},
+         0,
+         255,
+         "0.5 … 2.25"},
+        {"constant 16-bit beyond 8 bits",
+         {.name = "c16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sample = [](uint32_t, uint32_t, uint32_t) { return 1234u; }},
+         128,
+         128,
+         "constant at 1234, which became mid-grey"},
+        {"constant 16-bit within 8 bits",
+         {.name = "k16",
+          .width = 4,
+          .height = 2,
+          .bits = 16,
+          .sample = [](uint32_t, uint32_t, uint32_t) { return 17u; }},
+         17,
+         17,
+         "constant at 17, which was kept"},
+        {"constant float",
+         {.name = "cf",
+          .width = 4,
+          .height = 2,
+          .bits = 32,
+          .sampleFormat = SAMPLEFORMAT_IEEEFP,
+          .sample = [](uint32_t, uint32_t, uint32_t) { return FloatBits(0.25f); }},
+         128,
+         128,
+         "became mid-grey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = WriteFixture(c.fields);
+        MaybeSaveSeed(std::string(c.name) + ".tif", file);
+        Dib d;
+        TiffFacts facts;
+        ASSERT_TRUE(DecodeTiff(file, d, &facts).ok());
+        ASSERT_EQ(d.bitCount(), 8);
+        EXPECT_EQ(DibGetPixel(d, 0, 1), c.topLeft);
+        EXPECT_EQ(DibGetPixel(d, 3, 0), c.bottomRight);
+        std::string notes;
+        for (const auto& n : facts.notes) notes += n + "\n";
+        EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    }
+}
+
+// A minimal little-endian TIFF: one strip of `stripBytes` bytes at offset 8 and a directory
+// declaring `side` x `side` pixels of `bits` bits.
+std::vector<uint8_t> ClaimingTiff(uint32_t side, uint16_t bits, uint16_t compression,
+                                  uint32_t stripBytes) {
+    std::vector<uint8_t> f = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    f.resize(8 + stripBytes, 0x80);
+    PutLe32(&f[4], static_cast<uint32_t>(f.size()));
+    const uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3},
+                                {273, 4}, {277, 3}, {278, 4}, {279, 4}};
+    const uint32_t values[] = {side, side, bits, compression, 1, 8, 1, side, stripBytes};
+    const size_t at = f.size();
+    f.resize(at + 2 + 12 * 9 + 4, 0);
+    PutLe16(&f[at], 9);
+    for (int i = 0; i < 9; ++i) {
+        uint8_t* e = &f[at + 2 + 12 * i];
+        PutLe16(e, tags[i][0]);
+        PutLe16(e + 2, tags[i][1]);
+        PutLe32(e + 4, 1);
+        if (tags[i][1] == 3)
+            PutLe16(e + 8, static_cast<uint16_t>(values[i]));
+        else
+            PutLe32(e + 8, values[i]);
+    }
+    return f;
+}
+
+TEST(TiffCodec, ASmallFileCannotClaimAHugeImage) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"LZW, 32767 x 32767 at 16 bits in 186 bytes", ClaimingTiff(32767, 16, COMPRESSION_LZW, 64),
+         "cannot give"},
+        {"PackBits, 4000 x 4000 in 4 KB", ClaimingTiff(4000, 8, COMPRESSION_PACKBITS, 4096),
+         "cannot give"},
+        {"uncompressed, half the data", ClaimingTiff(100, 8, COMPRESSION_NONE, 5000),
+         "needs 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaybeSaveSeed(std::string(c.name) + ".tif", c.file);
+        Dib d;
+        const Status s = DecodeTiff(c.file, d);
+        EXPECT_EQ(s.id(), 16410);
+        EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
+        EXPECT_TRUE(d.null());
+    }
+    // What the file can hold is still read: the same layouts at sizes their data covers.
+    Dib d;
+    EXPECT_TRUE(DecodeTiff(ClaimingTiff(100, 8, COMPRESSION_NONE, 10000), d).ok());
+    EXPECT_EQ(DibGetPixel(d, 50, 50), 0x80);
+    const std::vector<uint8_t> flat =
+        WriteFixture({.name = "flat",
+                      .width = 3000,
+                      .height = 3000,
+                      .compression = COMPRESSION_LZW,
+                      .sample = [](uint32_t, uint32_t, uint32_t) { return 5u; }});
+    EXPECT_TRUE(DecodeTiff(flat, d).ok());  // 45 times smaller than its pixels
 }
 
 TEST(TiffCodec, WriteReadsBackExactly) {

@@ -152,6 +152,30 @@ TEST(WorksheetFiles, CsvNumericFirstLineIsData) {
     ExpectSameCells(numbers, back);
 }
 
+TEST(WorksheetFiles, CsvExportsReadBackToTheSameCells) {
+    // A tab is a blank elsewhere, but here it separates: a quoted text next to it must not
+    // swallow it (the sheet below came back from its own export as an error).
+    Worksheet ws;
+    ws.PutWorksheetText(0, 0, "u\r1");
+    ws.PutWorksheetText(0, 1, "x");
+    ws.PutWorksheetText(1, 1, " padded ");
+    const CsvOptions tabs{.header = false, .separator = '\t'};
+    const std::string text = EncodeCsv(ws, tabs);
+    Worksheet back;
+    ASSERT_TRUE(DecodeCsv(text, back, tabs).ok()) << text;
+    ExpectSameCells(ws, back);
+    ASSERT_TRUE(DecodeCsv("\t\"q\"\t3\n", back, tabs).ok());
+    EXPECT_EQ(back.GetWorksheetText(0, 1), "q");
+    bool n;
+    EXPECT_EQ(back.GetWorksheetValue(0, 2, &n), 3);
+
+    // A first cell that starts with a byte-order mark is not taken for the file's own.
+    Worksheet bom;
+    bom.PutWorksheetText(0, 0, "\xEF\xBB\xBFx");
+    ASSERT_TRUE(DecodeCsv(EncodeCsv(bom, tabs), back, tabs).ok());
+    ExpectSameCells(bom, back);
+}
+
 TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> good = EncodeWkz(Fixture());
     Worksheet ws;

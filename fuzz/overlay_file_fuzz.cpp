@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to the overlay side-file loader as the ".OV1" file of a small image
+// whose size comes from the first two bytes. Whatever it installs is a 1-bit plane of the
+// image's size; a refused file installs nothing.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "image/image_record.h"
+#include "io/overlay_files.h"
+
+namespace {
+// The scratch folder of this process, named by its id. The fuzzer ends without running exit
+// handlers, so the folder of an earlier run stays behind; the next run removes those of
+// processes that are gone.
+const std::string& Folder() {
+    static const std::string dir = [] {
+        const std::string stem = "orvel_fuzz_overlay_";
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/tmp", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(stem, 0) != 0) continue;
+            const long pid = std::atol(name.c_str() + stem.size());
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(e.path(), ec);
+        }
+        const std::string mine = "/tmp/" + stem + std::to_string(::getpid());
+        std::filesystem::create_directories(mine, ec);
+        return mine;
+    }();
+    return dir;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int w = 1 + data[0] % 64, h = 1 + data[1] % 64;
+    const std::string image = Folder() + "/img.tif", side = Folder() + "/img.OV1";
+    if (std::FILE* f = std::fopen(side.c_str(), "wb")) {
+        std::fwrite(data + 2, 1, size - 2, f);
+        std::fclose(f);
+    }
+    orvel::ImageRecord record = orvel::CreateImageRecord(image);
+    record.SetImage(orvel::DibCreate(w, h, 8));
+    const orvel::Status s = orvel::LoadOverlayFiles(record, image);
+    const orvel::Dib& plane = record.planes[0].hdib;
+    if (s.ok() && !plane.null() &&
+        (plane.bitCount() != 1 || plane.width() != w || plane.height() != h))
+        std::abort();
+    if (!s.ok() && !plane.null()) std::abort();
+    std::remove(side.c_str());
+    return 0;
+}
