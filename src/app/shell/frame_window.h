@@ -12,6 +12,7 @@
 
 #include "image/cursor_window.h"
 #include "image/image_record.h"
+#include "shell/last_choices.h"
 #include "shell/mouse_tasks.h"
 #include "shell/shell_services.h"
 
@@ -38,6 +39,8 @@ class FrameWindow : public QMainWindow {
     Prompter& prompter() { return prompter_; }
     ShellDialogs& dialogs() { return dialogs_; }
     ShellSettings& settings() { return settings_; }
+    /// The dialogs' remembered choices for this frame's run.
+    LastChoices& lastChoices() { return lastChoices_; }
     QMdiArea* mdiArea() const { return mdi_; }
     StatusLine* statusLine() const { return status_; }
     ToolPanes* toolPanes() const { return panes_; }
@@ -156,6 +159,7 @@ class FrameWindow : public QMainWindow {
     Prompter& prompter_;
     ShellDialogs& dialogs_;
     ShellSettings settings_;
+    LastChoices lastChoices_;
     QMdiArea* mdi_ = nullptr;
     StatusLine* status_ = nullptr;
     ToolPanes* panes_ = nullptr;
