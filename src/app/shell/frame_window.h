@@ -28,6 +28,7 @@ class ImageWindow;
 class StatusLine;
 class ToolPanes;
 class WorksheetController;
+class WorksheetAccess;
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
@@ -103,6 +104,9 @@ class FrameWindow : public QMainWindow {
     std::function<void()> saveSettingsAndSession;
     /// Called on Exit once every window agreed to close (the worksheet's windows close).
     std::function<void()> closeOthers;
+    /// Where the histogram's Store writes: makes sure the data worksheet exists and returns it
+    /// (null when it cannot). Unset, Store is greyed.
+    std::function<WorksheetAccess*()> histogramWorksheet;
 
     // --- status line, help, dialogs ---
     void SetStatusText(const QString& text);

@@ -84,7 +84,7 @@ TEST_F(HistogramDialogTest, RefusesImagesThatAreNotEightBitGrey) {
 TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColumns) {
     Worksheet sheet;
     ASSERT_TRUE(sheet.PutWorksheetValue(0, 1, 42.0).ok());
-    HistogramWorksheet() = [&sheet]() -> WorksheetAccess* { return &sheet; };
+    frame->histogramWorksheet = [&sheet]() -> WorksheetAccess* { return &sheet; };
     Dib d = Flat(12, 1, 3);
     d.row(0)[0] = 250;
     Show(std::move(d));
@@ -95,7 +95,6 @@ TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColu
         EXPECT_EQ(h.Store(), 0);
         return int(QDialog::Rejected);
     });
-    HistogramWorksheet() = nullptr;
     EXPECT_EQ(prompter.ids(), std::vector<int>{19011});
     EXPECT_EQ(sheet.GetWorksheetText(1, 1), "Histogram");
     bool number = false;
