@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));
     WorksheetController worksheet(frame.mdiArea(), settings, prompter, &frame);
     ConnectWorksheet(frame, worksheet, settings, [&] { return settingsFile.Save(settings); });
-    HistogramWorksheet() = [&worksheet]() -> WorksheetAccess* {
+    frame.histogramWorksheet = [&worksheet]() -> WorksheetAccess* {
         return worksheet.EnsureWorksheet() ? &worksheet.sheet() : nullptr;
     };
     frame.saveSettingsAndSession = [&] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLayout>
 #include <QMdiArea>
 #include <QToolButton>
@@ -52,6 +53,32 @@ TEST_F(ToolPanesTest, ToolboxCloseBoxUnchecksItsMenuItem) {
     QApplication::processEvents();
     EXPECT_FALSE(frame->action(10010)->isChecked());
     EXPECT_FALSE(frame->toolPanes()->IsToolboxShown());
+}
+
+// Every button's picture comes from a resource; a name missing from the resources would leave
+// a blank button, and the pictures must differ from one another.
+TEST_F(ToolPanesTest, EveryButtonShowsItsOwnPicture) {
+    frame->Command(1023);
+    frame->Command(10010);
+    QList<QIcon> icons;
+    for (QAction* a : frame->toolPanes()->toolBar()->actions())
+        if (!a->isSeparator()) icons.push_back(a->icon());
+    for (QToolButton* b : frame->toolPanes()->toolbox()->findChildren<QToolButton*>())
+        icons.push_back(b->icon());
+    ASSERT_EQ(icons.size(), 25);
+    QList<QImage> pictures;
+    for (const QIcon& icon : icons) {
+        const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        int inked = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 20) << pictures.size();
+        EXPECT_FALSE(pictures.contains(image)) << pictures.size();
+        pictures.push_back(image);
+    }
+    const QImage unknown = ToolIcon("no such tool").pixmap(32, 32).toImage();
+    EXPECT_EQ(qAlpha(unknown.pixel(16, 16)), 0);
 }
 
 }  // namespace

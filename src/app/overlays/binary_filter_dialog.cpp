@@ -41,8 +41,7 @@ int FieldValue(const QLineEdit* e, int lo, int hi) {
 }  // namespace
 
 BinaryFilterSettings& BinaryFilterDialog::Remembered() {
-    static BinaryFilterSettings settings;
-    return settings;
+    return frame_.lastChoices().binaryFilter;
 }
 
 BinaryFilterDialog::BinaryFilterDialog(FrameWindow& frame, ImageWindow& window, QWidget* parent)

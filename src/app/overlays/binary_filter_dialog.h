@@ -34,8 +34,8 @@ class BinaryFilterDialog : public QDialog {
     /// Close: the choices shown (valid numbers only) are kept for the next opening.
     void RememberChoices();
 
-    /// The remembered settings (initially overlay 1 → overlay 3, Normal erosion, 1, 3).
-    static BinaryFilterSettings& Remembered();
+    /// The frame's remembered settings (initially overlay 1 → overlay 3, Normal erosion, 1, 3).
+    BinaryFilterSettings& Remembered();
 
   private:
     void UpdateEnabling();

@@ -73,8 +73,7 @@ int Number(const QLineEdit* e) {
 }  // namespace
 
 LutSettings& LutDialog::Remembered() {
-    static LutSettings settings;
-    return settings;
+    return frame_.lastChoices().lut;
 }
 
 LutDialog::LutDialog(FrameWindow& frame, ImageWindow& window, const WorksheetAccess* sheet,

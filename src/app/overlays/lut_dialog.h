@@ -41,7 +41,7 @@ class LutDialog : public QDialog {
     void Restore();
 
     /// The settings kept from one OK to the next opening.
-    static LutSettings& Remembered();
+    LutSettings& Remembered();
 
   private:
     void Preview();

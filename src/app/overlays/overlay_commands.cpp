@@ -60,7 +60,7 @@ int RunOverlayControl(FrameWindow& frame, ImageWindow& w) {
 int RunOverlayMath(FrameWindow& frame, ImageWindow& w) {
     OverlayMathDialog dialog(frame, w, &frame);
     frame.RunDialog(dialog, OverlayMathDialog::kHelpContext);
-    OverlayMathDialog::Remembered() = dialog.request();
+    dialog.Remembered() = dialog.request();
     return 0;
 }
 

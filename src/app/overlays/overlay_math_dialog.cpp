@@ -28,8 +28,7 @@ QLabel* OverlayDigit(int index, QWidget* parent) {
 }
 
 OverlayMathRequest& OverlayMathDialog::Remembered() {
-    static OverlayMathRequest request;
-    return request;
+    return frame_.lastChoices().overlayMath;
 }
 
 OverlayMathDialog::OverlayMathDialog(FrameWindow& frame, ImageWindow& window, QWidget* parent)

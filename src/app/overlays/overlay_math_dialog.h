@@ -21,7 +21,7 @@ class OverlayMathDialog : public QDialog {
 
     OverlayMathDialog(FrameWindow& frame, ImageWindow& window, QWidget* parent = nullptr);
 
-    /// The choices as the radios show them (kept program-wide by Apply and Close).
+    /// The choices as the radios show them (kept for the frame by Apply and Close).
     OverlayMathRequest request() const;
     void SetRequest(const OverlayMathRequest& request);
     /// Runs the chosen operation under a progress box; 0 or the id of the report made.
@@ -29,8 +29,8 @@ class OverlayMathDialog : public QDialog {
     /// Whether a radio is enabled: group 0 source 1, 1 source 2, 2 destination, 3 function.
     bool GroupEnabled(int group) const;
 
-    /// The remembered choices (initially source 1, source 2 → overlay 3, AND, Function).
-    static OverlayMathRequest& Remembered();
+    /// The frame's remembered choices (initially source 1, source 2 → overlay 3, AND, Function).
+    OverlayMathRequest& Remembered();
 
   private:
     void UpdateEnabling();

@@ -64,7 +64,8 @@ ClearfieldDialog::ClearfieldDialog(FrameWindow& frame) : QDialog(&frame), frame_
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
 
-    (LastClearfieldMethod() == ClearfieldMethod::Pseudo ? pseudo_ : true_)->setChecked(true);
+    (frame_.lastChoices().clearfieldMethod == ClearfieldMethod::Pseudo ? pseudo_ : true_)
+        ->setChecked(true);
     connect(true_, &QRadioButton::toggled, this, [this] { MethodChanged(); });
     MethodChanged();
 
@@ -91,7 +92,8 @@ ImageWindow* ClearfieldDialog::WindowOf(uint64_t id) const {
 
 int ClearfieldDialog::Ok() {
     const bool pseudo = pseudo_->isChecked();
-    LastClearfieldMethod() = pseudo ? ClearfieldMethod::Pseudo : ClearfieldMethod::True;
+    frame_.lastChoices().clearfieldMethod =
+        pseudo ? ClearfieldMethod::Pseudo : ClearfieldMethod::True;
     ImageWindow* image = WindowOf(image_->currentData().toULongLong());
     if (!image) {
         MessageBoxById(frame_.prompter(), 16390);

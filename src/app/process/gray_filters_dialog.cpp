@@ -34,8 +34,7 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
     list_ = new QComboBox;
     list_->setObjectName("filterList");
     listLabel->setBuddy(list_);
-    for (const GrayFilter& f : ProgramGrayFilterTable())
-        list_->addItem(QString::fromUtf8(f.pszName));
+    for (const GrayFilter& f : table()) list_->addItem(QString::fromUtf8(f.pszName));
     listRow->addWidget(listLabel);
     listRow->addWidget(list_, 1);
     top->addLayout(listRow);
@@ -99,9 +98,13 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
 
     connect(list_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SelectionChanged(index); });
-    const int current = CurrentGrayFilterIndex();
+    const int current = frame_.lastChoices().grayFilterIndex;
     list_->setCurrentIndex(current >= 0 && current < kGrayFilterCount ? current : 0);
     SelectionChanged(list_->currentIndex());
+}
+
+GrayFilterTable& GrayFiltersDialog::table() {
+    return frame_.lastChoices().grayFilters;
 }
 
 QLineEdit* GrayFiltersDialog::box(GrayFilterControl control) const {
@@ -122,7 +125,7 @@ bool GrayFiltersDialog::closeShown() const {
 
 void GrayFiltersDialog::SelectionChanged(int index) {
     if (index < 0 || index >= kGrayFilterCount) return;
-    const GrayFilter& f = ProgramGrayFilterTable()[static_cast<size_t>(index)];
+    const GrayFilter& f = table()[static_cast<size_t>(index)];
     const GrayFilterFields fields = FieldsOfGrayFilter(f);
     kernelLabel_->setVisible(f.fShowKernel);
     for (QLineEdit* e : grid_) {
@@ -169,15 +172,15 @@ GrayFilterFields GrayFiltersDialog::ReadFields() const {
 int GrayFiltersDialog::StoreCurrent() {
     const int index = list_->currentIndex();
     if (index < 0 || index >= kGrayFilterCount) return 0;
-    CurrentGrayFilterIndex() = index;
-    GrayFilter& entry = ProgramGrayFilterTable()[static_cast<size_t>(index)];
+    frame_.lastChoices().grayFilterIndex = index;
+    GrayFilter& entry = table()[static_cast<size_t>(index)];
     const Status s = StoreGrayFilterFields(entry, ReadFields());
     return s ? 0 : ReportStatus(frame_.prompter(), s);
 }
 
 int GrayFiltersDialog::Apply() {
     if (const int r = StoreCurrent(); r != 0) return r;
-    const GrayFilter& entry = ProgramGrayFilterTable()[static_cast<size_t>(list_->currentIndex())];
+    const GrayFilter& entry = table()[static_cast<size_t>(list_->currentIndex())];
     ImageWindow* w = frame_.currentImageWindow();
     if (!w) {
         MessageBoxById(frame_.prompter(), 16390);
@@ -204,7 +207,7 @@ int GrayFiltersDialog::CloseStoring() {
 void GrayFiltersDialog::Spin(GrayFilterControl control, bool up) {
     const int index = list_->currentIndex();
     if (index < 0 || index >= kGrayFilterCount) return;
-    const GrayFilter& f = ProgramGrayFilterTable()[static_cast<size_t>(index)];
+    const GrayFilter& f = table()[static_cast<size_t>(index)];
     QLineEdit* e = group(control).edit;
     e->setText(QString::number(SpinGrayFilterValue(f, control, e->text().toStdString(), up)));
 }

@@ -55,6 +55,8 @@ class GrayFiltersDialog : public QDialog {
     void SelectionChanged(int index);
     GrayFilterFields ReadFields() const;
     int StoreCurrent();
+    /// The frame's table, whose edits last for the run.
+    GrayFilterTable& table();
     const Group& group(GrayFilterControl c) const { return groups_[static_cast<size_t>(c)]; }
 
     FrameWindow& frame_;

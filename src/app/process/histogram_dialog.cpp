@@ -16,11 +16,6 @@
 
 namespace orvel {
 
-std::function<WorksheetAccess*()>& HistogramWorksheet() {
-    static std::function<WorksheetAccess*()> sink;
-    return sink;
-}
-
 HistogramDialog::HistogramDialog(FrameWindow& frame, ImageWindow& window)
     : QDialog(&frame), frame_(frame) {
     setObjectName("HISTOGRAM");
@@ -42,7 +37,7 @@ HistogramDialog::HistogramDialog(FrameWindow& frame, ImageWindow& window)
     row->addStretch(1);
     auto* buttons = new QDialogButtonBox;
     QPushButton* store = buttons->addButton("&Store", QDialogButtonBox::ActionRole);
-    store->setEnabled(static_cast<bool>(HistogramWorksheet()));
+    store->setEnabled(static_cast<bool>(frame_.histogramWorksheet));
     QPushButton* close = buttons->addButton("&Close", QDialogButtonBox::RejectRole);
     close->setDefault(true);
     buttons->addButton(QDialogButtonBox::Help);
@@ -84,7 +79,7 @@ int HistogramDialog::Store() {
         column_->selectAll();
         return r;
     }
-    WorksheetAccess* sheet = HistogramWorksheet() ? HistogramWorksheet()() : nullptr;
+    WorksheetAccess* sheet = frame_.histogramWorksheet ? frame_.histogramWorksheet() : nullptr;
     if (!sheet) return 0;
     std::vector<double> counts(view_.counts.begin(), view_.counts.begin() + view_.nBins);
     return ReportStatus(frame_.prompter(), AppendColumnValues(*sheet, column, counts, "Histogram"));

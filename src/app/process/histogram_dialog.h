@@ -16,10 +16,6 @@ class FrameWindow;
 class HistogramPlot;
 class ImageWindow;
 
-/// Where Store writes: the program sets it to a function that makes sure the data worksheet
-/// exists and returns it (null when it cannot). Unset, Store is greyed.
-std::function<WorksheetAccess*()>& HistogramWorksheet();
-
 class HistogramDialog : public QDialog {
     Q_OBJECT
   public:

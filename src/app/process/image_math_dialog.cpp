@@ -33,7 +33,7 @@ ImageMathDialog::ImageMathDialog(FrameWindow& frame) : QDialog(&frame), frame_(f
     subtract_ = new QRadioButton("S&ubtract");
     average_ = new QRadioButton("A&verage");
     for (QRadioButton* b : {add_, subtract_, average_}) opsLayout->addWidget(b);
-    operationButton(LastMathOperation())->setChecked(true);
+    operationButton(frame_.lastChoices().mathOperation)->setChecked(true);
     top->addWidget(ops);
     auto* buttons = new QDialogButtonBox;
     QPushButton* apply = buttons->addButton("&Apply", QDialogButtonBox::ApplyRole);
@@ -85,7 +85,7 @@ int ImageMathDialog::Apply() {
     const MathOperation op = add_->isChecked()        ? MathOperation::Add
                              : subtract_->isChecked() ? MathOperation::Subtract
                                                       : MathOperation::Average;
-    LastMathOperation() = op;
+    frame_.lastChoices().mathOperation = op;
     ImageWindow* source = WindowOf(source_->currentData().toULongLong());
     ImageWindow* dest = WindowOf(dest_->currentData().toULongLong());
     // A window closed while the dialog was up is no longer an image to combine.

@@ -31,9 +31,20 @@
 namespace orvel {
 namespace {
 
-std::weak_ptr<SplicePointTask>& ActiveSlot() {
-    static std::weak_ptr<SplicePointTask> slot;
-    return slot;
+// The frame keeps its running point collection as a child object, so each frame has its own.
+class ActiveSpliceSlot : public QObject {
+  public:
+    static constexpr const char* kName = "activeSplice";
+    explicit ActiveSpliceSlot(QObject* parent) : QObject(parent) { setObjectName(kName); }
+    std::weak_ptr<SplicePointTask> task;
+};
+
+std::weak_ptr<SplicePointTask>& ActiveSlot(FrameWindow& frame) {
+    // Found by name: the class has no meta-object of its own for findChild to tell it apart.
+    auto* slot = static_cast<ActiveSpliceSlot*>(
+        frame.findChild<QObject*>(ActiveSpliceSlot::kName, Qt::FindDirectChildrenOnly));
+    if (!slot) slot = new ActiveSpliceSlot(&frame);
+    return slot->task;
 }
 
 // Starting over goes through the event loop, so the point collection that asks for it has
@@ -58,8 +69,8 @@ class ShortcutBlocker : public QObject {
 
 }  // namespace
 
-std::shared_ptr<SplicePointTask> ActiveSplice() {
-    return ActiveSlot().lock();
+std::shared_ptr<SplicePointTask> ActiveSplice(FrameWindow& frame) {
+    return ActiveSlot(frame).lock();
 }
 
 // --- the SPLICE dialog ---
@@ -200,7 +211,7 @@ ImageWindow* SplicePointTask::Expected() const {
 }
 
 void SplicePointTask::Begin() {
-    ActiveSlot() = shared_from_this();
+    ActiveSlot(frame_) = shared_from_this();
     count_ = 0;
     Enter();
 }
@@ -290,7 +301,7 @@ void SplicePointTask::Leave(bool restart) {
     frame_.SetStatusText(QString());
     for (ImageWindow* w : {Live(top_.data()), Live(bottom_.data())})
         if (w) w->view()->viewport()->update();
-    if (ActiveSlot().lock() == keep) ActiveSlot().reset();
+    if (ActiveSlot(frame_).lock() == keep) ActiveSlot(frame_).reset();
     if (restart) StartOver(frame_);
 }
 
@@ -382,7 +393,7 @@ void SplicePointTask::Splice() {
 
 int SpliceCommand(FrameWindow& frame) {
     // Only one splice at a time: the command waits for the points being collected.
-    if (ActiveSplice()) return 0;
+    if (ActiveSplice(frame)) return 0;
     SpliceDialog dialog(frame);
     if (dialog.openResult() != 0) return dialog.openResult();
     if (frame.RunDialog(dialog, SpliceDialog::kHelpContext) != QDialog::Accepted) return kCancelled;

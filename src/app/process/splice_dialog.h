@@ -111,8 +111,8 @@ class SplicePointTask : public MouseTask, public std::enable_shared_from_this<Sp
     QPointer<QObject> blocker_;
 };
 
-/// The running point collection, if any (for the tests and the command's own re-entry).
-std::shared_ptr<SplicePointTask> ActiveSplice();
+/// The frame's running point collection, if any (for the tests and the command's own re-entry).
+std::shared_ptr<SplicePointTask> ActiveSplice(FrameWindow& frame);
 
 /// Image Splice: the SPLICE dialog, then point collection. 0, 16735 when cancelled, or the
 /// report's id.

@@ -80,7 +80,8 @@ StretchDialog::StretchDialog(FrameWindow& frame, ImageWindow& window)
     auto* group = new QButtonGroup(this);
     group->addButton(remapLut_);
     group->addButton(remapPixels_);
-    (LastStretchMethod() == StretchMethod::RemapLut ? remapLut_ : remapPixels_)->setChecked(true);
+    (frame_.lastChoices().stretchMethod == StretchMethod::RemapLut ? remapLut_ : remapPixels_)
+        ->setChecked(true);
     auto* bottom = new QGridLayout;
     bottom->addWidget(method, 0, 0, 2, 1);
     maximize_ = new QPushButton("&Maximize Contrast");
@@ -188,6 +189,7 @@ int StretchDialog::Ok() {
         Preview();
         return ReportOutcome(frame_.prompter(), s, &progress);
     }
+    frame_.lastChoices().stretchMethod = method;
     RefreshImageWindow(window_);
     accept();
     return 0;

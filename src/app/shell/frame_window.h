@@ -12,6 +12,7 @@
 
 #include "image/cursor_window.h"
 #include "image/image_record.h"
+#include "shell/last_choices.h"
 #include "shell/mouse_tasks.h"
 #include "shell/shell_services.h"
 
@@ -27,6 +28,7 @@ class ImageWindow;
 class StatusLine;
 class ToolPanes;
 class WorksheetController;
+class WorksheetAccess;
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
@@ -38,6 +40,8 @@ class FrameWindow : public QMainWindow {
     Prompter& prompter() { return prompter_; }
     ShellDialogs& dialogs() { return dialogs_; }
     ShellSettings& settings() { return settings_; }
+    /// The dialogs' remembered choices for this frame's run.
+    LastChoices& lastChoices() { return lastChoices_; }
     QMdiArea* mdiArea() const { return mdi_; }
     StatusLine* statusLine() const { return status_; }
     ToolPanes* toolPanes() const { return panes_; }
@@ -100,6 +104,9 @@ class FrameWindow : public QMainWindow {
     std::function<void()> saveSettingsAndSession;
     /// Called on Exit once every window agreed to close (the worksheet's windows close).
     std::function<void()> closeOthers;
+    /// Where the histogram's Store writes: makes sure the data worksheet exists and returns it
+    /// (null when it cannot). Unset, Store is greyed.
+    std::function<WorksheetAccess*()> histogramWorksheet;
 
     // --- status line, help, dialogs ---
     void SetStatusText(const QString& text);
@@ -156,6 +163,7 @@ class FrameWindow : public QMainWindow {
     Prompter& prompter_;
     ShellDialogs& dialogs_;
     ShellSettings settings_;
+    LastChoices lastChoices_;
     QMdiArea* mdi_ = nullptr;
     StatusLine* status_ = nullptr;
     ToolPanes* panes_ = nullptr;

@@ -13,15 +13,13 @@
 namespace orvel {
 
 namespace {
-// The radio state of the last save in this run; separate saving before the first.
-bool gLastSeparately = true;
-
 const char* const kOverlayNames[] = {"Overlay &1 (Red)", "Overlay &2 (Green)", "Overlay &3 (Blue)",
                                      "Overlay &4 (Yellow)"};
 }  // namespace
 
-SaveOptionsDialog::SaveOptionsDialog(const ImageRecord& record, bool canMerge, QWidget* parent)
-    : QDialog(parent) {
+SaveOptionsDialog::SaveOptionsDialog(const ImageRecord& record, bool canMerge, bool& lastSeparately,
+                                     QWidget* parent)
+    : QDialog(parent), lastSeparately_(lastSeparately) {
     setObjectName("SAVEOPTS");
     setWindowTitle("Image Save Options - " +
                    QString::fromStdString(FileNamePart(record.fileName)).toLower());
@@ -48,7 +46,7 @@ SaveOptionsDialog::SaveOptionsDialog(const ImageRecord& record, bool canMerge, Q
     lut_->setChecked(record.saveLut != 0);
     lut_->hide();
     merge_->setEnabled(canMerge);
-    (canMerge && !gLastSeparately ? merge_ : separate_)->setChecked(true);
+    (canMerge && !lastSeparately_ ? merge_ : separate_)->setChecked(true);
     connect(separate_, &QRadioButton::toggled, this, [this] { UpdateBoxes(); });
     UpdateBoxes();
     auto* buttons = new QDialogButtonBox(
@@ -68,7 +66,7 @@ SaveOptions SaveOptionsDialog::options() const {
     o.separately = separate_->isChecked();
     for (size_t i = 0; i < 4; ++i) o.keep[i] = exists_[i] && boxes_[i]->isChecked();
     o.saveLut = lut_->isChecked();
-    gLastSeparately = o.separately;
+    lastSeparately_ = o.separately;
     return o;
 }
 

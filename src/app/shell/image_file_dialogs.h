@@ -25,8 +25,10 @@ class SaveOptionsDialog : public QDialog {
     Q_OBJECT
   public:
     static constexpr int kHelpContext = 53250;
-    /// `canMerge` false disables "120" and forces "121".
-    SaveOptionsDialog(const ImageRecord& record, bool canMerge, QWidget* parent = nullptr);
+    /// `canMerge` false disables "120" and forces "121". `lastSeparately` is the radio state of
+    /// the last save, read here and updated by options().
+    SaveOptionsDialog(const ImageRecord& record, bool canMerge, bool& lastSeparately,
+                      QWidget* parent = nullptr);
     /// The options chosen (valid after OK); also remembered for the next save of this run.
     SaveOptions options() const;
 
@@ -37,6 +39,7 @@ class SaveOptionsDialog : public QDialog {
     std::array<QCheckBox*, 4> boxes_{};
     QCheckBox* lut_;
     std::array<bool, 4> exists_{};
+    bool& lastSeparately_;
 };
 
 /// "IMAGSPEC": the lines of the image information, one label per line ("101" … "106", then

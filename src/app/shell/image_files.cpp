@@ -185,7 +185,7 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         const bool canMerge = r.hdib.bitCount() == 8;
         if (r.hbi.bitCount() != 8 && frame.settings().noviceWarnings)
             MessageBoxById(frame.prompter(), kNotEightBit, MB_OK | MB_ICONINFORMATION);
-        SaveOptionsDialog dlg(r, canMerge, &frame);
+        SaveOptionsDialog dlg(r, canMerge, frame.lastChoices().saveOverlaysSeparately, &frame);
         if (frame.RunDialog(dlg, SaveOptionsDialog::kHelpContext) != QDialog::Accepted)
             return kCancelled;
         opts = dlg.options();

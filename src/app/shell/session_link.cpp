@@ -18,10 +18,9 @@ namespace orvel {
 namespace {
 constexpr int kSessionFilesMissing = 40300;
 
-// Session paths live for the run: the first Save Session As asks for a name.
-SessionPaths& Paths() {
-    static SessionPaths paths;
-    return paths;
+// Session paths live for the frame's run: its first Save Session As asks for a name.
+SessionPaths& Paths(FrameWindow& frame) {
+    return frame.lastChoices().sessionPaths;
 }
 }  // namespace
 
@@ -98,23 +97,24 @@ int RestoreSession(FrameWindow& frame, const Session& session) {
 
 void ConnectSessions(FrameWindow& frame, Settings& settings, std::function<void()> applySettings) {
     frame.RegisterFrameCommand(cmd::OpenSession, [&frame, &settings, applySettings] {
-        const std::string path = frame.dialogs().ChooseSessionFile(false, Paths().PathForSaveAs());
+        const std::string path =
+            frame.dialogs().ChooseSessionFile(false, Paths(frame).PathForSaveAs());
         if (path.empty()) return kCancelled;
         Session session;
         if (Status st = LoadSessionFile(path, settings, session); !st)
             return ReportSessionFailure(frame.prompter(), st);
-        Paths().Remember(path, false);
+        Paths(frame).Remember(path, false);
         if (applySettings) applySettings();
         RestoreSession(frame, session);
         return 0;
     });
     frame.RegisterFrameCommand(cmd::SaveSessionAs, [&frame, &settings] {
-        std::string path = Paths().PathForSaveAs();
+        std::string path = Paths(frame).PathForSaveAs();
         if (path.empty()) path = frame.dialogs().ChooseSessionFile(true, {});
         if (path.empty()) return kCancelled;
         if (Status st = SaveSessionFile(path, settings, DescribeSession(frame)); !st)
             return ReportSessionFailure(frame.prompter(), st);
-        Paths().Remember(path, true);
+        Paths(frame).Remember(path, true);
         return 0;
     });
 }

@@ -5,9 +5,9 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 #include <iterator>
@@ -58,139 +58,18 @@ class ToolboxWindow : public QWidget {
     QPointer<QAction> item_;
 };
 
-void Magnifier(QPainter& p, bool plus) {
-    p.drawEllipse(QRectF(5, 5, 16, 16));
-    p.drawLine(QPointF(19, 19), QPointF(27, 27));
-    p.drawLine(QPointF(9, 13), QPointF(17, 13));
-    if (plus) p.drawLine(QPointF(13, 9), QPointF(13, 17));
-}
-
 }  // namespace
 
+// Rendered once into a 32 × 32 pixmap rather than left to the icon engine, so the buttons
+// look the same whatever icon plugins the system has.
 QIcon ToolIcon(const QString& name) {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(30, 30, 30), 2);
-    p.setPen(pen);
-    const QColor paper(250, 250, 240), accent(40, 90, 200), red(210, 40, 40);
-    if (name == "open") {
-        p.setBrush(QColor(235, 200, 90));
-        p.drawPolygon(QPolygonF({{3, 9}, {12, 9}, {14, 12}, {28, 12}, {28, 26}, {3, 26}}));
-    } else if (name == "save") {
-        p.setBrush(accent);
-        p.drawRect(4, 4, 24, 24);
-        p.setBrush(paper);
-        p.drawRect(9, 4, 14, 9);
-    } else if (name == "zoomin" || name == "zoomout") {
-        Magnifier(p, name == "zoomin");
-    } else if (name == "workshet") {
-        p.setBrush(paper);
-        p.drawRect(4, 4, 24, 24);
-        for (int k = 10; k < 28; k += 6) p.drawLine(4, k, 28, k);
-        p.drawLine(13, 4, 13, 28);
-    } else if (name == "plot") {
-        p.drawLine(5, 27, 27, 27);
-        p.drawLine(5, 27, 5, 5);
-        p.setPen(QPen(red, 2));
-        p.drawPolyline(QPolygonF({{7, 22}, {13, 14}, {18, 18}, {26, 7}}));
-    } else if (name == "tools") {
-        p.setBrush(QColor(160, 160, 170));
-        p.drawRect(5, 5, 10, 10);
-        p.drawRect(17, 5, 10, 10);
-        p.drawRect(5, 17, 10, 10);
-        p.drawRect(17, 17, 10, 10);
-    } else if (name == "stretch") {
-        QLinearGradient g(4, 0, 28, 0);
-        g.setColorAt(0, Qt::black);
-        g.setColorAt(1, Qt::white);
-        p.setBrush(g);
-        p.drawRect(4, 10, 24, 12);
-        p.drawLine(4, 6, 28, 6);
-    } else if (name == "thrshold") {
-        const int h[] = {6, 12, 20, 14, 8, 16, 22, 10};
-        for (int i = 0; i < 8; ++i) {
-            p.fillRect(QRect(4 + 3 * i, 28 - h[i], 3, h[i]),
-                       i >= 2 && i <= 4 ? red : QColor(60, 60, 60));
-        }
-    } else if (name == "count") {
-        p.setBrush(accent);
-        p.drawEllipse(4, 5, 9, 9);
-        p.drawEllipse(18, 8, 9, 9);
-        p.drawEllipse(9, 18, 9, 9);
-    } else if (name == "imaginfo") {
-        p.setBrush(accent);
-        p.drawEllipse(4, 4, 24, 24);
-        p.setPen(QPen(Qt::white, 3));
-        p.drawLine(16, 14, 16, 23);
-        p.drawPoint(16, 9);
-    } else if (name == "measure") {
-        p.setBrush(QColor(235, 210, 120));
-        p.drawRect(3, 12, 26, 9);
-        for (int x = 6; x < 28; x += 4) p.drawLine(x, 12, x, x % 8 == 6 ? 17 : 15);
-    } else if (name == "floodfil") {
-        p.setBrush(accent);
-        p.drawPolygon(QPolygonF({{6, 14}, {16, 4}, {26, 14}, {16, 24}}));
-        p.setBrush(red);
-        p.drawEllipse(22, 20, 6, 8);
-    } else if (name == "annote") {
-        QFont f = p.font();
-        f.setPixelSize(22);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, "A");
-    } else if (name == "selmode") {
-        p.setPen(QPen(QColor(30, 30, 30), 2, Qt::DashLine));
-        p.drawRect(5, 7, 22, 18);
-    } else if (name == "lut") {
-        QLinearGradient g(4, 0, 28, 0);
-        g.setColorAt(0, Qt::blue);
-        g.setColorAt(0.5, Qt::green);
-        g.setColorAt(1, Qt::red);
-        p.setBrush(g);
-        p.drawRect(4, 8, 24, 16);
-    } else if (name == "camera") {
-        p.setBrush(QColor(80, 80, 90));
-        p.drawRect(4, 10, 24, 16);
-        p.setBrush(paper);
-        p.drawEllipse(11, 13, 10, 10);
-    } else if (name == "overlay") {
-        p.setBrush(QColor(255, 0, 0, 160));
-        p.drawRect(4, 4, 16, 16);
-        p.setBrush(QColor(0, 200, 0, 160));
-        p.drawRect(12, 12, 16, 16);
-    } else if (name == "restore") {
-        p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 300 * 16);
-        p.drawLine(24, 6, 25, 12);
-        p.drawLine(25, 12, 19, 12);
-    } else if (name == "gray_flt") {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                p.fillRect(5 + 8 * i, 5 + 8 * j, 7, 7, QColor::fromHsv(0, 0, 60 + 25 * (i + j)));
-    } else if (name == "dupimage") {
-        p.setBrush(paper);
-        p.drawRect(4, 4, 17, 17);
-        p.drawRect(11, 11, 17, 17);
-    } else if (name == "cut") {
-        p.drawEllipse(5, 19, 8, 8);
-        p.drawEllipse(19, 19, 8, 8);
-        p.drawLine(11, 20, 22, 4);
-        p.drawLine(21, 20, 10, 4);
-    } else if (name == "crop") {
-        p.drawPolyline(QPolygonF({{9, 3}, {9, 23}, {29, 23}}));
-        p.drawPolyline(QPolygonF({{3, 9}, {23, 9}, {23, 29}}));
-    } else if (name == "copy") {
-        p.setBrush(paper);
-        p.drawRect(4, 4, 15, 19);
-        p.drawRect(12, 9, 15, 19);
-    } else if (name == "paste") {
-        p.setBrush(QColor(190, 150, 90));
-        p.drawRect(5, 6, 20, 22);
-        p.setBrush(paper);
-        p.drawRect(11, 12, 15, 16);
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(name));
+    if (svg.isValid()) {
+        QPainter p(&pm);
+        svg.render(&p);
     }
-    p.end();
     return QIcon(pm);
 }
 

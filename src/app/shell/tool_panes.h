@@ -14,8 +14,8 @@ namespace orvel {
 
 class FrameWindow;
 
-/// The 32 × 32 picture of a tool button, drawn by the program (`name` as the button tables
-/// give it: "open", "save", "zoomin", …).
+/// The 32 × 32 picture of a tool button from the resource ":/icons/<name>.svg" (`name` as the
+/// button tables give it: "open", "save", "zoomin", …); a blank picture for an unknown name.
 QIcon ToolIcon(const QString& name);
 
 class ToolPanes : public QObject {

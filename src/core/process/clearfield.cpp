@@ -252,11 +252,6 @@ Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Prog
     return {};
 }
 
-ClearfieldMethod& LastClearfieldMethod() {
-    static ClearfieldMethod method = ClearfieldMethod::True;
-    return method;
-}
-
 Status ApplyClearfield(ImageDocument& image, const ImageDocument& clearfield,
                        const ClearfieldOptions& options, Prompter& prompter, Progress& progress) {
     if (!DibIsGray8(image.record().hbi)) return Status(kImageNotMono);

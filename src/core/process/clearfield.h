@@ -70,9 +70,8 @@ std::string DivisionsWarningText(const char* axis);
 Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
                                   ImageRecord& out);
 
-/// The method of the dialog (0 true clearfield, 1 pseudo clearfield), kept between uses.
+/// The method of the dialog (0 true clearfield, 1 pseudo clearfield).
 enum class ClearfieldMethod : int { True = 0, Pseudo = 1 };
-ClearfieldMethod& LastClearfieldMethod();
 
 struct ClearfieldOptions {
     bool confirmModifications = true;  ///< the ConfirmModifications setting

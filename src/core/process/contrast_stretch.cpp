@@ -65,11 +65,6 @@ int StretchEditOfMarker(int marker) {
     }
 }
 
-StretchMethod& LastStretchMethod() {
-    static StretchMethod method = StretchMethod::RemapLut;
-    return method;
-}
-
 int StretchBandAt(const StretchGeometry& g, StretchPoint p) {
     if (p.x < g.xLeft - 4 || p.x >= g.xLeft + 256 + 4) return 0;
     if (p.y >= g.yBase && p.y < g.yBase + 19) return 1;
@@ -198,7 +193,6 @@ static Status ApplyStretchUnguarded(ImageRecord& record, const StretchRange& ran
                                                        : RemapPixelsThroughLut(work, progress);
     if (!s) return s;
     work.modified = 1;
-    LastStretchMethod() = method;
     record = std::move(work);
     return {};
 }

@@ -43,9 +43,8 @@ enum StretchMarker : int {
 /// The edit box showing a marker's value: 12 → 6280, 10 → 6290, 11 → 6310, 13 → 6300.
 int StretchEditOfMarker(int marker);
 
-/// OK's two methods; the choice is kept from one use of the dialog to the next.
+/// OK's two methods.
 enum class StretchMethod : int { RemapPixels = 0, RemapLut = 1 };
-StretchMethod& LastStretchMethod();
 
 /// Where the histogram plot lies (HistogramView's xLeft, yTop, yBase).
 struct StretchGeometry {

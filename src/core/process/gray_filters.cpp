@@ -571,7 +571,7 @@ Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
 }
 
 Status RobertsPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
-    const GrayFilterTable& initial = ProgramGrayFilterTable();
+    const GrayFilterTable& initial = InitialGrayFilterTable();
     bool northEast;
     if (std::strcmp(f.pszName, initial[kFilterRobertsNE].pszName) == 0)
         northEast = true;
@@ -640,16 +640,6 @@ GrayFilterTable InitialGrayFilterTable() {
     return t;
 }
 
-GrayFilterTable& ProgramGrayFilterTable() {
-    static GrayFilterTable table = InitialGrayFilterTable();
-    return table;
-}
-
-int& CurrentGrayFilterIndex() {
-    static int index = kFilterMedian;
-    return index;
-}
-
 GrayFilterFields FieldsOfGrayFilter(const GrayFilter& f) {
     GrayFilterFields out;
     out.rank = std::to_string(f.nRank);
@@ -675,7 +665,7 @@ Status StoreGrayFilterFields(GrayFilter& f, const GrayFilterFields& fields) {
     if (f.fUseRank) f.nRank = static_cast<int16_t>(rank);
     if (f.fUseOffset) f.lOffset = static_cast<int32_t>(offset);
     if (f.fUseDivisor) f.lDivisor = static_cast<int32_t>(divisor);
-    if (std::strcmp(f.pszName, ProgramGrayFilterTable()[kFilterCustom].pszName) == 0) {
+    if (std::strcmp(f.pszName, InitialGrayFilterTable()[kFilterCustom].pszName) == 0) {
         for (size_t i = 0; i < 9; ++i) {
             long v = 0;
             if (!ParseSigned(fields.kernel[i], v) || v < INT32_MIN || v > INT32_MAX) v = 0;

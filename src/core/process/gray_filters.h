@@ -71,11 +71,6 @@ using GrayFilterTable = std::array<GrayFilter, kGrayFilterCount>;
 /// masks and Laplacians with offset 128; Roberts: divisor 2, offset 128; Custom: identity).
 GrayFilterTable InitialGrayFilterTable();
 
-/// The program-wide table: edits stored by Apply and Close last until the program ends.
-GrayFilterTable& ProgramGrayFilterTable();
-/// The program-wide current filter index (initially Median); set on every Apply and Close.
-int& CurrentGrayFilterIndex();
-
 /// The texts of the dialog's boxes, as typed.
 struct GrayFilterFields {
     std::string rank, iterations, offset, divisor;

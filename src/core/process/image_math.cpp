@@ -66,11 +66,6 @@ __attribute__((target("avx2"))) int CombineRowAvx2(const uint8_t* s, const uint8
 
 }  // namespace
 
-MathOperation& LastMathOperation() {
-    static MathOperation op = MathOperation::Add;
-    return op;
-}
-
 int MathProgressLine(MathOperation op) {
     switch (op) {
         case MathOperation::Add:
@@ -158,7 +153,6 @@ Status MathImageChoices(std::span<ImageDocument* const> open, std::vector<ImageD
 
 Status ApplyImageMath(ImageDocument& source, ImageDocument& dest, MathOperation op,
                       const MathOptions& options, Prompter& prompter, Progress& progress) {
-    LastMathOperation() = op;
     if (!ConfirmReplacing(dest.record(), kConfirmDest, options.confirmModifications, prompter))
         return Status::Cancelled();
     Dib result;

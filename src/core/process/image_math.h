@@ -22,9 +22,6 @@ namespace orvel {
 /// The dialog's radio-button ids.
 enum class MathOperation : int { Add = 107, Subtract = 108, Average = 109 };
 
-/// The program-wide last chosen operation (initially Add).
-MathOperation& LastMathOperation();
-
 /// "Adding Images..." (22515), "Subtracting Images..." (22517), "Averaging Images..." (22516).
 int MathProgressLine(MathOperation op);
 

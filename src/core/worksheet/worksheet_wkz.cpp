@@ -174,103 +174,139 @@ std::vector<uint8_t> EncodeWkz(const Worksheet& sheet) {
     return std::move(w.out);
 }
 
-Status DecodeWkz(std::span<const uint8_t> bytes, Worksheet& sheet) {
+namespace {
+
+// The fixed fields that follow the magic.
+struct WkzHeader {
+    uint32_t columns = 0, rows = 0, titleCount = 0, columnCount = 0;
+    uint8_t sig = 0, frac = 0, format = 0, font = 0;
+};
+
+// The magic and the checksum, which covers every byte before its own four.
+Status CheckWkzFrame(std::span<const uint8_t> bytes) {
     if (bytes.size() < kHeaderBytes + 4) return Fault("the file is too short", 0);
     if (std::memcmp(bytes.data(), kWkzMagic, sizeof kWkzMagic) != 0)
         return Fault("the file does not begin with \"ORVELWKZ\"", 0);
     const size_t body = bytes.size() - 4;
     if (Crc32(bytes.data(), body) != GetLe32(bytes.data() + body))
         return Fault("the checksum does not match", body);
+    return {};
+}
 
-    Reader r(bytes.data(), body);
+// The frame has been checked, so the header is all there: only its values can be wrong.
+Status ReadWkzHeader(Reader& r, const Worksheet& sheet, WkzHeader& h) {
     uint8_t skip;
     for (size_t i = 0; i < sizeof kWkzMagic; ++i) r.u8(skip);
     uint16_t version = 0, flags = 0;
-    uint32_t columns = 0, rows = 0, titleCount = 0, columnCount = 0;
-    uint8_t sig = 0, frac = 0, format = 0, font = 0;
     r.u16(version);
     r.u16(flags);
     if (version != kWkzVersion)
         return Fault("version " + std::to_string(version) + " is not supported", 8);
     if (flags != 0) return Fault("unknown flags", 10);
-    r.u32(columns);
-    r.u32(rows);
-    if (columns == 0 || columns > static_cast<uint32_t>(sheet.columnCount()) || rows == 0 ||
-        rows > static_cast<uint32_t>(sheet.rowCount()))
+    r.u32(h.columns);
+    r.u32(h.rows);
+    if (h.columns == 0 || h.columns > static_cast<uint32_t>(sheet.columnCount()) || h.rows == 0 ||
+        h.rows > static_cast<uint32_t>(sheet.rowCount()))
         return Fault("the sheet size is out of range", 12);
-    r.u8(sig);
-    r.u8(frac);
-    r.u8(format);
-    r.u8(font);
-    if (sig < 1 || sig > 17 || frac > 17 || format > 2 || font > 2)
+    r.u8(h.sig);
+    r.u8(h.frac);
+    r.u8(h.format);
+    r.u8(h.font);
+    if (h.sig < 1 || h.sig > 17 || h.frac > 17 || h.format > 2 || h.font > 2)
         return Fault("the number format is out of range", 20);
-    r.u32(titleCount);
-    r.u32(columnCount);
+    r.u32(h.titleCount);
+    r.u32(h.columnCount);
     // Each title needs at least 8 bytes and each column 16, so bigger counts cannot be real.
-    if (titleCount > r.left() / 8 || titleCount > columns)
+    if (h.titleCount > r.left() / 8 || h.titleCount > h.columns)
         return Fault("the title count is out of range", 24);
-    if (columnCount > r.left() / 16 || columnCount > columns)
+    if (h.columnCount > r.left() / 16 || h.columnCount > h.columns)
         return Fault("the column count is out of range", 28);
+    return {};
+}
 
-    std::map<int, std::string> titles;
+Status ReadWkzTitles(Reader& r, const WkzHeader& h, std::map<int, std::string>& titles) {
     long long last = -1;
-    for (uint32_t i = 0; i < titleCount; ++i) {
+    for (uint32_t i = 0; i < h.titleCount; ++i) {
         const size_t at = r.offset();
         uint32_t c;
         std::string t;
         if (!r.u32(c) || !r.text(t)) return Fault("a title runs past the end", at);
-        if (c >= columns || static_cast<long long>(c) <= last)
+        if (c >= h.columns || static_cast<long long>(c) <= last)
             return Fault("a title's column is out of order or range", at);
         last = c;
         if (!t.empty()) titles.emplace_hint(titles.end(), static_cast<int>(c), std::move(t));
     }
+    return {};
+}
 
-    Worksheet::Columns cols;
-    last = -1;
-    for (uint32_t i = 0; i < columnCount; ++i) {
+Status ReadWkzCell(Reader& r, int row, std::map<int, Cell>& col) {
+    const size_t cellAt = r.offset();
+    uint8_t type;
+    if (!r.u8(type)) return Fault("a cell runs past the end", cellAt);
+    if (type == kNumberCell) {
+        double v;
+        if (!r.f64(v)) return Fault("a number runs past the end", cellAt);
+        if (std::isnan(v))
+            col.emplace_hint(col.end(), row, std::string("Undefined"));
+        else
+            col.emplace_hint(col.end(), row, v);
+    } else if (type == kTextCell) {
+        std::string t;
+        if (!r.text(t)) return Fault("a text runs past the end", cellAt);
+        col.emplace_hint(col.end(), row, std::move(t));
+    } else {
+        return Fault("a cell has an unknown type", cellAt);
+    }
+    return {};
+}
+
+// Runs of consecutive rows, in increasing order and within the sheet.
+Status ReadWkzRuns(Reader& r, uint32_t runs, const WkzHeader& h, std::map<int, Cell>& col) {
+    long long nextFree = 0;
+    for (uint32_t k = 0; k < runs; ++k) {
+        const size_t runAt = r.offset();
+        uint32_t first, count;
+        if (!r.u32(first) || !r.u32(count)) return Fault("a run runs past the end", runAt);
+        if (count == 0 || count > r.left() / 5 || first < nextFree ||
+            static_cast<uint64_t>(first) + count > h.rows)
+            return Fault("a run's rows are out of order or range", runAt);
+        for (uint32_t j = 0; j < count; ++j)
+            if (Status s = ReadWkzCell(r, static_cast<int>(first + j), col); !s) return s;
+        nextFree = static_cast<long long>(first) + count;
+    }
+    return {};
+}
+
+Status ReadWkzColumns(Reader& r, const WkzHeader& h, Worksheet::Columns& cols) {
+    long long last = -1;
+    for (uint32_t i = 0; i < h.columnCount; ++i) {
         const size_t at = r.offset();
         uint32_t c, runs;
         if (!r.u32(c) || !r.u32(runs)) return Fault("a column runs past the end", at);
-        if (c >= columns || static_cast<long long>(c) <= last)
+        if (c >= h.columns || static_cast<long long>(c) <= last)
             return Fault("a column is out of order or range", at);
         if (runs == 0 || runs > r.left() / 13) return Fault("a column's run count is bad", at);
         last = c;
-        std::map<int, Cell>& col = cols[static_cast<int>(c)];
-        long long nextFree = 0;
-        for (uint32_t k = 0; k < runs; ++k) {
-            const size_t runAt = r.offset();
-            uint32_t first, count;
-            if (!r.u32(first) || !r.u32(count)) return Fault("a run runs past the end", runAt);
-            if (count == 0 || count > r.left() / 5 || first < nextFree ||
-                static_cast<uint64_t>(first) + count > rows)
-                return Fault("a run's rows are out of order or range", runAt);
-            for (uint32_t j = 0; j < count; ++j) {
-                const size_t cellAt = r.offset();
-                uint8_t type;
-                if (!r.u8(type)) return Fault("a cell runs past the end", cellAt);
-                const int row = static_cast<int>(first + j);
-                if (type == kNumberCell) {
-                    double v;
-                    if (!r.f64(v)) return Fault("a number runs past the end", cellAt);
-                    if (std::isnan(v))
-                        col.emplace_hint(col.end(), row, std::string("Undefined"));
-                    else
-                        col.emplace_hint(col.end(), row, v);
-                } else if (type == kTextCell) {
-                    std::string t;
-                    if (!r.text(t)) return Fault("a text runs past the end", cellAt);
-                    col.emplace_hint(col.end(), row, std::move(t));
-                } else {
-                    return Fault("a cell has an unknown type", cellAt);
-                }
-            }
-            nextFree = static_cast<long long>(first) + count;
-        }
+        if (Status s = ReadWkzRuns(r, runs, h, cols[static_cast<int>(c)]); !s) return s;
     }
+    return {};
+}
+
+}  // namespace
+
+Status DecodeWkz(std::span<const uint8_t> bytes, Worksheet& sheet) {
+    if (Status s = CheckWkzFrame(bytes); !s) return s;
+    Reader r(bytes.data(), bytes.size() - 4);
+    WkzHeader h;
+    if (Status s = ReadWkzHeader(r, sheet, h); !s) return s;
+    std::map<int, std::string> titles;
+    if (Status s = ReadWkzTitles(r, h, titles); !s) return s;
+    Worksheet::Columns cols;
+    if (Status s = ReadWkzColumns(r, h, cols); !s) return s;
     if (r.left() != 0) return Fault("unexpected bytes follow the last column", r.offset());
 
     sheet.Assign(std::move(cols), std::move(titles));
-    sheet.setFormat({sig, frac, format, font});
+    sheet.setFormat({h.sig, h.frac, h.format, h.font});
     return {};
 }
 

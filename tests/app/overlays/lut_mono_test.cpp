@@ -14,10 +14,7 @@ namespace {
 
 class LutMonoTest : public ShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        LutDialog::Remembered() = {};
-    }
+    void SetUp() override { ShellTest::SetUp(); }
     void Script(std::function<int(LutDialog&)> f) {
         dialogs.onDialog = [f](QDialog& d) {
             auto* t = dynamic_cast<LutDialog*>(&d);
@@ -59,7 +56,7 @@ TEST_F(LutMonoTest, OpeningPreviewsTheRememberedTableAndCancelRestoresTheWindows
     EXPECT_EQ(frame->Command(cmd::SetLuts), 0);
     EXPECT_EQ(r.hpal, Inverted());
     EXPECT_EQ(r.modified, 0);
-    EXPECT_EQ(LutDialog::Remembered().kind, LutKind::StandardMono);  // only OK remembers
+    EXPECT_EQ(frame->lastChoices().lut.kind, LutKind::StandardMono);  // only OK remembers
 }
 
 TEST_F(LutMonoTest, OkMakesTheTableTheImageAndIsRemembered) {
@@ -73,7 +70,7 @@ TEST_F(LutMonoTest, OkMakesTheTableTheImageAndIsRemembered) {
     EXPECT_TRUE(prompter.ids().empty());  // saved image: no question
     EXPECT_EQ(r.modified, 1);
     EXPECT_EQ(r.hbi.palette(), PseudoSawtoothLut(16));
-    EXPECT_EQ(LutDialog::Remembered().kind, LutKind::PseudoSawtooth);
+    EXPECT_EQ(frame->lastChoices().lut.kind, LutKind::PseudoSawtooth);
     // The next opening previews it.
     Script([&](LutDialog& d) {
         EXPECT_EQ(d.edit(157)->text(), "16");

@@ -19,8 +19,6 @@ class OverlayDialogsTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        OverlayMathDialog::Remembered() = {};
-        BinaryFilterDialog::Remembered() = {};
         w = OpenRamp("o.bmp", 24, 16);
         ASSERT_NE(w, nullptr);
         prompter.Clear();
@@ -262,9 +260,9 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
     frame->Command(cmd::BinaryFilters);
     EXPECT_EQ(prompter.ids(), (std::vector<int>{21001, 21001, 21002, 21001}));
     EXPECT_FALSE(rec().planes[2].created());
-    EXPECT_EQ(BinaryFilterDialog::Remembered().kind, BinaryFilterKind::ErodePreserveShape);
-    EXPECT_EQ(BinaryFilterDialog::Remembered().iterations, 6);
-    EXPECT_EQ(BinaryFilterDialog::Remembered().edgeSpeed, 3);  // "9" was not valid
+    EXPECT_EQ(frame->lastChoices().binaryFilter.kind, BinaryFilterKind::ErodePreserveShape);
+    EXPECT_EQ(frame->lastChoices().binaryFilter.iterations, 6);
+    EXPECT_EQ(frame->lastChoices().binaryFilter.edgeSpeed, 3);  // "9" was not valid
 
     const Dib before = rec().planes[0].hdib;
     rec().planes[0].fModified = 0;
@@ -283,7 +281,7 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
     EXPECT_EQ(rec().planes[0].hdib, before);
     EXPECT_EQ(rec().planes[0].fModified, 0);
     EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
-    EXPECT_EQ(BinaryFilterDialog::Remembered().iterations, 3);
+    EXPECT_EQ(frame->lastChoices().binaryFilter.iterations, 3);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_F(ClearfieldDialogTest, AnImageCorrectedByItselfIsFlatAtTheTopOfItsRange) {
     ImageWindow* w = Show(GreyRamp(64, 48));
     w->record().calibration.lengthUnit = "mm";
     const uint64_t id = w->document().id();
-    LastClearfieldMethod() = ClearfieldMethod::True;
+    frame->lastChoices().clearfieldMethod = ClearfieldMethod::True;
     const int result = RunWith<ClearfieldDialog>(cmd::Clearfield, [&](ClearfieldDialog& c) {
         EXPECT_EQ(c.imageList()->count(), 1);
         EXPECT_EQ(c.xDivisions()->text(), "5");
@@ -49,8 +49,7 @@ TEST_F(ClearfieldDialogTest, PseudoClearfieldOpensTheSurfaceAndCorrectsTheChosen
         EXPECT_EQ(c.Ok(), 0);
         return c.result();
     });
-    EXPECT_EQ(LastClearfieldMethod(), ClearfieldMethod::Pseudo);
-    LastClearfieldMethod() = ClearfieldMethod::True;
+    EXPECT_EQ(frame->lastChoices().clearfieldMethod, ClearfieldMethod::Pseudo);
     // The surface stays open as an image of its own.
     ASSERT_EQ(frame->imageWindows().size(), 3);
     EXPECT_EQ(frame->imageWindows().last()->record().fileName.rfind("Image", 0), 0u);
@@ -71,7 +70,6 @@ TEST_F(ClearfieldDialogTest, BadDivisionsAndADeclinedQuestionKeepTheDialogAndThe
         EXPECT_NE(c.result(), QDialog::Accepted);
         return int(QDialog::Rejected);
     });
-    LastClearfieldMethod() = ClearfieldMethod::True;
     ASSERT_EQ(prompter.ids(), (std::vector<int>{22689, 22686}));
     EXPECT_NE(prompter.log()[0].text.find("X divisions"), std::string::npos)
         << prompter.log()[0].text;

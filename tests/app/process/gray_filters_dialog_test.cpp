@@ -52,9 +52,9 @@ TEST_F(GrayFiltersTest, CustomKernelTypedInTheBoxesFiltersTheImageAndSwapsCancel
         }
     EXPECT_EQ(w->record().modified, 1);
     // What was typed is kept in the table and selects the entry next time.
-    EXPECT_EQ(CurrentGrayFilterIndex(), kFilterCustom);
-    EXPECT_EQ(ProgramGrayFilterTable()[kFilterCustom].lOffset, 5);
-    EXPECT_EQ(ProgramGrayFilterTable()[kFilterCustom].kernel[7], 1);
+    EXPECT_EQ(frame->lastChoices().grayFilterIndex, kFilterCustom);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterCustom].lOffset, 5);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterCustom].kernel[7], 1);
     // The display shows the new pixels: row 1 (second from the bottom) at x = 1 is 1 + 5.
     const QImage shown = w->view()->displayImage();
     EXPECT_EQ(qGray(shown.pixel(1, shown.height() - 2)), 6);
@@ -92,7 +92,7 @@ TEST_F(GrayFiltersTest, InvalidBoxesWarnAndRunNothing) {
         EXPECT_EQ(Pixels(w->record().hbi), before);
         EXPECT_EQ(w->record().modified, 0);
     }
-    EXPECT_EQ(ProgramGrayFilterTable()[kFilterAveraging].lDivisor, 9);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 9);
 }
 
 TEST_F(GrayFiltersTest, CancelInTheSecondIterationRestoresTheImageAsBeforeApply) {
@@ -124,15 +124,15 @@ TEST_F(GrayFiltersTest, CancelDropsTypedValuesAndCloseStoresThem) {
         d.reject();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(ProgramGrayFilterTable()[kFilterAveraging].lDivisor, 9);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 9);
     RunWith<GrayFiltersDialog>(cmd::GrayFilters, [&](GrayFiltersDialog& d) {
         d.filterList()->setCurrentIndex(kFilterAveraging);
         d.box(GrayFilterControl::Divisor)->setText("7");
         EXPECT_EQ(d.CloseStoring(), 0);
         return d.result();
     });
-    EXPECT_EQ(ProgramGrayFilterTable()[kFilterAveraging].lDivisor, 7);
-    EXPECT_EQ(CurrentGrayFilterIndex(), kFilterAveraging);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 7);
+    EXPECT_EQ(frame->lastChoices().grayFilterIndex, kFilterAveraging);
 }
 
 TEST_F(GrayFiltersTest, RankSpinStopsAtNineAndOne) {

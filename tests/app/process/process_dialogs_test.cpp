@@ -84,7 +84,7 @@ TEST_F(HistogramDialogTest, RefusesImagesThatAreNotEightBitGrey) {
 TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColumns) {
     Worksheet sheet;
     ASSERT_TRUE(sheet.PutWorksheetValue(0, 1, 42.0).ok());
-    HistogramWorksheet() = [&sheet]() -> WorksheetAccess* { return &sheet; };
+    frame->histogramWorksheet = [&sheet]() -> WorksheetAccess* { return &sheet; };
     Dib d = Flat(12, 1, 3);
     d.row(0)[0] = 250;
     Show(std::move(d));
@@ -95,7 +95,6 @@ TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColu
         EXPECT_EQ(h.Store(), 0);
         return int(QDialog::Rejected);
     });
-    HistogramWorksheet() = nullptr;
     EXPECT_EQ(prompter.ids(), std::vector<int>{19011});
     EXPECT_EQ(sheet.GetWorksheetText(1, 1), "Histogram");
     bool number = false;
@@ -110,7 +109,7 @@ TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColu
 
 TEST_F(StretchDialogTest, TypedRangePreviewsThroughTheLutAndRemapPixelsRewritesThem) {
     ImageWindow* w = Show(GreyRamp(64, 48));
-    LastStretchMethod() = StretchMethod::RemapLut;
+    frame->lastChoices().stretchMethod = StretchMethod::RemapLut;
     Palette during;
     RunWith<StretchDialog>(cmd::HistogramStretch, [&](StretchDialog& s) {
         const char* texts[4] = {"0", "255", "50", "100"};
@@ -136,7 +135,7 @@ TEST_F(StretchDialogTest, TypedRangePreviewsThroughTheLutAndRemapPixelsRewritesT
     EXPECT_EQ(out.row(40)[0], 255);
     EXPECT_EQ(w->record().hpal[75].g, 75);  // the LUT is the identity again
     EXPECT_EQ(w->record().modified, 1);
-    EXPECT_EQ(LastStretchMethod(), StretchMethod::RemapPixels);
+    EXPECT_EQ(frame->lastChoices().stretchMethod, StretchMethod::RemapPixels);
 }
 
 TEST_F(StretchDialogTest, CancelAfterDraggingRestoresAPseudocolourLutExactly) {
@@ -166,7 +165,7 @@ TEST_F(StretchDialogTest, CancelAfterDraggingRestoresAPseudocolourLutExactly) {
 
 TEST_F(StretchDialogTest, MaximizeOnAWhiteImageAndRemapLutKeepsPixels) {
     ImageWindow* w = Show(Flat(8, 6, 255));
-    LastStretchMethod() = StretchMethod::RemapLut;
+    frame->lastChoices().stretchMethod = StretchMethod::RemapLut;
     RunWith<StretchDialog>(cmd::HistogramStretch, [&](StretchDialog& s) {
         EXPECT_FALSE(s.defaultButton()->isEnabled());
         EXPECT_TRUE(s.maximizeButton()->isEnabled());
@@ -230,8 +229,7 @@ TEST_F(ImageMathDialogTest, SubtractsBetweenTwoImagesOfTheSameTitleByIdentity) {
     EXPECT_EQ(dst->document().id(), dstId);
     EXPECT_EQ(dst->record().calibration.lengthUnit, "mm");
     EXPECT_EQ(dst->record().modified, 1);
-    EXPECT_EQ(LastMathOperation(), MathOperation::Subtract);
-    LastMathOperation() = MathOperation::Add;
+    EXPECT_EQ(frame->lastChoices().mathOperation, MathOperation::Subtract);
 }
 
 TEST_F(ImageMathDialogTest, DecliningTheModifiedQuestionChangesNothingAndReportsNothingMore) {

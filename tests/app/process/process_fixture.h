@@ -13,11 +13,6 @@ namespace orvel::test {
 
 class ProcessTest : public ShellTest {
   protected:
-    void SetUp() override {
-        ProgramGrayFilterTable() = InitialGrayFilterTable();
-        CurrentGrayFilterIndex() = kFilterMedian;
-        ShellTest::SetUp();
-    }
     /// Opens a window for `dib` named `name`, as if it had been read from a file.
     ImageWindow* Show(Dib dib, const std::string& name = "a.bmp") {
         ImageRecord r = CreateImageRecord(dir / name);

@@ -33,7 +33,7 @@ Dib Solid(int w, int h, uint8_t v) {
 class SpliceTest : public ProcessTest {
   protected:
     void TearDown() override {
-        if (auto running = ActiveSplice()) running->Cancel();
+        if (auto running = ActiveSplice(*frame)) running->Cancel();
         dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
         QApplication::processEvents();
         ProcessTest::TearDown();
@@ -64,7 +64,7 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     ImageWindow* bottom = Show(GreyRamp(10, 8), "bottom.bmp");
     const QString bottomTitle = bottom->windowTitle();
     ASSERT_EQ(Start(top, bottom), 0);
-    auto task = ActiveSplice();
+    auto task = ActiveSplice(*frame);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(frame->mouseTask(), task.get());
     ASSERT_NE(task->pointDialog(), nullptr);
@@ -96,7 +96,7 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22709));
     Click(bottom, QPoint(7, 1));
     QApplication::processEvents();
-    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(ActiveSplice(*frame), nullptr);
     task.reset();
 
     // The old selection task is back, the menus too, and the bottom window holds the result.
@@ -124,7 +124,7 @@ TEST_F(SpliceTest, WrongWindowAndOffImageClicksTakeNothingAndPointsMayBeTyped) {
     ImageWindow* top = Show(Solid(4, 4, 50), "top.bmp");
     ImageWindow* bottom = Show(Solid(4, 4, 90), "bottom.bmp");
     ASSERT_EQ(Start(top, bottom), 0);
-    auto task = ActiveSplice();
+    auto task = ActiveSplice(*frame);
     ASSERT_NE(task, nullptr);
     prompter.Clear();
     Click(bottom, QPoint(1, 1));
@@ -160,20 +160,20 @@ TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
     ImageWindow* bottom = Show(Solid(4, 4, 90), "bottom.bmp");
     ASSERT_EQ(Start(top, bottom), 0);
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    ActiveSplice()
+    ActiveSplice(*frame)
         ->pointDialog()
         ->findChild<QDialogButtonBox*>()
         ->button(QDialogButtonBox::Cancel)
         ->click();
     QApplication::processEvents();
-    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(ActiveSplice(*frame), nullptr);
     EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 2);
     // Closing the box cancels the same way.
     ASSERT_EQ(Start(top, bottom), 0);
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    ActiveSplice()->pointDialog()->close();
+    ActiveSplice(*frame)->pointDialog()->close();
     QApplication::processEvents();
-    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(ActiveSplice(*frame), nullptr);
     EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 4);
     EXPECT_NE(dynamic_cast<SelectionTask*>(frame->mouseTask()), nullptr);
     EXPECT_TRUE(frame->menuBar()->actions().front()->isEnabled());
@@ -188,7 +188,7 @@ TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
     QApplication::processEvents();
     EXPECT_EQ(prompter.ids(), std::vector<int>{22712});
     EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 6);
-    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(ActiveSplice(*frame), nullptr);
     EXPECT_EQ(top->record().hbi.width(), 4);
 }
 
@@ -209,7 +209,7 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(prompter.ids(), std::vector<int>{22701});
-    EXPECT_EQ(ActiveSplice(), nullptr);
+    EXPECT_EQ(ActiveSplice(*frame), nullptr);
 }
 
 TEST_F(SpliceTest, AColourImageIsNotedAndSplicedAnyway) {
@@ -219,8 +219,8 @@ TEST_F(SpliceTest, AColourImageIsNotedAndSplicedAnyway) {
     ASSERT_EQ(Start(a, b), 0);
     EXPECT_EQ(prompter.ids(), std::vector<int>{22705});
     EXPECT_EQ(dialogs.helpContexts.back(), SpliceDialog::kHelpContext);
-    ASSERT_NE(ActiveSplice(), nullptr);
-    ActiveSplice()
+    ASSERT_NE(ActiveSplice(*frame), nullptr);
+    ActiveSplice(*frame)
         ->pointDialog()
         ->findChild<QDialogButtonBox*>()
         ->button(QDialogButtonBox::Help)

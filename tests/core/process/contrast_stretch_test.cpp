@@ -127,13 +127,11 @@ TEST(StretchApply, LutKeepsPixelsAndPixelsRemap) {
     EXPECT_EQ(lut.hbi.color(75), (Rgb{127, 127, 127}));
     EXPECT_EQ(lut.hbi.color(40), (Rgb{0, 0, 0}));
     EXPECT_EQ(lut.modified, 1);
-    EXPECT_EQ(LastStretchMethod(), StretchMethod::RemapLut);
 
     ImageRecord px = rec;
     ASSERT_TRUE(ApplyStretch(px, {50, 100, 0, 255}, StretchMethod::RemapPixels, p));
     EXPECT_EQ(test::PixelRows(px.hbi), (test::Rows{{0, 127}, {254, 255}}));
     EXPECT_EQ(px.hbi.palette(), Palette::Gray());
-    EXPECT_EQ(LastStretchMethod(), StretchMethod::RemapPixels);
 
     ImageRecord colour = CreateImageRecord("c");
     Dib c = DibCreate(2, 2, 8);

@@ -67,7 +67,6 @@ TEST(GrayFilterTable, InitialEntries) {
     }
     EXPECT_EQ(t[kFilterGradient].kernel, (std::array<int32_t, 9>{-1, 1, 1, -1, -2, 1, -1, 1, 1}));
     EXPECT_EQ(t[kFilterPrewittN].kernel, (std::array<int32_t, 9>{1, 1, 1, 0, 0, 0, -1, -1, -1}));
-    EXPECT_EQ(CurrentGrayFilterIndex(), kFilterMedian);
 }
 
 TEST(GrayFilters, InteriorPixelByHand) {

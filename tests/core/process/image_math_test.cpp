@@ -107,7 +107,6 @@ TEST(ImageMath, ApplyReplacesTheDestinationByIdentity) {
     EXPECT_EQ(dest.record().zoom, 2.0);
     EXPECT_EQ(dest.record().calibration.lengthUnit, "um");
     EXPECT_EQ(dest.record().planes[1].fModified, 0);
-    EXPECT_EQ(LastMathOperation(), MathOperation::Subtract);
 
     // Source and destination may be the same image: the average leaves it as it was.
     ScriptedPrompter quiet;

@@ -176,6 +176,53 @@ TEST(WorksheetFiles, CsvExportsReadBackToTheSameCells) {
     ExpectSameCells(bom, back);
 }
 
+// The report names what is wrong and where, so a damaged file can be looked at by hand.
+TEST(WorksheetFiles, DamagedWkzReportNamesTheFaultAndItsOffset) {
+    const std::vector<uint8_t> good = EncodeWkz(Fixture(false));
+    // Header 0 … 31; titles at 32 (column 0, "(µm)") and 45 (column 2); column 0 at 64, its
+    // first run at 72 (rows 0 … 4), its first cell at 80.
+    struct Case {
+        size_t at;
+        uint8_t value;
+        const char* text;
+    } const cases[] = {
+        {8, 2, "version 2 is not supported at byte 8"},
+        {10, 1, "unknown flags at byte 10"},
+        {20, 0, "the number format is out of range at byte 20"},
+        {32, 3, "a title's column is out of order or range at byte 45"},
+        {76, 0, "a run's rows are out of order or range at byte 72"},
+        {80, 7, "a cell has an unknown type at byte 80"},
+    };
+    auto sealed = [](std::vector<uint8_t> body) {
+        const uint32_t crc = WkzChecksum(body);
+        for (int k = 0; k < 4; ++k) body.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+        return body;
+    };
+    const std::vector<uint8_t> body(good.begin(), good.end() - 4);
+    ASSERT_EQ(body[32], 0);
+    ASSERT_EQ(body[45], 2);
+    ASSERT_EQ(body[76], 5);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = body;
+        bad[c.at] = c.value;
+        Worksheet ws;
+        const Status s = DecodeWkz(sealed(bad), ws);
+        EXPECT_EQ(s.id(), 22629) << c.text;
+        EXPECT_NE(s.arg().text().find(c.text), std::string::npos) << s.arg().text();
+    }
+    std::vector<uint8_t> longer = body;
+    longer.push_back(0);
+    Worksheet ws;
+    const std::string tail =
+        "unexpected bytes follow the last column at byte " + std::to_string(body.size());
+    EXPECT_NE(DecodeWkz(sealed(longer), ws).arg().text().find(tail), std::string::npos);
+    std::vector<uint8_t> flipped = good;
+    flipped.back() ^= 1;
+    const std::string crc = "the checksum does not match at byte " + std::to_string(body.size());
+    EXPECT_NE(DecodeWkz(flipped, ws).arg().text().find(crc), std::string::npos);
+    EXPECT_TRUE(DecodeWkz(sealed(body), ws).ok());
+}
+
 TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> good = EncodeWkz(Fixture());
     Worksheet ws;
