@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
 
     QtPrompter prompter;
     SingleInstance instance;
-    if (!instance.Acquire()) {
+    // A screenshot run quits by itself and must not wait on a question behind a running copy.
+    if (!parser.isSet(screenshot) && !instance.Acquire()) {
         MessageBoxById(prompter, kSingleInstanceId, MB_OK | MB_ICONINFORMATION);
         return 0;
     }

@@ -71,8 +71,6 @@ class RecordingTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         frame->settings().noviceWarnings = false;
-        BinaryFilterDialog::Remembered() = {};
-        ProgramGrayFilterTable() = InitialGrayFilterTable();
         worksheet = std::make_unique<WorksheetController>(frame->mdiArea(), table, prompter);
         worksheet->setFileNameAsker([](bool, const std::string&) { return std::nullopt; });
         ConnectWorksheet(*frame, *worksheet, table, [] { return Status(); });
