@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/simd.h"
 #include "overlay/overlay_status.h"
 #include "overlay/plane_operations.h"
 #include "overlay/plane_words.h"
@@ -222,8 +223,7 @@ void RowBaseline(const RowArgs& a) {
 using RowFn = void (*)(const RowArgs&);
 
 bool HasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return UseAvx2();
 }
 
 template <bool Erosion, int U, bool Keep, int T = 0>
