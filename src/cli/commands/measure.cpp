@@ -14,6 +14,7 @@
 #include "io/calibration_file.h"
 #include "measure/full_count.h"
 #include "measure/object_labels.h"
+#include "worksheet/column_table.h"
 
 namespace orvel::cli {
 
@@ -57,8 +58,8 @@ std::string CsvField(const std::string& s) {
 }
 }  // namespace
 
-std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
-                           int rows) {
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
+                           const WorksheetAccess& sheet, int rows) {
     std::string out;
     bool first = true;
     for (int i = 0; i < kMeasureCount; ++i) {
@@ -131,6 +132,7 @@ int Run(const Args& args) {
     options.drawObjNumbers = labelsOut.has_value();
     options.drawMajMinAxes = axesOut.has_value();
     options.axisSampleFreq = static_cast<int>(args.integer("sample-freq", 1, 1, 1000));
+    options.countLimitOff = args.flag("no-limit");
 
     ImageRecord image = CreateImageRecord(imagePath);
     Dib pixels, plane;
@@ -142,7 +144,9 @@ int Run(const Args& args) {
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
 
-    Worksheet sheet;
+    // Rows go straight to the CSV file, so they are kept compactly and without the
+    // worksheet's row limit.
+    ColumnTable sheet;
     StderrPrompter prompter;
     LabelResult result;
     if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
@@ -156,14 +160,17 @@ int Run(const Args& args) {
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
         !s)
         return Fail(s);
-    return kExitOk;
+    // The halt was reported on standard error; the table holds only the rows below it, which
+    // a script must not take for the whole count.
+    return result.halted ? kExitFailed : kExitOk;
 }
 
 const Register reg({"measure",
                     "measure every object of a plane (the automatic count)",
                     "usage: orvel-cli measure IMAGE --plane PLANE.ov1 [--cal FILE.cal]\n"
                     "                        [--features LIST] [--sample-freq N]\n"
-                    "                        [--labels-out F.ov3] [--axes-out F.ov4] --csv F\n\n"
+                    "                        [--labels-out F.ov3] [--axes-out F.ov4] [--no-limit]\n"
+                    "                        --csv F\n\n"
                     "Labels the eight-connected objects of PLANE (the border rows and columns\n"
                     "are never labelled; objects are numbered from the bottom row up) and\n"
                     "writes one CSV row per object with every value of the selected\n"
@@ -176,9 +183,12 @@ const Register reg({"measure",
                     "--sample-freq caps the axis search's sampling step (default 1: every\n"
                     "pair). --labels-out writes a plane with each object's number (its\n"
                     "worksheet row) at its centre, --axes-out one with its axes.\n"
-                    "'--csv -' writes to standard output.",
+                    "'--csv -' writes to standard output.\n"
+                    "The count halts below the first row at which more than 65535 - width/2\n"
+                    "provisional labels exist: the message is printed, the objects below that\n"
+                    "row are written and the exit status is 1. --no-limit labels every row.",
                     {"plane", "cal", "features", "csv", "sample-freq", "labels-out", "axes-out"},
-                    {},
+                    {"no-limit"},
                     &Run});
 
 }  // namespace

@@ -35,6 +35,10 @@ const Dib* SourcePlane(const ImageRecord& image, int index) {
     return &p.hdib;
 }
 
+LabelLimit CountLimit(const MeasureOptions& options) {
+    return options.countLimitOff ? LabelLimit::None : LabelLimit::Provisional16;
+}
+
 }  // namespace
 
 Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
@@ -61,7 +65,8 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     progress.SetText(MessageText(18166), "Making basic measurements");
     {
         SubProgress labelling(progress, 0, 60);
-        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res);
+        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res,
+                                  CountLimit(options));
         if (!s) return s;
     }
     image.hCountWksp = ws;
@@ -133,7 +138,8 @@ Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
     if (!plane) return Status(19030);
     progress.SetText(kAppTitle, MessageText(22538));
-    if (Status s = CountObjects(plane->plane(), progress, &res); !s) return s;
+    if (Status s = CountObjects(plane->plane(), progress, &res, CountLimit(options)); !s)
+        return s;
     if (res.halted) {
         ShowInformation(prompter, 19034,
                         {static_cast<unsigned>(res.provisional),

@@ -49,13 +49,17 @@ class Prompter;
 class WorksheetAccess;
 struct ImageRecord;
 
-/// The label workspace: width × height 16-bit labels, row 0 = the image's bottom row.
+/// An object's label. 32 bits, so that a count without the provisional-label limit can
+/// number every object of any image.
+using Label = uint32_t;
+
+/// The label workspace: width × height labels, row 0 = the image's bottom row.
 struct CountWorkspace {
     int width = 0, height = 0;
-    std::vector<uint16_t> labels;
-    uint16_t* row(int y) { return labels.data() + static_cast<size_t>(y) * width; }
-    const uint16_t* row(int y) const { return labels.data() + static_cast<size_t>(y) * width; }
-    uint16_t at(int x, int y) const { return row(y)[x]; }
+    std::vector<Label> labels;
+    Label* row(int y) { return labels.data() + static_cast<size_t>(y) * width; }
+    const Label* row(int y) const { return labels.data() + static_cast<size_t>(y) * width; }
+    Label at(int x, int y) const { return row(y)[x]; }
 };
 
 /// A zeroed workspace of the given size, or null when memory runs out.

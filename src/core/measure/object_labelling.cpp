@@ -104,12 +104,12 @@ class RunLabeller {
     }
 
     /// Final numbers 1 … N in first-opened order; returns N.
-    int Resolve(std::vector<uint16_t>& final) {
+    int Resolve(std::vector<Label>& final) {
         final.assign(parent_.size(), 0);
         int n = 0;
         for (uint32_t l = 1; l < parent_.size(); ++l) {
             const uint32_t root = Find(l);
-            final[l] = root == l ? static_cast<uint16_t>(++n) : final[root];
+            final[l] = root == l ? static_cast<Label>(++n) : final[root];
         }
         return n;
     }
@@ -120,14 +120,15 @@ class RunLabeller {
 
 /// The first pass over rows 1 … height − 2. With `ws`, the provisional label of each run is
 /// left in the workspace at the run's first pixel. Returns the first row not labelled.
-Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progress& progress,
-                 int* endRow, LabelResult* result) {
+Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLimit limit,
+                 Progress& progress, int* endRow, LabelResult* result) {
+    const bool limited = limit == LabelLimit::Provisional16;
     std::vector<Run> prev, cur;
     const int h = p.height;
     const int64_t interval = 16;
     int y = 1;
     for (; y <= h - 2; ++y) {
-        if (lab.provisional() > ProvisionalLabelLimit(p.width)) {
+        if (limited && lab.provisional() > ProvisionalLabelLimit(p.width)) {
             result->halted = true;
             result->rowsLabelled = y + 1;
             break;
@@ -137,8 +138,8 @@ Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progres
         ExtractRuns(p, y, cur);
         lab.LabelRow(cur, prev);
         if (ws) {
-            uint16_t* row = ws->row(y);
-            for (const Run& r : cur) row[r.s] = static_cast<uint16_t>(r.label);
+            Label* row = ws->row(y);
+            for (const Run& r : cur) row[r.s] = static_cast<Label>(r.label);
         }
         std::swap(prev, cur);
     }
@@ -157,7 +158,7 @@ bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
             ws.labels.shrink_to_fit();
             ws.labels.assign(n, 0);
         } else {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -168,7 +169,7 @@ bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
 }  // namespace
 
 Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,
-                    LabelResult* result) {
+                    LabelResult* result, LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
@@ -176,42 +177,43 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
-        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+    if (Status s = FirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }
-    std::vector<uint16_t> final;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
     std::vector<Run> runs;
     const int64_t h = plane.height;
     for (int y = 1; y < end; ++y) {
         if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
             return Status::Cancelled();
         }
         ExtractRuns(plane, y, runs);
-        uint16_t* row = ws.row(y);
+        Label* row = ws.row(y);
         for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
     }
     return {};
 }
 
-Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result) {
+Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result,
+                    LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, nullptr, progress, &end, &res); !s) return s;
-    std::vector<uint16_t> final;
+    if (Status s = FirstPass(plane, lab, nullptr, limit, progress, &end, &res); !s) return s;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
     return {};
 }
 
 Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<double, 256>& table,
                       CountWorkspace& ws, ObjectTable& objects, Progress& progress,
-                      LabelResult* result) {
+                      LabelResult* result, LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
@@ -220,11 +222,11 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
-        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+    if (Status s = FirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }
-    std::vector<uint16_t> final;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
     try {
         objects.records.assign(static_cast<size_t>(res.objects) + 2, ObjectRecord{});
@@ -240,17 +242,17 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     const int64_t h = plane.height;
     for (int y = 1; y < end; ++y) {
         if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
             objects.records.clear();
             return Status::Cancelled();
         }
         ExtractRuns(plane, y, runs);
-        uint16_t* row = ws.row(y);
+        Label* row = ws.row(y);
         const uint8_t* pix = intensities ? image.row(y) : nullptr;
         const uint8_t* up = y + 1 <= lastRow ? plane.row(y + 1) : nullptr;
         const uint8_t* dn = y - 1 >= 1 ? plane.row(y - 1) : nullptr;
         for (const Run& r : runs) {
-            const uint16_t k = final[row[r.s]];
+            const Label k = final[row[r.s]];
             std::fill(row + r.s, row + r.e + 1, k);
             ObjectRecord& o = objects.records[k];
             const int len = r.e - r.s + 1;
