@@ -12,9 +12,13 @@
 #include "base/progress.h"
 #include "base/status.h"
 
+// Qt programs define `emit` as a macro, which oneTBB uses as a name.
+#pragma push_macro("emit")
+#undef emit
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#pragma pop_macro("emit")
 
 namespace orvel {
 
