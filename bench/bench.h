@@ -27,6 +27,9 @@ struct Register {
 /// Median milliseconds of `reps` runs of `fn` after one warm-up run.
 double TimeMs(const std::function<void()>& fn, int reps);
 
+/// `path` is a temporary file of the running group, removed when the group is done.
+const std::string& TemporaryFile(const std::string& path);
+
 /// Keeps a result alive so the optimiser cannot drop the work.
 void DoNotOptimize(const void* p);
 

@@ -62,7 +62,8 @@ template <class Polls, class Step, class Body>
 bool ParallelRows(int begin, int end, int grain, Polls&& polls, Step&& step, Body&& body) {
     const int threads = ThreadCount();
     const int total = end - begin;
-    const int chunk = threads == 1 ? 1 : std::max((total + 15) / 16, 2 * threads * grain);
+    // On one thread too, so that bands (and their scratch rows) stay long.
+    const int chunk = std::max((total + 15) / 16, 2 * threads * std::max(1, grain));
     for (int a = begin; a < end; a += chunk) {
         const int b = std::min(end, a + chunk);
         for (int r = a; r < b; ++r)

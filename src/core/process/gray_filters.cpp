@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -771,26 +772,81 @@ Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int ite
     return Status(kInternalErrorClass, MessageText(kFilterInternal));
 }
 
+namespace {
+
+// The buffer the last run replaced, kept for the next run of an image of the same size: a
+// fresh full-size buffer costs a page fault for every page before the pass can write it.
+struct SpareBuffer {
+    std::mutex mutex;
+    Dib dib;
+};
+
+SpareBuffer& Spare() {
+    static SpareBuffer spare;
+    return spare;
+}
+
+bool SameLayout(const Dib& a, const Dib& b) {
+    return !a.null() && a.width() == b.width() && a.height() == b.height() &&
+           a.bitCount() == b.bitCount() && a.numColors() == b.numColors();
+}
+
+// A working image for `image`: its header, colour table and the pixels no pass writes (rows
+// 0 and H − 1, columns 0, W − 2, W − 1 and the row padding) as in `image`; the rest is
+// overwritten by the pass.
+Dib WorkingCopy(const Dib& image) {
+    Dib work;
+    {
+        SpareBuffer& spare = Spare();
+        std::lock_guard lock(spare.mutex);
+        if (SameLayout(spare.dib, image)) work = std::move(spare.dib);
+        spare.dib = Dib();
+    }
+    if (work.null()) return image;
+    std::memcpy(work.bytes().data(), image.bytes().data(), image.bitsOffset());
+    const int w = image.width(), h = image.height();
+    const size_t stride = image.stride(), tail = stride - static_cast<size_t>(w - 2);
+    std::memcpy(work.row(0), image.row(0), stride);
+    std::memcpy(work.row(h - 1), image.row(h - 1), stride);
+    for (int y = 1; y < h - 1; ++y) {
+        work.row(y)[0] = image.row(y)[0];
+        std::memcpy(work.row(y) + (w - 2), image.row(y) + (w - 2), tail);
+    }
+    return work;
+}
+
+void KeepSpare(Dib&& dib) {
+    SpareBuffer& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    spare.dib = std::move(dib);
+}
+
+}  // namespace
+
 static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress& progress) {
     if (image.null()) return Status(kNoImage);
     if (image.bitCount() != 8) return Status(kNot8Bit);
     if (Status s = CheckParameters(f); !s) return s;
     if (image.width() < 3 || image.height() < 3) return {};
     // The image itself is never written: passes go back and forth between two working
-    // copies, and the last one takes the image's place only when every pass completed.
+    // images, and the last one takes the image's place only when every pass completed.
     Dib work[2];
-    work[0] = image;
+    work[0] = WorkingCopy(image);
     if (f.nIterations > 1) work[1] = image;
     const Dib* src = &image;
     int last = 0;
     for (int i = 0; i < f.nIterations; ++i) {
         Dib& dst = work[i % 2];
         const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
-        if (!s) return s.cancelled() ? s : Status::Cancelled();
+        if (!s) {
+            KeepSpare(std::move(work[0]));
+            return s.cancelled() ? s : Status::Cancelled();
+        }
         src = &dst;
         last = i % 2;
     }
-    image = std::move(work[last]);
+    std::swap(image, work[last]);
+    KeepSpare(std::move(work[last]));
     return {};
 }
 
