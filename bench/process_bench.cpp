@@ -83,13 +83,13 @@ std::vector<Comparison> Make() {
             cv::erode(im->cvSrc, im->cvDst, cv::Mat());
             DoNotOptimize(im->cvDst.data);
         }));
-        out.push_back(FilterCase("filter_rank3" + sz, im, Filter(kFilterRanking, 3), [im] {
+        // OpenCV has no third-largest filter: this line is against the median, not like for like.
+        out.push_back(FilterCase("filter_rank3_vs_median" + sz, im, Filter(kFilterRanking, 3), [im] {
             cv::medianBlur(im->cvSrc, im->cvDst, 3);
             DoNotOptimize(im->cvDst.data);
         }));
         out.push_back(FilterCase("filter_averaging" + sz, im, Filter(kFilterAveraging), [im] {
-            const cv::Mat k = cv::Mat::ones(3, 3, CV_32F) / 9.0f;
-            cv::filter2D(im->cvSrc, im->cvDst, -1, k);
+            cv::blur(im->cvSrc, im->cvDst, cv::Size(3, 3));
             DoNotOptimize(im->cvDst.data);
         }));
         out.push_back(FilterCase("filter_laplacian4" + sz, im, Filter(kFilterLaplacian4), [im] {
@@ -107,7 +107,8 @@ std::vector<Comparison> Make() {
                 cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
                 cv::Sobel(im->cvSrc, im->cvB, CV_32F, 0, 1);
                 cv::magnitude(im->cvA, im->cvB, im->cvC);
-                DoNotOptimize(im->cvC.data);
+                im->cvC.convertTo(im->cvDst, CV_8U);  // into 8 bits, as ours
+                DoNotOptimize(im->cvDst.data);
             }));
         out.push_back(FilterCase("filter_sobel_angle" + sz, im, Filter(kFilterSobelAngle), [im] {
             cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
