@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,13 @@ Dib MakeImage(int side, int discs, int maxRadius) {
     return d;
 }
 
+// Shortest round-trip text, as orvel-cli writes its tables; both sides use it.
+void PutReal(FILE* f, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::fwrite(buf, 1, static_cast<size_t>(r.ptr - buf), f);
+}
+
 void WriteCsv(const std::string& path, const WorksheetAccess& sheet, int columns, int rows) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return;
@@ -56,7 +64,7 @@ void WriteCsv(const std::string& path, const WorksheetAccess& sheet, int columns
             bool number = false;
             const double v = sheet.GetWorksheetValue(r, c, &number);
             if (c) std::fputc(',', f);
-            if (number) std::fprintf(f, "%.17g", v);
+            if (number) PutReal(f, v);
         }
         std::fputc('\n', f);
     }
@@ -102,12 +110,21 @@ void OpenCvJob(const std::string& tif, const std::string& csv) {
     cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     FILE* f = std::fopen(csv.c_str(), "w");
     if (!f) return;
-    for (int k = 1; k < n; ++k)
-        std::fprintf(f, "%d,%d,%d,%d,%d,%.17g,%.17g\n", stats.at<int>(k, cv::CC_STAT_LEFT),
-                     stats.at<int>(k, cv::CC_STAT_TOP), stats.at<int>(k, cv::CC_STAT_WIDTH),
-                     stats.at<int>(k, cv::CC_STAT_HEIGHT), stats.at<int>(k, cv::CC_STAT_AREA),
-                     centroids.at<double>(k, 0), centroids.at<double>(k, 1));
-    for (const auto& c : contours) std::fprintf(f, "%.17g\n", cv::arcLength(c, true));
+    for (int k = 1; k < n; ++k) {
+        for (int s : {cv::CC_STAT_LEFT, cv::CC_STAT_TOP, cv::CC_STAT_WIDTH, cv::CC_STAT_HEIGHT,
+                      cv::CC_STAT_AREA}) {
+            PutReal(f, stats.at<int>(k, s));
+            std::fputc(',', f);
+        }
+        PutReal(f, centroids.at<double>(k, 0));
+        std::fputc(',', f);
+        PutReal(f, centroids.at<double>(k, 1));
+        std::fputc('\n', f);
+    }
+    for (const auto& c : contours) {
+        PutReal(f, cv::arcLength(c, true));
+        std::fputc('\n', f);
+    }
     std::fclose(f);
 }
 

@@ -14,6 +14,9 @@
 #include "base/parallel.h"
 #include "base/simd.h"
 #include "image/dib.h"
+#include "base/prompter.h"
+#include "image/image_record.h"
+#include "measure/full_count.h"
 #include "measure/object_labelling.h"
 #include "overlay/binary_filters.h"
 #include "overlay/threshold.h"
@@ -21,6 +24,7 @@
 #include "process/histogram.h"
 #include "process/image_math.h"
 #include "process/mono.h"
+#include "worksheet/column_table.h"
 
 namespace orvel::test {
 namespace {
@@ -161,6 +165,36 @@ std::vector<Operation> Operations() {
                                        .ok());
                        std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
                        std::memcpy(out.data(), ws.labels.data(), out.size());
+                       return out;
+                   }});
+    ops.push_back({"full count, every measurement", [](int w, int h, Progress& p) {
+                       ImageRecord image = CreateImageRecord("t");
+                       image.SetImage(Noise(w, h, 8, 13));
+                       image.planes[0].hdib = NoisePlane(w, h, 14, 0.4);
+                       MeasureSet set = DefaultMeasureSet();
+                       int columns = 0;
+                       for (auto& e : set.entries) {
+                           e.selected = e.cls == MEAS_OBJECT;
+                           if (!e.selected) continue;
+                           e.firstCol = columns;
+                           columns += e.nCols;
+                       }
+                       ColumnTable sheet;
+                       SilentPrompter prompter;
+                       MeasureOptions o;
+                       LabelResult r;
+                       EXPECT_TRUE(FullCount(image, set, sheet, o, prompter, p, &r).ok());
+                       std::vector<uint8_t> out;
+                       for (int row = 0; row < r.objects; ++row)
+                           for (int c = 0; c < columns; ++c) {
+                               bool number = false;
+                               const double v = sheet.GetWorksheetValue(row, c, &number);
+                               const auto* b = reinterpret_cast<const uint8_t*>(&v);
+                               out.insert(out.end(), b, b + sizeof v);
+                               out.push_back(number);
+                           }
+                       const std::vector<uint8_t> numbers = Bytes(image.planes[2].hdib);
+                       out.insert(out.end(), numbers.begin(), numbers.end());
                        return out;
                    }});
     return ops;
