@@ -23,7 +23,7 @@ Status ColumnTable::PutWorksheetValue(int row, int column, double value) {
     std::vector<double>* c = Column(column, row);
     if (!c) return Status(22812);
     (*c)[static_cast<size_t>(row)] = value;
-    texts_.erase({column, row});
+    if (!texts_.empty()) texts_.erase({column, row});
     return {};
 }
 

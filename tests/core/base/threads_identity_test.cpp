@@ -23,7 +23,9 @@
 #include "process/gray_filters.h"
 #include "process/histogram.h"
 #include "process/image_math.h"
+#include "process/clearfield.h"
 #include "process/mono.h"
+#include "process/remap.h"
 #include "worksheet/column_table.h"
 
 namespace orvel::test {
@@ -166,6 +168,26 @@ std::vector<Operation> Operations() {
                        std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
                        std::memcpy(out.data(), ws.labels.data(), out.size());
                        return out;
+                   }});
+    ops.push_back({"clearfield", [](int w, int h, Progress& p) {
+                       Dib field = Noise(w, h, 8, 15);
+                       for (int y = 0; y < h; ++y)
+                           for (int x = 0; x < w; ++x) field.row(y)[x] |= 1;
+                       Dib out;
+                       const Status s = CorrectByClearfield(Noise(w, h, 8, 16), field, out, p);
+                       std::vector<uint8_t> bytes = Bytes(out);
+                       bytes.push_back(static_cast<uint8_t>(s.id()));
+                       return bytes;
+                   }});
+    ops.push_back({"remap", [](int w, int h, Progress& p) {
+                       ImageRecord record = CreateImageRecord("t");
+                       record.SetImage(Noise(w, h, 8, 17));
+                       std::mt19937 rng(18);
+                       for (int v = 0; v < 256; ++v)
+                           record.hpal[v] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                             static_cast<uint8_t>(rng())};
+                       EXPECT_TRUE(RemapPixelsThroughLut(record, p).ok());
+                       return Bytes(record.hdib);
                    }});
     ops.push_back({"full count, every measurement", [](int w, int h, Progress& p) {
                        ImageRecord image = CreateImageRecord("t");
