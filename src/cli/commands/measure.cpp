@@ -139,7 +139,7 @@ int Run(const Args& args) {
     if (Status s = ReadMeasureImage(imagePath, &pixels); !s) return Fail(s);
     if (Status s = ReadMeasurePlane(planePath, &plane, pixels.width(), pixels.height()); !s)
         return Fail(s);
-    image.SetImage(std::move(pixels));
+    image.SetImageUndisplayed(std::move(pixels));
     image.planes[0].hdib = std::move(plane);
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
