@@ -25,7 +25,7 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height) {
         auto ws = std::make_shared<CountWorkspace>();
         ws->width = width;
         ws->height = height;
-        ws->labels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        ws->labels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         return ws;
     } catch (const std::bad_alloc&) {
         return nullptr;

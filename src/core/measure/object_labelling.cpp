@@ -154,9 +154,8 @@ bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
     const size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
     try {
         if (ws.labels.size() != n) {
-            ws.labels.clear();
-            ws.labels.shrink_to_fit();
-            ws.labels.assign(n, 0);
+            ws.labels = {};
+            ws.labels.resize(n);
         } else {
             std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         }
