@@ -65,9 +65,11 @@ Comparison FilterCase(const std::string& name, std::shared_ptr<Images> im, GrayF
     return c;
 }
 
-std::vector<Comparison> Make() {
+// One group per size, so that the repetitions interleaved within a group are of one image
+// size, as a user's repeated runs on one image are.
+std::vector<Comparison> Make(int side) {
     std::vector<Comparison> out;
-    for (int side : {4096, 8192}) {
+    {
         auto im = MakeImages(side);
         std::string sz = "_";
         sz += std::to_string(side);
@@ -150,7 +152,8 @@ std::vector<Comparison> Make() {
     return out;
 }
 
-const Register reg("process", &Make);
+const Register reg4096("process", [] { return Make(4096); });
+const Register reg8192("process", [] { return Make(8192); });
 
 }  // namespace
 }  // namespace orvel::bench
