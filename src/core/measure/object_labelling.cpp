@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/parallel.h"
 #include "image/dib.h"
 
 namespace orvel {
@@ -114,6 +115,14 @@ class RunLabeller {
         return n;
     }
 
+    /// Appends the labels of a labeller that ran on later rows alone, as labels
+    /// provisional() + 1 … in their order; returns the offset added to them.
+    uint32_t Append(RunLabeller& band) {
+        const auto offset = static_cast<uint32_t>(parent_.size() - 1);
+        for (uint32_t l = 1; l < band.parent_.size(); ++l) parent_.push_back(offset + band.Find(l));
+        return offset;
+    }
+
   private:
     std::vector<uint32_t> parent_;
 };
@@ -148,6 +157,85 @@ Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLi
     return {};
 }
 
+/// The first pass without the label limit on several threads: bands of rows are labelled on
+/// their own, their labels appended in band order and the runs that meet across each seam
+/// joined. Each object's smallest label is still the one opened at its first pixel, so the
+/// final numbers come out as the single scan gives them; the provisional count is the one the
+/// single scan opens (runs at a band's first row that touch the row below open none there).
+Status BandedFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws,
+                       Progress& progress, int* endRow, LabelResult* result) {
+    const int h = p.height, rows = h - 2;
+    for (int y = 1; y <= h - 2; y += 16)
+        if (progress.Step(y, 2 * static_cast<int64_t>(h))) return Status::Cancelled();
+    const int bands = std::min(4 * ThreadCount(), std::max(1, rows / 64));
+    struct Band {
+        int y0 = 0, y1 = 0;
+        RunLabeller lab;
+        std::vector<Run> first, last;
+        uint32_t offset = 0;
+    };
+    std::vector<Band> band(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        band[b].y0 = 1 + static_cast<int>(static_cast<int64_t>(rows) * b / bands);
+        band[b].y1 = 1 + static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / bands);
+    }
+    ParallelFor(0, bands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            Band& bd = band[static_cast<size_t>(b)];
+            std::vector<Run> prev, cur;
+            for (int y = bd.y0; y < bd.y1; ++y) {
+                ExtractRuns(p, y, cur);
+                bd.lab.LabelRow(cur, prev);
+                if (ws) {
+                    Label* row = ws->row(y);
+                    for (const Run& r : cur) row[r.s] = static_cast<Label>(r.label);
+                }
+                if (y == bd.y0) bd.first = cur;
+                std::swap(prev, cur);
+            }
+            bd.last = std::move(prev);
+        }
+    });
+    int64_t unopened = 0;
+    for (int b = 0; b < bands; ++b) {
+        Band& bd = band[static_cast<size_t>(b)];
+        bd.offset = lab.Append(bd.lab);
+        if (b == 0) continue;
+        const Band& below = band[static_cast<size_t>(b - 1)];
+        size_t j = 0;
+        for (const Run& r : bd.first) {
+            while (j < below.last.size() && below.last[j].e < r.s - 1) ++j;
+            if (j < below.last.size() && below.last[j].s <= r.s + 1) ++unopened;
+            for (size_t k = j; k < below.last.size() && below.last[k].s <= r.e + 1; ++k)
+                lab.Union(bd.offset + r.label, below.offset + below.last[k].label);
+        }
+    }
+    if (ws) {
+        ParallelFor(1, bands, 1, [&](int b0, int b1) {
+            std::vector<Run> runs;
+            for (int b = b0; b < b1; ++b) {
+                const Band& bd = band[static_cast<size_t>(b)];
+                for (int y = bd.y0; y < bd.y1; ++y) {
+                    ExtractRuns(p, y, runs);
+                    Label* row = ws->row(y);
+                    for (const Run& r : runs) row[r.s] += bd.offset;
+                }
+            }
+        });
+    }
+    *endRow = h - 1;
+    result->provisional = static_cast<int>(lab.provisional() - unopened);
+    return {};
+}
+
+/// The single scan, or the banded one where it gives the same and there are rows to share.
+Status AnyFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLimit limit,
+                    Progress& progress, int* endRow, LabelResult* result) {
+    if (limit == LabelLimit::None && ThreadCount() > 1 && p.height >= 256)
+        return BandedFirstPass(p, lab, ws, progress, endRow, result);
+    return FirstPass(p, lab, ws, limit, progress, endRow, result);
+}
+
 bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
     ws.width = p.width;
     ws.height = p.height;
@@ -176,7 +264,7 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+    if (Status s = AnyFirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
         std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }
@@ -204,7 +292,7 @@ Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* resul
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, nullptr, limit, progress, &end, &res); !s) return s;
+    if (Status s = AnyFirstPass(plane, lab, nullptr, limit, progress, &end, &res); !s) return s;
     std::vector<Label> final;
     res.objects = lab.Resolve(final);
     return {};
@@ -221,7 +309,7 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+    if (Status s = AnyFirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
         std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }

@@ -167,6 +167,12 @@ std::vector<Operation> Operations() {
                                        .ok());
                        std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
                        std::memcpy(out.data(), ws.labels.data(), out.size());
+                       LabelResult counted;
+                       EXPECT_TRUE(CountObjects(NoisePlane(w, h, 10, 0.45).plane(), p, &counted,
+                                                LabelLimit::None)
+                                       .ok());
+                       for (int v : {r.objects, r.provisional, counted.objects, counted.provisional})
+                           for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
                        return out;
                    }});
     ops.push_back({"clearfield", [](int w, int h, Progress& p) {
@@ -245,8 +251,9 @@ TEST(Threads, OneAndEightThreadsAndEveryVectorPathGiveTheSameBytes) {
                         << op.name << " at " << w << "x" << h << ", " << threads
                         << " threads, vectors " << SimdLevelName(level);
                     EXPECT_LE(recorder.threads.size(), 1u) << op.name;
-                    if (!recorder.threads.empty())
+                    if (!recorder.threads.empty()) {
                         EXPECT_EQ(*recorder.threads.begin(), std::this_thread::get_id()) << op.name;
+                    }
                 }
             }
         }
