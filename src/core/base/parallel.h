@@ -28,6 +28,7 @@ int HardwareThreads();
 /// every hardware thread. At least 1.
 int ThreadCount();
 /// 0 = every hardware thread (or ORVEL_THREADS when set); 1 runs everything on the caller.
+/// Replaces the arena, so call it between operations, never while one runs.
 void SetThreadCount(int threads);
 
 /// The arena holding ThreadCount() threads.

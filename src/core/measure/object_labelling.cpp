@@ -270,16 +270,22 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     }
     std::vector<Label> final;
     res.objects = lab.Resolve(final);
-    std::vector<Run> runs;
+    // Each row takes its final numbers on its own, so rows are shared out among the threads.
     const int64_t h = plane.height;
-    for (int y = 1; y < end; ++y) {
-        if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
-            return Status::Cancelled();
-        }
-        ExtractRuns(plane, y, runs);
-        Label* row = ws.row(y);
-        for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
+    const bool done = ParallelRows(
+        1, end, RowsForPixels(plane.width), [](int y) { return (y - 1) % 16 == 0; },
+        [&](int y) { return progress.Step(h + y, 2 * h); },
+        [&](int y0, int y1) {
+            std::vector<Run> runs;
+            for (int y = y0; y < y1; ++y) {
+                ExtractRuns(plane, y, runs);
+                Label* row = ws.row(y);
+                for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
+            }
+        });
+    if (!done) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
+        return Status::Cancelled();
     }
     return {};
 }
