@@ -157,6 +157,9 @@ std::vector<Operation> Operations() {
                            const Dib src = NoisePlane(w, h, 8, 0.5);
                            Dib dst;
                            EXPECT_TRUE(FilterPlane(src, dst, s, p).ok());
+                           Dib inPlace = src;  // the destination may be the source
+                           EXPECT_TRUE(FilterPlane(inPlace, inPlace, s, p).ok());
+                           EXPECT_TRUE(inPlace == dst);
                            return Bytes(dst);
                        }});
     ops.push_back({"labelling", [](int w, int h, Progress& p) {
