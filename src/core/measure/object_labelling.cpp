@@ -157,15 +157,15 @@ Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLi
     return {};
 }
 
-/// The first pass without the label limit on several threads: bands of rows are labelled on
+/// The first pass over rows 1 … end − 1 on several threads: bands of rows are labelled on
 /// their own, their labels appended in band order and the runs that meet across each seam
 /// joined. Each object's smallest label is still the one opened at its first pixel, so the
 /// final numbers come out as the single scan gives them; the provisional count is the one the
 /// single scan opens (runs at a band's first row that touch the row below open none there).
-Status BandedFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws,
+Status BandedFirstPass(ConstPlaneView p, int end, RunLabeller& lab, CountWorkspace* ws,
                        Progress& progress, int* endRow, LabelResult* result) {
-    const int h = p.height, rows = h - 2;
-    for (int y = 1; y <= h - 2; y += 16)
+    const int h = p.height, rows = end - 1;
+    for (int y = 1; y < end; y += 16)
         if (progress.Step(y, 2 * static_cast<int64_t>(h))) return Status::Cancelled();
     const int bands = std::min(4 * ThreadCount(), std::max(1, rows / 64));
     struct Band {
@@ -223,16 +223,51 @@ Status BandedFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws,
             }
         });
     }
-    *endRow = h - 1;
+    *endRow = end;
     result->provisional = static_cast<int>(lab.provisional() - unopened);
     return {};
 }
 
-/// The single scan, or the banded one where it gives the same and there are rows to share.
+/// The row before which the single scan halts at the label limit (height − 1 when it does
+/// not). Whether a run opens a label depends only on the row below it, so the labels each row
+/// opens are counted on every thread, and the running total decides the halt.
+int HaltRow(ConstPlaneView p, LabelResult* result) {
+    const int h = p.height;
+    std::vector<int> opened(static_cast<size_t>(std::max(h, 1)), 0);
+    ParallelFor(1, h - 1, RowsForPixels(p.width), [&](int y0, int y1) {
+        std::vector<Run> prev, cur;
+        if (y0 > 1) ExtractRuns(p, y0 - 1, prev);
+        for (int y = y0; y < y1; ++y) {
+            ExtractRuns(p, y, cur);
+            size_t j = 0;
+            int n = 0;
+            for (const Run& r : cur) {
+                while (j < prev.size() && prev[j].e < r.s - 1) ++j;
+                if (!(j < prev.size() && prev[j].s <= r.s + 1)) ++n;
+            }
+            opened[static_cast<size_t>(y)] = n;
+            std::swap(prev, cur);
+        }
+    });
+    int64_t provisional = 0;
+    for (int y = 1; y <= h - 2; ++y) {
+        if (provisional > ProvisionalLabelLimit(p.width)) {
+            result->halted = true;
+            result->rowsLabelled = y + 1;
+            return y;
+        }
+        provisional += opened[static_cast<size_t>(y)];
+    }
+    return h - 1;
+}
+
+/// The single scan, or the banded one where there are rows to share (it gives the same).
 Status AnyFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLimit limit,
                     Progress& progress, int* endRow, LabelResult* result) {
-    if (limit == LabelLimit::None && ThreadCount() > 1 && p.height >= 256)
-        return BandedFirstPass(p, lab, ws, progress, endRow, result);
+    if (ThreadCount() > 1 && p.height >= 256) {
+        const int end = limit == LabelLimit::None ? p.height - 1 : HaltRow(p, result);
+        return BandedFirstPass(p, end, lab, ws, progress, endRow, result);
+    }
     return FirstPass(p, lab, ws, limit, progress, endRow, result);
 }
 

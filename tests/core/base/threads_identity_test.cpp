@@ -178,6 +178,21 @@ std::vector<Operation> Operations() {
                            for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
                        return out;
                    }});
+    ops.push_back({"labelling that halts at the limit", [](int w, int, Progress& p) {
+                       // Noise: runs that open labels and runs that continue them in every row,
+                       // tall enough for the count to halt part way up. One fixed size, once.
+                       if (w != 257) return std::vector<uint8_t>{};
+                       static const Dib d = NoisePlane(640, 12000, 19, 0.45);
+                       CountWorkspace ws;
+                       LabelResult r;
+                       EXPECT_TRUE(LabelObjects(d.plane(), ws, p, &r).ok());
+                       EXPECT_TRUE(r.halted);
+                       std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
+                       std::memcpy(out.data(), ws.labels.data(), out.size());
+                       for (int v : {r.objects, r.provisional, r.rowsLabelled})
+                           for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+                       return out;
+                   }});
     ops.push_back({"clearfield", [](int w, int h, Progress& p) {
                        Dib field = Noise(w, h, 8, 15);
                        for (int y = 0; y < h; ++y)
