@@ -10,7 +10,6 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -71,20 +70,6 @@ struct Line {
 
 Register::Register(const char* group, std::function<std::vector<Comparison>()> make) {
     Groups().emplace_back(group, std::move(make));
-}
-
-double TimeMs(const std::function<void()>& fn, int reps) {
-    // Kept for callers that time a step of their own set-up.
-    fn();
-    std::vector<double> t;
-    for (int i = 0; i < std::max(1, reps); ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        const auto b = std::chrono::steady_clock::now();
-        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
 }
 
 const std::string& TemporaryFile(const std::string& path) {
