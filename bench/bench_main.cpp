@@ -78,7 +78,9 @@ const std::string& TemporaryFile(const std::string& path) {
     return path;
 }
 
-void DoNotOptimize(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
+void DoNotOptimize(const void* p) {
+    asm volatile("" : : "g"(p) : "memory");
+}
 
 }  // namespace orvel::bench
 
@@ -150,10 +152,11 @@ int main(int argc, char** argv) {
             const double ours = collector.medians[l.name + "|ours"];
             if (l.reference) {
                 const double ref = collector.medians[l.name + "|opencv"];
-                std::printf("%s ours_ms=%.3f opencv_ms=%.3f ratio=%.3f ours_threads=%d "
-                            "opencv_threads=%d\n",
-                            l.name.c_str(), ours, ref, ref > 0 ? ours / ref : 0.0, l.oursThreads,
-                            l.opencvThreads);
+                std::printf(
+                    "%s ours_ms=%.3f opencv_ms=%.3f ratio=%.3f ours_threads=%d "
+                    "opencv_threads=%d\n",
+                    l.name.c_str(), ours, ref, ref > 0 ? ours / ref : 0.0, l.oursThreads,
+                    l.opencvThreads);
             } else {
                 std::printf("%s ours_ms=%.3f ours_threads=%d\n", l.name.c_str(), ours,
                             l.oursThreads);

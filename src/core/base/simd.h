@@ -17,7 +17,11 @@ void SetSimdLevel(SimdLevel level);
 /// "off", "sse2", "avx2" or "avx512".
 const char* SimdLevelName(SimdLevel level);
 
-inline bool UseAvx2() { return ActiveSimd() >= SimdLevel::Avx2; }
-inline bool UseSse2() { return ActiveSimd() >= SimdLevel::Sse2; }
+inline bool UseAvx2() {
+    return ActiveSimd() >= SimdLevel::Avx2;
+}
+inline bool UseSse2() {
+    return ActiveSimd() >= SimdLevel::Sse2;
+}
 
 }  // namespace orvel

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "base/prompter.h"
 #include "base/simd.h"
 #include "image/dib.h"
-#include "base/prompter.h"
 #include "image/image_record.h"
 #include "measure/full_count.h"
 #include "measure/object_labelling.h"
 #include "overlay/binary_filters.h"
 #include "overlay/threshold.h"
+#include "process/clearfield.h"
 #include "process/gray_filters.h"
 #include "process/histogram.h"
 #include "process/image_math.h"
-#include "process/clearfield.h"
 #include "process/mono.h"
 #include "process/remap.h"
 #include "worksheet/column_table.h"
@@ -38,7 +38,8 @@ Dib Noise(int w, int h, int bits, unsigned seed) {
     for (int y = 0; y < h; ++y) {
         uint8_t* row = d.row(y);
         // Runs of equal levels as well as noise, so that ties and flat areas occur.
-        for (int x = 0; x < bytes; ++x) row[x] = (rng() % 4 == 0) ? 128 : static_cast<uint8_t>(rng());
+        for (int x = 0; x < bytes; ++x)
+            row[x] = (rng() % 4 == 0) ? 128 : static_cast<uint8_t>(rng());
     }
     return d;
 }
@@ -82,8 +83,8 @@ std::vector<uint8_t> Bytes(const Dib& d) {
     std::vector<uint8_t> out;
     for (int y = 0; y < d.height(); ++y) {
         const uint8_t* r = d.row(y);
-        const int n = d.bitCount() == 1 ? (d.width() + 7) / 8
-                                        : d.width() * (d.bitCount() == 24 ? 3 : 1);
+        const int n =
+            d.bitCount() == 1 ? (d.width() + 7) / 8 : d.width() * (d.bitCount() == 24 ? 3 : 1);
         out.insert(out.end(), r, r + n);
     }
     return out;
@@ -94,7 +95,8 @@ std::vector<Operation> Operations() {
     const GrayFilterTable table = InitialGrayFilterTable();
     for (int i = 0; i < kGrayFilterCount; ++i) {
         std::vector<int> ranks = {table[static_cast<size_t>(i)].nRank};
-        if (table[static_cast<size_t>(i)].pass == FilterPass::Rank) ranks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        if (table[static_cast<size_t>(i)].pass == FilterPass::Rank)
+            ranks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         for (int rank : ranks) {
             GrayFilter f = table[static_cast<size_t>(i)];
             f.nRank = static_cast<int16_t>(rank);
@@ -109,12 +111,12 @@ std::vector<Operation> Operations() {
         }
     }
     for (MathOperation op : {MathOperation::Add, MathOperation::Subtract, MathOperation::Average})
-        ops.push_back({"math " + std::to_string(static_cast<int>(op)), [op](int w, int h, Progress& p) {
-                           Dib out;
-                           EXPECT_TRUE(
-                               CombineImages(Noise(w, h, 8, 2), Noise(w, h, 8, 3), op, out, p).ok());
-                           return Bytes(out);
-                       }});
+        ops.push_back(
+            {"math " + std::to_string(static_cast<int>(op)), [op](int w, int h, Progress& p) {
+                 Dib out;
+                 EXPECT_TRUE(CombineImages(Noise(w, h, 8, 2), Noise(w, h, 8, 3), op, out, p).ok());
+                 return Bytes(out);
+             }});
     for (int ranges : {1, 3, 6})  // the vector paths take up to four ranges
         ops.push_back({"threshold " + std::to_string(ranges), [ranges](int w, int h, Progress& p) {
                            LevelSet levels{};
@@ -122,7 +124,8 @@ std::vector<Operation> Operations() {
                                for (int v = 40 * k; v < 40 * k + 17; ++v) SetLevel(levels, v, true);
                            Dib plane = DibCreate(w, h, 1);
                            MaskPrepare(plane);
-                           EXPECT_TRUE(FillThresholdPlane(Noise(w, h, 8, 4), levels, plane, p).ok());
+                           EXPECT_TRUE(
+                               FillThresholdPlane(Noise(w, h, 8, 4), levels, plane, p).ok());
                            return Bytes(plane);
                        }});
     ops.push_back({"mono 24-bit", [](int w, int h, Progress& p) {
@@ -162,22 +165,23 @@ std::vector<Operation> Operations() {
                            EXPECT_TRUE(inPlace == dst);
                            return Bytes(dst);
                        }});
-    ops.push_back({"labelling", [](int w, int h, Progress& p) {
-                       CountWorkspace ws;
-                       LabelResult r;
-                       EXPECT_TRUE(LabelObjects(NoisePlane(w, h, 10, 0.45).plane(), ws, p, &r,
-                                                LabelLimit::None)
-                                       .ok());
-                       std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
-                       std::memcpy(out.data(), ws.labels.data(), out.size());
-                       LabelResult counted;
-                       EXPECT_TRUE(CountObjects(NoisePlane(w, h, 10, 0.45).plane(), p, &counted,
-                                                LabelLimit::None)
-                                       .ok());
-                       for (int v : {r.objects, r.provisional, counted.objects, counted.provisional})
-                           for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-                       return out;
-                   }});
+    ops.push_back(
+        {"labelling", [](int w, int h, Progress& p) {
+             CountWorkspace ws;
+             LabelResult r;
+             EXPECT_TRUE(
+                 LabelObjects(NoisePlane(w, h, 10, 0.45).plane(), ws, p, &r, LabelLimit::None)
+                     .ok());
+             std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
+             std::memcpy(out.data(), ws.labels.data(), out.size());
+             LabelResult counted;
+             EXPECT_TRUE(
+                 CountObjects(NoisePlane(w, h, 10, 0.45).plane(), p, &counted, LabelLimit::None)
+                     .ok());
+             for (int v : {r.objects, r.provisional, counted.objects, counted.provisional})
+                 for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+             return out;
+         }});
     ops.push_back({"labelling that halts at the limit", [](int w, int, Progress& p) {
                        // Noise: runs that open labels and runs that continue them in every row,
                        // tall enough for the count to halt part way up. One fixed size, once.
@@ -190,7 +194,8 @@ std::vector<Operation> Operations() {
                        std::vector<uint8_t> out(ws.labels.size() * sizeof(Label));
                        std::memcpy(out.data(), ws.labels.data(), out.size());
                        for (int v : {r.objects, r.provisional, r.rowsLabelled})
-                           for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+                           for (int k = 0; k < 4; ++k)
+                               out.push_back(static_cast<uint8_t>(v >> (8 * k)));
                        return out;
                    }});
     ops.push_back({"clearfield", [](int w, int h, Progress& p) {
@@ -208,7 +213,8 @@ std::vector<Operation> Operations() {
                        record.SetImage(Noise(w, h, 8, 17));
                        std::mt19937 rng(18);
                        for (int v = 0; v < 256; ++v)
-                           record.hpal[v] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                           record.hpal[v] = {static_cast<uint8_t>(rng()),
+                                             static_cast<uint8_t>(rng()),
                                              static_cast<uint8_t>(rng())};
                        EXPECT_TRUE(RemapPixelsThroughLut(record, p).ok());
                        return Bytes(record.hdib);
@@ -249,8 +255,8 @@ std::vector<Operation> Operations() {
 TEST(Threads, OneAndEightThreadsAndEveryVectorPathGiveTheSameBytes) {
     Restore restore;
     // Sizes around the band and vector widths: thin, short, odd and prime.
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 7}, {3, 3}, {5, 300}, {37, 1001},
-                                         {1031, 67}, {4099, 9}, {257, 263}};
+    const std::pair<int, int> sizes[] = {{1, 1},     {2, 7},     {3, 3},    {5, 300},
+                                         {37, 1001}, {1031, 67}, {4099, 9}, {257, 263}};
     std::vector<SimdLevel> levels;
     for (int l = 0; l <= static_cast<int>(SupportedSimd()); ++l)
         levels.push_back(static_cast<SimdLevel>(l));
