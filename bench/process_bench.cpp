@@ -86,10 +86,11 @@ std::vector<Comparison> Make(int side) {
             DoNotOptimize(im->cvDst.data);
         }));
         // OpenCV has no third-largest filter: this line is against the median, not like for like.
-        out.push_back(FilterCase("filter_rank3_vs_median" + sz, im, Filter(kFilterRanking, 3), [im] {
-            cv::medianBlur(im->cvSrc, im->cvDst, 3);
-            DoNotOptimize(im->cvDst.data);
-        }));
+        out.push_back(
+            FilterCase("filter_rank3_vs_median" + sz, im, Filter(kFilterRanking, 3), [im] {
+                cv::medianBlur(im->cvSrc, im->cvDst, 3);
+                DoNotOptimize(im->cvDst.data);
+            }));
         out.push_back(FilterCase("filter_averaging" + sz, im, Filter(kFilterAveraging), [im] {
             cv::blur(im->cvSrc, im->cvDst, cv::Size(3, 3));
             DoNotOptimize(im->cvDst.data);

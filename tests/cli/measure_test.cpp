@@ -103,8 +103,8 @@ TEST(CliMeasure, HaltedCountFailsAfterWritingThePartialTable) {
         for (int x = 1; x < w - 1; x += 2) pl.plane().set(x, y, true);
     WriteBmp(dir / "dots.bmp", img);
     WriteBmp(dir / "dots.ov1", pl);
-    const std::string base = ShellQuote(dir / "dots.bmp") + " --plane " +
-                             ShellQuote(dir / "dots.ov1") + " --quiet";
+    const std::string base =
+        ShellQuote(dir / "dots.bmp") + " --plane " + ShellQuote(dir / "dots.ov1") + " --quiet";
     const int all = 319 * 249, labelled = 319 * 205;
 
     const CliResult halted =
@@ -118,8 +118,7 @@ TEST(CliMeasure, HaltedCountFailsAfterWritingThePartialTable) {
     EXPECT_EQ(Lines(std::string(bytes.begin(), bytes.end())).size(), 1u + labelled);
     EXPECT_EQ(RunCli("count " + base).status, 1);
 
-    const CliResult full = RunCli("measure " + base +
-                                  " --no-limit --features object-id --csv " +
+    const CliResult full = RunCli("measure " + base + " --no-limit --features object-id --csv " +
                                   ShellQuote(dir / "b.csv"));
     EXPECT_EQ(full.status, 0) << full.err;
     ASSERT_TRUE(ReadWholeFile(dir / "b.csv", bytes).ok());

@@ -281,9 +281,8 @@ bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
             ws.labels.resize(n);
         } else {
             // Clearing a reused workspace is a pass over 4 bytes a pixel: share it out.
-            ParallelFor(0, p.height, RowsForPixels(p.width, 1 << 18), [&](int y0, int y1) {
-                std::fill(ws.row(y0), ws.row(y1), Label{0});
-            });
+            ParallelFor(0, p.height, RowsForPixels(p.width, 1 << 18),
+                        [&](int y0, int y1) { std::fill(ws.row(y0), ws.row(y1), Label{0}); });
         }
     } catch (const std::bad_alloc&) {
         return false;

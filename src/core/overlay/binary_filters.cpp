@@ -346,8 +346,8 @@ void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const
     const int h = in.height();
     const int base = polled + 1;
     cancel = !ParallelRows(
-        0, h, RowsForPixels(in.width(), 1 << 17),
-        [&](int y) { return (base + y) % 10 == 0; }, [&](int y) { return progress.Step(y, h); },
+        0, h, RowsForPixels(in.width(), 1 << 17), [&](int y) { return (base + y) % 10 == 0; },
+        [&](int y) { return progress.Step(y, h); },
         [&](int y0, int y1) {
             PassRows(rule, in, out, yLo, yHi, colMask, evenMask, oddMask, y0, y1);
         });

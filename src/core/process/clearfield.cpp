@@ -117,8 +117,7 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
             },
             [&](int y0, int y1) {
                 for (int y = y0; y < y1; ++y) {
-                    const float* q =
-                        ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                    const float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
                     uint8_t* o = out.row(y);
                     for (int x = 0; x < w; ++x) {
                         const float v = std::clamp(lo + span * q[x], 0.0f, 255.0f);

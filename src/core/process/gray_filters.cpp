@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "base/messages.h"
 #include "base/field_checks.h"
+#include "base/messages.h"
 #include "base/parallel.h"
 #include "process/pixel_loops.h"
 
@@ -219,7 +219,7 @@ void ColumnExtremes(const uint8_t* const rows[3], int w, bool largest, uint8_t* 
 // Unused outputs fall away at compile time.
 template <int Rank>
 ORVEL_KERNEL void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
-                        const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
+                              const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
         uint8_t v[9] = {lo[x],     md[x],     hi[x],     lo[x + 1], md[x + 1],
                         hi[x + 1], lo[x + 2], md[x + 2], hi[x + 2]};
@@ -301,7 +301,7 @@ void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v, int1
 }
 
 ORVEL_KERNEL void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d, int n,
-                       uint8_t* __restrict out) {
+                                    uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
         const auto gx = static_cast<float>(v[x + 2] - v[x]);
         const auto gy = static_cast<float>(d[x] + 2 * d[x + 1] + d[x + 2]);
@@ -502,13 +502,11 @@ bool Polls(int r, int every) {
 // Rows first … last − 1 of `job` through `band`, polling every `every` rows with position r
 // of H − 1 as the single-thread loop did.
 template <class Band>
-Status RunBands(const PassJob& job, int first, int last, int every, Progress& progress,
-                Band band) {
+Status RunBands(const PassJob& job, int first, int last, int every, Progress& progress, Band band) {
     const int h = job.src.height;
     const bool done = ParallelRows(
         first, last, RowsForPixels(job.src.width), [&](int r) { return Polls(r, every); },
-        [&](int r) { return progress.Step(r, h - 1); },
-        [&](int r0, int r1) { band(job, r0, r1); });
+        [&](int r) { return progress.Step(r, h - 1); }, [&](int r0, int r1) { band(job, r0, r1); });
     return done ? Status{} : Status::Cancelled();
 }
 

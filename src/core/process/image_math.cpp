@@ -91,8 +91,8 @@ int MathProgressLine(MathOperation op) {
 namespace {
 
 // Rows [y0, y1) of one band; rows that follow each other without padding run as one long row.
-void CombineBand(ConstView8 source, ConstView8 dest, MathOperation op, View8 out, int w, bool packed,
-                 int y0, int y1) {
+void CombineBand(ConstView8 source, ConstView8 dest, MathOperation op, View8 out, int w,
+                 bool packed, int y0, int y1) {
 #if ORVEL_HAVE_AVX2_PATHS
     const bool avx2 = UseAvx2();
 #endif

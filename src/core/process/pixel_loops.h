@@ -20,7 +20,13 @@
 
 // Defines NameAvx2 and NameBase as the two compilations of the band routine Name (an
 // ORVEL_KERNEL function returning void), and NameFor() choosing between them.
-#define ORVEL_DISPATCH_BAND(Name, Params, Args)                                   \
-    ORVEL_TARGET_AVX2 void Name##Avx2 Params { Name Args; }                       \
-    void Name##Base Params { Name Args; }                                         \
-    inline auto Name##For() { return UseAvx2() ? &Name##Avx2 : &Name##Base; }
+#define ORVEL_DISPATCH_BAND(Name, Params, Args)       \
+    ORVEL_TARGET_AVX2 void Name##Avx2 Params {        \
+        Name Args;                                    \
+    }                                                 \
+    void Name##Base Params {                          \
+        Name Args;                                    \
+    }                                                 \
+    inline auto Name##For() {                         \
+        return UseAvx2() ? &Name##Avx2 : &Name##Base; \
+    }

@@ -6,8 +6,8 @@
 #include "base/prompter.h"
 #include "measure/full_count.h"
 #include "measure/object_labelling.h"
-#include "worksheet/column_table.h"
 #include "measure_fixtures.h"
+#include "worksheet/column_table.h"
 
 namespace orvel::test {
 namespace {
