@@ -1,9 +1,10 @@
 #pragma once
 // A small side-by-side harness: each comparison times our operation and the OpenCV
-// reference on the same data in the same run, and prints
-//   NAME ours_ms=… opencv_ms=… ratio=…
-// where ratio = ours / opencv (below 1 means we are faster). Times are the median of
-// several repetitions after a warm-up.
+// reference on the same data in the same run (bench_main.cpp, with Google Benchmark), and
+// prints
+//   NAME ours_ms=… opencv_ms=… ratio=… ours_threads=… opencv_threads=…
+// where ratio = ours / opencv (below 1 means we are faster). Times are the median of the
+// repetitions, interleaved between the two sides, after an untimed warm-up of each.
 
 #include <functional>
 #include <string>
@@ -26,8 +27,8 @@ struct Register {
     Register(const char* group, std::function<std::vector<Comparison>()> make);
 };
 
-/// Median milliseconds of `reps` runs of `fn` after one warm-up run.
-double TimeMs(const std::function<void()>& fn, int reps);
+/// `path` is a temporary file of the running group, removed when the group is done.
+const std::string& TemporaryFile(const std::string& path);
 
 /// Keeps a result alive so the optimiser cannot drop the work.
 void DoNotOptimize(const void* p);

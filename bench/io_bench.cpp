@@ -48,8 +48,9 @@ cv::Mat ToMat(const Dib& d) {
 }
 
 std::string Path(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("orvel_io_bench_") + name))
-        .string();
+    return TemporaryFile(
+        (std::filesystem::temp_directory_path() / (std::string("orvel_io_bench_") + name))
+            .string());
 }
 
 void Check(const Status& s) {

@@ -152,6 +152,19 @@ std::vector<Comparison> Make() {
                            DoNotOptimize(&n);
                        },
                        7});
+        out.push_back({"measure_label_no_limit_" + tag, nullptr,
+                       [scene, ws] {
+                           NullProgress progress;
+                           LabelResult r;
+                           LabelObjects(scene->plane.plane(), *ws, progress, &r, LabelLimit::None);
+                           DoNotOptimize(&r);
+                       },
+                       [scene] {
+                           const int n =
+                               cv::connectedComponents(scene->mask, scene->labels, 8, CV_32S);
+                           DoNotOptimize(&n);
+                       },
+                       7});
         out.push_back({"measure_full_count_" + tag, nullptr,
                        [image] {
                            const int n = FullCountOnce(*image);

@@ -65,9 +65,11 @@ Comparison FilterCase(const std::string& name, std::shared_ptr<Images> im, GrayF
     return c;
 }
 
-std::vector<Comparison> Make() {
+// One group per size, so that the repetitions interleaved within a group are of one image
+// size, as a user's repeated runs on one image are.
+std::vector<Comparison> Make(int side) {
     std::vector<Comparison> out;
-    for (int side : {4096, 8192}) {
+    {
         auto im = MakeImages(side);
         std::string sz = "_";
         sz += std::to_string(side);
@@ -83,13 +85,14 @@ std::vector<Comparison> Make() {
             cv::erode(im->cvSrc, im->cvDst, cv::Mat());
             DoNotOptimize(im->cvDst.data);
         }));
-        out.push_back(FilterCase("filter_rank3" + sz, im, Filter(kFilterRanking, 3), [im] {
-            cv::medianBlur(im->cvSrc, im->cvDst, 3);
-            DoNotOptimize(im->cvDst.data);
-        }));
+        // OpenCV has no third-largest filter: this line is against the median, not like for like.
+        out.push_back(
+            FilterCase("filter_rank3_vs_median" + sz, im, Filter(kFilterRanking, 3), [im] {
+                cv::medianBlur(im->cvSrc, im->cvDst, 3);
+                DoNotOptimize(im->cvDst.data);
+            }));
         out.push_back(FilterCase("filter_averaging" + sz, im, Filter(kFilterAveraging), [im] {
-            const cv::Mat k = cv::Mat::ones(3, 3, CV_32F) / 9.0f;
-            cv::filter2D(im->cvSrc, im->cvDst, -1, k);
+            cv::blur(im->cvSrc, im->cvDst, cv::Size(3, 3));
             DoNotOptimize(im->cvDst.data);
         }));
         out.push_back(FilterCase("filter_laplacian4" + sz, im, Filter(kFilterLaplacian4), [im] {
@@ -107,7 +110,8 @@ std::vector<Comparison> Make() {
                 cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
                 cv::Sobel(im->cvSrc, im->cvB, CV_32F, 0, 1);
                 cv::magnitude(im->cvA, im->cvB, im->cvC);
-                DoNotOptimize(im->cvC.data);
+                im->cvC.convertTo(im->cvDst, CV_8U);  // into 8 bits, as ours
+                DoNotOptimize(im->cvDst.data);
             }));
         out.push_back(FilterCase("filter_sobel_angle" + sz, im, Filter(kFilterSobelAngle), [im] {
             cv::Sobel(im->cvSrc, im->cvA, CV_32F, 1, 0);
@@ -149,7 +153,8 @@ std::vector<Comparison> Make() {
     return out;
 }
 
-const Register reg("process", &Make);
+const Register reg4096("process", [] { return Make(4096); });
+const Register reg8192("process", [] { return Make(8192); });
 
 }  // namespace
 }  // namespace orvel::bench

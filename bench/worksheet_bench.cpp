@@ -26,8 +26,8 @@ void Fill(Worksheet& ws) {
 const Register reg("worksheet", [] {
     auto sheet = std::make_shared<Worksheet>();
     const std::string dir = std::filesystem::temp_directory_path().string();
-    const std::string wkz = dir + "/orvel_bench_sheet.wkz";
-    const std::string csv = dir + "/orvel_bench_sheet.csv";
+    const std::string wkz = TemporaryFile(dir + "/orvel_bench_sheet.wkz");
+    const std::string csv = TemporaryFile(dir + "/orvel_bench_sheet.csv");
     std::vector<Comparison> out;
     out.push_back({"worksheet_bulk_write_1M",
                    {},

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "base/parallel.h"
 #include "base/settings.h"
 #include "io/session.h"
 #include "image/cursor_readout.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     SettingsFile settingsFile(SettingsFilePath(ProgramDirectory()));
     // The last session stays in the file untouched until sessions are restored and saved.
     const Session lastSession = LoadSettingsAtStartup(settingsFile, settings, prompter);
+    SetThreadCount(settings.Threads());  // 0: every core, or ORVEL_THREADS
 
     DesktopDialogs dialogs;
     FrameWindow frame(prompter, dialogs, ShellSettingsFrom(settings));

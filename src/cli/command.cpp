@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "base/parallel.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ const std::map<std::string, Command>& Commands() { return Registry(); }
 Args::Args(std::vector<std::string> argv, std::vector<std::string> valued,
            std::vector<std::string> flags) {
     valued.push_back("csv");
+    valued.push_back("threads");
     flags.push_back("quiet");
     flags.push_back("json");
     auto has = [](const std::vector<std::string>& v, const std::string& s) {
@@ -96,6 +99,8 @@ Args::Args(std::vector<std::string> argv, std::vector<std::string> valued,
         }
     }
     if (flag("quiet")) SetQuiet(true);
+    if (const auto threads = option("threads"))
+        SetThreadCount(static_cast<int>(ParseInteger(*threads, "--threads", 0, 1024)));
 }
 
 bool Args::flag(const std::string& name) const {

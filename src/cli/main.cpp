@@ -19,7 +19,9 @@ void PrintHelp() {
         "usage: orvel-cli COMMAND [OPTIONS] ARGS\n\n"
         "Runs Orvel's image operations on files. Coordinates: x from the left, y from the\n"
         "bottom row, both from 0. Outputs are written atomically; long work shows a progress\n"
-        "bar on a terminal (--quiet silences it).\n\ncommands:\n");
+        "bar on a terminal (--quiet silences it). --threads N sets the threads the\n"
+        "operations use (0, the default: every core; ORVEL_THREADS also sets it).\n\n"
+        "commands:\n");
     for (const auto& [name, cmd] : Commands()) std::printf("  %-12s %s\n", name.c_str(), cmd.summary);
     std::printf("\n'orvel-cli COMMAND --help' describes a command.\n"
                 "Exit status: 0 success, 1 bad input or failed operation, 2 usage error.\n");

@@ -109,6 +109,43 @@ TEST(CliMeasure, CellSampleTable) {
     EXPECT_EQ(Lines(RunCli(run + "pixel-count,object-id").out)[1], "81,1");
 }
 
+TEST(CliMeasure, HaltedCountFailsAfterWritingThePartialTable) {
+    // Isolated pixels on odd rows and columns of a 640-wide plane: 319 objects per row.
+    TempDir dir;
+    const int w = 640, h = 500;
+    Dib img = DibCreate(w, h, 8), pl = DibCreate(w, h, 1);
+    MaskPrepare(pl);
+    for (int y = 1; y < h - 1; y += 2)
+        for (int x = 1; x < w - 1; x += 2) pl.plane().set(x, y, true);
+    WriteBmp(dir / "dots.bmp", img);
+    WriteBmp(dir / "dots.ov1", pl);
+    const std::string base =
+        ShellQuote(dir / "dots.bmp") + " --plane " + ShellQuote(dir / "dots.ov1") + " --quiet";
+    const int all = 319 * 249, labelled = 319 * 205;
+
+    const CliResult halted =
+        RunCli("measure " + base + " --features pixel-count --csv " + ShellQuote(dir / "a.csv"));
+    EXPECT_EQ(halted.status, 1);
+    EXPECT_NE(halted.err.find(std::to_string(labelled) + " objects were counted in the bottom 411"),
+              std::string::npos)
+        << halted.err;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(dir / "a.csv", bytes).ok());
+    EXPECT_EQ(Lines(std::string(bytes.begin(), bytes.end())).size(), 1u + labelled);
+    EXPECT_EQ(RunCli("count " + base).status, 1);
+
+    const CliResult full = RunCli("measure " + base + " --no-limit --features object-id --csv " +
+                                  ShellQuote(dir / "b.csv"));
+    EXPECT_EQ(full.status, 0) << full.err;
+    ASSERT_TRUE(ReadWholeFile(dir / "b.csv", bytes).ok());
+    const std::vector<std::string> rows = Lines(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(rows.size(), 1u + all);
+    EXPECT_EQ(rows.back(), std::to_string(all));
+    const CliResult counted = RunCli("count " + base + " --no-limit");
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(counted.out, std::to_string(all) + "\n");
+}
+
 TEST(CliMeasure, BadInputs) {
     TempDir dir;
     WriteCellFiles(dir / "cells.bmp", dir / "cells.ov1");

@@ -53,6 +53,7 @@ MeasureOptions MeasureState::options() {
     o.lineIntenWidth = s.LineIntenWidth();
     o.xyContinuous = s.XYContinuous() != 0;
     o.cursorWindow = frame_.cursorWindow();
+    o.countLimitOff = s.CountLimitOff() != 0;
     return o;
 }
 

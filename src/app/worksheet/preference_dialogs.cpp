@@ -51,6 +51,8 @@ MeasurementPreferencesDialog::MeasurementPreferencesDialog(Settings& settings, P
     (settings.AnglesInDegrees() ? degrees : radians)->setChecked(true);
     (settings.XYContinuous() ? streamed : individual)->setChecked(true);
     retainCalibrations->setChecked(settings.RetainCalibrations());
+    countLimitOff = new QCheckBox("Count &without the 65,535-object limit", this);
+    countLimitOff->setChecked(settings.CountLimitOff() != 0);
 
     auto* freq = new QHBoxLayout;
     auto* label = new QLabel("&Axis Measurement Sampling Frequency:", this);
@@ -62,6 +64,7 @@ MeasurementPreferencesDialog::MeasurementPreferencesDialog(Settings& settings, P
     layout->addWidget(Pair("X,Y Measurements", streamed, individual, this));
     layout->addWidget(retainCalibrations);
     layout->addLayout(freq);
+    layout->addWidget(countLimitOff);
     layout->addWidget(Buttons(this));
 }
 
@@ -80,6 +83,7 @@ void MeasurementPreferencesDialog::accept() {
     settings_.SetXYContinuous(streamed->isChecked());
     settings_.SetRetainCalibrations(retainCalibrations->isChecked());
     settings_.SetAxisSampleFreq(freq < 2 ? 1 : freq);
+    settings_.SetCountLimitOff(countLimitOff->isChecked());
     QDialog::accept();
 }
 

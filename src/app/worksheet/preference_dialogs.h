@@ -16,6 +16,7 @@ class MeasurementPreferencesDialog : public HelpingDialog {
     QRadioButton *degrees, *radians, *streamed, *individual;
     QCheckBox* retainCalibrations;  ///< kept hidden, as the setting has no behaviour
     QLineEdit* axisSampleFreq;
+    QCheckBox* countLimitOff;
 
   private:
     Settings& settings_;

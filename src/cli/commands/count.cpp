@@ -20,7 +20,8 @@ int Run(const Args& args) {
     if (Status s = ReadMeasurePlane(args.require("plane"), &plane, image.width(), image.height()); !s)
         return Fail(s);
     LabelResult r;
-    if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r); !s) return Fail(s);
+    const LabelLimit limit = args.flag("no-limit") ? LabelLimit::None : LabelLimit::Provisional16;
+    if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r, limit); !s) return Fail(s);
     if (r.halted) {
         const char* format = LookupString(19034);
         return Fail(format
@@ -38,11 +39,13 @@ int Run(const Args& args) {
 
 const Register reg({"count",
                     "count the objects of a plane (the fast count)",
-                    "usage: orvel-cli count IMAGE --plane PLANE.ov1 [--json]\n\n"
+                    "usage: orvel-cli count IMAGE --plane PLANE.ov1 [--json] [--no-limit]\n\n"
                     "Prints the number of eight-connected objects of PLANE, counted as the\n"
-                    "automatic count labels them (border rows and columns are not counted).",
+                    "automatic count labels them (border rows and columns are not counted).\n"
+                    "A count that reaches 65535 - width/2 provisional labels halts and fails\n"
+                    "(exit status 1); --no-limit labels every row.",
                     {"plane"},
-                    {},
+                    {"no-limit"},
                     &Run});
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "measure/full_count.h"
 #include "measure/object_labels.h"
 #include "pipeline/step_options.h"
+#include "worksheet/column_table.h"
 
 namespace orvel::cli {
 
@@ -25,8 +26,8 @@ MeasureSet SelectFeatures(const std::string& list) {
     return set;
 }
 
-std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
-                           int rows) {
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
+                           const WorksheetAccess& sheet, int rows) {
     std::string out;
     bool first = true;
     for (const std::string& name : MeasureColumnNames(set, cal)) {
@@ -86,18 +87,21 @@ int Run(const Args& args) {
     options.drawObjNumbers = labelsOut.has_value();
     options.drawMajMinAxes = axesOut.has_value();
     options.axisSampleFreq = static_cast<int>(args.integer("sample-freq", 1, 1, 1000));
+    options.countLimitOff = args.flag("no-limit");
 
     ImageRecord image = CreateImageRecord(imagePath);
     Dib pixels, plane;
     if (Status s = ReadMeasureImage(imagePath, &pixels); !s) return Fail(s);
     if (Status s = ReadMeasurePlane(planePath, &plane, pixels.width(), pixels.height()); !s)
         return Fail(s);
-    image.SetImage(std::move(pixels));
+    image.SetImageUndisplayed(std::move(pixels));
     image.planes[0].hdib = std::move(plane);
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
 
-    Worksheet sheet;
+    // Rows go straight to the CSV file, so they are kept compactly and without the
+    // worksheet's row limit.
+    ColumnTable sheet;
     StderrPrompter prompter;
     LabelResult result;
     if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
@@ -111,14 +115,17 @@ int Run(const Args& args) {
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
         !s)
         return Fail(s);
-    return kExitOk;
+    // The halt was reported on standard error; the table holds only the rows below it, which
+    // a script must not take for the whole count.
+    return result.halted ? kExitFailed : kExitOk;
 }
 
 const Register reg({"measure",
                     "measure every object of a plane (the automatic count)",
                     "usage: orvel-cli measure IMAGE --plane PLANE.ov1 [--cal FILE.cal]\n"
                     "                        [--features LIST] [--sample-freq N]\n"
-                    "                        [--labels-out F.ov3] [--axes-out F.ov4] --csv F\n\n"
+                    "                        [--labels-out F.ov3] [--axes-out F.ov4] [--no-limit]\n"
+                    "                        --csv F\n\n"
                     "Labels the eight-connected objects of PLANE (the border rows and columns\n"
                     "are never labelled; objects are numbered from the bottom row up) and\n"
                     "writes one CSV row per object with every value of the selected\n"
@@ -131,9 +138,12 @@ const Register reg({"measure",
                     "--sample-freq caps the axis search's sampling step (default 1: every\n"
                     "pair). --labels-out writes a plane with each object's number (its\n"
                     "worksheet row) at its centre, --axes-out one with its axes.\n"
-                    "'--csv -' writes to standard output.",
+                    "'--csv -' writes to standard output.\n"
+                    "The count halts below the first row at which more than 65535 - width/2\n"
+                    "provisional labels exist: the message is printed, the objects below that\n"
+                    "row are written and the exit status is 1. --no-limit labels every row.",
                     {"plane", "cal", "features", "csv", "sample-freq", "labels-out", "axes-out"},
-                    {},
+                    {"no-limit"},
                     &Run});
 
 }  // namespace

@@ -20,8 +20,8 @@ MeasureSet SelectFeatures(const std::string& list);
 /// CSV of rows 0 … rows − 1 of the selected columns in worksheet column order: a header naming each
 /// value (the measurement, its value suffix and, when calibrated, its unit in parentheses), then
 /// one line per row; a missing value is an empty field.
-std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal, const Worksheet& sheet,
-                           int rows);
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
+                           const WorksheetAccess& sheet, int rows);
 
 /// Writes `text` to `path`, or to standard output for "-".
 Status WriteText(const std::string& path, const std::string& text);

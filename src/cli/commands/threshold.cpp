@@ -27,7 +27,7 @@ int Run(const Args& args) {
     Dib image;
     if (Status s = ReadImage(path, image); !s) return Fail(s);
     ImageRecord record = CreateImageRecord(path);
-    record.SetImage(std::move(image));
+    record.SetImageUndisplayed(std::move(image));
     const int index = overlay - 1;
     record.planes[static_cast<size_t>(index)].dwThreshold = LevelSetFromRanges(ranges);
     SilentPrompter prompter;

@@ -20,8 +20,13 @@ bool KnownIndex(int index) {
 }  // namespace
 
 void ImageRecord::SetImage(Dib image) {
-    hbi = std::move(image);
+    SetImageUndisplayed(std::move(image));
     hdib = hbi;
+}
+
+void ImageRecord::SetImageUndisplayed(Dib image) {
+    hbi = std::move(image);
+    hdib = Dib();
     width = static_cast<int16_t>(hbi.width());
     height = static_cast<int16_t>(hbi.height());
     hpal = hbi.bitCount() == 24 ? Palette::Gray() : hbi.palette();

@@ -61,6 +61,8 @@ struct ImageRecord {
     /// Installs `image` as hbi with a display copy, sets width, height and the LUT from its
     /// colour table (a grey ramp for 24-bit images), and marks the record ready.
     void SetImage(Dib image);
+    /// The same without the display copy (hdib stays null), for batch work that shows nothing.
+    void SetImageUndisplayed(Dib image);
 };
 
 /// A new record, initialised for a window named `name` at `zoom`.

@@ -70,7 +70,7 @@ class Filler {
         return r;
     }
     void FillSpan(int l, int r, int y) {
-        uint16_t* row = ws_.row(y);
+        Label* row = ws_.row(y);
         for (int x = l; x <= r; ++x) {
             row[x] = 1;
             plane_.set(x, y, true);

@@ -1,9 +1,11 @@
 #include "measure/full_count.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "base/messages.h"
+#include "base/parallel.h"
 #include "base/prompter.h"
 #include "base/string_table.h"
 #include "image/image_record.h"
@@ -35,6 +37,52 @@ const Dib* SourcePlane(const ImageRecord& image, int index) {
     return &p.hdib;
 }
 
+// Each object's axes depend only on its own pixels, so objects are shared out among the
+// threads, unless the slow-search question may be asked: then one object after another on
+// the caller's thread, as the question must come from there. The first failure in object
+// order is the one returned.
+Status FindEveryObjectsAxes(const CountWorkspace& ws, ObjectTable& objects, int n,
+                            const Calibration& cal, const AxisOptions& ao, Prompter& prompter,
+                            Progress& progress) {
+    if (ao.noviceWarnings) {
+        AxisScratch scratch;
+        NullProgress quiet;
+        for (int k = 1; k <= n; ++k) {
+            if (progress.Step(k, n)) return Status::Cancelled();
+            Status s = FindObjectAxes(ws, k, objects.records[k], cal, ao, &prompter, quiet,
+                                      &scratch);
+            if (!s) return s;
+        }
+        return {};
+    }
+    std::mutex mutex;
+    int failedAt = n + 1;
+    Status failure;
+    const bool done = ParallelRows(
+        1, n + 1, 16, [](int) { return true; }, [&](int k) { return progress.Step(k, n); },
+        [&](int first, int last) {
+            AxisScratch scratch;
+            NullProgress quiet;
+            for (int k = first; k < last; ++k) {
+                Status s =
+                    FindObjectAxes(ws, k, objects.records[k], cal, ao, nullptr, quiet, &scratch);
+                if (s) continue;
+                std::lock_guard lock(mutex);
+                if (k < failedAt) {
+                    failedAt = k;
+                    failure = s;
+                }
+                return;
+            }
+        });
+    if (failedAt <= n) return failure;
+    return done ? Status{} : Status::Cancelled();
+}
+
+LabelLimit CountLimit(const MeasureOptions& options) {
+    return options.countLimitOff ? LabelLimit::None : LabelLimit::Provisional16;
+}
+
 }  // namespace
 
 Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
@@ -61,7 +109,8 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     progress.SetText(MessageText(18166), "Making basic measurements");
     {
         SubProgress labelling(progress, 0, 60);
-        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res);
+        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res,
+                                  CountLimit(options));
         if (!s) return s;
     }
     image.hCountWksp = ws;
@@ -82,14 +131,10 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         ao.sampleFreq = options.axisSampleFreq;
         ao.noviceWarnings = options.noviceWarnings;
         ao.slowQuestionAsked = &set.axisQuestionAsked;
-        AxisScratch scratch;
-        NullProgress quiet;
-        for (int k = 1; k <= n; ++k) {
-            if (axisProgress.Step(k, n)) return Status::Cancelled();
-            Status s = FindObjectAxes(*ws, k, objects->records[k], image.calibration, ao, &prompter,
-                                      quiet, &scratch);
-            if (!s) return s;
-        }
+        if (Status s = FindEveryObjectsAxes(*ws, *objects, n, image.calibration, ao, prompter,
+                                            axisProgress);
+            !s)
+            return s;
     }
 
     progress.SetText(MessageText(18166), "Storing and labeling data");
@@ -134,7 +179,8 @@ Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
     if (!plane) return Status(19030);
     progress.SetText(kAppTitle, MessageText(22538));
-    if (Status s = CountObjects(plane->plane(), progress, &res); !s) return s;
+    if (Status s = CountObjects(plane->plane(), progress, &res, CountLimit(options)); !s)
+        return s;
     if (res.halted) {
         ShowInformation(prompter, 19034,
                         {static_cast<unsigned>(res.provisional),

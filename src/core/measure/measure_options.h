@@ -17,6 +17,7 @@ struct MeasureOptions {
     int lineIntenWidth = 1;     ///< odd width of the line-intensity band
     bool xyContinuous = false;  ///< X,Y collected while dragging in the point task
     CursorWindow cursorWindow;  ///< the window the Inten measurement averages over
+    bool countLimitOff = false;  ///< counts label every row, past 65,535 provisional labels
 };
 
 }  // namespace orvel

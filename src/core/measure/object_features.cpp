@@ -25,16 +25,17 @@ std::shared_ptr<CountWorkspace> NewLabelWorkspace(int width, int height) {
         auto ws = std::make_shared<CountWorkspace>();
         ws->width = width;
         ws->height = height;
-        ws->labels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        ws->labels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         return ws;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
+Status GatherObject(const CountWorkspace& ws, int number, const Dib& image,
                     const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
                     ObjectRecord& rec, Progress& progress) {
+    const auto label = static_cast<Label>(number);
     const int w = ws.width, h = ws.height;
     xMin = std::max(xMin, 0);
     yMin = std::max(yMin, 0);
@@ -45,12 +46,12 @@ Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
     const int64_t rows = yMax - yMin + 1;
     for (int y = yMin; y <= yMax; ++y) {
         if ((y - yMin) % 10 == 0 && progress.Step(y - yMin, rows)) return Status::Cancelled();
-        const uint16_t* lr = ws.row(y);
-        const uint16_t* up = y < h - 1 ? ws.row(y + 1) : nullptr;
-        const uint16_t* down = y > 0 ? ws.row(y - 1) : nullptr;
+        const Label* lr = ws.row(y);
+        const Label* up = y < h - 1 ? ws.row(y + 1) : nullptr;
+        const Label* down = y > 0 ? ws.row(y - 1) : nullptr;
         const uint8_t* pix = intensities ? image.row(y) : nullptr;
         for (int x = xMin; x <= xMax; ++x) {
-            const uint16_t l = lr[x];
+            const Label l = lr[x];
             if (l == 0) continue;
             if (first) {
                 rec.startX = static_cast<int16_t>(x);
@@ -356,9 +357,10 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
 
 }  // namespace
 
-Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
+Status FindObjectAxes(const CountWorkspace& ws, int number, ObjectRecord& rec,
                       const Calibration& cal, const AxisOptions& options, Prompter* prompter,
                       Progress& progress, AxisScratch* scratch) {
+    const auto label = static_cast<Label>(number);
     rec.majX1 = rec.majX2 = rec.minX1 = rec.minX2 = rec.xMax;
     rec.majY1 = rec.majY2 = rec.minY1 = rec.minY2 = rec.yMax;
     if (rec.xMax >= ws.width || rec.yMax >= ws.height || rec.xMin < 0 || rec.yMin < 0 ||
@@ -376,7 +378,7 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
     };
     const int x0 = rec.xMin, x1 = rec.xMax, y0 = rec.yMin, y1 = rec.yMax;
     for (int yy : {y0, y1}) {
-        const uint16_t* r = ws.row(yy);
+        const Label* r = ws.row(yy);
         for (int x = x0; x <= x1; ++x)
             if (r[x] == label) push(x, yy);
     }
@@ -400,9 +402,9 @@ Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
     const int64_t rows = y1 - y0 + 1;
     for (int y = y0 + 1; y < y1; ++y) {
         if ((y - y0) % 10 == 0 && progress.Step((y - y0) / 2, rows)) return Status::Cancelled();
-        const uint16_t* r = ws.row(y);
-        const uint16_t* up = ws.row(y + 1);
-        const uint16_t* dn = ws.row(y - 1);
+        const Label* r = ws.row(y);
+        const Label* up = ws.row(y + 1);
+        const Label* dn = ws.row(y - 1);
         for (int x = x0 + 1; x < x1; ++x)
             if (r[x] == label && (r[x - 1] == 0 || r[x + 1] == 0 || up[x] == 0 || dn[x] == 0))
                 push(x, y);

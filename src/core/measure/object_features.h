@@ -33,7 +33,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "base/progress.h"
@@ -49,13 +52,41 @@ class Prompter;
 class WorksheetAccess;
 struct ImageRecord;
 
-/// The label workspace: width × height 16-bit labels, row 0 = the image's bottom row.
+/// An object's label. 32 bits, so that a count without the provisional-label limit can
+/// number every object of any image.
+using Label = uint32_t;
+
+/// Memory from calloc, whose large blocks come from the system already zero, with nothing
+/// constructed by resize(): a fresh workspace then costs a page fault only for the pages
+/// labels are written to, not a pass of zeros over all of it first.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}  // already zero
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    bool operator==(const ZeroedAllocator&) const { return true; }
+};
+
+/// The label workspace: width × height labels, row 0 = the image's bottom row.
 struct CountWorkspace {
     int width = 0, height = 0;
-    std::vector<uint16_t> labels;
-    uint16_t* row(int y) { return labels.data() + static_cast<size_t>(y) * width; }
-    const uint16_t* row(int y) const { return labels.data() + static_cast<size_t>(y) * width; }
-    uint16_t at(int x, int y) const { return row(y)[x]; }
+    std::vector<Label, ZeroedAllocator<Label>> labels;
+    Label* row(int y) { return labels.data() + static_cast<size_t>(y) * width; }
+    const Label* row(int y) const { return labels.data() + static_cast<size_t>(y) * width; }
+    Label at(int x, int y) const { return row(y)[x]; }
 };
 
 /// A zeroed workspace of the given size, or null when memory runs out.

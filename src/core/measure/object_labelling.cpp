@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/parallel.h"
 #include "image/dib.h"
 
 namespace orvel {
@@ -104,14 +105,22 @@ class RunLabeller {
     }
 
     /// Final numbers 1 … N in first-opened order; returns N.
-    int Resolve(std::vector<uint16_t>& final) {
+    int Resolve(std::vector<Label>& final) {
         final.assign(parent_.size(), 0);
         int n = 0;
         for (uint32_t l = 1; l < parent_.size(); ++l) {
             const uint32_t root = Find(l);
-            final[l] = root == l ? static_cast<uint16_t>(++n) : final[root];
+            final[l] = root == l ? static_cast<Label>(++n) : final[root];
         }
         return n;
+    }
+
+    /// Appends the labels of a labeller that ran on later rows alone, as labels
+    /// provisional() + 1 … in their order; returns the offset added to them.
+    uint32_t Append(RunLabeller& band) {
+        const auto offset = static_cast<uint32_t>(parent_.size() - 1);
+        for (uint32_t l = 1; l < band.parent_.size(); ++l) parent_.push_back(offset + band.Find(l));
+        return offset;
     }
 
   private:
@@ -120,14 +129,15 @@ class RunLabeller {
 
 /// The first pass over rows 1 … height − 2. With `ws`, the provisional label of each run is
 /// left in the workspace at the run's first pixel. Returns the first row not labelled.
-Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progress& progress,
-                 int* endRow, LabelResult* result) {
+Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLimit limit,
+                 Progress& progress, int* endRow, LabelResult* result) {
+    const bool limited = limit == LabelLimit::Provisional16;
     std::vector<Run> prev, cur;
     const int h = p.height;
     const int64_t interval = 16;
     int y = 1;
     for (; y <= h - 2; ++y) {
-        if (lab.provisional() > ProvisionalLabelLimit(p.width)) {
+        if (limited && lab.provisional() > ProvisionalLabelLimit(p.width)) {
             result->halted = true;
             result->rowsLabelled = y + 1;
             break;
@@ -137,8 +147,8 @@ Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progres
         ExtractRuns(p, y, cur);
         lab.LabelRow(cur, prev);
         if (ws) {
-            uint16_t* row = ws->row(y);
-            for (const Run& r : cur) row[r.s] = static_cast<uint16_t>(r.label);
+            Label* row = ws->row(y);
+            for (const Run& r : cur) row[r.s] = static_cast<Label>(r.label);
         }
         std::swap(prev, cur);
     }
@@ -147,17 +157,132 @@ Status FirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, Progres
     return {};
 }
 
+/// The first pass over rows 1 … end − 1 on several threads: bands of rows are labelled on
+/// their own, their labels appended in band order and the runs that meet across each seam
+/// joined. Each object's smallest label is still the one opened at its first pixel, so the
+/// final numbers come out as the single scan gives them; the provisional count is the one the
+/// single scan opens (runs at a band's first row that touch the row below open none there).
+Status BandedFirstPass(ConstPlaneView p, int end, RunLabeller& lab, CountWorkspace* ws,
+                       Progress& progress, int* endRow, LabelResult* result) {
+    const int h = p.height, rows = end - 1;
+    for (int y = 1; y < end; y += 16)
+        if (progress.Step(y, 2 * static_cast<int64_t>(h))) return Status::Cancelled();
+    const int bands = std::min(4 * ThreadCount(), std::max(1, rows / 64));
+    struct Band {
+        int y0 = 0, y1 = 0;
+        RunLabeller lab;
+        std::vector<Run> first, last;
+        uint32_t offset = 0;
+    };
+    std::vector<Band> band(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        band[b].y0 = 1 + static_cast<int>(static_cast<int64_t>(rows) * b / bands);
+        band[b].y1 = 1 + static_cast<int>(static_cast<int64_t>(rows) * (b + 1) / bands);
+    }
+    ParallelFor(0, bands, 1, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b) {
+            Band& bd = band[static_cast<size_t>(b)];
+            std::vector<Run> prev, cur;
+            for (int y = bd.y0; y < bd.y1; ++y) {
+                ExtractRuns(p, y, cur);
+                bd.lab.LabelRow(cur, prev);
+                if (ws) {
+                    Label* row = ws->row(y);
+                    for (const Run& r : cur) row[r.s] = static_cast<Label>(r.label);
+                }
+                if (y == bd.y0) bd.first = cur;
+                std::swap(prev, cur);
+            }
+            bd.last = std::move(prev);
+        }
+    });
+    int64_t unopened = 0;
+    for (int b = 0; b < bands; ++b) {
+        Band& bd = band[static_cast<size_t>(b)];
+        bd.offset = lab.Append(bd.lab);
+        if (b == 0) continue;
+        const Band& below = band[static_cast<size_t>(b - 1)];
+        size_t j = 0;
+        for (const Run& r : bd.first) {
+            while (j < below.last.size() && below.last[j].e < r.s - 1) ++j;
+            if (j < below.last.size() && below.last[j].s <= r.s + 1) ++unopened;
+            for (size_t k = j; k < below.last.size() && below.last[k].s <= r.e + 1; ++k)
+                lab.Union(bd.offset + r.label, below.offset + below.last[k].label);
+        }
+    }
+    if (ws) {
+        ParallelFor(1, bands, 1, [&](int b0, int b1) {
+            std::vector<Run> runs;
+            for (int b = b0; b < b1; ++b) {
+                const Band& bd = band[static_cast<size_t>(b)];
+                for (int y = bd.y0; y < bd.y1; ++y) {
+                    ExtractRuns(p, y, runs);
+                    Label* row = ws->row(y);
+                    for (const Run& r : runs) row[r.s] += bd.offset;
+                }
+            }
+        });
+    }
+    *endRow = end;
+    result->provisional = static_cast<int>(lab.provisional() - unopened);
+    return {};
+}
+
+/// The row before which the single scan halts at the label limit (height − 1 when it does
+/// not). Whether a run opens a label depends only on the row below it, so the labels each row
+/// opens are counted on every thread, and the running total decides the halt.
+int HaltRow(ConstPlaneView p, LabelResult* result) {
+    const int h = p.height;
+    std::vector<int> opened(static_cast<size_t>(std::max(h, 1)), 0);
+    ParallelFor(1, h - 1, RowsForPixels(p.width), [&](int y0, int y1) {
+        std::vector<Run> prev, cur;
+        if (y0 > 1) ExtractRuns(p, y0 - 1, prev);
+        for (int y = y0; y < y1; ++y) {
+            ExtractRuns(p, y, cur);
+            size_t j = 0;
+            int n = 0;
+            for (const Run& r : cur) {
+                while (j < prev.size() && prev[j].e < r.s - 1) ++j;
+                if (!(j < prev.size() && prev[j].s <= r.s + 1)) ++n;
+            }
+            opened[static_cast<size_t>(y)] = n;
+            std::swap(prev, cur);
+        }
+    });
+    int64_t provisional = 0;
+    for (int y = 1; y <= h - 2; ++y) {
+        if (provisional > ProvisionalLabelLimit(p.width)) {
+            result->halted = true;
+            result->rowsLabelled = y + 1;
+            return y;
+        }
+        provisional += opened[static_cast<size_t>(y)];
+    }
+    return h - 1;
+}
+
+/// The single scan, or the banded one where there are rows to share (it gives the same).
+Status AnyFirstPass(ConstPlaneView p, RunLabeller& lab, CountWorkspace* ws, LabelLimit limit,
+                    Progress& progress, int* endRow, LabelResult* result) {
+    if (ThreadCount() > 1 && p.height >= 256) {
+        const int end = limit == LabelLimit::None ? p.height - 1 : HaltRow(p, result);
+        return BandedFirstPass(p, end, lab, ws, progress, endRow, result);
+    }
+    return FirstPass(p, lab, ws, limit, progress, endRow, result);
+}
+
 bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
     ws.width = p.width;
     ws.height = p.height;
     const size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
     try {
         if (ws.labels.size() != n) {
-            ws.labels.clear();
-            ws.labels.shrink_to_fit();
-            ws.labels.assign(n, 0);
+            ws.labels = {};
+            ws.labels.resize(n);
         } else {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            // Clearing a reused workspace is a pass over 4 bytes a pixel: share it out.
+            ParallelFor(0, p.height, RowsForPixels(p.width, 1 << 18),
+                        [&](int y0, int y1) { std::fill(ws.row(y0), ws.row(y1), Label{0}); });
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -168,7 +293,7 @@ bool PrepareWorkspace(ConstPlaneView p, CountWorkspace& ws) {
 }  // namespace
 
 Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,
-                    LabelResult* result) {
+                    LabelResult* result, LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
@@ -176,42 +301,49 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
-        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+    if (Status s = AnyFirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }
-    std::vector<uint16_t> final;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
-    std::vector<Run> runs;
+    // Each row takes its final numbers on its own, so rows are shared out among the threads.
     const int64_t h = plane.height;
-    for (int y = 1; y < end; ++y) {
-        if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
-            return Status::Cancelled();
-        }
-        ExtractRuns(plane, y, runs);
-        uint16_t* row = ws.row(y);
-        for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
+    const bool done = ParallelRows(
+        1, end, RowsForPixels(plane.width), [](int y) { return (y - 1) % 16 == 0; },
+        [&](int y) { return progress.Step(h + y, 2 * h); },
+        [&](int y0, int y1) {
+            std::vector<Run> runs;
+            for (int y = y0; y < y1; ++y) {
+                ExtractRuns(plane, y, runs);
+                Label* row = ws.row(y);
+                for (const Run& r : runs) std::fill(row + r.s, row + r.e + 1, final[row[r.s]]);
+            }
+        });
+    if (!done) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
+        return Status::Cancelled();
     }
     return {};
 }
 
-Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result) {
+Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result,
+                    LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, nullptr, progress, &end, &res); !s) return s;
-    std::vector<uint16_t> final;
+    if (Status s = AnyFirstPass(plane, lab, nullptr, limit, progress, &end, &res); !s) return s;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
     return {};
 }
 
 Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<double, 256>& table,
                       CountWorkspace& ws, ObjectTable& objects, Progress& progress,
-                      LabelResult* result) {
+                      LabelResult* result, LabelLimit limit) {
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
@@ -220,11 +352,11 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
-    if (Status s = FirstPass(plane, lab, &ws, progress, &end, &res); !s) {
-        std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+    if (Status s = AnyFirstPass(plane, lab, &ws, limit, progress, &end, &res); !s) {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
         return s;
     }
-    std::vector<uint16_t> final;
+    std::vector<Label> final;
     res.objects = lab.Resolve(final);
     try {
         objects.records.assign(static_cast<size_t>(res.objects) + 2, ObjectRecord{});
@@ -240,17 +372,17 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     const int64_t h = plane.height;
     for (int y = 1; y < end; ++y) {
         if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), uint16_t{0});
+            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
             objects.records.clear();
             return Status::Cancelled();
         }
         ExtractRuns(plane, y, runs);
-        uint16_t* row = ws.row(y);
+        Label* row = ws.row(y);
         const uint8_t* pix = intensities ? image.row(y) : nullptr;
         const uint8_t* up = y + 1 <= lastRow ? plane.row(y + 1) : nullptr;
         const uint8_t* dn = y - 1 >= 1 ? plane.row(y - 1) : nullptr;
         for (const Run& r : runs) {
-            const uint16_t k = final[row[r.s]];
+            const Label k = final[row[r.s]];
             std::fill(row + r.s, row + r.e + 1, k);
             ObjectRecord& o = objects.records[k];
             const int len = r.e - r.s + 1;

@@ -7,6 +7,7 @@
 // upward from the bottom row (y = 1 first), each row from the left. Provisional labels are
 // 16-bit: before each row the labelling halts when more than 65535 − width / 2 provisional
 // labels exist (a row can add at most width / 2), and the rows labelled so far are kept.
+// With LabelLimit::None the labels are 32-bit and the scan never halts.
 // A provisional label is opened by every run of set pixels whose first pixel has no set
 // pixel among its three neighbours in the row below.
 
@@ -31,12 +32,18 @@ inline int ProvisionalLabelLimit(int width) {
     return 65535 - width / 2;
 }
 
+enum class LabelLimit {
+    Provisional16,  ///< halt before a row when the 16-bit provisional labels could run out
+    None,           ///< label every row (32-bit labels)
+};
+
 /// Labels `plane` into `ws` (resized to the plane and cleared). Cancel: 16735, `ws` cleared.
 Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,
-                    LabelResult* result);
+                    LabelResult* result, LabelLimit limit = LabelLimit::Provisional16);
 
 /// Counts the objects without a workspace (the same labelling, same limit).
-Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result);
+Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* result,
+                    LabelLimit limit = LabelLimit::Provisional16);
 
 /// Labels and gathers every object in one streaming pass after the labelling: the
 /// workspace receives the final numbers and `objects.records[k]` the statistics of object
@@ -44,6 +51,6 @@ Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* resul
 /// `image`'s pixels, none when `image` is not 8-bit).
 Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<double, 256>& table,
                       CountWorkspace& ws, ObjectTable& objects, Progress& progress,
-                      LabelResult* result);
+                      LabelResult* result, LabelLimit limit = LabelLimit::Provisional16);
 
 }  // namespace orvel

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/parallel.h"
+#include "base/simd.h"
 #include "overlay/overlay_status.h"
 #include "overlay/plane_operations.h"
 #include "overlay/plane_words.h"
@@ -222,8 +224,7 @@ void RowBaseline(const RowArgs& a) {
 using RowFn = void (*)(const RowArgs&);
 
 bool HasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return UseAvx2();
 }
 
 template <bool Erosion, int U, bool Keep, int T = 0>
@@ -299,30 +300,27 @@ class Window {
     std::vector<W> buf_;
 };
 
-// One pass from `in` to `out` (which may be the same plane): pixels of rows yLo … yHi under
-// the column mask and the row-parity mask are recomputed, every other pixel is copied. Row
-// y is written only after row y + 1 has been read, so a pass can run in place.
-void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const W* colMask,
-          W evenMask, W oddMask, Progress& progress, int& polled, bool& cancel) {
-    const int h = in.height(), w = in.width(), n = planewords::WordsPerRow(w);
+// Rows r0 … r1 − 1 of one pass from `in` to `out` (distinct planes): pixels of rows yLo … yHi
+// under the column mask and the row-parity mask are recomputed, every other pixel is copied.
+// Rows depend only on `in`, so any split of the rows gives the same plane.
+void PassRows(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const W* colMask,
+              W evenMask, W oddMask, int r0, int r1) {
+    const int w = in.width(), n = planewords::WordsPerRow(w);
     const size_t stride = in.stride();
     const RowFn kernel = KernelOf(rule);
     const Compiled generic = Compile(rule);
-    const bool same = &in == &out;
     Window win(n, w);
     std::vector<W> result(static_cast<size_t>(n));
-    for (int y = 0; y < h; ++y) {
-        if (++polled % 10 == 0 && progress.Step(y, h)) {
-            cancel = true;
-            return;
-        }
+    bool loaded = false;
+    for (int y = r0; y < r1; ++y) {
         if (y < yLo || y > yHi) {
-            if (!same) std::memcpy(out.row(y), in.row(y), stride);
+            std::memcpy(out.row(y), in.row(y), stride);
             continue;
         }
-        if (y == yLo) {
+        if (!loaded) {
             win.Load(in, y - 1);
             win.Load(in, y);
+            loaded = true;
         }
         win.Load(in, y + 1);
         RowArgs a{{win.l(y - 1), win.c(y - 1), win.r(y - 1), win.r(y), win.r(y + 1), win.c(y + 1),
@@ -339,6 +337,21 @@ void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const
         std::memset(o, 0, stride);
         planewords::StoreRow(result.data(), n, o, stride);
     }
+}
+
+// One sweep over the rows on the worker threads, polling on the caller at every tenth row
+// counted over the sweeps of a pass (`polled`, the count so far).
+void Pass(const CellRule& rule, const Dib& in, Dib& out, int yLo, int yHi, const W* colMask,
+          W evenMask, W oddMask, Progress& progress, int& polled, bool& cancel) {
+    const int h = in.height();
+    const int base = polled + 1;
+    cancel = !ParallelRows(
+        0, h, RowsForPixels(in.width(), 1 << 17), [&](int y) { return (base + y) % 10 == 0; },
+        [&](int y) { return progress.Step(y, h); },
+        [&](int y0, int y1) {
+            PassRows(rule, in, out, yLo, yHi, colMask, evenMask, oddMask, y0, y1);
+        });
+    polled += h;
 }
 
 // Columns lo … hi as word masks.
@@ -480,20 +493,32 @@ Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& set
     progress.SetText(MessageText(22530), MessageText(kFilterText));
     bool cancel = false;
     const int passes = plan.passes();
-    // The first sweep reads the source; every later one the destination, in place.
-    const Dib* in = &source;
+    const int subfields = plan.sequential ? 4 : 1;
+    // Sweeps go back and forth between the destination and a scratch plane (an eighth of a
+    // byte a pixel), so that no sweep writes the plane it reads and rows can be shared out;
+    // the first target is chosen so that the last sweep lands in the destination.
+    const int sweeps = passes * subfields;
+    Dib original, scratch;
+    if (sweeps > 0 && &source == &dest) original = source;
+    if (sweeps > 1) {
+        scratch = DibCreate(w, h, 1);
+        if (scratch.null()) return WrappedStatus(kWarningClass, 18005);
+    }
+    const Dib* in = original.null() ? &source : &original;
+    int sweep = 0;
     for (int pass = 0; pass < passes && !cancel; ++pass) {
         progress.SetRange(pass * 100 / passes, (pass + 1) * 100 / passes);
         const CellRule& rule =
             plan.rules[static_cast<size_t>(plan.passRule[static_cast<size_t>(pass)])];
         int polled = -1;
-        for (int f = 0; f < (plan.sequential ? 4 : 1) && !cancel; ++f) {
+        for (int f = 0; f < subfields && !cancel; ++f, ++sweep) {
             const W even = plan.sequential ? W{0x8888888888888888} >> kSubfieldEven[f] : ~W{0};
             const W odd = plan.sequential ? W{0x8888888888888888} >> kSubfieldOdd[f] : ~W{0};
-            Pass(rule, *in, dest, 2, h - 3,
+            Dib& out = (sweeps - 1 - sweep) % 2 == 0 ? dest : scratch;
+            Pass(rule, *in, out, 2, h - 3,
                  plan.sequential ? sequentialCols.data() : parallelCols.data(), even, odd, progress,
                  polled, cancel);
-            in = &dest;
+            in = &out;
         }
     }
     if (passes == 0 && &source != &dest) dest = source;

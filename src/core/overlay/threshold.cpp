@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/parallel.h"
+#include "base/simd.h"
 #include "overlay/overlay_status.h"
 #include "overlay/plane_operations.h"
 
@@ -112,11 +114,12 @@ void RangeRowSse2(const uint8_t* in, int width, const RangeList& ranges,
 
 void RangeRow(const uint8_t* in, int width, const RangeList& ranges,
               const std::array<uint8_t, 256>& t, uint8_t* out) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (UseAvx2())
         RangeRowAvx2(in, width, ranges, t, out);
-    else
+    else if (UseSse2())
         RangeRowSse2(in, width, ranges, t, out);
+    else
+        TableRow(in, width, t, out);
 }
 #endif
 
@@ -242,21 +245,26 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
     const int h = in.height, w = in.width;
     const int64_t every = h / 19 + 1;
     progress.SetText(kAppTitle, MessageText(22521));
-    for (int y = 0; y < h; ++y) {
-        if (y % every == 0 && progress.Step(y, h)) return Status::Cancelled();
-        uint8_t* o = out.row(y);
-        // Whole bytes are all written below; the partial byte and the padding start clear.
-        const size_t whole = ranges.empty() ? 0 : static_cast<size_t>(w / 8);
-        std::memset(o + whole, 0, static_cast<size_t>(out.stride) - whole);
+    // Each band writes only its own rows of the plane.
+    const auto band = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* o = out.row(y);
+            // Whole bytes are all written below; the partial byte and the padding start clear.
+            const size_t whole = ranges.empty() ? 0 : static_cast<size_t>(w / 8);
+            std::memset(o + whole, 0, static_cast<size_t>(out.stride) - whole);
 #if defined(__x86_64__)
-        if (!ranges.empty() && ranges.size() <= 4) {
-            RangeRow(in.row(y), w, ranges, t, o);
-            continue;
-        }
+            if (!ranges.empty() && ranges.size() <= 4) {
+                RangeRow(in.row(y), w, ranges, t, o);
+                continue;
+            }
 #endif
-        if (!ranges.empty()) TableRow(in.row(y), w, t, o);
-    }
-    return {};
+            if (!ranges.empty()) TableRow(in.row(y), w, t, o);
+        }
+    };
+    const bool done = ParallelRows(
+        0, h, RowsForPixels(w, 1 << 16), [&](int y) { return y % every == 0; },
+        [&](int y) { return progress.Step(y, h); }, band);
+    return done ? Status{} : Status::Cancelled();
 }
 
 Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,

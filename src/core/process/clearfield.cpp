@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "base/messages.h"
+#include "base/parallel.h"
 #include "base/string_table.h"
 #include "process/duplicate.h"
 #include "process/result_record.h"
@@ -67,45 +69,68 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
     std::array<uint32_t, 256> counts{};
 
     progress.SetText(MessageText(kTitle), MessageText(kDividing));
-    for (int y = 0; y < h; ++y) {
-        if (y % every == 0 && progress.Step(y, 2 * static_cast<int64_t>(h)))
-            return Status::Cancelled();
-        const uint8_t* g = image.row(y);
-        const uint8_t* c = clearfield.row(y);
-        float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            int cv = c[x];
-            if (cv == 0) {
-                if (x > 0) cv = c[x - 1];
-                if (cv == 0 && x < w - 1) cv = c[x + 1];
-                if (cv == 0) return Status(kInternalErrorClass, MessageText(kZeroPixel));
-            }
-            const float r = static_cast<float>(g[x]) / static_cast<float>(cv);
-            if (r > 1.0f) {
-                q[x] = 1.0f;
-            } else {
-                q[x] = r;
-                ++counts[g[x]];
-            }
-        }
-    }
+    // Bands count into their own tables (integer sums, so the order they are added in does
+    // not matter); a zero clearfield run anywhere fails the whole correction.
+    std::mutex mutex;
+    bool zeroRun = false;
+    const auto polls = [&](int y) { return y % every == 0; };
+    const int grain = RowsForPixels(w);
+    if (!ParallelRows(
+            0, h, grain, polls,
+            [&](int y) { return progress.Step(y, 2 * static_cast<int64_t>(h)); },
+            [&](int y0, int y1) {
+                std::array<uint32_t, 256> local{};
+                for (int y = y0; y < y1; ++y) {
+                    const uint8_t* g = image.row(y);
+                    const uint8_t* c = clearfield.row(y);
+                    float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                    for (int x = 0; x < w; ++x) {
+                        int cv = c[x];
+                        if (cv == 0) {
+                            if (x > 0) cv = c[x - 1];
+                            if (cv == 0 && x < w - 1) cv = c[x + 1];
+                            if (cv == 0) {
+                                std::lock_guard lock(mutex);
+                                zeroRun = true;
+                                return;
+                            }
+                        }
+                        const float r = static_cast<float>(g[x]) / static_cast<float>(cv);
+                        if (r > 1.0f) {
+                            q[x] = 1.0f;
+                        } else {
+                            q[x] = r;
+                            ++local[g[x]];
+                        }
+                    }
+                }
+                std::lock_guard lock(mutex);
+                for (size_t i = 0; i < 256; ++i) counts[i] += local[i];
+            }))
+        return Status::Cancelled();
+    if (zeroRun) return Status(kInternalErrorClass, MessageText(kZeroPixel));
     ClearfieldRange range;
     if (Status s = ClearfieldRangeOf(counts, range); !s) return s;
 
     progress.SetText(MessageText(kTitle), MessageText(kRemapping));
     const auto lo = static_cast<float>(range.lo);
     const auto span = static_cast<float>(range.hi - range.lo);
-    for (int y = 0; y < h; ++y) {
-        if (y % every == 0 &&
-            progress.Step(h + static_cast<int64_t>(y), 2 * static_cast<int64_t>(h)))
-            return Status::Cancelled();
-        const float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        uint8_t* o = out.row(y);
-        for (int x = 0; x < w; ++x) {
-            const float v = std::clamp(lo + span * q[x], 0.0f, 255.0f);
-            o[x] = static_cast<uint8_t>(static_cast<int>(v));
-        }
-    }
+    if (!ParallelRows(
+            0, h, grain, polls,
+            [&](int y) {
+                return progress.Step(h + static_cast<int64_t>(y), 2 * static_cast<int64_t>(h));
+            },
+            [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    const float* q = ratio.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                    uint8_t* o = out.row(y);
+                    for (int x = 0; x < w; ++x) {
+                        const float v = std::clamp(lo + span * q[x], 0.0f, 255.0f);
+                        o[x] = static_cast<uint8_t>(static_cast<int>(v));
+                    }
+                }
+            }))
+        return Status::Cancelled();
     result = std::move(out);
     return {};
 }

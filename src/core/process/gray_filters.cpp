@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
-#include "base/messages.h"
 #include "base/field_checks.h"
+#include "base/messages.h"
+#include "base/parallel.h"
 #include "process/pixel_loops.h"
 
 namespace orvel {
@@ -104,7 +106,7 @@ Divider MakeDivider(int32_t d, int32_t amax) {
 // and below (r − 1); `out` points at output column 1.
 
 // Finishes int16 sums: truncating division, offset, low 8 bits.
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Divider dv,
                int32_t offset) {
     const auto off = static_cast<int16_t>(offset);
@@ -125,7 +127,7 @@ void FinishI16(const int16_t* __restrict acc, int n, uint8_t* __restrict out, Di
 }
 
 // Sums of a kernel whose every partial sum fits 16 bits, tap by tap.
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n,
                      int16_t* __restrict acc) {
     std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(n));
@@ -147,7 +149,7 @@ void ConvolveTapsI16(const uint8_t* const rows[3], const int32_t* k, int n,
 }
 
 // The 3 × 3 box sum times one weight (a kernel of nine equal weights).
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void BoxSumI16(const uint8_t* const rows[3], int32_t weight, int w, int16_t* __restrict col,
                int16_t* __restrict acc) {
     const uint8_t* __restrict a = rows[0];
@@ -175,7 +177,7 @@ void ConvolveRowWide(const uint8_t* const rows[3], const int32_t* k, int n, uint
 }
 
 // Sorts each column (rows r − 1, r, r + 1) of the row once: lo ≤ md ≤ hi.
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
                  uint8_t* __restrict md, uint8_t* __restrict hi) {
     const uint8_t* __restrict a = rows[0];
@@ -192,7 +194,7 @@ void SortColumns(const uint8_t* const rows[3], int w, uint8_t* __restrict lo,
 }
 
 // The largest (or smallest) of each column: all that ranks 1 and 9 need.
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void ColumnExtremes(const uint8_t* const rows[3], int w, bool largest, uint8_t* __restrict out) {
     const uint8_t* __restrict a = rows[0];
     const uint8_t* __restrict b = rows[1];
@@ -216,8 +218,8 @@ void ColumnExtremes(const uint8_t* const rows[3], int w, bool largest, uint8_t* 
 // network whose first nine comparators sort the columns, so only the other sixteen run here.
 // Unused outputs fall away at compile time.
 template <int Rank>
-inline void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
-                        const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
+ORVEL_KERNEL void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict md,
+                              const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
         uint8_t v[9] = {lo[x],     md[x],     hi[x],     lo[x + 1], md[x + 1],
                         hi[x + 1], lo[x + 2], md[x + 2], hi[x + 2]};
@@ -242,7 +244,7 @@ inline void RankNetwork(const uint8_t* __restrict lo, const uint8_t* __restrict 
 }
 #undef ORVEL_CE
 
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void RankRow(int rank, const uint8_t* __restrict lo, const uint8_t* __restrict md,
              const uint8_t* __restrict hi, int n, uint8_t* __restrict out) {
     switch (rank) {
@@ -287,7 +289,7 @@ void RankRow(int rank, const uint8_t* __restrict lo, const uint8_t* __restrict m
 
 // Sobel gradients from the separable parts: v = below + 2·mid + above per column, so Gx =
 // v(x + 1) − v(x − 1); d = below − above per column, so Gy = d(x − 1) + 2·d(x) + d(x + 1).
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v, int16_t* __restrict d) {
     const uint8_t* __restrict above = rows[0];
     const uint8_t* __restrict mid = rows[1];
@@ -298,8 +300,8 @@ void SobelParts(const uint8_t* const rows[3], int w, int16_t* __restrict v, int1
     }
 }
 
-void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d, int n,
-                       uint8_t* __restrict out) {
+ORVEL_KERNEL void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* __restrict d, int n,
+                                    uint8_t* __restrict out) {
     for (int x = 0; x < n; ++x) {
         const auto gx = static_cast<float>(v[x + 2] - v[x]);
         const auto gy = static_cast<float>(d[x] + 2 * d[x + 1] + d[x + 2]);
@@ -467,7 +469,7 @@ __attribute__((target("avx2"))) int SobelAngleAvx2(const int16_t* v, const int16
 #endif
 
 // Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* __restrict cur,
                  int n, int16_t* __restrict acc) {
     if (northEast) {
@@ -478,10 +480,55 @@ void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* 
 }
 
 // ---- Passes --------------------------------------------------------------------------------
+// A pass runs over bands of output rows on the worker threads; each band reads its rows and
+// the halo rows above and below straight from `src`, which no band writes, so the bands are
+// independent and the result does not depend on how the rows are split.
+
+struct PassJob {
+    const GrayFilter* f = nullptr;
+    ConstView8 src;
+    View8 dst;
+    Divider dv;
+    bool fast = false;      // the 16-bit convolution path
+    bool allEqual = false;  // nine equal weights: the box sum
+    bool magnitude = false;
+    bool northEast = false;
+};
 
 bool Polls(int r, int every) {
     return r % every == 0;
 }
+
+// Rows first … last − 1 of `job` through `band`, polling every `every` rows with position r
+// of H − 1 as the single-thread loop did.
+template <class Band>
+Status RunBands(const PassJob& job, int first, int last, int every, Progress& progress, Band band) {
+    const int h = job.src.height;
+    const bool done = ParallelRows(
+        first, last, RowsForPixels(job.src.width), [&](int r) { return Polls(r, every); },
+        [&](int r) { return progress.Step(r, h - 1); }, [&](int r0, int r1) { band(job, r0, r1); });
+    return done ? Status{} : Status::Cancelled();
+}
+
+ORVEL_KERNEL void ConvolveBand(const PassJob& j, int r0, int r1) {
+    const GrayFilter& f = *j.f;
+    const int w = j.src.width, n = w - 2;
+    std::vector<int16_t> acc(static_cast<size_t>(w)), col(static_cast<size_t>(w));
+    for (int r = r0; r < r1; ++r) {
+        const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
+        uint8_t* out = j.dst.row(r) + 1;
+        if (!j.fast) {
+            ConvolveRowWide(rows, f.kernel.data(), n, out, f.lDivisor, f.lOffset);
+            continue;
+        }
+        if (j.allEqual)
+            BoxSumI16(rows, f.kernel[0], w, col.data(), acc.data());
+        else
+            ConvolveTapsI16(rows, f.kernel.data(), n, acc.data());
+        FinishI16(acc.data(), n, out, j.dv, f.lOffset);
+    }
+}
+ORVEL_DISPATCH_BAND(ConvolveBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
     if (f.nKernelSize > 3)
@@ -489,7 +536,6 @@ Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& pr
                       "Convolution filters for kernels larger than 3 x 3 have not yet been "
                       "implemented.");
     if (f.nKernelSize < 1) return Status(kDimensionRange);
-    const int w = src.width, h = src.height, n = w - 2;
     int64_t pos = 0, neg = 0;
     bool allEqual = true;
     for (int32_t k : f.kernel) {
@@ -498,66 +544,53 @@ Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& pr
     }
     const int64_t amax = 255 * std::max(pos, neg);
     const bool narrow = amax <= 32767;
-    const Divider dv = narrow ? MakeDivider(f.lDivisor, static_cast<int32_t>(amax)) : Divider{};
-    const bool fast = narrow && (dv.identity || dv.fast);
-    std::vector<int16_t> acc(static_cast<size_t>(w)), col(static_cast<size_t>(w));
-    for (int r = 1; r <= h - 2; ++r) {
-        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
-        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
-        uint8_t* out = dst.row(r) + 1;
-        if (!fast) {
-            ConvolveRowWide(rows, f.kernel.data(), n, out, f.lDivisor, f.lOffset);
-            continue;
-        }
-        if (allEqual)
-            BoxSumI16(rows, f.kernel[0], w, col.data(), acc.data());
-        else
-            ConvolveTapsI16(rows, f.kernel.data(), n, acc.data());
-        FinishI16(acc.data(), n, out, dv, f.lOffset);
-    }
-    return {};
+    PassJob job{&f, src, dst};
+    job.dv = narrow ? MakeDivider(f.lDivisor, static_cast<int32_t>(amax)) : Divider{};
+    job.fast = narrow && (job.dv.identity || job.dv.fast);
+    job.allEqual = allEqual;
+    return RunBands(job, 1, src.height - 1, 15, progress, ConvolveBandFor());
 }
+
+ORVEL_KERNEL void RankBand(const PassJob& j, int r0, int r1) {
+    const int rank = j.f->nRank;
+    const int w = j.src.width, n = w - 2;
+    std::vector<uint8_t> lo(static_cast<size_t>(w)), md(lo.size()), hi(lo.size());
+    for (int r = r0; r < r1; ++r) {
+        const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
+        if (rank == 1 || rank == 9)
+            ColumnExtremes(rows, w, rank == 1, rank == 1 ? hi.data() : lo.data());
+        else
+            SortColumns(rows, w, lo.data(), md.data(), hi.data());
+        RankRow(rank, lo.data(), md.data(), hi.data(), n, j.dst.row(r) + 1);
+    }
+}
+ORVEL_DISPATCH_BAND(RankBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status RankPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
     if (f.nKernelSize > 3)
         return Status(kInternalErrorClass,
                       "Ranking filters for kernels larger than 3 x 3 have not yet been "
                       "implemented.");
-    const int w = src.width, h = src.height, n = w - 2;
-    std::vector<uint8_t> lo(static_cast<size_t>(w)), md(lo.size()), hi(lo.size());
-    for (int r = 1; r <= h - 2; ++r) {
-        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
-        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
-        if (f.nRank == 1 || f.nRank == 9)
-            ColumnExtremes(rows, w, f.nRank == 1, f.nRank == 1 ? hi.data() : lo.data());
-        else
-            SortColumns(rows, w, lo.data(), md.data(), hi.data());
-        RankRow(f.nRank, lo.data(), md.data(), hi.data(), n, dst.row(r) + 1);
-    }
-    return {};
+    const PassJob job{&f, src, dst};
+    return RunBands(job, 1, src.height - 1, 15, progress, RankBandFor());
 }
 
-Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
-                 Progress& progress) {
-    if (f.nKernelSize > 3) return Status(kInternalErrorClass, MessageText(kOnly3x3));
-    if (f.nKernelSize < 1) return Status(kDimensionRange);
-    const int w = src.width, h = src.height, n = w - 2;
-    const int every = magnitude ? (h - 1) / 20 + 1 : 15;
+ORVEL_KERNEL void SobelBand(const PassJob& j, int r0, int r1) {
+    const int w = j.src.width, n = w - 2;
     std::vector<int16_t> v(static_cast<size_t>(w)), d(v.size());
 #if ORVEL_HAVE_AVX2_PATHS
-    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = UseAvx2();
 #endif
-    for (int r = 1; r <= h - 2; ++r) {
-        if (Polls(r, every) && progress.Step(r, h - 1)) return Status::Cancelled();
-        const uint8_t* rows[3] = {src.row(r + 1), src.row(r), src.row(r - 1)};
-        uint8_t* out = dst.row(r) + 1;
+    for (int r = r0; r < r1; ++r) {
+        const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
+        uint8_t* out = j.dst.row(r) + 1;
         int done = 0;
 #if ORVEL_HAVE_AVX2_PATHS
-        if (magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (j.magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
         if (done == n) continue;
 #endif
         SobelParts(rows, w, v.data(), d.data());
-        if (magnitude) {
+        if (j.magnitude) {
             SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
         } else {
             int from = 0;
@@ -567,28 +600,41 @@ Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
             SobelAngleRow(v.data() + from, d.data() + from, n - from, out + from);
         }
     }
-    return {};
 }
+ORVEL_DISPATCH_BAND(SobelBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
+
+Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
+                 Progress& progress) {
+    if (f.nKernelSize > 3) return Status(kInternalErrorClass, MessageText(kOnly3x3));
+    if (f.nKernelSize < 1) return Status(kDimensionRange);
+    const int h = src.height;
+    PassJob job{&f, src, dst};
+    job.magnitude = magnitude;
+    return RunBands(job, 1, h - 1, magnitude ? (h - 1) / 20 + 1 : 15, progress, SobelBandFor());
+}
+
+ORVEL_KERNEL void RobertsBand(const PassJob& j, int r0, int r1) {
+    const int n = j.src.width - 2;
+    std::vector<int16_t> acc(static_cast<size_t>(j.src.width));
+    for (int r = r0; r < r1; ++r) {
+        RobertsDiff(j.northEast, j.src.row(r - 1), j.src.row(r), n, acc.data());
+        FinishI16(acc.data(), n, j.dst.row(r), j.dv, j.f->lOffset);
+    }
+}
+ORVEL_DISPATCH_BAND(RobertsBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status RobertsPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
     const GrayFilterTable& initial = InitialGrayFilterTable();
-    bool northEast;
+    PassJob job{&f, src, dst};
     if (std::strcmp(f.pszName, initial[kFilterRobertsNE].pszName) == 0)
-        northEast = true;
+        job.northEast = true;
     else if (std::strcmp(f.pszName, initial[kFilterRobertsNW].pszName) == 0)
-        northEast = false;
+        job.northEast = false;
     else
         return Status(kInternalErrorClass, MessageText(kFilterInternal));
-    const int w = src.width, h = src.height, n = w - 2;
     // Differences span −255 … 255; divisor and offset apply as in the convolution.
-    const Divider dv = MakeDivider(f.lDivisor, 255);
-    std::vector<int16_t> acc(static_cast<size_t>(w));
-    for (int r = 1; r <= h - 1; ++r) {
-        if (Polls(r, 15) && progress.Step(r, h - 1)) return Status::Cancelled();
-        RobertsDiff(northEast, src.row(r - 1), src.row(r), n, acc.data());
-        FinishI16(acc.data(), n, dst.row(r), dv, f.lOffset);
-    }
-    return {};
+    job.dv = MakeDivider(f.lDivisor, 255);
+    return RunBands(job, 1, src.height, 15, progress, RobertsBandFor());
 }
 
 }  // namespace
@@ -714,26 +760,81 @@ Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int ite
     return Status(kInternalErrorClass, MessageText(kFilterInternal));
 }
 
+namespace {
+
+// The buffer the last run replaced, kept for the next run of an image of the same size: a
+// fresh full-size buffer costs a page fault for every page before the pass can write it.
+struct SpareBuffer {
+    std::mutex mutex;
+    Dib dib;
+};
+
+SpareBuffer& Spare() {
+    static SpareBuffer spare;
+    return spare;
+}
+
+bool SameLayout(const Dib& a, const Dib& b) {
+    return !a.null() && a.width() == b.width() && a.height() == b.height() &&
+           a.bitCount() == b.bitCount() && a.numColors() == b.numColors();
+}
+
+// A working image for `image`: its header, colour table and the pixels no pass writes (rows
+// 0 and H − 1, columns 0, W − 2, W − 1 and the row padding) as in `image`; the rest is
+// overwritten by the pass.
+Dib WorkingCopy(const Dib& image) {
+    Dib work;
+    {
+        SpareBuffer& spare = Spare();
+        std::lock_guard lock(spare.mutex);
+        if (SameLayout(spare.dib, image)) work = std::move(spare.dib);
+        spare.dib = Dib();
+    }
+    if (work.null()) return image;
+    std::memcpy(work.bytes().data(), image.bytes().data(), image.bitsOffset());
+    const int w = image.width(), h = image.height();
+    const size_t stride = image.stride(), tail = stride - static_cast<size_t>(w - 2);
+    std::memcpy(work.row(0), image.row(0), stride);
+    std::memcpy(work.row(h - 1), image.row(h - 1), stride);
+    for (int y = 1; y < h - 1; ++y) {
+        work.row(y)[0] = image.row(y)[0];
+        std::memcpy(work.row(y) + (w - 2), image.row(y) + (w - 2), tail);
+    }
+    return work;
+}
+
+void KeepSpare(Dib&& dib) {
+    SpareBuffer& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    spare.dib = std::move(dib);
+}
+
+}  // namespace
+
 static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress& progress) {
     if (image.null()) return Status(kNoImage);
     if (image.bitCount() != 8) return Status(kNot8Bit);
     if (Status s = CheckParameters(f); !s) return s;
     if (image.width() < 3 || image.height() < 3) return {};
     // The image itself is never written: passes go back and forth between two working
-    // copies, and the last one takes the image's place only when every pass completed.
+    // images, and the last one takes the image's place only when every pass completed.
     Dib work[2];
-    work[0] = image;
+    work[0] = WorkingCopy(image);
     if (f.nIterations > 1) work[1] = image;
     const Dib* src = &image;
     int last = 0;
     for (int i = 0; i < f.nIterations; ++i) {
         Dib& dst = work[i % 2];
         const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
-        if (!s) return s.cancelled() ? s : Status::Cancelled();
+        if (!s) {
+            KeepSpare(std::move(work[0]));
+            return s.cancelled() ? s : Status::Cancelled();
+        }
         src = &dst;
         last = i % 2;
     }
-    image = std::move(work[last]);
+    std::swap(image, work[last]);
+    KeepSpare(std::move(work[last]));
     return {};
 }
 

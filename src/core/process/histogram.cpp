@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "base/messages.h"
+#include "base/parallel.h"
 
 namespace orvel {
 
@@ -36,14 +38,20 @@ void CountRow(const uint8_t* p, int n, uint32_t (&t)[4][256]) {
 Status ComputeHistogram(const Dib& image, Histogram& counts, Progress& progress) {
     if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
     const ConstView8 v = image.view8();
-    uint32_t t[4][256] = {};
+    // Each band counts into its own tables; integer sums do not depend on the order bands
+    // are added in.
+    Histogram total{};
+    std::mutex mutex;
     const int64_t every = StepInterval(v.height);
-    for (int y = 0; y < v.height; ++y) {
-        if (y % every == 0 && progress.Step(y, v.height)) return Status::Cancelled();
-        CountRow(v.row(y), v.width, t);
-    }
-    for (int i = 0; i < 256; ++i)
-        counts[static_cast<size_t>(i)] = t[0][i] + t[1][i] + t[2][i] + t[3][i];
+    const Status s = RowsInBands(v.height, v.width, every, progress, [&](int y0, int y1) {
+        uint32_t t[4][256] = {};
+        for (int y = y0; y < y1; ++y) CountRow(v.row(y), v.width, t);
+        std::lock_guard lock(mutex);
+        for (int i = 0; i < 256; ++i)
+            total[static_cast<size_t>(i)] += t[0][i] + t[1][i] + t[2][i] + t[3][i];
+    });
+    if (!s) return s;
+    counts = total;
     return {};
 }
 

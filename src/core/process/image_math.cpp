@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/parallel.h"
 #include "process/pixel_loops.h"
 #include "process/result_record.h"
 
@@ -14,7 +15,7 @@ constexpr int kTooLarge = 22513;
 constexpr int kConfirmDest = 22514;
 constexpr int kProgressTitle = 22518;
 
-ORVEL_VECTOR_CLONES
+ORVEL_KERNEL
 void CombineRow(const uint8_t* s, const uint8_t* d, int w, MathOperation op, uint8_t* r) {
     switch (op) {
         case MathOperation::Add:
@@ -41,8 +42,8 @@ __attribute__((target("avx2"))) inline __m256i Combine32(__m256i a, __m256i b, M
 
 // Long runs (whole packed images between polls) write with streaming stores: the result is
 // a new image, so its lines need not be read into the cache first.
-__attribute__((target("avx2"))) int CombineRowAvx2(const uint8_t* s, const uint8_t* d, int w,
-                                                   MathOperation op, uint8_t* r) {
+__attribute__((target("avx2"))) int CombineRowIntrinsics(const uint8_t* s, const uint8_t* d, int w,
+                                                         MathOperation op, uint8_t* r) {
 #define load(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
     int x = 0;
     if (w >= (1 << 16)) {
@@ -64,6 +65,10 @@ __attribute__((target("avx2"))) int CombineRowAvx2(const uint8_t* s, const uint8
 }
 #endif
 
+ORVEL_DISPATCH_BAND(CombineRow,
+                    (const uint8_t* s, const uint8_t* d, int w, MathOperation op, uint8_t* r),
+                    (s, d, w, op, r))
+
 }  // namespace
 
 int MathProgressLine(MathOperation op) {
@@ -78,39 +83,41 @@ int MathProgressLine(MathOperation op) {
     return 22515;
 }
 
+namespace {
+
+// Rows [y0, y1) of one band; rows that follow each other without padding run as one long row.
+void CombineBand(ConstView8 source, ConstView8 dest, MathOperation op, View8 out, int w,
+                 bool packed, int y0, int y1) {
+#if ORVEL_HAVE_AVX2_PATHS
+    const bool avx2 = UseAvx2();
+#endif
+    for (int y = y0; y < y1;) {
+        const int rows = packed ? y1 - y : 1;
+        const int len = w * rows;
+        int done = 0;
+#if ORVEL_HAVE_AVX2_PATHS
+        if (avx2) done = CombineRowIntrinsics(source.row(y), dest.row(y), len, op, out.row(y));
+#endif
+        CombineRowFor()(source.row(y) + done, dest.row(y) + done, len - done, op,
+                        out.row(y) + done);
+        y += rows;
+    }
+}
+
+}  // namespace
+
 Status CombinePixels(ConstView8 source, ConstView8 dest, MathOperation op, View8 out,
                      Progress& progress) {
     const int w = std::min({source.width, dest.width, out.width});
     const int h = std::min({source.height, dest.height, out.height});
     const int every = h / 19 + 1;
-#if ORVEL_HAVE_AVX2_PATHS
-    const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
-    // Rows that follow each other without padding run as one long row between polls.
     const bool packed = source.stride == w && dest.stride == w && out.stride == w &&
                         source.width == w && dest.width == w && out.width == w;
-    for (int y = 0; y < h;) {
-        if (progress.Step(y, h)) return Status::Cancelled();
-        const int rows = packed ? std::min(every, h - y) : 1;
-        const int len = w * rows;
-        int done = 0;
-#if ORVEL_HAVE_AVX2_PATHS
-        if (avx2) done = CombineRowAvx2(source.row(y), dest.row(y), len, op, out.row(y));
-#endif
-        CombineRow(source.row(y) + done, dest.row(y) + done, len - done, op, out.row(y) + done);
-        y += rows;
-        if (!packed) {
-            for (int k = 1; k < every && y < h; ++k, ++y) {
-                done = 0;
-#if ORVEL_HAVE_AVX2_PATHS
-                if (avx2) done = CombineRowAvx2(source.row(y), dest.row(y), w, op, out.row(y));
-#endif
-                CombineRow(source.row(y) + done, dest.row(y) + done, w - done, op,
-                           out.row(y) + done);
-            }
-        }
-    }
-    return {};
+    const bool done = ParallelRows(
+        0, h, RowsForPixels(w, 1 << 16), [&](int y) { return y % every == 0; },
+        [&](int y) { return progress.Step(y, h); },
+        [&](int y0, int y1) { CombineBand(source, dest, op, out, w, packed, y0, y1); });
+    return done ? Status{} : Status::Cancelled();
 }
 
 static Status CombineImagesUnguarded(const Dib& source, const Dib& dest, MathOperation op,

@@ -7,6 +7,8 @@
 #endif
 
 #include "base/messages.h"
+#include "base/parallel.h"
+#include "base/simd.h"
 
 namespace orvel {
 
@@ -86,12 +88,9 @@ __attribute__((target("avx2"))) void MapAvx2(const uint8_t* s, uint8_t* d, int n
 void MapBytesThroughTable(const uint8_t* s, uint8_t* d, int n,
                           const std::array<uint8_t, 256>& table) {
 #if defined(__x86_64__)
-    static const int level =
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
-            ? 2
-            : (__builtin_cpu_supports("avx2") ? 1 : 0);
-    if (level == 2) return MapVbmi(s, d, n, table);
-    if (level == 1) return MapAvx2(s, d, n, table);
+    const SimdLevel level = ActiveSimd();
+    if (level >= SimdLevel::Avx512) return MapVbmi(s, d, n, table);
+    if (level >= SimdLevel::Avx2) return MapAvx2(s, d, n, table);
 #endif
     MapScalar(s, d, n, table);
 }
@@ -105,20 +104,18 @@ Status ConvertToMonoInto(const Dib& image, View8 o, Progress& progress) {
     if (image.bitCount() == 8) {
         const std::array<uint8_t, 256> t = MonoTable(image.palette(), image.numColors());
         const ConstView8 in = image.view8();
-        for (int y = 0; y < o.height; ++y) {
-            if (y % every == 0 && progress.Step(y, o.height)) return Status::Cancelled();
-            MapBytesThroughTable(in.row(y), o.row(y), o.width, t);
-        }
-        return {};
+        return RowsInBands(o.height, o.width, every, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) MapBytesThroughTable(in.row(y), o.row(y), o.width, t);
+        });
     }
     const ConstView24 in = image.view24();
-    for (int y = 0; y < o.height; ++y) {
-        if (y % every == 0 && progress.Step(y, o.height)) return Status::Cancelled();
-        const Bgr* s = in.row(y);
-        uint8_t* d = o.row(y);
-        for (int x = 0; x < o.width; ++x) d[x] = MonoLevel({s[x].r, s[x].g, s[x].b});
-    }
-    return {};
+    return RowsInBands(o.height, o.width, every, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const Bgr* s = in.row(y);
+            uint8_t* d = o.row(y);
+            for (int x = 0; x < o.width; ++x) d[x] = MonoLevel({s[x].r, s[x].g, s[x].b});
+        }
+    });
 }
 
 Status ConvertToMono(const Dib& image, Dib& result, Progress& progress) {

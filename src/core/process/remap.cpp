@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/messages.h"
+#include "base/parallel.h"
 #include "process/mono.h"
 
 namespace orvel {
@@ -40,10 +41,13 @@ Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
     const View8 d = work.view8();
     progress.SetText(kAppTitle, MessageText(22745));
     const int64_t every = StepInterval(d.height, 26);
-    for (int y = 0; y < d.height; ++y) {
-        if (y % every == 0 && progress.Step(y, d.height)) return Status::Cancelled();
-        MapBytesThroughTable(d.row(y), d.row(y), d.width, map);
-    }
+    if (Status s = RowsInBands(d.height, d.width, every, progress,
+                               [&](int y0, int y1) {
+                                   for (int y = y0; y < y1; ++y)
+                                       MapBytesThroughTable(d.row(y), d.row(y), d.width, map);
+                               });
+        !s)
+        return s;
     const Palette gray = Palette::Gray();
     work.setPalette(gray);
     Dib image;

@@ -309,12 +309,22 @@ TEST(PreferenceDialogs, StoreOnOkOnly) {
     ScriptedPrompter p;
     {
         MeasurementPreferencesDialog d(s, p);
+        EXPECT_FALSE(d.countLimitOff->isChecked());  // the 16-bit limit is the default
         d.radians->setChecked(true);
         d.axisSampleFreq->setText("0");
+        d.countLimitOff->setChecked(true);
         d.accept();
         EXPECT_EQ(s.AxisSampleFreq(), 1);  // 0 is stored as 1
         EXPECT_EQ(s.AnglesInDegrees(), 0);
+        EXPECT_EQ(s.CountLimitOff(), 1);
         EXPECT_EQ(d.helpContext(), 53261);
+    }
+    {
+        MeasurementPreferencesDialog d(s, p);
+        EXPECT_TRUE(d.countLimitOff->isChecked());
+        d.countLimitOff->setChecked(false);
+        d.reject();
+        EXPECT_EQ(s.CountLimitOff(), 1);
     }
     {
         MeasurementPreferencesDialog d(s, p);

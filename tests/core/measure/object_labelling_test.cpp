@@ -8,6 +8,7 @@
 #include "measure/full_count.h"
 #include "measure/object_labelling.h"
 #include "measure_fixtures.h"
+#include "worksheet/column_table.h"
 
 namespace orvel::test {
 namespace {
@@ -116,8 +117,8 @@ TEST(ObjectLabelling, MatchesReferenceOnRandomPlanes) {
         for (int k = 1; k <= n; ++k) {
             // Gathering assumes the workspace holds only the object measured.
             CountWorkspace only = ws;
-            for (uint16_t& l : only.labels)
-                if (l != k) l = 0;
+            for (Label& l : only.labels)
+                if (l != static_cast<Label>(k)) l = 0;
             ObjectRecord single;
             ASSERT_TRUE(
                 GatherObject(only, k, image, identity, 0, w - 1, 0, h - 1, single, progress).ok());
@@ -174,6 +175,54 @@ TEST(ObjectLabelling, LabelLimitHaltsBeforeTheRow) {
     ScriptedPrompter fast;
     ASSERT_TRUE(FastCount(image, set, sheet, o, fast, progress).ok());
     EXPECT_EQ(fast.ids(), (std::vector<int>{19034, 19032}));
+}
+
+TEST(ObjectLabelling, WithoutTheLimitEveryObjectIsNumberedInScanOrder) {
+    // A dense 640-wide field: far more than 65535 objects, joined into odd shapes by noise.
+    Dib d = Dotted(640, 520);
+    std::mt19937 rng(11);
+    std::bernoulli_distribution noise(0.015);
+    for (int y = 0; y < 520; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (noise(rng)) d.plane().set(x, y, true);
+    int n = 0;
+    const std::vector<int> ref = NaiveLabels(d.plane(), &n);
+    ASSERT_GT(n, 65535);
+    NullProgress progress;
+    CountWorkspace ws;
+    LabelResult r;
+    ASSERT_TRUE(LabelObjects(d.plane(), ws, progress, &r, LabelLimit::None).ok());
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(r.objects, n);
+    for (int y = 0; y < 520; ++y)
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(ws.at(x, y), static_cast<Label>(ref[y * 640 + x])) << x << "," << y;
+    LabelResult counted;
+    ASSERT_TRUE(CountObjects(d.plane(), progress, &counted, LabelLimit::None).ok());
+    EXPECT_EQ(counted.objects, n);
+
+    // The automatic count with the limit off writes every object, with no message.
+    ImageRecord image = CreateImageRecord("dense");
+    image.SetImage(GreyImage(640, 520, 50));
+    image.planes[0].hdib = d;
+    MeasureSet set = SetWith({kIdxPixels});
+    ColumnTable sheet;  // the data worksheet stops at 65500 rows
+    ScriptedPrompter prompter;
+    MeasureOptions o;
+    o.drawObjNumbers = false;
+    o.countLimitOff = true;
+    ASSERT_TRUE(FullCount(image, set, sheet, o, prompter, progress, &r).ok());
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(r.objects, n);
+    EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxPixels].firstCol), n);
+
+    // The default still halts where a 640-wide row could overflow 16 bits: 319 objects per
+    // dotted row, so more than 65215 provisional labels exist first before row 410.
+    const Dib dots = Dotted(640, 520);
+    ASSERT_TRUE(CountObjects(dots.plane(), progress, &counted).ok());
+    EXPECT_TRUE(counted.halted);
+    EXPECT_EQ(counted.provisional, 205 * 319);
+    EXPECT_EQ(counted.rowsLabelled, 411);
 }
 
 TEST(FullCount, RowsNumbersAndOverlays) {
