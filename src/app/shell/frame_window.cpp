@@ -474,6 +474,7 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
     }
     mdi_->setActiveSubWindow(w);
     current_ = w;
+    if (UserInputLockDepth() > 0) lockedActive_ = w;  // a new window stays active after the lock
     if (settings_.windowAutoTile) mdi_->tileSubWindows();
     UpdateImageCommands();
     return w;
@@ -641,9 +642,41 @@ int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
     return result;
 }
 
+// Disabling the MDI area would make Qt hand activation to another child (the first one
+// opened) when it comes back, so commands after a dialog would act on the wrong image. The
+// area stays enabled; an event filter drops the user's input to it meanwhile, and the child
+// that was active is made active again when the lock ends.
 void FrameWindow::LockUserInput(bool enabled) {
     menuBar()->setEnabled(enabled);
-    mdi_->setEnabled(enabled);
+    if (!enabled) {
+        lockedActive_ = mdi_->currentSubWindow();
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    if (lockedActive_ && mdi_->currentSubWindow() != lockedActive_ && !lockedActive_->isHidden())
+        mdi_->setActiveSubWindow(lockedActive_);
+    lockedActive_ = nullptr;
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu: {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && (w == mdi_ || mdi_->isAncestorOf(w))) return true;
+            break;
+        }
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown

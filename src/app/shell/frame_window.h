@@ -138,6 +138,7 @@ class FrameWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateMenus();
@@ -164,6 +165,7 @@ class FrameWindow : public QMainWindow {
     std::map<int, FrameHandler> worksheetHandlers_;
     QPointer<QMdiSubWindow> worksheet_;
     QPointer<ImageWindow> current_;
+    QPointer<QMdiSubWindow> lockedActive_;  ///< the active child while input is locked
     int mode_ = 5;
     std::shared_ptr<MouseTask> task_;
     std::map<int, std::function<std::shared_ptr<MouseTask>()>> modeTasks_;
