@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "shell/commands.h"
+#include "shell/qt_progress.h"
+#include "shell/qt_prompter.h"
+#include "shell_fixture.h"
 
 namespace orvel::test {
 
@@ -39,14 +47,16 @@ inline std::vector<QProgressDialog*> VisibleProgressBoxes() {
 
 /// What a modal box looked like when it was answered.
 struct SeenBox {
-    std::string text;
+    std::string text;   ///< a message box's text (empty for other dialogs)
     std::string title;
+    std::string objectName;
     bool progressVisible = false;  ///< a progress box was on screen at the same time
 };
 
-/// Answers each modal message box as it appears by clicking the button whose text (without
-/// '&') is next in `answers`, from a timer, and records what each box said. Boxes beyond the
-/// list are answered with their escape or default button.
+/// Answers each modal dialog or message box as it comes up by clicking the button whose text
+/// (without '&') is next in `answers`, from a timer, and records what each one showed. Boxes
+/// beyond the list, or without such a button, get their escape button (Escape for dialogs).
+/// Progress boxes are left alone.
 class ModalClicker {
   public:
     explicit ModalClicker(std::vector<QString> answers = {}) : answers_(std::move(answers)) {
@@ -55,34 +65,40 @@ class ModalClicker {
         timer_.start();
     }
     std::vector<SeenBox> seen;
-    /// Called with each box before it is answered (its state can be checked there).
-    std::function<void(QMessageBox&)> onBox;
+    /// Called with each dialog before it is answered (its state can be checked there).
+    std::function<void(QDialog&)> onDialog;
 
   private:
     void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == last_) return;
-        last_ = box;
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || dlg == last_ || qobject_cast<QProgressDialog*>(dlg))
+            return;
+        last_ = dlg;
         SeenBox s;
-        s.text = box->text().toStdString();
-        s.title = box->windowTitle().toStdString();
+        auto* box = qobject_cast<QMessageBox*>(dlg);
+        if (box) s.text = box->text().toStdString();
+        s.title = dlg->windowTitle().toStdString();
+        s.objectName = dlg->objectName().toStdString();
         s.progressVisible = !VisibleProgressBoxes().empty();
         seen.push_back(s);
-        if (onBox) onBox(*box);
+        if (onDialog) onDialog(*dlg);
         QAbstractButton* target = nullptr;
         if (next_ < answers_.size()) {
-            for (QAbstractButton* b : box->buttons())
-                if (b->text().remove('&') == answers_[next_]) target = b;
+            for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text().remove('&') == answers_[next_]) target = b;
             ++next_;
         }
-        if (!target) target = box->escapeButton() ? box->escapeButton() : box->defaultButton();
-        if (!target && !box->buttons().isEmpty()) target = box->buttons().first();
-        if (target) QTest::mouseClick(target, Qt::LeftButton);
+        if (!target && box) target = box->escapeButton();
+        if (!target && box) target = box->defaultButton();
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(dlg, Qt::Key_Escape);
     }
 
     std::vector<QString> answers_;
     size_t next_ = 0;
-    QPointer<QMessageBox> last_;
+    QPointer<QDialog> last_;
     QTimer timer_;
 };
 
@@ -96,5 +112,52 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 3000) {
     }
     return true;
 }
+
+/// A frame wired as the program wires it: message boxes through QtPrompter, modal dialogs
+/// run with exec() and the real progress box; only file names are scripted.
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings.noviceWarnings = true;
+        settings.confirmModifications = true;
+        dialogs.onDialog = [](QDialog& d) { return d.exec(); };
+        dialogs.makeProgress = [this]() -> std::unique_ptr<Progress> {
+            return std::make_unique<QtProgress>(QString(), QApplication::activeWindow());
+        };
+        frame = std::make_unique<FrameWindow>(prompter, dialogs, settings);
+        prompter.setOwner(frame.get());
+        frame->resize(1000, 800);
+        frame->show();
+        if (HaveWindowManager()) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        }
+    }
+    void TearDown() override {
+        for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
+        frame.reset();
+    }
+    ImageWindow* OpenImage(const std::string& name, const Dib& dib) {
+        const std::string path = dir / name;
+        WriteTestImage(path, dib);
+        const auto before = frame->imageWindows().size();
+        dialogs.openNames.push_back(path);
+        frame->Command(cmd::OpenImage);
+        QApplication::processEvents();
+        const auto list = frame->imageWindows();
+        return list.size() > before ? list.last() : nullptr;
+    }
+    ImageWindow* OpenRamp(const std::string& name, int w = 64, int h = 48) {
+        return OpenImage(name, GreyRamp(w, h));
+    }
+    ImageWindow* Active() const {
+        return qobject_cast<ImageWindow*>(frame->mdiArea()->currentSubWindow());
+    }
+
+    TempDir dir;
+    QtPrompter prompter;
+    ScriptedDialogs dialogs;
+    ShellSettings settings;
+    std::unique_ptr<FrameWindow> frame;
+};
 
 }  // namespace orvel::test
