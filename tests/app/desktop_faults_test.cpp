@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "base/prompter.h"
 #include "desktop_test.h"
+#include "overlay/plane_operations.h"
+#include "overlays/threshold_dialog.h"
 #include "shell/image_window.h"
 
 namespace orvel::test {
@@ -39,6 +44,92 @@ TEST_F(ActiveWindowWm, ClosingADialogOrAMessageKeepsTheActiveImage) {
         EXPECT_EQ(Active(), chosen) << "after a message";
         EXPECT_EQ(frame->currentImageWindow(), chosen);
     }
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+/// Clicks `button` with the window system's own pointer, as a person would; such a click
+/// reaches the program only through its event loop.
+void RealClick(QWidget* button) {
+    const QPoint c = button->mapToGlobal(button->rect().center());
+    QProcess::execute("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()),
+                                  "click", "1"});
+}
+
+using ProgressBoxWm = DesktopTest;
+
+// A click on Cancel while the work runs is seen on the next steps, well within 100 ms of work.
+TEST_F(ProgressBoxWm, CancelIsSeenWhileTheWorkRuns) {
+    ORVEL_NEEDS_WM();
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+    QtProgress progress("Filtering", frame.get());
+    QElapsedTimer work;
+    work.start();
+    bool clicked = false, cancelled = false;
+    int stepsAfterClick = 0;
+    for (int64_t i = 0; work.elapsed() < 10000 && !cancelled; ++i) {
+        QElapsedTimer slice;
+        slice.start();
+        while (slice.nsecsElapsed() < 1'000'000) {
+        }  // a millisecond of work per step
+        cancelled = progress.Step(i % 1000, 1000);
+        if (clicked) ++stepsAfterClick;
+        if (!clicked && progress.box() && progress.box()->isVisible()) {
+            auto* cancel = progress.box()->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::qWait(50);  // mapped and placed by the window manager
+            RealClick(cancel);
+            clicked = true;
+        }
+    }
+    ASSERT_TRUE(clicked) << "the box never showed";
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(stepsAfterClick, 100);
+}
+
+using QuestionsWm = DesktopTest;
+
+// A question asked while an operation's box is up is never covered by it, and its Yes is Yes.
+TEST_F(QuestionsWm, AQuestionDuringTheWorkHasNoProgressBoxOverIt) {
+    ORVEL_NEEDS_WM();
+    QtProgress progress("Thresholding", frame.get());
+    ASSERT_EQ(progress.box(), nullptr);  // nothing before the work starts
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < QtProgress::kShowAfterMs + 100) progress.Step(t.elapsed(), 100000);
+    ASSERT_TRUE(progress.box()->isVisible());
+    ModalClicker clicker({"Yes"});
+    EXPECT_EQ(MessageBoxById(prompter, 22522, MB_YESNO | MB_ICONQUESTION, 1), IDYES);
+    ASSERT_EQ(clicker.seen.size(), 1u);
+    EXPECT_FALSE(clicker.seen[0].progressVisible);
+    EXPECT_FALSE(progress.Step(1, 2));  // the work goes on and its box comes back
+    EXPECT_TRUE(progress.box()->isVisible());
+}
+
+// The overwrite question of thresholding comes before the work: clicking Yes builds the
+// overlay, with no box over the question and no "Operation canceled".
+TEST_F(QuestionsWm, ThresholdOverwriteQuestionIsAnsweredByClickingYes) {
+    ORVEL_NEEDS_WM();
+    settings.noviceWarnings = false;
+    frame->settings().noviceWarnings = false;
+    ImageWindow* w = OpenRamp("t.bmp", 1200, 1000);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(OverlayDrawLine(w->record(), 0, 0, 0, 5, 0).ok());  // overlay 1 in other use
+    ModalClicker clicker({"OK", "Yes"});
+    clicker.answerAfterMs = QtProgress::kShowAfterMs + 200;
+    clicker.onDialog = [](QDialog& d) {
+        if (auto* t = dynamic_cast<ThresholdDialog*>(&d)) t->AddThreshold();
+    };
+    frame->Command(cmd::Threshold);
+    ASSERT_EQ(clicker.seen.size(), 2u);
+    EXPECT_NE(clicker.seen[1].text.find("overwrite"), std::string::npos);
+    EXPECT_FALSE(clicker.seen[1].progressVisible);
+    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(0, 0));  // level 0 is in (0, 19)
+    EXPECT_FALSE(w->record().planes[0].hdib.plane().get(100, 0));
 }
 
 }  // namespace

@@ -67,12 +67,21 @@ class ModalClicker {
     std::vector<SeenBox> seen;
     /// Called with each dialog before it is answered (its state can be checked there).
     std::function<void(QDialog&)> onDialog;
+    /// How long each box stays up before it is answered.
+    int answerAfterMs = 0;
 
   private:
     void Poll() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible() || dlg == last_ || qobject_cast<QProgressDialog*>(dlg))
             return;
+        if (answerAfterMs > 0) {  // a person reads first; whatever would cover the box has time
+            if (pending_ != dlg) {
+                pending_ = dlg;
+                shownFor_.start();
+            }
+            if (shownFor_.elapsed() < answerAfterMs) return;
+        }
         last_ = dlg;
         SeenBox s;
         auto* box = qobject_cast<QMessageBox*>(dlg);
@@ -98,7 +107,8 @@ class ModalClicker {
 
     std::vector<QString> answers_;
     size_t next_ = 0;
-    QPointer<QDialog> last_;
+    QPointer<QDialog> last_, pending_;
+    QElapsedTimer shownFor_;
     QTimer timer_;
 };
 
@@ -121,9 +131,6 @@ class DesktopTest : public ::testing::Test {
         settings.noviceWarnings = true;
         settings.confirmModifications = true;
         dialogs.onDialog = [](QDialog& d) { return d.exec(); };
-        dialogs.makeProgress = [this]() -> std::unique_ptr<Progress> {
-            return std::make_unique<QtProgress>(QString(), QApplication::activeWindow());
-        };
         frame = std::make_unique<FrameWindow>(prompter, dialogs, settings);
         prompter.setOwner(frame.get());
         frame->resize(1000, 800);
@@ -153,9 +160,18 @@ class DesktopTest : public ::testing::Test {
         return qobject_cast<ImageWindow*>(frame->mdiArea()->currentSubWindow());
     }
 
+    /// File names scripted; dialogs run with exec(); the real progress box, titled.
+    class Dialogs : public ScriptedDialogs {
+      public:
+        std::unique_ptr<Progress> MakeProgress(const std::string& title) override {
+            return std::make_unique<QtProgress>(QString::fromStdString(title),
+                                                QApplication::activeWindow());
+        }
+    };
+
     TempDir dir;
     QtPrompter prompter;
-    ScriptedDialogs dialogs;
+    Dialogs dialogs;
     ShellSettings settings;
     std::unique_ptr<FrameWindow> frame;
 };
