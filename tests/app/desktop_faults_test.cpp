@@ -10,6 +10,7 @@
 #include "desktop_test.h"
 #include "overlay/plane_operations.h"
 #include "overlays/threshold_dialog.h"
+#include "shell/image_canvas.h"
 #include "shell/image_window.h"
 
 namespace orvel::test {
@@ -35,6 +36,7 @@ TEST_F(ActiveWindowWm, ClosingADialogOrAMessageKeepsTheActiveImage) {
         }
         QTest::qWait(100);  // the window manager hands activation back
         EXPECT_EQ(Active(), chosen) << "after Image Information";
+        if (chosen == first) SaveScreenShot("i11_active_after_dialog");
         {
             ModalClicker clicker({"OK"});
             MessageBoxById(prompter, 16390, MB_OK | MB_ICONINFORMATION);
@@ -123,6 +125,7 @@ TEST_F(QuestionsWm, ThresholdOverwriteQuestionIsAnsweredByClickingYes) {
     clicker.answerAfterMs = QtProgress::kShowAfterMs + 200;
     clicker.onDialog = [](QDialog& d) {
         if (auto* t = dynamic_cast<ThresholdDialog*>(&d)) t->AddThreshold();
+        if (qobject_cast<QMessageBox*>(&d)) SaveScreenShot("i11_question_no_progress");
     };
     frame->Command(cmd::Threshold);
     ASSERT_EQ(clicker.seen.size(), 2u);
@@ -130,6 +133,39 @@ TEST_F(QuestionsWm, ThresholdOverwriteQuestionIsAnsweredByClickingYes) {
     EXPECT_FALSE(clicker.seen[1].progressVisible);
     EXPECT_TRUE(w->record().planes[0].hdib.plane().get(0, 0));  // level 0 is in (0, 19)
     EXPECT_FALSE(w->record().planes[0].hdib.plane().get(100, 0));
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using OverviewTest = DesktopTest;
+
+// At 1/8 and 1/16 a height (or width) times the zoom that is not whole used to paint nothing
+// but black.
+TEST_F(OverviewTest, ImagesWithFractionalZoomedSizesPaintAtOneEighthAndOneSixteenth) {
+    struct Case {
+        int w, h;
+        double zoom;
+    };
+    for (const Case c : {Case{2592, 1944, 0.0625}, Case{600, 1005, 0.125}, Case{1005, 600, 0.0625}}) {
+        Dib d = DibCreate(c.w, c.h, 8);
+        for (int y = 0; y < c.h; ++y) std::fill_n(d.row(y), c.w, uint8_t{200});
+        ImageWindow* w = OpenImage("big.bmp", d);
+        ASSERT_NE(w, nullptr);
+        w->view()->SetZoom(c.zoom, {c.w / 2, c.h / 2});
+        w->SetImageWindowTitle();
+        w->resize(400, 300);  // larger than the zoomed image, whose last row is a fraction
+        QApplication::processEvents();
+        if (c.w == 2592) SaveScreenShot("i11_overview_sixteenth");
+        const QImage shown = w->view()->viewport()->grab().toImage();
+        const int zw = static_cast<int>(c.w * c.zoom), zh = static_cast<int>(c.h * c.zoom);
+        for (const QPoint p : {QPoint(0, 0), QPoint(zw / 2, zh / 2), QPoint(zw - 1, zh - 1)})
+            EXPECT_EQ(QColor(shown.pixel(p)).red(), 200) << c.w << "x" << c.h << " at " << c.zoom;
+        w->CloseWithoutAsking();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,15 @@ inline bool HaveWindowManager() {
         if (!::orvel::test::HaveWindowManager())                                  \
             GTEST_SKIP() << "needs xcb and a window manager (with_wm.sh)";        \
     } while (0)
+
+/// With ORVEL_TEST_SHOTS set to a folder, saves the whole screen there as NAME.png (for
+/// looking at what a test saw; nothing is checked).
+inline void SaveScreenShot(const char* name) {
+    const QString dir = qEnvironmentVariable("ORVEL_TEST_SHOTS");
+    if (dir.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    QTest::qWait(50);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+}
 
 /// Visible progress boxes (the real QtProgress box is a QProgressDialog).
 inline std::vector<QProgressDialog*> VisibleProgressBoxes() {
