@@ -170,3 +170,98 @@ TEST_F(OverviewTest, ImagesWithFractionalZoomedSizesPaintAtOneEighthAndOneSixtee
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using KeyboardWm = DesktopTest;
+
+// Ctrl+F6 and Ctrl+Tab go round the children, with Shift backwards; Ctrl+F4 closes the
+// active one.
+TEST_F(KeyboardWm, ChildWindowKeysCycleAndClose) {
+    ORVEL_NEEDS_WM();
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ImageWindow* c = OpenRamp("c.bmp");
+    ASSERT_TRUE(a && b && c);
+    ASSERT_EQ(Active(), c);
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame.get();
+        QTest::keyClick(target, key, mods);
+        QApplication::processEvents();
+        return Active();
+    };
+    const QList<QMdiSubWindow*> order = frame->mdiArea()->subWindowList();
+    const int start = static_cast<int>(order.indexOf(c));
+    EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier), order[(start + 1) % 3]);
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ControlModifier), order[(start + 2) % 3]);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), order[(start + 1) % 3]);
+    EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier), order[start]);
+    ImageWindow* closing = Active();
+    press(Qt::Key_F4, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_EQ(frame->imageWindows().size(), 2);
+    EXPECT_FALSE(frame->imageWindows().contains(closing));
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using DialogKeys = DesktopTest;
+
+// Enter applies the chosen filter, before the first Apply and after it, and never closes.
+TEST_F(DialogKeys, EnterInGrayFiltersAlwaysApplies) {
+    Dib noise = DibCreate(64, 48, 8);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) noise.row(y)[x] = static_cast<uint8_t>((x * 37 + y * 91) % 251);
+    ImageWindow* w = OpenImage("g.bmp", noise);
+    ASSERT_NE(w, nullptr);
+    std::vector<Dib> seen;
+    bool stillOpen = false;
+    QTimer::singleShot(100, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                            Qt::Key_Return);
+            QApplication::processEvents();
+            seen.push_back(w->record().hbi);
+        }
+        stillOpen = d->isVisible();
+        d->reject();
+    });
+    const Dib before = w->record().hbi;
+    frame->Command(cmd::GrayFilters);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(seen[0] == before) << "the first Enter applied nothing";
+    EXPECT_FALSE(seen[1] == seen[0]) << "the second Enter applied nothing";
+}
+
+// Enter closes the histogram, wherever the first focus is; Store is never the default.
+TEST_F(DialogKeys, EnterClosesTheHistogram) {
+    ImageWindow* w = OpenRamp("h.bmp", 64, 48);
+    ASSERT_NE(w, nullptr);
+    QString focused;
+    bool closedByEnter = false;
+    QTimer::singleShot(100, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+            focused = b->text();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                        Qt::Key_Return);
+        QApplication::processEvents();
+        closedByEnter = !d->isVisible();
+        if (!closedByEnter) d->reject();
+    });
+    frame->Command(cmd::Histogram);
+    EXPECT_NE(focused, "&Store");
+    EXPECT_TRUE(closedByEnter);
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -178,6 +178,23 @@ void FrameWindow::CreateMenus() {
             connect(top, &QMenu::aboutToShow, this, &FrameWindow::RefreshWindowList);
         }
     }
+    // The child-window keys of any MDI program: close the active child, go to the next or
+    // the previous one. They are the frame's, so they work whichever child has the focus.
+    const std::pair<const char*, std::function<void()>> childKeys[] = {
+        {"Ctrl+F4", [this] { if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close(); }},
+        {"Ctrl+F6", [this] { mdi_->activateNextSubWindow(); }},
+        {"Ctrl+Tab", [this] { mdi_->activateNextSubWindow(); }},
+        {"Ctrl+Shift+F6", [this] { mdi_->activatePreviousSubWindow(); }},
+        {"Ctrl+Shift+Tab", [this] { mdi_->activatePreviousSubWindow(); }},
+    };
+    for (const auto& [keys, act] : childKeys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString("child:") + keys);
+        a->setShortcut(QKeySequence(QString::fromUtf8(keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, act);
+        addAction(a);
+    }
     for (const Accelerator& acc : ExtraAccelerators()) {
         auto* a = new CommandAction(acc.id, QString(), this);
         a->setShortcut(QKeySequence(QString::fromUtf8(acc.keys)));
