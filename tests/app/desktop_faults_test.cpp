@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -10,6 +11,9 @@
 #include "desktop_test.h"
 #include "overlay/plane_operations.h"
 #include "overlays/threshold_dialog.h"
+#include "process/clearfield_dialog.h"
+#include "process/image_math_dialog.h"
+#include "process/splice_dialog.h"
 #include "shell/image_canvas.h"
 #include "shell/image_window.h"
 
@@ -261,6 +265,52 @@ TEST_F(DialogKeys, EnterClosesTheHistogram) {
     frame->Command(cmd::Histogram);
     EXPECT_NE(focused, "&Store");
     EXPECT_TRUE(closedByEnter);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using ImageListsTest = DesktopTest;
+
+// The image lists of Image Math, Clearfield and Splice run topmost first, so the active image
+// is the first and is chosen where the first is chosen.
+TEST_F(ImageListsTest, ListsRunTopmostFirstFromTheActiveImage) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ImageWindow* c = OpenRamp("c.bmp");
+    ASSERT_TRUE(a && b && c);
+    frame->mdiArea()->setActiveSubWindow(b);
+    frame->mdiArea()->setActiveSubWindow(a);  // stacking now a, b, c from the top
+    const QStringList want = {a->windowTitle(), b->windowTitle(), c->windowTitle()};
+    auto items = [](const QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        return out;
+    };
+    std::vector<QStringList> lists;
+    std::vector<QString> chosen;
+    ModalClicker clicker;
+    clicker.onDialog = [&](QDialog& d) {
+        if (auto* m = dynamic_cast<ImageMathDialog*>(&d)) {
+            lists.push_back(items(m->sourceList()));
+            chosen.push_back(m->sourceList()->currentText());
+        } else if (auto* s = dynamic_cast<SpliceDialog*>(&d)) {
+            lists.push_back(items(s->topList()));
+            chosen.push_back(s->topList()->currentText());
+        } else if (auto* f = dynamic_cast<ClearfieldDialog*>(&d)) {
+            lists.push_back(items(f->imageList()));
+            chosen.push_back(f->imageList()->itemText(0));
+        }
+    };
+    for (int id : {cmd::ImageMath, cmd::ImageSplice, cmd::Clearfield}) frame->Command(id);
+    ASSERT_EQ(lists.size(), 3u);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(lists[i], want) << i;
+        EXPECT_EQ(chosen[i], a->windowTitle()) << i;
+    }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ ImageMathDialog::ImageMathDialog(FrameWindow& frame) : QDialog(&frame), frame_(f
     top->addWidget(buttons);
 
     std::vector<ImageDocument*> open;
-    for (ImageWindow* w : frame_.imageWindows()) open.push_back(&w->document());
+    for (ImageWindow* w : frame_.imageWindowsTopmostFirst()) open.push_back(&w->document());
     std::vector<ImageDocument*> choices;
     int sourceIndex = 0, destIndex = 0;
     const Status s = MathImageChoices(open, choices, sourceIndex, destIndex);

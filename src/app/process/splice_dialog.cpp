@@ -82,7 +82,7 @@ SpliceDialog::SpliceDialog(FrameWindow& frame) : QDialog(&frame), frame_(frame) 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    for (ImageWindow* w : frame_.imageWindows()) {
+    for (ImageWindow* w : frame_.imageWindowsTopmostFirst()) {
         if (w->record().hbi.null() || w->record().hbi.bitCount() != 8) continue;
         const auto id = QVariant::fromValue<qulonglong>(w->document().id());
         top_->addItem(w->windowTitle(), id);

@@ -504,6 +504,14 @@ QList<ImageWindow*> FrameWindow::imageWindows() const {
     return list;
 }
 
+QList<ImageWindow*> FrameWindow::imageWindowsTopmostFirst() const {
+    QList<ImageWindow*> list;
+    const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto* iw = qobject_cast<ImageWindow*>(*it)) list << iw;
+    return list;
+}
+
 ImageWindow* FrameWindow::currentImageWindow() const {
     if (auto* iw = qobject_cast<ImageWindow*>(mdi_->currentSubWindow())) return iw;
     if (current_) return current_;

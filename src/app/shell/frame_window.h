@@ -70,6 +70,8 @@ class FrameWindow : public QMainWindow {
     ImageWindow* CreateImageWindow(std::unique_ptr<ImageDocument> doc, const QRect* rect = nullptr,
                                    bool iconic = false);
     QList<ImageWindow*> imageWindows() const;
+    /// The image windows in the MDI area's child order: topmost (the active one) first.
+    QList<ImageWindow*> imageWindowsTopmostFirst() const;
     /// The window commands act on: the active image window, else the first image window.
     ImageWindow* currentImageWindow() const;
     /// The close question for one window (16180 / 22716, Yes/No/Cancel); Yes saves, and a

@@ -196,13 +196,14 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
     ImageWindow* a = Show(GreyRamp(5, 5), "a.bmp");
     Show(DibCreate(5, 5, 24), "colour.bmp");
     ImageWindow* b = Show(GreyRamp(5, 5), "b.bmp");
-    b->record().modified = 1;
+    a->record().modified = 1;
     prompter.Push(IDNO);
     int shown = 0;
     RunWith<SpliceDialog>(cmd::ImageSplice, [&](SpliceDialog& d) {
+        // Topmost first: the active b, then a.
         EXPECT_EQ(d.topList()->count(), 2);
-        EXPECT_EQ(d.topList()->currentText(), a->windowTitle());
-        EXPECT_EQ(d.bottomList()->currentText(), b->windowTitle());
+        EXPECT_EQ(d.topList()->currentText(), b->windowTitle());
+        EXPECT_EQ(d.bottomList()->currentText(), a->windowTitle());
         EXPECT_FALSE(d.Ok());  // the modified bottom, and No
         ++shown;
         return int(QDialog::Rejected);
