@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -15,6 +17,8 @@
 #include "process/image_math_dialog.h"
 #include "process/splice_dialog.h"
 #include "shell/image_canvas.h"
+#include "shell/image_files.h"
+#include "shell/shell_services.h"
 #include "shell/image_window.h"
 
 namespace orvel::test {
@@ -311,6 +315,45 @@ TEST_F(ImageListsTest, ListsRunTopmostFirstFromTheActiveImage) {
         EXPECT_EQ(lists[i], want) << i;
         EXPECT_EQ(chosen[i], a->windowTitle()) << i;
     }
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// The open dialog's first filter reads plainly and shows every image file whatever the case
+// of its extension, .tiff included.
+TEST(OpenDialog, ImagesFilterShowsEveryImageInAnyCase) {
+    TempDir dir;
+    for (const char* name : {"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE", "f.txt"})
+        WriteTestImage(dir / name, GreyRamp(4, 4));
+    QStringList shown, filters;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->setDirectory(QString::fromStdString(dir.path.string()));
+        filters = d->nameFilters();
+        QTest::qWait(300);  // the directory is read in the background
+        auto* view = d->findChild<QListView*>("listView");
+        if (view && view->model()) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                shown << view->model()->index(r, 0, root).data().toString();
+        }
+        d->reject();
+        poll.stop();
+    });
+    poll.start();
+    DesktopDialogs desktop;
+    EXPECT_EQ(desktop.ChooseOpenImage(kOpenImageFilters), "");
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff)");
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE"}));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
     std::string path = request.fileName;
     if (request.ask || path.empty()) {
         UserInputLock lock;
-        path = frame.dialogs().ChooseOpenImage(CaseInsensitiveFilter(kImageFileFilter));
+        path = frame.dialogs().ChooseOpenImage(kOpenImageFilters);
     }
     if (path.empty()) return nullptr;
     // Absolute, so that a later change of directory does not lose the file; the name keeps

@@ -15,6 +15,10 @@ class ImageWindow;
 
 /// The open dialog's pattern list.
 inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE";
+/// The open dialog's filters: plain patterns the user can read (the dialog matches them in
+/// any case), images first.
+inline constexpr const char* kOpenImageFilters =
+    "Images (*.bmp *.dib *.rle *.tif *.tiff);;Overlay files (*.ov?);;All files (*)";
 /// A ";"-separated pattern list as a file-dialog filter that matches either letter case:
 /// "*.TIF;*.OV?" → "*.[Tt][Ii][Ff] *.[Oo][Vv]?".
 std::string CaseInsensitiveFilter(const std::string& patterns);
