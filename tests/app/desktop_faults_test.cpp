@@ -19,6 +19,7 @@
 #include "shell/image_canvas.h"
 #include "shell/image_files.h"
 #include "shell/shell_services.h"
+#include "shell/tool_panes.h"
 #include "shell/image_window.h"
 
 namespace orvel::test {
@@ -354,6 +355,47 @@ TEST(OpenDialog, ImagesFilterShowsEveryImageInAnyCase) {
     EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff)");
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE"}));
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// Started as the program starts, the frame's title bar is on the screen and a remembered
+// toolbox shows in front of the frame, at its right edge.
+TEST(StartupLayoutWm, FrameOnScreenAndToolboxInFront) {
+    ORVEL_NEEDS_WM();
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    ShellSettings settings;
+    settings.toolboxPresent = true;
+    FrameWindow frame(prompter, dialogs, settings);
+    frame.PlaceOnScreen();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = frame.toolPanes()->toolbox();
+        return box && box->isVisible();
+    }));
+    QTest::qWait(300);  // the window manager has placed and stacked both
+    const QRect screen = frame.screen()->availableGeometry();
+    EXPECT_GE(frame.frameGeometry().top(), screen.top());
+    EXPECT_GE(frame.frameGeometry().left(), screen.left());
+    EXPECT_LE(frame.frameGeometry().bottom(), screen.bottom());
+    EXPECT_TRUE(frame.action(cmd::Toolbox)->isChecked());
+    const QRect tb = box->frameGeometry();
+    EXPECT_TRUE(screen.contains(tb)) << tb.x() << "," << tb.y();
+    EXPECT_LE(std::abs(tb.right() - frame.frameGeometry().right()), 40);
+    // In front: what the screen shows at the toolbox's centre is the toolbox's own drawing.
+    const QPoint centre = box->rect().center();
+    const QImage onScreen =
+        frame.screen()->grabWindow(0, box->mapToGlobal(centre).x(), box->mapToGlobal(centre).y(), 1, 1).toImage();
+    const QImage own = box->grab(QRect(centre, QSize(1, 1))).toImage();
+    EXPECT_EQ(onScreen.pixel(0, 0), own.pixel(0, 0));
+    SaveScreenShot("i11_startup_layout");
 }
 
 }  // namespace

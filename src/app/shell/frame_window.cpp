@@ -11,7 +11,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -109,7 +111,9 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
     ShowStatusBar(settings_.statusBarPresent);
     panes_->ShowToolBar(settings_.toolBarPresent);
-    if (settings_.toolboxPresent) panes_->ShowToolbox(true);
+    // The toolbox is placed against the frame's final geometry, so it waits for the frame to
+    // be shown (made now, it would start behind the frame while its item is ticked).
+    toolboxPending_ = settings_.toolboxPresent;
     ApplyCursorWindowShape(settings_.cursorWindowShape);
     SetCursorWindowIndex(0);
     if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
@@ -799,6 +803,58 @@ void FrameWindow::RunStartupChecks() {
     const int64_t free = availableMemory ? availableMemory() : AvailableMemoryBytes();
     if (free >= 0 && free < kLowMemoryBytes)
         MessageBoxById(prompter_, kLowMemory, MB_OK | MB_ICONINFORMATION);
+}
+
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!toolboxPending_ && !fitPending_) return;
+    // The window manager's frame is known a moment after the show (or never, without a
+    // window manager): then the frame is fitted to the screen, and the toolbox is placed
+    // against it.
+    auto* wait = new QTimer(this);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    wait->setInterval(20);
+    connect(wait, &QTimer::timeout, this, [this, wait, since] {
+        if (frameGeometry().size() == size() && since->elapsed() < 500) return;
+        wait->stop();
+        wait->deleteLater();
+        if (fitPending_) {
+            fitPending_ = false;
+            FitFrameToScreen();
+        }
+        if (toolboxPending_) {
+            toolboxPending_ = false;
+            if (!panes_->IsToolboxShown()) panes_->ShowToolbox(true);
+        }
+    });
+    wait->start();
+}
+
+void FrameWindow::FitFrameToScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect g = s->availableGeometry(), outer = frameGeometry();
+    const int overW = std::max(0, outer.right() - g.right()) + std::max(0, g.left() - outer.left());
+    const int overH =
+        std::max(0, outer.bottom() - g.bottom()) + std::max(0, g.top() - outer.top());
+    if (overW || overH) resize(width() - overW, height() - overH);
+    move(g.topLeft());
+}
+
+void FrameWindow::PlaceOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    // The available area less a twelfth of its height; move() places the window's outer
+    // frame, so the window manager's title bar stays on the screen.
+    const QRect g = s->availableGeometry();
+    const QRect frameNow = frameGeometry(), inner = geometry();
+    const int extraW = std::max(0, frameNow.width() - inner.width());
+    const int extraH = std::max(0, frameNow.height() - inner.height());
+    resize(g.width() - extraW, g.height() - g.height() / 12 - extraH);
+    move(g.topLeft());
+    fitPending_ = !isVisible();  // the outer frame is only known once shown
+    if (!fitPending_) FitFrameToScreen();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {

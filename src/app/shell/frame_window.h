@@ -137,10 +137,14 @@ class FrameWindow : public QMainWindow {
     CursorWindow cursorWindow() const;
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
+    /// Sizes the frame to the screen's available area (less a twelfth of its height) with its
+    /// outer frame, title bar included, at the area's top left.
+    void PlaceOnScreen();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void CreateMenus();
@@ -148,6 +152,7 @@ class FrameWindow : public QMainWindow {
     void RefreshWindowList();
     void MenuHelp(int stringId);
     void LockUserInput(bool enabled);
+    void FitFrameToScreen();
     int ImageCommand(int id, bool viaKey);
     void RefreshStates();
     void RefreshTaskCursor();
@@ -173,6 +178,8 @@ class FrameWindow : public QMainWindow {
     std::map<int, std::function<std::shared_ptr<MouseTask>()>> modeTasks_;
     int cursorIndex_ = 0;
     bool closing_ = false;
+    bool toolboxPending_ = false;
+    bool fitPending_ = false;
 };
 
 }  // namespace orvel
