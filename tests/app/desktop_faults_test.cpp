@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "base/prompter.h"
+#include "base/settings.h"
 #include "desktop_test.h"
 #include "overlay/plane_operations.h"
 #include "overlays/threshold_dialog.h"
@@ -17,9 +19,11 @@
 #include "process/image_math_dialog.h"
 #include "process/splice_dialog.h"
 #include "shell/image_canvas.h"
+#include "shell/help_window.h"
 #include "shell/image_files.h"
 #include "shell/shell_services.h"
 #include "shell/tool_panes.h"
+#include "worksheet/preference_dialogs.h"
 #include "shell/image_window.h"
 
 namespace orvel::test {
@@ -396,6 +400,69 @@ TEST(StartupLayoutWm, FrameOnScreenAndToolboxInFront) {
     const QImage own = box->grab(QRect(centre, QSize(1, 1))).toImage();
     EXPECT_EQ(onScreen.pixel(0, 0), own.pixel(0, 0));
     SaveScreenShot("i11_startup_layout");
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using HelpWm = DesktopTest;
+
+// F1 in a modal dialog shows its help page in front, and the page takes a click while the
+// dialog stays open; after the dialog the page is still there.
+TEST_F(HelpWm, HelpFromADialogShowsInFrontAndIsUsable) {
+    ORVEL_NEEDS_WM();
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+    ASSERT_NE(OpenRamp("h.bmp"), nullptr);
+    bool inFront = false, activated = false, dialogStayed = false;
+    QTimer::singleShot(200, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTest::keyClick(d, Qt::Key_F1);
+        HelpWindow* help = frame->helpWindow();
+        ASSERT_TRUE(WaitUntil([&] { return help->isVisible(); }));
+        QTest::qWait(300);
+        const QPoint c = help->mapToGlobal(help->rect().center());
+        const QImage onScreen = frame->screen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage();
+        const QImage own = help->grab(QRect(help->rect().center(), QSize(1, 1))).toImage();
+        inFront = onScreen.pixel(0, 0) == own.pixel(0, 0);
+        RealClick(help);
+        activated = WaitUntil([&] { return QApplication::activeWindow() == help; }, 2000);
+        SaveScreenShot("i11_help_over_dialog");
+        dialogStayed = d->isVisible();
+        d->reject();
+    });
+    frame->Command(cmd::GrayFilters);
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(activated);
+    EXPECT_TRUE(dialogStayed);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->helpWindow()->parentWidget(), frame.get());
+    EXPECT_TRUE(frame->helpWindow()->isVisible());
+}
+
+// Both preference dialogs answer F1 and Help with their own page.
+TEST(PreferencesHelp, F1AndHelpAskForTheDialogsPage) {
+    for (int kind : {1, 2}) {
+        Settings settings;
+        ScriptedPrompter prompter;
+        std::vector<int> asked;
+        QTimer::singleShot(100, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            QTest::keyClick(d, Qt::Key_F1);
+            for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                if (QPushButton* help = box->button(QDialogButtonBox::Help))
+                    QTest::mouseClick(help, Qt::LeftButton);
+            d->reject();
+        });
+        ShowPreferences(kind, settings, prompter, nullptr, nullptr,
+                        [&](int context) { asked.push_back(context); });
+        const int page = kind == 1 ? 53261 : 53259;
+        EXPECT_EQ(asked, (std::vector<int>{page, page})) << kind;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QShortcut>
@@ -636,8 +637,32 @@ bool FrameWindow::statusBarShown() const {
     return !status_->isHidden();
 }
 
+// A window outside a modal dialog is blocked by it, and stacks behind it and the frame. While
+// a dialog is up the help window becomes the dialog's own window, so it shows in front and
+// takes input; it comes back to the frame, still showing, when the dialog goes.
 void FrameWindow::ShowHelp(int context) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && help_->parentWidget() != modal && !qobject_cast<QProgressDialog*>(modal)) {
+        // Made before the move, this child goes before the help window when the dialog is
+        // deleted, and takes it out first.
+        auto* guard = new QObject(modal);
+        const QRect at = help_->geometry();
+        const bool wasShown = help_->isVisible();
+        help_->setParent(modal, Qt::Window);
+        if (wasShown) help_->setGeometry(at);
+        auto giveBack = [this, modal] {
+            if (help_->parentWidget() != modal) return;
+            const bool shown = help_->isVisible();
+            const QRect g = help_->geometry();
+            help_->setParent(this, Qt::Window);
+            help_->setGeometry(g);
+            if (shown) help_->show();
+        };
+        if (auto* d = qobject_cast<QDialog*>(modal)) connect(d, &QDialog::finished, this, giveBack);
+        connect(guard, &QObject::destroyed, this, giveBack);
+    }
     help_->ShowContext(context);
+    help_->activateWindow();
 }
 
 int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {

@@ -137,12 +137,14 @@ void SystemPreferencesDialog::accept() {
 }
 
 bool ShowPreferences(int kind, Settings& settings, Prompter& prompter, QWidget* parent,
-                     bool* autoTile) {
+                     bool* autoTile, const std::function<void(int)>& onHelp) {
     if (kind == 1) {
         MeasurementPreferencesDialog d(settings, prompter, parent);
+        if (onHelp) QObject::connect(&d, &HelpingDialog::helpRequested, &d, onHelp);
         return d.exec() == QDialog::Accepted;
     }
     SystemPreferencesDialog d(settings, parent);
+    if (onHelp) QObject::connect(&d, &HelpingDialog::helpRequested, &d, onHelp);
     const bool ok = d.exec() == QDialog::Accepted;
     if (autoTile) *autoTile = ok && d.autoTileTurnedOn();
     return ok;
