@@ -146,6 +146,8 @@ TEST_F(QuestionsWm, ThresholdOverwriteQuestionIsAnsweredByClickingYes) {
     EXPECT_FALSE(clicker.seen[1].progressVisible);
     EXPECT_TRUE(w->record().planes[0].hdib.plane().get(0, 0));  // level 0 is in (0, 19)
     EXPECT_FALSE(w->record().planes[0].hdib.plane().get(100, 0));
+    ASSERT_FALSE(dialogs.progressTitles.empty());
+    EXPECT_EQ(dialogs.progressTitles.back(), "Thresholding");  // its own title, not the program's
 }
 
 }  // namespace

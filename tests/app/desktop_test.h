@@ -173,7 +173,9 @@ class DesktopTest : public ::testing::Test {
     /// File names scripted; dialogs run with exec(); the real progress box, titled.
     class Dialogs : public ScriptedDialogs {
       public:
+        std::vector<std::string> progressTitles;  ///< of every box made, in order
         std::unique_ptr<Progress> MakeProgress(const std::string& title) override {
+            progressTitles.push_back(title);
             return std::make_unique<QtProgress>(QString::fromStdString(title),
                                                 QApplication::activeWindow());
         }

@@ -73,7 +73,8 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
             if (cv == 0) {
                 if (x > 0) cv = c[x - 1];
                 if (cv == 0 && x < w - 1) cv = c[x + 1];
-                if (cv == 0) return Status(kInternalErrorClass, MessageText(kZeroPixel));
+                // A fault of the chosen clearfield, not of the program: a warning.
+                if (cv == 0) return Status(kWarningClass, MessageText(kZeroPixel));
             }
             const float r = static_cast<float>(g[x]) / static_cast<float>(cv);
             if (r > 1.0f) {
