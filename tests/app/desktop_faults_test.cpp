@@ -469,3 +469,21 @@ TEST(PreferencesHelp, F1AndHelpAskForTheDialogsPage) {
 
 }  // namespace
 }  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using NarrowImageTest = DesktopTest;
+
+// A 1-pixel-wide image (a crop, say) still gets a window wide enough for its title bar.
+TEST_F(NarrowImageTest, OnePixelWideImageKeepsAUsableWindow) {
+    ImageWindow* w = OpenImage("thin.bmp", GreyRamp(1, 40));
+    ASSERT_NE(w, nullptr);
+    w->OptimizeWindowSize();
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), kMinImageWindowWidth);
+    EXPECT_EQ(QColor(w->view()->viewport()->grab().toImage().pixel(0, 0)).red(), 3 * 39);  // top row
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -11,6 +11,9 @@ namespace orvel {
 class ImageCanvas;
 class FrameWindow;
 
+/// The narrowest an image window gets.
+inline constexpr int kMinImageWindowWidth = 120;
+
 class ImageWindow : public QMdiSubWindow {
     Q_OBJECT
   public:

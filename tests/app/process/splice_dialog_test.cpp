@@ -85,8 +85,11 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     QApplication::processEvents();
     const char* format = LookupString(22699);
     ASSERT_NE(format, nullptr);
-    EXPECT_EQ(frame->statusLine()->text().toStdString(),
-              FormatMessageArgs(format, {MessageArg(2), MessageArg(3)}));
+    const std::string wanted = FormatMessageArgs(format, {MessageArg(2), MessageArg(3)});
+    // On a real display the move comes back from the server a moment later.
+    for (int i = 0; i < 100 && frame->statusLine()->text().toStdString() != wanted; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), wanted);
     Click(top, QPoint(2, 2));
     EXPECT_EQ(task->pointsTaken(), 1);
     // The picked point shows as a small cross over the image.
