@@ -34,6 +34,24 @@ Calibration SomeCalibration() {
     return c;
 }
 
+// An overlay loaded and left alone, whose side file cannot be written on Save As, is saved
+// nowhere: it must count as modified so that closing asks.
+TEST_F(ImageFilesTest, FailedSideFileWriteLeavesTheOverlayModified) {
+    ImageWindow* w = OpenRamp("src.bmp", 40, 30);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 3, 4);
+    r.planes[0].fModified = 0;  // as if loaded from its side file
+    r.modified = 0;
+    fs::create_directories(dir.path / "blocked.OV1" / "inside");  // no file can take this name
+    dialogs.saveNames.push_back(dir / "blocked.tif");
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_FALSE(prompter.ids().empty());
+    EXPECT_EQ(r.planes[0].fModified, 1);
+    EXPECT_TRUE(w->HasChanges());
+}
+
 TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) {
     ImageWindow* w = OpenRamp("src.bmp", 40, 30);
     ASSERT_NE(w, nullptr);

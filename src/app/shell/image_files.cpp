@@ -208,8 +208,13 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     DeleteOverlayFiles(name);
     int result = 0;
     if (opts.separately) {
-        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s)
+        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s) {
+            // The old side files are gone and the new ones are not all there: every overlay
+            // is saved nowhere now, so closing must ask about it.
+            for (auto& p : r.planes)
+                if (p.created()) p.fModified = 1;
             result = ReportStatus(frame.prompter(), s);
+        }
     } else {
         // The write succeeded: now the window takes the merged image and loses the overlays
         // that went into it.
