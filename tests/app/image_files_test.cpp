@@ -1,3 +1,5 @@
+#include <tiffio.h>
+
 #include <QMdiArea>
 #include <QRadioButton>
 #include <filesystem>
@@ -420,6 +422,34 @@ TEST(ImageNames, Count) {
     const std::string a = MakeImageName(), b = MakeImageName();
     EXPECT_EQ(a.rfind("Image", 0), 0u);
     EXPECT_EQ(std::stoi(b.substr(5)), std::stoi(a.substr(5)) + 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// What the reader changed is told on open: a 16-bit TIFF is scaled to 8 bits.
+TEST_F(ImageFilesTest, OpeningA16BitTiffSaysItWasScaled) {
+    const std::string path = dir / "deep.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    for (uint32_t row = 0; row < 2; ++row) {
+        uint16_t line[4] = {1000, 1200, 1500, static_cast<uint16_t>(1700 + row)};
+        ASSERT_EQ(TIFFWriteScanline(tif, line, row, 0), 1);
+    }
+    TIFFClose(tif);
+    ASSERT_NE(OpenPath(path), nullptr);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{kNoteClass});
+    EXPECT_NE(prompter.log().back().text.find("16"), std::string::npos)
+        << prompter.log().back().text;
 }
 
 }  // namespace

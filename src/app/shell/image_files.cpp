@@ -89,6 +89,7 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
                                                  const std::string& sideFilePath) {
     Dib dib;
+    std::vector<std::string> notes;
     {
         UserInputLock lock;
         WaitCursor wait;
@@ -101,11 +102,19 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
             return nullptr;
         }
         dib = std::move(request.dib);
+        notes = std::move(request.notes);
     }
     if (!DibGetInfo(dib, nullptr)) {
         MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
                        "DIB has been corrupted");
         return nullptr;
+    }
+    // What the reader changed (16 bits scaled to 8, the first of several pages) is told, as
+    // the batch tool tells it, once the progress box is gone.
+    if (!notes.empty()) {
+        std::string text = FileNamePart(path) + ":";
+        for (const std::string& n : notes) text += "\n" + n;
+        MessageBoxById(frame.prompter(), kNoteClass, MB_OK | MB_ICONINFORMATION, text);
     }
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
     ImageRecord& r = doc->record();
