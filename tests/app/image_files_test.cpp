@@ -430,8 +430,9 @@ TEST(ImageNames, Count) {
 namespace orvel::test {
 namespace {
 
-// What the reader changed is told on open: a 16-bit TIFF is scaled to 8 bits.
-TEST_F(ImageFilesTest, OpeningA16BitTiffSaysItWasScaled) {
+// What the reader changed is told on open: a 16-bit TIFF is scaled to 8 bits; and saving
+// over such a file asks first.
+TEST_F(ImageFilesTest, A16BitTiffSaysItWasScaledAndIsNeverOverwrittenSilently) {
     const std::string path = dir / "deep.tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);
@@ -446,10 +447,37 @@ TEST_F(ImageFilesTest, OpeningA16BitTiffSaysItWasScaled) {
         ASSERT_EQ(TIFFWriteScanline(tif, line, row, 0), 1);
     }
     TIFFClose(tif);
-    ASSERT_NE(OpenPath(path), nullptr);
+    ImageWindow* w = OpenPath(path);
+    ASSERT_NE(w, nullptr);
     ASSERT_EQ(prompter.ids(), std::vector<int>{kNoteClass});
     EXPECT_NE(prompter.log().back().text.find("16"), std::string::npos)
         << prompter.log().back().text;
+
+    // Saving over it would make it 8-bit: it asks first, Cancel and a cancelled Save As (Yes)
+    // leave the file alone, No overwrites it, and then nothing is left to ask about.
+    auto fileBits = [&] {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        uint16_t bits = 0;
+        if (t) TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+        if (t) TIFFClose(t);
+        return int(bits);
+    };
+    w->record().modified = 1;
+    prompter.Clear();
+    prompter.Push(IDCANCEL);
+    EXPECT_EQ(frame->Command(1003), kCancelled);
+    prompter.Push(IDYES);  // Save As, whose name prompt is cancelled
+    EXPECT_EQ(frame->Command(1003), kCancelled);
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{40101, 40101}));
+    EXPECT_EQ(fileBits(), 16);
+    prompter.Clear();
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_EQ(fileBits(), 8);
+    w->record().modified = 1;
+    prompter.Clear();
+    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_TRUE(prompter.ids().empty());
 }
 
 }  // namespace

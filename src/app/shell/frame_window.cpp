@@ -612,6 +612,7 @@ int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
         return 22710;
     }
     w->record().modified = 1;
+    w->overwriteLoss = old.overwriteLoss;  // same file, same loss on saving over it
     w->view()->SetZoom(w->record().zoom, w->view()->CentrePixel());
     old.CloseWithoutAsking();
     return 0;

@@ -23,6 +23,8 @@ namespace orvel {
 
 namespace {
 
+constexpr int kOverwriteLoses = 40101;
+
 constexpr int kSecondCopy = 22777;
 constexpr int kNotModified = 22676;
 constexpr int kNeverSaved = 22742;
@@ -87,7 +89,8 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
 }
 
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
-                                                 const std::string& sideFilePath) {
+                                                 const std::string& sideFilePath,
+                                                 std::vector<std::string>* notesOut) {
     Dib dib;
     std::vector<std::string> notes;
     {
@@ -116,6 +119,7 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
         for (const std::string& n : notes) text += "\n" + n;
         MessageBoxById(frame.prompter(), kNoteClass, MB_OK | MB_ICONINFORMATION, text);
     }
+    if (notesOut) *notesOut = notes;
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
     ImageRecord& r = doc->record();
     r.SetImage(std::move(dib));
@@ -147,14 +151,19 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
         return nullptr;
 
     // A second copy still takes its side files from the real file.
-    auto doc = LoadImageDocument(frame, path, path);
+    std::vector<std::string> notes;
+    auto doc = LoadImageDocument(frame, path, path, &notes);
     if (!doc) return nullptr;
     if (secondCopy) {
         doc->record().fileName = MakeImageName();
         doc->record().hasFile = 0;
     }
     doc->record().zoom = request.zoom;
-    return frame.CreateImageWindow(std::move(doc), request.rect);
+    ImageWindow* w = frame.CreateImageWindow(std::move(doc), request.rect);
+    // The file holds what the image no longer does (16 bits, further pages): saving over it
+    // must ask first.
+    if (w && !secondCopy) w->overwriteLoss = notes;
+    return w;
 }
 
 int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
@@ -174,6 +183,14 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         r.saveLut = opts.saveLut ? 1 : 0;
     }
 
+    if (!ask && !window.overwriteLoss.empty()) {
+        std::string what;
+        for (const std::string& n : window.overwriteLoss) what += "\n" + n;
+        const int answer = MessageBoxById(frame.prompter(), kOverwriteLoses,
+                                          MB_YESNOCANCEL | MB_ICONWARNING, FileNamePart(r.fileName) + ":" + what);
+        if (answer == IDCANCEL) return kCancelled;
+        ask = answer == IDYES;  // Yes, the default, saves under another name
+    }
     std::string name = r.fileName;
     if (ask) {
         UserInputLock lock;
@@ -213,6 +230,7 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
 
     r.fileName = name;
     r.hasFile = 1;
+    window.overwriteLoss.clear();  // the window's file is now one the image fills
     window.SetImageWindowTitle();
     DeleteOverlayFiles(name);
     int result = 0;

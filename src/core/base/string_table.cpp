@@ -539,6 +539,7 @@ constexpr StringEntry kStrings[] = {
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
     {40100, "Thresholding"},
+    {40101, "Saving over %s would lose what this program could not keep of the file.\n\nYes saves under another name, No overwrites the file, Cancel saves nothing."},
 };
 // clang-format on
 
