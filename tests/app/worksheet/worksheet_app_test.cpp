@@ -72,6 +72,31 @@ void TypeColumn(WorksheetWindow* w, int column, std::initializer_list<const char
     }
 }
 
+// Typed as a person types: a value and Enter, again and again, fills a column downwards.
+TEST(WorksheetWindow, EnterCommitsAndMovesDown) {
+    Frame f;
+    ASSERT_TRUE(f.ctl.EnsureWorksheet());
+    WorksheetWindow* w = f.ctl.worksheetWindow();
+    QTableView* view = w->view();
+    view->window()->show();
+    view->setFocus();
+    view->setCurrentIndex(w->model().index(0, 1));
+    for (const char* v : {"3", "5", "8"}) {
+        QTest::keyClicks(view, v);  // a key opens the editor with it
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr) << v;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(At(f.ctl.sheet(), 0, 1), 3.0);
+    EXPECT_EQ(At(f.ctl.sheet(), 1, 1), 5.0);
+    EXPECT_EQ(At(f.ctl.sheet(), 2, 1), 8.0);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+}
+
 TEST(WorksheetWindow, EditingHeadersFootersAndTheCloseBox) {
     Frame f;
     ASSERT_TRUE(f.ctl.EnsureWorksheet());
