@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <map>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QListView>
@@ -483,6 +485,60 @@ TEST_F(NarrowImageTest, OnePixelWideImageKeepsAUsableWindow) {
     QApplication::processEvents();
     EXPECT_GE(w->width(), kMinImageWindowWidth);
     EXPECT_EQ(QColor(w->view()->viewport()->grab().toImage().pixel(0, 0)).red(), 3 * 39);  // top row
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+using MnemonicsTest = DesktopTest;
+
+// In every dialog a caption with a mnemonic has a field to go to (else Qt shows the '&'), and
+// no two controls of one dialog share a key.
+TEST_F(MnemonicsTest, EveryDialogsKeysAreRealAndDistinct) {
+    settings.noviceWarnings = false;
+    frame->settings().noviceWarnings = false;
+    ImageWindow* w = OpenRamp("m.bmp");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(OverlayDrawLine(w->record(), 0, 0, 0, 5, 0).ok());
+    std::vector<std::string> faults;
+    int dialogsSeen = 0;
+    ModalClicker clicker;
+    clicker.onDialog = [&](QDialog& d) {
+        if (qobject_cast<QMessageBox*>(&d)) return;
+        ++dialogsSeen;
+        const std::string name = d.windowTitle().toStdString();
+        std::map<QChar, QString> keys;
+        auto key = [](const QString& text) {
+            const int at = QString(text).replace("&&", "").indexOf('&');
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        auto note = [&](const QString& text) {
+            const QChar k = key(text);
+            if (k.isNull()) return;
+            if (keys.count(k))
+                faults.push_back(name + ": '" + text.toStdString() + "' and '" +
+                                 keys[k].toStdString() + "' share a key");
+            keys[k] = text;
+        };
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&d) || key(l->text()).isNull()) continue;
+            if (!l->buddy())
+                faults.push_back(name + ": '" + l->text().toStdString() + "' has no buddy");
+            note(l->text());
+        }
+        for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&d)) note(b->text());
+    };
+    for (int id : {cmd::GrayFilters, cmd::Histogram, cmd::ImageMath, cmd::Clearfield,
+                   cmd::SetLuts, cmd::ImageInformation, cmd::Threshold, cmd::OverlayMath,
+                   cmd::BinaryFilters, cmd::OverlayControl, cmd::HistogramStretch,
+                   cmd::ImageSplice})
+        frame->Command(id);
+    EXPECT_GE(dialogsSeen, 10);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

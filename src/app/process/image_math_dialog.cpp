@@ -25,7 +25,7 @@ ImageMathDialog::ImageMathDialog(FrameWindow& frame) : QDialog(&frame), frame_(f
     dest_ = new QComboBox;
     dest_->setObjectName("destination");
     form->addRow("&Source Image:", source_);
-    form->addRow("&Destination Image:", dest_);
+    form->addRow("D&estination Image:", dest_);  // &D is Add's
     top->addLayout(form);
     auto* ops = new QGroupBox("Operation:");
     auto* opsLayout = new QVBoxLayout(ops);

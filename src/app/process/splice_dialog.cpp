@@ -150,9 +150,13 @@ SplicePointDialog::SplicePointDialog(QWidget* parent) : QDialog(parent) {
     y_->setObjectName("y");
     auto* set = new QPushButton("&Set Point");
     set->setObjectName("set");
-    typed->addWidget(new QLabel("&x:"));
+    auto* xLabel = new QLabel("&x:");
+    xLabel->setBuddy(x_);  // the key goes to the field; without a buddy "&x:" shows as it is
+    auto* yLabel = new QLabel("&y:");
+    yLabel->setBuddy(y_);
+    typed->addWidget(xLabel);
     typed->addWidget(x_);
-    typed->addWidget(new QLabel("&y:"));
+    typed->addWidget(yLabel);
     typed->addWidget(y_);
     typed->addWidget(set);
     layout->addLayout(typed);
