@@ -116,10 +116,7 @@ int main(int argc, char** argv) {
     };
     ConnectSessions(frame, settings, [&] { frame.settings() = ShellSettingsFrom(settings); });
     prompter.setOwner(&frame);
-    if (const QScreen* s = frame.screen()) {
-        const QRect g = s->availableGeometry();
-        frame.setGeometry(g.adjusted(0, 0, 0, -g.height() / 12));
-    }
+    frame.PlaceOnScreen();
     // Logging out asks about unsaved images like Exit does; Cancel keeps the session.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &frame,
                      [&frame](QSessionManager& m) {

@@ -14,6 +14,8 @@ TEST_F(ReadoutTest, MouseMovesShowTheReadout) {
     ImageWindow* w = OpenRamp("a.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     QTest::mouseMove(w->view()->viewport(), QPoint(5, 0));
+    // On a real display the move comes back from the server a moment later.
+    for (int i = 0; i < 100 && frame->statusLine()->text().isEmpty(); ++i) QTest::qWait(10);
     EXPECT_EQ(frame->statusLine()->text(), "Uncal. X: 005   Y: 047   Uncal. Inten: 146   ");
 }
 

@@ -1,3 +1,5 @@
+#include <tiffio.h>
+
 #include <QMdiArea>
 #include <QRadioButton>
 #include <filesystem>
@@ -32,6 +34,24 @@ Calibration SomeCalibration() {
     c.lengthUnit = "um";
     c.areaUnit = "um^2";
     return c;
+}
+
+// An overlay loaded and left alone, whose side file cannot be written on Save As, is saved
+// nowhere: it must count as modified so that closing asks.
+TEST_F(ImageFilesTest, FailedSideFileWriteLeavesTheOverlayModified) {
+    ImageWindow* w = OpenRamp("src.bmp", 40, 30);
+    ASSERT_NE(w, nullptr);
+    ImageRecord& r = w->record();
+    AddOverlay(r, 0, 3, 4);
+    r.planes[0].fModified = 0;  // as if loaded from its side file
+    r.modified = 0;
+    fs::create_directories(dir.path / "blocked.OV1" / "inside");  // no file can take this name
+    dialogs.saveNames.push_back(dir / "blocked.tif");
+    dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_FALSE(prompter.ids().empty());
+    EXPECT_EQ(r.planes[0].fModified, 1);
+    EXPECT_TRUE(w->HasChanges());
 }
 
 TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) {
@@ -405,6 +425,62 @@ TEST(ImageNames, Count) {
     const std::string a = MakeImageName(), b = MakeImageName();
     EXPECT_EQ(a.rfind("Image", 0), 0u);
     EXPECT_EQ(std::stoi(b.substr(5)), std::stoi(a.substr(5)) + 1);
+}
+
+}  // namespace
+}  // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// What the reader changed is told on open: a 16-bit TIFF is scaled to 8 bits; and saving
+// over such a file asks first.
+TEST_F(ImageFilesTest, A16BitTiffSaysItWasScaledAndIsNeverOverwrittenSilently) {
+    const std::string path = dir / "deep.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    for (uint32_t row = 0; row < 2; ++row) {
+        uint16_t line[4] = {1000, 1200, 1500, static_cast<uint16_t>(1700 + row)};
+        ASSERT_EQ(TIFFWriteScanline(tif, line, row, 0), 1);
+    }
+    TIFFClose(tif);
+    ImageWindow* w = OpenPath(path);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{kNoteClass});
+    EXPECT_NE(prompter.log().back().text.find("16"), std::string::npos)
+        << prompter.log().back().text;
+
+    // Saving over it would make it 8-bit: it asks first, Cancel and a cancelled Save As (Yes)
+    // leave the file alone, No overwrites it, and then nothing is left to ask about.
+    auto fileBits = [&] {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        uint16_t bits = 0;
+        if (t) TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+        if (t) TIFFClose(t);
+        return int(bits);
+    };
+    w->record().modified = 1;
+    prompter.Clear();
+    prompter.Push(IDCANCEL);
+    EXPECT_EQ(frame->Command(1003), kCancelled);
+    prompter.Push(IDYES);  // Save As, whose name prompt is cancelled
+    EXPECT_EQ(frame->Command(1003), kCancelled);
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{40101, 40101}));
+    EXPECT_EQ(fileBits(), 16);
+    prompter.Clear();
+    prompter.Push(IDNO);
+    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_EQ(fileBits(), 8);
+    w->record().modified = 1;
+    prompter.Clear();
+    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_TRUE(prompter.ids().empty());
 }
 
 }  // namespace

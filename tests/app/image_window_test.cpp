@@ -27,7 +27,7 @@ TEST_F(ImageWindowTest, FirstWindowAtTheTopLeftLaterOnesCascaded) {
     EXPECT_EQ(c->view()->viewport()->size(), QSize(200, 150));  // sized to the image
     EXPECT_EQ(frame->currentImageWindow(), c);
     EXPECT_EQ(a->record().hasFile, 1);
-    EXPECT_EQ(dialogs.lastFilter, CaseInsensitiveFilter(kImageFileFilter));
+    EXPECT_EQ(dialogs.lastFilter, kOpenImageFilters);
 }
 
 TEST_F(ImageWindowTest, ZoomStepsTitlesAndLimits) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -98,6 +99,14 @@ class ShellTest : public ::testing::Test {
         frame->resize(1000, 800);
         frame->show();
     }
+    /// On a real display the window manager maps and activates the frame some time after
+    /// show(); events that arrived meanwhile would land in the middle of a test. Waited for
+    /// on the first open, so fixtures can finish connecting the frame before events run.
+    void SettleFrame() {
+        if (settled_ || QGuiApplication::platformName() == "offscreen") return;
+        settled_ = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
     void TearDown() override {
         for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
         frame.reset();
@@ -110,6 +119,7 @@ class ShellTest : public ::testing::Test {
         return OpenPath(path);
     }
     ImageWindow* OpenPath(const std::string& path) {
+        SettleFrame();
         const auto before = frame->imageWindows().size();
         dialogs.openNames.push_back(path);
         frame->Command(1025);
@@ -127,6 +137,7 @@ class ShellTest : public ::testing::Test {
     ScriptedDialogs dialogs;
     ShellSettings settings;
     std::unique_ptr<FrameWindow> frame;
+    bool settled_ = false;
 };
 
 }  // namespace orvel::test

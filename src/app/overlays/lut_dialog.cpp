@@ -131,13 +131,20 @@ LutDialog::LutDialog(FrameWindow& frame, ImageWindow& window, const WorksheetAcc
     auto* sheetBox = new QGroupBox("From Data Worksheet", this);
     auto* sl = new QGridLayout(sheetBox);
     sl->addWidget(radio(LutKind::WorksheetMono, "M&onochrome", sheetBox), 0, 0);
-    sl->addWidget(new QLabel("Mo&no", sheetBox), 0, 1);
-    sl->addWidget(makeEdit(215), 0, 2);
+    // Each caption's key goes to its field, so the '&' is a mnemonic and not shown as text.
+    auto* monoLabel = new QLabel("Mo&no", sheetBox);
+    QWidget* monoEdit = makeEdit(215);
+    monoLabel->setBuddy(monoEdit);
+    sl->addWidget(monoLabel, 0, 1);
+    sl->addWidget(monoEdit, 0, 2);
     sl->addWidget(radio(LutKind::WorksheetPseudo, "Pse&udocolor", sheetBox), 1, 0);
     const char* const channels[] = {"Re&d", "&Green", "&Blue"};
     for (int i = 0; i < 3; ++i) {
-        sl->addWidget(new QLabel(channels[i], sheetBox), 1 + i, 1);
-        sl->addWidget(makeEdit(212 + i), 1 + i, 2);
+        auto* label = new QLabel(channels[i], sheetBox);
+        QWidget* edit = makeEdit(212 + i);
+        label->setBuddy(edit);
+        sl->addWidget(label, 1 + i, 1);
+        sl->addWidget(edit, 1 + i, 2);
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -57,7 +57,7 @@ OverlayControlDialog::OverlayControlDialog(FrameWindow& frame, ImageWindow& wind
         // The colour list is not offered, but its check still catches a colour the program
         // cannot name (one read from a side file, say).
         if (StandardColourIndex(colours_[static_cast<size_t>(i)]) < 0)
-            MessageBoxById(frame.prompter(), kInternalErrorClass, MB_OK | MB_ICONERROR,
+            MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING,
                            MessageText(22570));
         auto* b = new QCheckBox(OverlayName(i), group);
         b->setEnabled(p.created());

@@ -41,7 +41,8 @@ OverlayMathDialog::OverlayMathDialog(FrameWindow& frame, ImageWindow& window, QW
     for (int i = 0; i < 4; ++i) planes->addWidget(OverlayDigit(i, this), 0, i + 1);
     const char* const rows[] = {"Source 1", "Source 2", "Destination"};
     for (int g = 0; g < 3; ++g) {
-        planes->addWidget(new QLabel(rows[g], this), g + 1, 0);
+        labels_[static_cast<size_t>(g)] = new QLabel(rows[g], this);
+        planes->addWidget(labels_[static_cast<size_t>(g)], g + 1, 0);
         for (int i = 0; i < 4; ++i) {
             auto* b = new QRadioButton(this);
             groups_[static_cast<size_t>(g)]->addButton(b, i);
@@ -49,6 +50,7 @@ OverlayMathDialog::OverlayMathDialog(FrameWindow& frame, ImageWindow& window, QW
         }
     }
     auto* functions = new QGroupBox("Function", this);
+    labels_[3] = functions;
     auto* fl = new QVBoxLayout(functions);
     const char* const names[] = {"AND", "OR", "XOR", "NOT"};
     for (int i = 0; i < 4; ++i) {
@@ -117,6 +119,8 @@ void OverlayMathDialog::UpdateEnabling() {
     const bool copy = r.operation == OverlayMathOperation::Copy;
     auto enable = [this](int g, bool on) {
         for (QAbstractButton* b : groups_[static_cast<size_t>(g)]->buttons()) b->setEnabled(on);
+        // A caption greys with its radios, or it would offer a choice that is not there.
+        if (QWidget* l = labels_[static_cast<size_t>(g)]) l->setEnabled(on);
     };
     enable(3, function);
     enable(0, function || copy);

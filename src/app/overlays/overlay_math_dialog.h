@@ -39,6 +39,7 @@ class OverlayMathDialog : public QDialog {
     ImageWindow& window_;
     std::array<QButtonGroup*, 5>
         groups_{};  ///< source 1, source 2, destination, function, operation
+    std::array<QWidget*, 4> labels_{};  ///< the captions of the first four groups
 };
 
 /// The four "1" … "4" column headings in the fixed overlay colours on light grey.

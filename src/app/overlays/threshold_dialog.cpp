@@ -23,6 +23,10 @@
 namespace orvel {
 
 namespace {
+constexpr int kThresholdingTitle = 40100;  // the progress box's own title
+}  // namespace
+
+namespace {
 
 QColor LabelColour(int index) {
     switch (index) {
@@ -321,7 +325,7 @@ int ThresholdDialog::Finish(int result) {
             any = true;
         }
         if (any) {
-            auto box = frame_.dialogs().MakeProgress(kAppTitle);
+            auto box = frame_.dialogs().MakeProgress(MessageText(kThresholdingTitle));
             CancelTracker progress(*box);
             const Status s = ApplyThresholds(record_, changes, frame_.prompter(), progress);
             box.reset();

@@ -69,7 +69,7 @@ ClearfieldDialog::ClearfieldDialog(FrameWindow& frame) : QDialog(&frame), frame_
     connect(true_, &QRadioButton::toggled, this, [this] { MethodChanged(); });
     MethodChanged();
 
-    const auto windows = frame_.imageWindows();
+    const auto windows = frame_.imageWindowsTopmostFirst();
     for (ImageWindow* w : windows) {
         const QVariant id = QVariant::fromValue<qulonglong>(w->document().id());
         image_->addItem(w->windowTitle(), id);

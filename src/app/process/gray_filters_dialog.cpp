@@ -88,6 +88,9 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
     apply_->setDefault(true);
     cancel_ = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
     close_ = buttons->addButton("Close", QDialogButtonBox::AcceptRole);
+    // Enter always applies: neither Cancel nor Close may take the default when focused.
+    cancel_->setAutoDefault(false);
+    close_->setAutoDefault(false);
     buttons->addButton(QDialogButtonBox::Help);
     // Close takes Cancel's place after the first successful Apply.
     close_->hide();

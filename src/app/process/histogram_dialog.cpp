@@ -40,6 +40,10 @@ HistogramDialog::HistogramDialog(FrameWindow& frame, ImageWindow& window)
     store->setEnabled(static_cast<bool>(frame_.histogramWorksheet));
     QPushButton* close = buttons->addButton("&Close", QDialogButtonBox::RejectRole);
     close->setDefault(true);
+    // Enter is Close's; Store is only ever a deliberate click or Alt+S, and never becomes
+    // the default by taking the focus.
+    store->setAutoDefault(false);
+    store->setFocusPolicy(Qt::TabFocus);
     buttons->addButton(QDialogButtonBox::Help);
     connect(store, &QPushButton::clicked, this, [this] { Store(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

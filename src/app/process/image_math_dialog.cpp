@@ -25,7 +25,7 @@ ImageMathDialog::ImageMathDialog(FrameWindow& frame) : QDialog(&frame), frame_(f
     dest_ = new QComboBox;
     dest_->setObjectName("destination");
     form->addRow("&Source Image:", source_);
-    form->addRow("&Destination Image:", dest_);
+    form->addRow("D&estination Image:", dest_);  // &D is Add's
     top->addLayout(form);
     auto* ops = new QGroupBox("Operation:");
     auto* opsLayout = new QVBoxLayout(ops);
@@ -45,7 +45,7 @@ ImageMathDialog::ImageMathDialog(FrameWindow& frame) : QDialog(&frame), frame_(f
     top->addWidget(buttons);
 
     std::vector<ImageDocument*> open;
-    for (ImageWindow* w : frame_.imageWindows()) open.push_back(&w->document());
+    for (ImageWindow* w : frame_.imageWindowsTopmostFirst()) open.push_back(&w->document());
     std::vector<ImageDocument*> choices;
     int sourceIndex = 0, destIndex = 0;
     const Status s = MathImageChoices(open, choices, sourceIndex, destIndex);

@@ -93,7 +93,7 @@ SpliceDialog::SpliceDialog(FrameWindow& frame) : QDialog(&frame), frame_(frame) 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    for (ImageWindow* w : frame_.imageWindows()) {
+    for (ImageWindow* w : frame_.imageWindowsTopmostFirst()) {
         if (w->record().hbi.null() || w->record().hbi.bitCount() != 8) continue;
         const auto id = QVariant::fromValue<qulonglong>(w->document().id());
         top_->addItem(w->windowTitle(), id);
@@ -161,9 +161,13 @@ SplicePointDialog::SplicePointDialog(QWidget* parent) : QDialog(parent) {
     y_->setObjectName("y");
     auto* set = new QPushButton("&Set Point");
     set->setObjectName("set");
-    typed->addWidget(new QLabel("&x:"));
+    auto* xLabel = new QLabel("&x:");
+    xLabel->setBuddy(x_);  // the key goes to the field; without a buddy "&x:" shows as it is
+    auto* yLabel = new QLabel("&y:");
+    yLabel->setBuddy(y_);
+    typed->addWidget(xLabel);
     typed->addWidget(x_);
-    typed->addWidget(new QLabel("&y:"));
+    typed->addWidget(yLabel);
     typed->addWidget(y_);
     typed->addWidget(set);
     layout->addLayout(typed);

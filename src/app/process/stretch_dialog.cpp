@@ -22,7 +22,7 @@ namespace orvel {
 namespace {
 
 const char* const kBoxLabels[] = {"New &Start Value", "New &End Value", "&Old Start Value",
-                                  "O&ld End Value"};
+                                  "Old E&nd Value"};
 
 }  // namespace
 

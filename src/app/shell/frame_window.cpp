@@ -10,8 +10,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -111,7 +114,9 @@ FrameWindow::FrameWindow(Prompter& prompter, ShellDialogs& dialogs, ShellSetting
     SetUserInputHook([this](bool enabled) { LockUserInput(enabled); });
     ShowStatusBar(settings_.statusBarPresent);
     panes_->ShowToolBar(settings_.toolBarPresent);
-    if (settings_.toolboxPresent) panes_->ShowToolbox(true);
+    // The toolbox is placed against the frame's final geometry, so it waits for the frame to
+    // be shown (made now, it would start behind the frame while its item is ticked).
+    toolboxPending_ = settings_.toolboxPresent;
     ApplyCursorWindowShape(settings_.cursorWindowShape);
     SetCursorWindowIndex(0);
     if (QAction* a = action(cmd::SelectionMode)) a->setChecked(mode_ == 5);  // start-up mode
@@ -179,6 +184,23 @@ void FrameWindow::CreateMenus() {
             windowListSeparator_ = top->addSeparator();
             connect(top, &QMenu::aboutToShow, this, &FrameWindow::RefreshWindowList);
         }
+    }
+    // The child-window keys of any MDI program: close the active child, go to the next or
+    // the previous one. They are the frame's, so they work whichever child has the focus.
+    const std::pair<const char*, std::function<void()>> childKeys[] = {
+        {"Ctrl+F4", [this] { if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close(); }},
+        {"Ctrl+F6", [this] { mdi_->activateNextSubWindow(); }},
+        {"Ctrl+Tab", [this] { mdi_->activateNextSubWindow(); }},
+        {"Ctrl+Shift+F6", [this] { mdi_->activatePreviousSubWindow(); }},
+        {"Ctrl+Shift+Tab", [this] { mdi_->activatePreviousSubWindow(); }},
+    };
+    for (const auto& [keys, act] : childKeys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString("child:") + keys);
+        a->setShortcut(QKeySequence(QString::fromUtf8(keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, act);
+        addAction(a);
     }
     for (const Accelerator& acc : ExtraAccelerators()) {
         auto* a = new CommandAction(acc.id, QString(), this);
@@ -479,6 +501,7 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
     }
     mdi_->setActiveSubWindow(w);
     current_ = w;
+    if (UserInputLockDepth() > 0) lockedActive_ = w;  // a new window stays active after the lock
     if (settings_.windowAutoTile) mdi_->tileSubWindows();
     UpdateImageCommands();
     return w;
@@ -488,6 +511,14 @@ QList<ImageWindow*> FrameWindow::imageWindows() const {
     QList<ImageWindow*> list;
     for (QMdiSubWindow* w : mdi_->subWindowList())
         if (auto* iw = qobject_cast<ImageWindow*>(w)) list << iw;
+    return list;
+}
+
+QList<ImageWindow*> FrameWindow::imageWindowsTopmostFirst() const {
+    QList<ImageWindow*> list;
+    const QList<QMdiSubWindow*> stack = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto* iw = qobject_cast<ImageWindow*>(*it)) list << iw;
     return list;
 }
 
@@ -586,6 +617,7 @@ int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
         return 22710;
     }
     w->record().modified = 1;
+    w->overwriteLoss = old.overwriteLoss;  // same file, same loss on saving over it
     w->view()->SetZoom(w->record().zoom, w->view()->CentrePixel());
     old.CloseWithoutAsking();
     return 0;
@@ -611,8 +643,32 @@ bool FrameWindow::statusBarShown() const {
     return !status_->isHidden();
 }
 
+// A window outside a modal dialog is blocked by it, and stacks behind it and the frame. While
+// a dialog is up the help window becomes the dialog's own window, so it shows in front and
+// takes input; it comes back to the frame, still showing, when the dialog goes.
 void FrameWindow::ShowHelp(int context) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && help_->parentWidget() != modal && !qobject_cast<QProgressDialog*>(modal)) {
+        // Made before the move, this child goes before the help window when the dialog is
+        // deleted, and takes it out first.
+        auto* guard = new QObject(modal);
+        const QRect at = help_->geometry();
+        const bool wasShown = help_->isVisible();
+        help_->setParent(modal, Qt::Window);
+        if (wasShown) help_->setGeometry(at);
+        auto giveBack = [this, modal] {
+            if (help_->parentWidget() != modal) return;
+            const bool shown = help_->isVisible();
+            const QRect g = help_->geometry();
+            help_->setParent(this, Qt::Window);
+            help_->setGeometry(g);
+            if (shown) help_->show();
+        };
+        if (auto* d = qobject_cast<QDialog*>(modal)) connect(d, &QDialog::finished, this, giveBack);
+        connect(guard, &QObject::destroyed, this, giveBack);
+    }
     help_->ShowContext(context);
+    help_->activateWindow();
 }
 
 int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
@@ -646,10 +702,42 @@ int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
     return result;
 }
 
+// Disabling the MDI area would make Qt hand activation to another child (the first one
+// opened) when it comes back, so commands after a dialog would act on the wrong image. The
+// area stays enabled; an event filter drops the user's input to it meanwhile, and the child
+// that was active is made active again when the lock ends.
 void FrameWindow::LockUserInput(bool enabled) {
     menuBar()->setEnabled(enabled);
-    mdi_->setEnabled(enabled);
     emit userInputEnabled(enabled);
+    if (!enabled) {
+        lockedActive_ = mdi_->currentSubWindow();
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    if (lockedActive_ && mdi_->currentSubWindow() != lockedActive_ && !lockedActive_->isHidden())
+        mdi_->setActiveSubWindow(lockedActive_);
+    lockedActive_ = nullptr;
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu: {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && (w == mdi_ || mdi_->isAncestorOf(w))) return true;
+            break;
+        }
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- start-up and shutdown
@@ -747,6 +835,58 @@ void FrameWindow::RunStartupChecks() {
     const int64_t free = availableMemory ? availableMemory() : AvailableMemoryBytes();
     if (free >= 0 && free < kLowMemoryBytes)
         MessageBoxById(prompter_, kLowMemory, MB_OK | MB_ICONINFORMATION);
+}
+
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!toolboxPending_ && !fitPending_) return;
+    // The window manager's frame is known a moment after the show (or never, without a
+    // window manager): then the frame is fitted to the screen, and the toolbox is placed
+    // against it.
+    auto* wait = new QTimer(this);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    wait->setInterval(20);
+    connect(wait, &QTimer::timeout, this, [this, wait, since] {
+        if (frameGeometry().size() == size() && since->elapsed() < 500) return;
+        wait->stop();
+        wait->deleteLater();
+        if (fitPending_) {
+            fitPending_ = false;
+            FitFrameToScreen();
+        }
+        if (toolboxPending_) {
+            toolboxPending_ = false;
+            if (!panes_->IsToolboxShown()) panes_->ShowToolbox(true);
+        }
+    });
+    wait->start();
+}
+
+void FrameWindow::FitFrameToScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect g = s->availableGeometry(), outer = frameGeometry();
+    const int overW = std::max(0, outer.right() - g.right()) + std::max(0, g.left() - outer.left());
+    const int overH =
+        std::max(0, outer.bottom() - g.bottom()) + std::max(0, g.top() - outer.top());
+    if (overW || overH) resize(width() - overW, height() - overH);
+    move(g.topLeft());
+}
+
+void FrameWindow::PlaceOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    // The available area less a twelfth of its height; move() places the window's outer
+    // frame, so the window manager's title bar stays on the screen.
+    const QRect g = s->availableGeometry();
+    const QRect frameNow = frameGeometry(), inner = geometry();
+    const int extraW = std::max(0, frameNow.width() - inner.width());
+    const int extraH = std::max(0, frameNow.height() - inner.height());
+    resize(g.width() - extraW, g.height() - g.height() / 12 - extraH);
+    move(g.topLeft());
+    fitPending_ = !isVisible();  // the outer frame is only known once shown
+    if (!fitPending_) FitFrameToScreen();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,8 @@ class FrameWindow : public QMainWindow {
     ImageWindow* CreateImageWindow(std::unique_ptr<ImageDocument> doc, const QRect* rect = nullptr,
                                    bool iconic = false);
     QList<ImageWindow*> imageWindows() const;
+    /// The image windows in the MDI area's child order: topmost (the active one) first.
+    QList<ImageWindow*> imageWindowsTopmostFirst() const;
     /// The window commands act on: the active image window, else the first image window.
     ImageWindow* currentImageWindow() const;
     /// The close question for one window (16180 / 22716, Yes/No/Cancel); Yes saves, and a
@@ -142,6 +144,9 @@ class FrameWindow : public QMainWindow {
     CursorWindow cursorWindow() const;
     /// The display-colour and free-memory notes (only with NoviceWarnings).
     void RunStartupChecks();
+    /// Sizes the frame to the screen's available area (less a twelfth of its height) with its
+    /// outer frame, title bar included, at the area's top left.
+    void PlaceOnScreen();
 
   signals:
     /// The user-interface lock changed (false while dialogs, boxes and file work run).
@@ -149,6 +154,8 @@ class FrameWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void CreateMenus();
@@ -156,6 +163,7 @@ class FrameWindow : public QMainWindow {
     void RefreshWindowList();
     void MenuHelp(int stringId);
     void LockUserInput(bool enabled);
+    void FitFrameToScreen();
     int ImageCommand(int id, bool viaKey);
     void RefreshStates();
     void RefreshTaskCursor();
@@ -176,11 +184,14 @@ class FrameWindow : public QMainWindow {
     std::map<int, FrameHandler> worksheetHandlers_;
     QPointer<QMdiSubWindow> worksheet_;
     QPointer<ImageWindow> current_;
+    QPointer<QMdiSubWindow> lockedActive_;  ///< the active child while input is locked
     int mode_ = 5;
     std::shared_ptr<MouseTask> task_;
     std::map<int, std::function<std::shared_ptr<MouseTask>()>> modeTasks_;
     int cursorIndex_ = 0;
     bool closing_ = false;
+    bool toolboxPending_ = false;
+    bool fitPending_ = false;
 };
 
 }  // namespace orvel

@@ -25,6 +25,8 @@ namespace orvel {
 
 namespace {
 
+constexpr int kOverwriteLoses = 40101;
+
 constexpr int kSecondCopy = 22777;
 constexpr int kNotModified = 22676;
 constexpr int kNeverSaved = 22742;
@@ -91,8 +93,10 @@ std::string CaseInsensitiveFilter(const std::string& patterns) {
 namespace {
 
 std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, const std::string& path,
-                                                        const std::string& sideFilePath) {
+                                                        const std::string& sideFilePath,
+                                                        std::vector<std::string>* notesOut) {
     Dib dib;
+    std::vector<std::string> notes;
     {
         UserInputLock lock;
         WaitCursor wait;
@@ -105,12 +109,21 @@ std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, cons
             return nullptr;
         }
         dib = std::move(request.dib);
+        notes = std::move(request.notes);
     }
     if (!DibGetInfo(dib, nullptr)) {
         MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
                        "DIB has been corrupted");
         return nullptr;
     }
+    // What the reader changed (16 bits scaled to 8, the first of several pages) is told, as
+    // the batch tool tells it, once the progress box is gone.
+    if (!notes.empty()) {
+        std::string text = FileNamePart(path) + ":";
+        for (const std::string& n : notes) text += "\n" + n;
+        MessageBoxById(frame.prompter(), kNoteClass, MB_OK | MB_ICONINFORMATION, text);
+    }
+    if (notesOut) *notesOut = notes;
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
     ImageRecord& r = doc->record();
     r.SetImage(std::move(dib));
@@ -131,9 +144,10 @@ int ReportNoMemory(FrameWindow& frame) {
 }  // namespace
 
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
-                                                 const std::string& sideFilePath) {
+                                                 const std::string& sideFilePath,
+                                                 std::vector<std::string>* notesOut) {
     try {
-        return LoadImageDocumentOrThrow(frame, path, sideFilePath);
+        return LoadImageDocumentOrThrow(frame, path, sideFilePath, notesOut);
     } catch (const std::bad_alloc&) {
         ReportNoMemory(frame);
         return nullptr;
@@ -144,7 +158,7 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
     std::string path = request.fileName;
     if (request.ask || path.empty()) {
         UserInputLock lock;
-        path = frame.dialogs().ChooseOpenImage(CaseInsensitiveFilter(kImageFileFilter));
+        path = frame.dialogs().ChooseOpenImage(kOpenImageFilters);
     }
     if (path.empty()) return nullptr;
     // Absolute, so that a later change of directory does not lose the file; the name keeps
@@ -160,19 +174,25 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
         return nullptr;
 
     // A second copy still takes its side files from the real file.
-    auto doc = LoadImageDocument(frame, path, path);
+    std::vector<std::string> notes;
+    auto doc = LoadImageDocument(frame, path, path, &notes);
     if (!doc) return nullptr;
     if (secondCopy) {
         doc->record().fileName = MakeImageName();
         doc->record().hasFile = 0;
     }
     doc->record().zoom = request.zoom;
+    ImageWindow* w = nullptr;
     try {
-        return frame.CreateImageWindow(std::move(doc), request.rect);
+        w = frame.CreateImageWindow(std::move(doc), request.rect);
     } catch (const std::bad_alloc&) {
         ReportNoMemory(frame);
         return nullptr;
     }
+    // The file holds what the image no longer does (16 bits, further pages): saving over it
+    // must ask first.
+    if (w && !secondCopy) w->overwriteLoss = notes;
+    return w;
 }
 
 int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
@@ -192,6 +212,14 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         r.saveLut = opts.saveLut ? 1 : 0;
     }
 
+    if (!ask && !window.overwriteLoss.empty()) {
+        std::string what;
+        for (const std::string& n : window.overwriteLoss) what += "\n" + n;
+        const int answer = MessageBoxById(frame.prompter(), kOverwriteLoses,
+                                          MB_YESNOCANCEL | MB_ICONWARNING, FileNamePart(r.fileName) + ":" + what);
+        if (answer == IDCANCEL) return kCancelled;
+        ask = answer == IDYES;  // Yes, the default, saves under another name
+    }
     std::string name = r.fileName;
     if (ask) {
         UserInputLock lock;
@@ -231,12 +259,18 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
 
     r.fileName = name;
     r.hasFile = 1;
+    window.overwriteLoss.clear();  // the window's file is now one the image fills
     window.SetImageWindowTitle();
     DeleteOverlayFiles(name);
     int result = 0;
     if (opts.separately) {
-        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s)
+        if (Status s = SaveOverlayFiles(r, name, opts.keep); !s) {
+            // The old side files are gone and the new ones are not all there: every overlay
+            // is saved nowhere now, so closing must ask about it.
+            for (auto& p : r.planes)
+                if (p.created()) p.fModified = 1;
             result = ReportStatus(frame.prompter(), s);
+        }
     } else {
         // The write succeeded: now the window takes the merged image and loses the overlays
         // that went into it.

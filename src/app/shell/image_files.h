@@ -15,6 +15,10 @@ class ImageWindow;
 
 /// The open dialog's pattern list.
 inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE;*.PNG;*.JPG;*.JPEG";
+/// The open dialog's filters: plain patterns the user can read (the dialog matches them in
+/// any case), images first.
+inline constexpr const char* kOpenImageFilters =
+    "Images (*.bmp *.dib *.rle *.tif *.tiff *.png *.jpg *.jpeg);;Overlay files (*.ov?);;All files (*)";
 /// A ";"-separated pattern list as a file-dialog filter that matches either letter case:
 /// "*.TIF;*.OV?" → "*.[Tt][Ii][Ff] *.[Oo][Vv]?".
 std::string CaseInsensitiveFilter(const std::string& patterns);
@@ -33,9 +37,11 @@ struct OpenImageRequest {
 ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request);
 
 /// Reads an image file and its side files into a new document named after it, without a
-/// window. The document belongs to its file. Errors are reported; null then.
+/// window. The document belongs to its file. Errors are reported; null then. `notes` (may be
+/// null) receives what the reader changed, as shown to the user.
 std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::string& path,
-                                                 const std::string& sideFilePath);
+                                                 const std::string& sideFilePath,
+                                                 std::vector<std::string>* notes = nullptr);
 
 /// Saves the image of `window` (under a new name when `ask` or when it has no file). Returns
 /// 0 only when the image was written; 16735 when a prompt was cancelled; otherwise the id of

@@ -36,6 +36,9 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     setObjectName("ImageWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(":/icons/orvel.xpm"));
+    // However narrow the image (a 1-pixel crop), the title bar keeps room for its icon, some
+    // of the title and its buttons; the client area shows black beside the image.
+    setMinimumWidth(kMinImageWindowWidth);
     view_ = new ImageCanvas(&doc_->record(), this);
     setWidget(view_);
     const char* label = LookupString(22620);

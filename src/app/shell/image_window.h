@@ -3,6 +3,8 @@
 
 #include <QMdiSubWindow>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "image/image_record.h"
 
@@ -10,6 +12,9 @@ namespace orvel {
 
 class ImageCanvas;
 class FrameWindow;
+
+/// The narrowest an image window gets.
+inline constexpr int kMinImageWindowWidth = 120;
 
 class ImageWindow : public QMdiSubWindow {
     Q_OBJECT
@@ -37,6 +42,9 @@ class ImageWindow : public QMdiSubWindow {
     void CloseWithoutAsking();
     /// The image or any of the four overlays changed since open or save.
     bool HasChanges() const;
+    /// What the window's file holds beyond the image (16 bits scaled, further pages), one
+    /// sentence each; saving over the file asks first while this is not empty.
+    std::vector<std::string> overwriteLoss;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "shell/qt_progress.h"
 #include "shell/user_input.h"
 
 namespace orvel {
@@ -44,6 +45,7 @@ int QtPrompter::Show(const Message& m) {
     }
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     UserInputLock lock;
+    ProgressQuiet quiet;
     switch (box.exec()) {
         case QMessageBox::Yes:
             return IDYES;

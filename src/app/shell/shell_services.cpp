@@ -27,9 +27,8 @@ ShellSettings ShellSettingsFrom(const Settings& s) {
 }
 
 std::string DesktopDialogs::ChooseOpenImage(const std::string& filter) {
-    const QString name = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), "Open Image", QString(),
-        QString("Images (%1);;All files (*)").arg(QString::fromStdString(filter)));
+    const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), "Open Image",
+                                                      QString(), QString::fromStdString(filter));
     return name.toStdString();
 }
 

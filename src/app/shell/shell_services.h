@@ -36,7 +36,8 @@ ShellSettings ShellSettingsFrom(const Settings& settings);
 class ShellDialogs {
   public:
     virtual ~ShellDialogs() = default;
-    /// The image file to open; empty when the user cancelled. `filter` is the pattern list.
+    /// The image file to open; empty when the user cancelled. `filter` is the dialog's list
+    /// of filters ("Name (patterns);;…"), the first one chosen.
     virtual std::string ChooseOpenImage(const std::string& filter) = 0;
     /// The name to save under, starting from `current`; empty when cancelled.
     virtual std::string ChooseSaveImage(const std::string& current) = 0;

@@ -129,12 +129,15 @@ void ToolPanes::ShowToolbox(bool show) {
         }
         box->adjustSize();
         // At the frame's right edge, centred vertically, on the screen.
+        // The box's own window-manager frame is not known before it is shown; the frame
+        // window's is the best guess of it.
         const QRect f = frame_.frameGeometry();
-        QPoint at(f.right() - box->width(), f.center().y() - box->height() / 2);
+        const QSize outer = box->size() + (f.size() - frame_.size()).expandedTo(QSize(0, 0));
+        QPoint at(f.right() - outer.width(), f.center().y() - outer.height() / 2);
         if (const QScreen* s = frame_.screen()) {
             const QRect g = s->availableGeometry();
-            at.setX(std::clamp(at.x(), g.left(), std::max(g.left(), g.right() - box->width())));
-            at.setY(std::clamp(at.y(), g.top(), std::max(g.top(), g.bottom() - box->height())));
+            at.setX(std::clamp(at.x(), g.left(), std::max(g.left(), g.right() + 1 - outer.width())));
+            at.setY(std::clamp(at.y(), g.top(), std::max(g.top(), g.bottom() + 1 - outer.height())));
         }
         box->move(at);
         box->show();

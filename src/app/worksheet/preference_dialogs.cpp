@@ -28,10 +28,14 @@ QGroupBox* Pair(const QString& title, QRadioButton* a, QRadioButton* b, QWidget*
     auto* l = new QHBoxLayout(g);
     l->addWidget(a);
     l->addWidget(b);
-    auto* group = new QButtonGroup(g);
+    return g;
+}
+// Radio buttons made with the dialog as parent are all one exclusive set until they are
+// grouped; grouping them before the first setChecked keeps each pair's choice.
+void Exclusive(QRadioButton* a, QRadioButton* b, QWidget* parent) {
+    auto* group = new QButtonGroup(parent);
     group->addButton(a);
     group->addButton(b);
-    return g;
 }
 }  // namespace
 
@@ -44,6 +48,8 @@ MeasurementPreferencesDialog::MeasurementPreferencesDialog(Settings& settings, P
     radians = new QRadioButton("&Radians", this);
     streamed = new QRadioButton("&Streamed", this);
     individual = new QRadioButton("&Individual", this);
+    Exclusive(degrees, radians, this);
+    Exclusive(streamed, individual, this);
     retainCalibrations = new QCheckBox("Retain calibrations", this);
     retainCalibrations->setVisible(false);
     axisSampleFreq = new QLineEdit(QString::number(settings.AxisSampleFreq()), this);
@@ -102,12 +108,13 @@ SystemPreferencesDialog::SystemPreferencesDialog(Settings& settings, QWidget* pa
     noviceWarnings = box("&Novice warnings", settings.NoviceWarnings());
     confirmModifications = box("&Confirm modifications", settings.ConfirmModifications());
     techSuppMode = box("&Technical support mode", settings.TechSuppMode());
-    windowAutoTile = box("Automatically &tile windows", settings.WindowAutoTile());
+    windowAutoTile = box("Automatically t&ile windows", settings.WindowAutoTile());
     openMultipleImages = box("Open &multiple images", settings.OpenMultipleImages());
     displayUnCal = box("Display &uncalibrated values", settings.DisplayUnCal());
     zoomResize = box("Resize window on &zoom", settings.ZoomResize());
     black = new QRadioButton("&Black", this);
     white = new QRadioButton("W&hite", this);
+    Exclusive(black, white, this);
     (settings.ImageWindowBackground() == 255 ? white : black)->setChecked(true);
     auto* layout = new QVBoxLayout(this);
     for (QCheckBox* b : {restoreSession, keepDW, noviceWarnings, confirmModifications, techSuppMode,
@@ -134,12 +141,14 @@ void SystemPreferencesDialog::accept() {
 }
 
 bool ShowPreferences(int kind, Settings& settings, Prompter& prompter, QWidget* parent,
-                     bool* autoTile) {
+                     bool* autoTile, const std::function<void(int)>& onHelp) {
     if (kind == 1) {
         MeasurementPreferencesDialog d(settings, prompter, parent);
+        if (onHelp) QObject::connect(&d, &HelpingDialog::helpRequested, &d, onHelp);
         return d.exec() == QDialog::Accepted;
     }
     SystemPreferencesDialog d(settings, parent);
+    if (onHelp) QObject::connect(&d, &HelpingDialog::helpRequested, &d, onHelp);
     const bool ok = d.exec() == QDialog::Accepted;
     if (autoTile) *autoTile = ok && d.autoTileTurnedOn();
     return ok;

@@ -3,6 +3,8 @@
 // "System-Wide Preferences" (SY_PREFERENCES, help 53259). OK stores the fields into the
 // settings; Cancel stores nothing.
 
+#include <functional>
+
 #include "worksheet/worksheet_dialogs.h"
 
 namespace orvel {
@@ -41,8 +43,10 @@ class SystemPreferencesDialog : public HelpingDialog {
 };
 
 /// Runs preference dialog `kind` (1 measurement, 2 system) modally; returns true when OK
-/// stored new values. `autoTile` (may be null) is set when OK left `WindowAutoTile` on.
+/// stored new values. `autoTile` (may be null) is set when OK left `WindowAutoTile` on;
+/// `onHelp` gets the help context of F1 and the Help button.
 bool ShowPreferences(int kind, Settings& settings, Prompter& prompter, QWidget* parent,
-                     bool* autoTile = nullptr);
+                     bool* autoTile = nullptr,
+                     const std::function<void(int)>& onHelp = {});
 
 }  // namespace orvel

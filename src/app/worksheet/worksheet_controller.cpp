@@ -315,7 +315,8 @@ int WorksheetController::ToggleInsertMode() {
 
 bool WorksheetController::ShowPreferences(int kind, QWidget* parent) {
     bool tile = false;
-    const bool ok = orvel::ShowPreferences(kind, settings_, prompter_, DialogParent(parent), &tile);
+    const bool ok = orvel::ShowPreferences(kind, settings_, prompter_, DialogParent(parent), &tile,
+                                           [this](int context) { emit helpRequested(context); });
     if (ok && tile) area_->tileSubWindows();
     return ok;
 }

@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
+#include <vector>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -80,6 +82,12 @@ PlotSetupDialog::PlotSetupDialog(Settings& settings, Prompter& prompter, int col
     logX = new QCheckBox("Logarithmic", this);
     logY = new QCheckBox("Logarithmic", this);
 
+    // Dialog-parented radios are one exclusive set until grouped: group before choosing.
+    for (const auto& set : {std::vector<QRadioButton*>{yVsRow, yVsX},
+                            std::vector<QRadioButton*>{symbolsOnly, linesOnly, symbolsAndLines}}) {
+        auto* group = new QButtonGroup(this);
+        for (QRadioButton* b : set) group->addButton(b);
+    }
     (settings.PlotYVsRow() ? yVsRow : yVsX)->setChecked(true);
     regression->setChecked(settings.PlotRegression());
     gridLines->setChecked(settings.PlotGridLines());

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -56,6 +57,15 @@ WorksheetWindow::WorksheetWindow(WorksheetModel& model, QWidget* parent)
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->setObjectName("worksheetView");
     view_->installEventFilter(this);
+    // Enter commits a cell and goes to the one below, as in any spreadsheet; Tab keeps
+    // going to the right.
+    connect(view_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                const QModelIndex at = view_->currentIndex();
+                const QModelIndex below = at.sibling(at.row() + 1, at.column());
+                if (below.isValid()) view_->setCurrentIndex(below);
+            });
 
     footer_ = new QHeaderView(Qt::Horizontal, this);
     footer_->setModel(new FooterModel(model_, footer_));

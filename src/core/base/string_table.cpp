@@ -538,6 +538,8 @@ constexpr StringEntry kStrings[] = {
     {25075, "VIDCAPC.DLL"},
     {25200, "Unable to load frame grabber DLL: %s"},
     {25209, "An internal frame grabber-related error has occurred."},
+    {40100, "Thresholding"},
+    {40101, "Saving over %s would lose what this program could not keep of the file.\n\nYes saves under another name, No overwrites the file, Cancel saves nothing."},
     // data worksheet link: writes outside the sheet
     {40200, "Row %u, column %u lies outside the data worksheet, which holds %u rows and %u columns.  The value was not written."},
     {40201, "A value could not be written because it lies outside the data worksheet, which holds %u rows and %u columns."},

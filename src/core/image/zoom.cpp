@@ -96,15 +96,22 @@ int GetPaintRects(const ZoomView& v, const IntRect* paint, PaintRects* out) {
     p.dstW = r.width();
     p.dstH = r.height();
     const double zoomedW = v.imageWidth * f, zoomedH = v.imageHeight * f;
+    // A zoomed image that ends in part of a client pixel still shows in that pixel, so a
+    // 1-pixel image stays visible at 1/16.
     if (r.left + p.dstW + v.scrollX > zoomedW)
-        p.dstW = static_cast<int>(std::lround(zoomedW - r.left - v.scrollX));
+        p.dstW = static_cast<int>(std::ceil(zoomedW - r.left - v.scrollX));
     if (r.top + p.dstH + v.scrollY > zoomedH)
-        p.dstH = static_cast<int>(std::lround(zoomedH - r.top - v.scrollY));
+        p.dstH = static_cast<int>(std::ceil(zoomedH - r.top - v.scrollY));
     if (p.dstW <= 0 || p.dstH <= 0) return 0;
 
     p.srcX = static_cast<int>(std::lround((r.left + v.scrollX) / f));
     p.srcY = static_cast<int>(std::lround((zoomedH - (p.dstH + r.top) - v.scrollY) / f));
-    if (p.srcY == -1 && f < 1) p.srcY = 0;
+    // Below 1 the zoomed image may end in part of a client row (1944 rows at 1/16 are 121.5
+    // rows); that partial row reaches past the image's top row, where nothing is to be read.
+    if (f < 1) {
+        p.srcX = std::max(p.srcX, 0);
+        p.srcY = std::max(p.srcY, 0);
+    }
     if (p.srcX < 0 || p.srcY < 0) return kPaintSourceNegative;
     p.srcW = std::min(static_cast<int>(std::lround(p.dstW / f)), v.imageWidth - p.srcX);
     p.srcH = std::min(static_cast<int>(std::lround(p.dstH / f)), v.imageHeight - p.srcY);

@@ -108,7 +108,8 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
                 for (size_t i = 0; i < 256; ++i) counts[i] += local[i];
             }))
         return Status::Cancelled();
-    if (zeroRun) return Status(kInternalErrorClass, MessageText(kZeroPixel));
+    // A fault of the chosen clearfield, not of the program: a warning.
+    if (zeroRun) return Status(kWarningClass, MessageText(kZeroPixel));
     ClearfieldRange range;
     if (Status s = ClearfieldRangeOf(counts, range); !s) return s;
 

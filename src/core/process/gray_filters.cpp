@@ -825,6 +825,8 @@ static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress
     int last = 0;
     for (int i = 0; i < f.nIterations; ++i) {
         Dib& dst = work[i % 2];
+        // One bar for the whole run: each iteration fills its share instead of starting at 0.
+        progress.SetRange(i * 100 / f.nIterations, (i + 1) * 100 / f.nIterations);
         const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
         if (!s) {
             KeepSpare(std::move(work[0]));

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/messages.h"
+#include "process/crop.h"
 #include "process/result_record.h"
 
 namespace orvel {
@@ -90,7 +91,14 @@ Status ApplySplice(const ImageDocument& top, ImageDocument& bottom, SplicePoint 
                                 ptBottom, result, progress);
         !s)
         return s;
+    // The bottom image moves to (xBottomAt, yBottomAt) in the result; its calibration moves
+    // with it, as a crop's does, so every measured pixel keeps its calibrated place.
+    const Dib& b = bottom.record().hbi;
+    const SpliceLayout l = ComputeSpliceLayout(top.record().hbi.width(), top.record().hbi.height(),
+                                               ptTop, b.width(), b.height(), ptBottom);
+    const Calibration shifted = ShiftCalibration(bottom.record().calibration, -l.xBottomAt, -l.yBottomAt);
     ReplaceWithResult(bottom, std::move(result));
+    bottom.record().calibration = shifted;
     return {};
 }
 

@@ -2,6 +2,8 @@
 // the dialogs' own controls set from the script; results are checked on the record's planes.
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "../shell_fixture.h"
@@ -91,7 +93,7 @@ TEST_F(OverlayDialogsTest, ControlReportsAColourOutsideTheSixteenOnceAndStillWor
         return int(QDialog::Accepted);
     });
     frame->Command(cmd::OverlayControl);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kInternalErrorClass});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{kWarningClass});  // a side file's colour, no fault of ours
     EXPECT_EQ(rec().planes[0].fDisplayed, 0);
 }
 
@@ -198,6 +200,18 @@ TEST_F(OverlayDialogsTest, MathChoicesAreRememberedAndCopyEnablesOnlySourceOne) 
         EXPECT_TRUE(d.GroupEnabled(0));
         EXPECT_FALSE(d.GroupEnabled(1));
         EXPECT_FALSE(d.GroupEnabled(3));
+        // The captions grey with their radios.
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (l->text() == "Source 1") {
+                EXPECT_TRUE(l->isEnabled());
+            }
+            if (l->text() == "Source 2") {
+                EXPECT_FALSE(l->isEnabled());
+            }
+        }
+        for (QGroupBox* g : d.findChildren<QGroupBox*>()) {
+            if (g->title() == "Function") EXPECT_FALSE(g->isEnabled());
+        }
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::OverlayMath);

@@ -1,5 +1,6 @@
 #include "process/clearfield_dialog.h"
 
+#include <QMdiArea>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -38,10 +39,11 @@ TEST_F(ClearfieldDialogTest, AnImageCorrectedByItselfIsFlatAtTheTopOfItsRange) {
 }
 
 TEST_F(ClearfieldDialogTest, PseudoClearfieldOpensTheSurfaceAndCorrectsTheChosenImage) {
-    Show(GreyRamp(64, 48), "other.bmp");
+    ImageWindow* other = Show(GreyRamp(64, 48), "other.bmp");
     ImageWindow* w = Show(GreyRamp(64, 48), "b.bmp");
+    frame->mdiArea()->setActiveSubWindow(other);
     RunWith<ClearfieldDialog>(cmd::Clearfield, [&](ClearfieldDialog& c) {
-        // With two windows the image list takes the second.
+        // With two windows the image list takes the second, topmost first.
         EXPECT_EQ(c.imageList()->currentIndex(), 1);
         c.pseudoButton()->setChecked(true);
         c.xDivisions()->setText("2");

@@ -211,6 +211,7 @@ TEST_F(ImageMathDialogTest, SubtractsBetweenTwoImagesOfTheSameTitleByIdentity) {
     ImageWindow* dst = Show(Flat(5, 3, 200), "two/a.bmp");
     dst->record().calibration.lengthUnit = "mm";
     const uint64_t dstId = dst->document().id();
+    frame->mdiArea()->setActiveSubWindow(src);  // topmost, so the source list's first
     const int result = RunWith<ImageMathDialog>(cmd::ImageMath, [&](ImageMathDialog& m) {
         EXPECT_EQ(m.sourceList()->count(), 2);
         EXPECT_EQ(m.sourceList()->currentIndex(), 0);

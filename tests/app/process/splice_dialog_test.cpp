@@ -85,8 +85,11 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     QApplication::processEvents();
     const char* format = LookupString(22699);
     ASSERT_NE(format, nullptr);
-    EXPECT_EQ(frame->statusLine()->text().toStdString(),
-              FormatMessageArgs(format, {MessageArg(2), MessageArg(3)}));
+    const std::string wanted = FormatMessageArgs(format, {MessageArg(2), MessageArg(3)});
+    // On a real display the move comes back from the server a moment later.
+    for (int i = 0; i < 100 && frame->statusLine()->text().toStdString() != wanted; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(frame->statusLine()->text().toStdString(), wanted);
     Click(top, QPoint(2, 2));
     EXPECT_EQ(task->pointsTaken(), 1);
     // The picked point shows as a small cross over the image.
@@ -196,13 +199,14 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
     ImageWindow* a = Show(GreyRamp(5, 5), "a.bmp");
     Show(DibCreate(5, 5, 24), "colour.bmp");
     ImageWindow* b = Show(GreyRamp(5, 5), "b.bmp");
-    b->record().modified = 1;
+    a->record().modified = 1;
     prompter.Push(IDNO);
     int shown = 0;
     RunWith<SpliceDialog>(cmd::ImageSplice, [&](SpliceDialog& d) {
+        // Topmost first: the active b, then a.
         EXPECT_EQ(d.topList()->count(), 2);
-        EXPECT_EQ(d.topList()->currentText(), a->windowTitle());
-        EXPECT_EQ(d.bottomList()->currentText(), b->windowTitle());
+        EXPECT_EQ(d.topList()->currentText(), b->windowTitle());
+        EXPECT_EQ(d.bottomList()->currentText(), a->windowTitle());
         EXPECT_FALSE(d.Ok());  // the modified bottom, and No
         ++shown;
         return int(QDialog::Rejected);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include "base/settings.h"
 #include "io/session.h"
 #include "worksheet/preference_dialogs.h"
+#include "worksheet/worksheet_dialogs.h"
 #include "worksheet/worksheet_controller.h"
 
 namespace orvel {
@@ -67,6 +70,31 @@ void TypeColumn(WorksheetWindow* w, int column, std::initializer_list<const char
         const QModelIndex i = w->model().index(row++, column);
         ASSERT_TRUE(w->model().setData(i, QString(v), Qt::EditRole));
     }
+}
+
+// Typed as a person types: a value and Enter, again and again, fills a column downwards.
+TEST(WorksheetWindow, EnterCommitsAndMovesDown) {
+    Frame f;
+    ASSERT_TRUE(f.ctl.EnsureWorksheet());
+    WorksheetWindow* w = f.ctl.worksheetWindow();
+    QTableView* view = w->view();
+    view->window()->show();
+    view->setFocus();
+    view->setCurrentIndex(w->model().index(0, 1));
+    for (const char* v : {"3", "5", "8"}) {
+        QTest::keyClicks(view, v);  // a key opens the editor with it
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr) << v;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(At(f.ctl.sheet(), 0, 1), 3.0);
+    EXPECT_EQ(At(f.ctl.sheet(), 1, 1), 5.0);
+    EXPECT_EQ(At(f.ctl.sheet(), 2, 1), 8.0);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    EXPECT_EQ(view->currentIndex().column(), 1);
 }
 
 TEST(WorksheetWindow, EditingHeadersFootersAndTheCloseBox) {
@@ -412,6 +440,77 @@ TEST(WorksheetSession, EverythingComesBackAfterARestart) {
     ASSERT_TRUE(g.ctl.plotWindow());
     EXPECT_EQ(g.ctl.plotWindow()->curveCount(), 1);
     EXPECT_FALSE(g.ctl.sheet().modified());
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+void ClickOk(QDialog& d) {
+    for (QDialogButtonBox* box : d.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// Each radio pair keeps its own choice: the first state shows every stored setting, and OK
+// without a change stores them back unchanged.
+TEST(RadioGroups, PreferencesShowAndKeepEachChoice) {
+    for (int degrees : {0, 1})
+        for (int streamed : {0, 1})
+            for (int background : {0, 255}) {
+                Settings s;
+                ScriptedPrompter p;
+                s.SetAnglesInDegrees(degrees);
+                s.SetXYContinuous(streamed);
+                s.SetImageWindowBackground(background);
+                const std::string what = std::to_string(degrees) + std::to_string(streamed) +
+                                         std::to_string(background);
+                MeasurementPreferencesDialog m(s, p);
+                m.show();
+                EXPECT_EQ(m.degrees->isChecked(), degrees == 1) << what;
+                EXPECT_EQ(m.radians->isChecked(), degrees == 0) << what;
+                EXPECT_EQ(m.streamed->isChecked(), streamed == 1) << what;
+                EXPECT_EQ(m.individual->isChecked(), streamed == 0) << what;
+                ClickOk(m);
+                EXPECT_EQ(m.result(), QDialog::Accepted) << what;
+                SystemPreferencesDialog sys(s);
+                sys.show();
+                EXPECT_EQ(sys.white->isChecked(), background == 255) << what;
+                EXPECT_EQ(sys.black->isChecked(), background == 0) << what;
+                ClickOk(sys);
+                EXPECT_EQ(s.AnglesInDegrees(), degrees) << what;
+                EXPECT_EQ(s.XYContinuous(), streamed) << what;
+                EXPECT_EQ(s.ImageWindowBackground(), background) << what;
+            }
+}
+
+TEST(RadioGroups, PlotSetupShowsAndKeepsThePlotKindAndStyle) {
+    struct Style {
+        int symbols, lines;
+    };
+    for (int vsRow : {0, 1})
+        for (const Style st : {Style{1, 1}, Style{1, 0}, Style{0, 1}}) {
+            Settings s;
+            ScriptedPrompter p;
+            s.SetPlotYVsRow(vsRow);
+            s.SetPlotSymbols(st.symbols);
+            s.SetPlotLines(st.lines);
+            const std::string what =
+                std::to_string(vsRow) + std::to_string(st.symbols) + std::to_string(st.lines);
+            PlotSetupDialog d(s, p, 4);
+            d.show();
+            EXPECT_EQ(d.yVsRow->isChecked(), vsRow == 1) << what;
+            EXPECT_EQ(d.yVsX->isChecked(), vsRow == 0) << what;
+            EXPECT_EQ(d.symbolsAndLines->isChecked(), st.symbols && st.lines) << what;
+            EXPECT_EQ(d.symbolsOnly->isChecked(), st.symbols && !st.lines) << what;
+            EXPECT_EQ(d.linesOnly->isChecked(), !st.symbols) << what;
+            ClickOk(d);
+            EXPECT_EQ(d.result(), QDialog::Accepted) << what;
+            EXPECT_EQ(s.PlotYVsRow(), vsRow) << what;
+            EXPECT_EQ(s.PlotSymbols(), st.symbols) << what;
+            EXPECT_EQ(s.PlotLines(), st.lines) << what;
+        }
 }
 
 }  // namespace

@@ -85,10 +85,10 @@ TEST(GetPaintRects, Layouts) {
          View(0.0625, 4096, 4096),
          {0, 0, 400, 300},
          {0, 0, 256, 256, 0, 0, 4096, 4096}},
-        {"clipped at odd fraction",
+        {"partial last pixel at 1/16",
          View(0.0625, 100, 100),
          {0, 0, 400, 300},
-         {0, 0, 6, 6, 0, 4, 96, 96}},
+         {0, 0, 7, 7, 0, 0, 100, 100}},
         {"right of the image", View(1, 100, 80), {150, 0, 200, 50}, {}},
     };
     for (const auto& c : cases) {
@@ -99,6 +99,32 @@ TEST(GetPaintRects, Layouts) {
     PaintRects whole;
     EXPECT_EQ(GetPaintRects(View(1, 10, 10), nullptr, &whole), 0);
     EXPECT_EQ(whole, (PaintRects{0, 0, 10, 10, 0, 0, 10, 10}));
+}
+
+// Sizes whose zoomed height or width ends in a fraction of a client pixel at 1/8 and 1/16.
+TEST(GetPaintRects, EveryImagePaintsAtEveryZoomStep) {
+    const IntPoint sizes[] = {{2592, 1944}, {600, 1005}, {1005, 600}, {17, 9}, {1, 1}, {64, 48}};
+    for (const IntPoint size : sizes) {
+        for (double f = kMinZoom; f <= kMaxZoom; f *= 2) {
+            for (const IntPoint scroll : {IntPoint{0, 0}, IntPoint{3, 5}}) {
+                ZoomView v = View(f, size.x, size.y, 0, 0);
+                v.clientWidth = 900;
+                v.clientHeight = 700;
+                if (size.x * f > 900) v.scrollX = scroll.x * IntegerZoom(f);
+                if (size.y * f > 700) v.scrollY = scroll.y * IntegerZoom(f);
+                PaintRects got;
+                const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) +
+                                         " at " + std::to_string(f);
+                ASSERT_EQ(GetPaintRects(v, nullptr, &got), 0) << what;
+                ASSERT_FALSE(got.empty()) << what;
+                EXPECT_GE(got.srcY, 0) << what;
+                EXPECT_LE(got.srcX + got.srcW, size.x) << what;
+                EXPECT_LE(got.srcY + got.srcH, size.y) << what;
+                if (size.x * f <= 900) EXPECT_EQ(got.srcW, size.x) << what;  // it fits
+                if (size.y * f <= 700) EXPECT_EQ(got.srcH, size.y) << what;
+            }
+        }
+    }
 }
 
 TEST(GetPaintRects, ZeroZoomDrawsNothingInsteadOfDividing) {

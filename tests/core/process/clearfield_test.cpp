@@ -52,7 +52,7 @@ TEST(Clearfield, ZerosSideBySide) {
     EXPECT_EQ(PixelRows(out)[6], (std::vector<int>(6, 125)));  // 100 + 50 · 0.5
     cf[6][4] = 0;  // three zeros: the middle one has none
     const Status s = CorrectByClearfield(GrayImage(img), GrayImage(cf), out, p);
-    EXPECT_EQ(s.id(), kInternalErrorClass);
+    EXPECT_EQ(s.id(), kWarningClass);  // the user's clearfield, not the program, is at fault
     EXPECT_EQ(s.arg().text(), MessageText(18049));
 }
 

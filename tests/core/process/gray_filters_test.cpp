@@ -367,6 +367,33 @@ TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
         std::equal(c.bytes().begin(), c.bytes().end(), in.bytes().begin(), in.bytes().end()));
 }
 
+// A run of several iterations is one bar from 0 to 100 %, never starting again at 0, with
+// the iteration number on its line.
+TEST(GrayFilters, IterationsShareOneBar) {
+    struct Recorder : Progress {
+        int from = 0, to = 100;
+        std::vector<int> percents;
+        std::vector<std::string> lines;
+        bool Step(int64_t done, int64_t total) override {
+            percents.push_back(static_cast<int>(from + (to - from) * done / total));
+            return false;
+        }
+        void SetRange(int a, int b) override { from = a, to = b; }
+        void SetText(const std::string&, const std::string& line) override {
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
+        }
+    } rec;
+    Dib image = test::NoiseImage(20, 64, 5);
+    GrayFilter f = Entry(kFilterAveraging);
+    f.nIterations = 4;
+    ASSERT_TRUE(ApplyGrayFilter(image, f, rec));
+    ASSERT_FALSE(rec.percents.empty());
+    EXPECT_TRUE(std::is_sorted(rec.percents.begin(), rec.percents.end()));
+    EXPECT_GE(rec.percents.back(), 75);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"Iteration Number 1", "Iteration Number 2",
+                                                   "Iteration Number 3", "Iteration Number 4"}));
+}
+
 TEST(GrayFilters, RefusalsAndSmallImages) {
     NullProgress p;
     Dib colour = DibCreate(5, 5, 24);

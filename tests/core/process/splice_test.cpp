@@ -83,6 +83,25 @@ TEST(Splice, PairChecksAndReplacement) {
     EXPECT_EQ(bottom.record().hbi.color(1), (Rgb{0, 200, 0}));
     EXPECT_EQ(bottom.record().modified, 1);
 
+    // The bottom image moved 2 columns right in the result: its calibration moves with it,
+    // so its old pixel (0, 0) is still at its old calibrated place.
+    {
+        ImageDocument t(CreateImageRecord("/x/t.bmp", 1.0)), b(CreateImageRecord("/x/b.bmp", 1.0));
+        t.record().SetImage(GrayImage({{1, 1, 1, 1}, {1, 1, 1, 1}}));
+        b.record().SetImage(GrayImage({{2, 2}, {2, 2}}));
+        Calibration& cal = b.record().calibration;
+        cal.spatialOn = 1;
+        cal.a11 = 0.5;
+        cal.a22 = 0.25;
+        cal.c1 = 10;
+        cal.c2 = 20;
+        ASSERT_TRUE(ApplySplice(t, b, {3, 1}, {1, 1}, p));  // bottom moves to x = 2, y = 0
+        const Calibration& moved = b.record().calibration;
+        EXPECT_DOUBLE_EQ(moved.c1 + moved.a11 * 2, 10.0);  // new pixel (2, 0) is old (0, 0)
+        EXPECT_DOUBLE_EQ(moved.c2, 20.0);
+        EXPECT_DOUBLE_EQ(moved.a11, 0.5);
+    }
+
     // The same document as top and bottom works like any pair.
     ASSERT_TRUE(ApplySplice(top, top, {1, 1}, {0, 0}, p));
     EXPECT_EQ(top.record().hbi.width(), 3);
