@@ -1,6 +1,7 @@
 // The desktop as people meet it: real message boxes and dialogs answered by clicking, the real
 // progress box, and (in the *Wm suites) a real window manager moving activation and focus.
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -336,8 +337,9 @@ namespace {
 // of its extension, .tiff included.
 TEST(OpenDialog, ImagesFilterShowsEveryImageInAnyCase) {
     TempDir dir;
-    for (const char* name : {"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE", "f.txt"})
+    for (const char* name : {"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE", "f.txt", "g.PNG"})
         WriteTestImage(dir / name, GreyRamp(4, 4));
+    std::ofstream(dir / "h.jpg") << "the dialog goes by name";  // JPEG is read, never written
     QStringList shown, filters;
     QTimer poll;
     poll.setInterval(50);
@@ -360,9 +362,9 @@ TEST(OpenDialog, ImagesFilterShowsEveryImageInAnyCase) {
     DesktopDialogs desktop;
     EXPECT_EQ(desktop.ChooseOpenImage(kOpenImageFilters), "");
     ASSERT_FALSE(filters.isEmpty());
-    EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff)");
+    EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff *.png *.jpg *.jpeg)");
     shown.sort();
-    EXPECT_EQ(shown, (QStringList{"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE"}));
+    EXPECT_EQ(shown, (QStringList{"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE", "g.PNG", "h.jpg"}));
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ TEST_F(OverlayDialogsTest, MathChoicesAreRememberedAndCopyEnablesOnlySourceOne) 
             }
         }
         for (QGroupBox* g : d.findChildren<QGroupBox*>()) {
-            if (g->title() == "Function") EXPECT_FALSE(g->isEnabled());
+            if (g->title() == "Function") {
+                EXPECT_FALSE(g->isEnabled());
+            }
         }
         return int(QDialog::Rejected);
     });
