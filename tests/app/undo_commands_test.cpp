@@ -183,6 +183,21 @@ TEST_F(UndoCommandsTest, UndoTakesTheStepOffTheRecordingAndRedoPutsItBack) {
     recorder.Stop();
 }
 
+TEST_F(UndoCommandsTest, SavingKeepsTheHistoryAndUndoingPastItMarksTheImageModified) {
+    ImageWindow* w = Show(GreyRamp(12, 10), "s.bmp");
+    dialogs.onDialog = Crop2To6;
+    frame->Command(cmd::CropImage);
+    ASSERT_EQ(w->record().modified, 1);
+    frame->Command(cmd::Save);
+    ASSERT_EQ(w->record().modified, 0);
+    EXPECT_TRUE(undo()->text().startsWith("&Undo Crop Image")) << undo()->text().toStdString();
+    undo()->trigger();
+    EXPECT_EQ(w->record().width, 12);
+    EXPECT_EQ(w->record().modified, 1);
+    redo()->trigger();
+    EXPECT_EQ(w->record().modified, 0);
+}
+
 TEST_F(UndoCommandsTest, ClosingTheWindowFreesItsHistory) {
     ImageWindow* w = Show(GreyRamp(12, 10));
     dialogs.onDialog = Threshold10To20;

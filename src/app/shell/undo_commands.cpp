@@ -176,6 +176,15 @@ UndoWatch::~UndoWatch() {
     // A command that replaced the window's image by another window's has nothing to undo here.
     if (!w) return;
     UndoStore& store = StoreOf(frame_, *w);
+    const bool saved = (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
+    if (saved) {
+        // Saving clears the modified marks; that is not a change to undo. Only what a save
+        // did to the pixels (overlays merged in) becomes a step.
+        before_.modified = w->record().modified;
+        for (int k = 0; k < kOverlayCount; ++k)
+            before_.planes[static_cast<size_t>(k)].fModified =
+                w->record().planes[static_cast<size_t>(k)].fModified;
+    }
     const UndoRecordResult result =
         store.history.Record(StepName(frame_, id_, before_, w->record()), before_, w->record());
     if (result == UndoRecordResult::TooLarge) {
@@ -188,6 +197,7 @@ UndoWatch::~UndoWatch() {
             if (!added.empty()) store.lines[store.history.undoIds().front()] = std::move(added);
         }
     }
+    if (saved) store.history.MarkSaved();
     RefreshUndoItems(frame_);
 }
 

@@ -161,7 +161,7 @@ TEST(DriverHost, ChecksEveryIndexAndLength) {
     EXPECT_EQ(settings.NumFGScreens(), 2);
     EXPECT_NE(t->setNumeric(t->context, 55, 7), 0);  // outside its range
     EXPECT_EQ(settings.NumFGScreens(), 2);
-    EXPECT_NE(t->getNumeric(t->context, 84, &v), 0);
+    EXPECT_NE(t->getNumeric(t->context, kNumericSettingCount, &v), 0);
     EXPECT_NE(t->getNumeric(t->context, -1, &v), 0);
     EXPECT_NE(t->getNumeric(t->context, 0, nullptr), 0);
 
