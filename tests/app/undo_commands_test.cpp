@@ -198,6 +198,28 @@ TEST_F(UndoCommandsTest, SavingKeepsTheHistoryAndUndoingPastItMarksTheImageModif
     EXPECT_EQ(w->record().modified, 0);
 }
 
+TEST_F(UndoCommandsTest, ColourToMonoReplacesTheWindowAndTheHistoryFollows) {
+    Dib dib = DibCreate(4, 2, 8);
+    Palette p = Palette::Gray();
+    p[0] = {255, 0, 0};
+    p[1] = {0, 255, 0};
+    dib.setPalette(p);
+    for (int x = 0; x < 4; ++x) dib.row(0)[x] = dib.row(1)[x] = uint8_t(x);
+    ImageWindow* first = Show(dib);
+    first->record().calibration.lengthUnit = "um";
+    const Bytes before = BytesOf(first->record());
+    ASSERT_EQ(frame->Command(cmd::ColorToMono), 0);
+    QApplication::processEvents();
+    ImageWindow* w = frame->currentImageWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(DibIsGray8(w->record().hbi));
+    ASSERT_TRUE(undo()->isEnabled());
+    undo()->trigger();
+    Bytes now = BytesOf(w->record());
+    now.modified = before.modified;  // the file differs from the new window's image either way
+    EXPECT_TRUE(now == before);
+}
+
 TEST_F(UndoCommandsTest, ClosingTheWindowFreesItsHistory) {
     ImageWindow* w = Show(GreyRamp(12, 10));
     dialogs.onDialog = Threshold10To20;

@@ -595,6 +595,7 @@ int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
     }
     w->record().modified = 1;
     w->view()->SetZoom(w->record().zoom, w->view()->CentrePixel());
+    MoveUndoHistory(old, *w);
     old.CloseWithoutAsking();
     return 0;
 }

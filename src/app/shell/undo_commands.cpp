@@ -162,20 +162,23 @@ UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
     if (!Watched(id)) return;
     ImageWindow* w = frame.currentImageWindow();
     if (!w) return;
-    window_ = new QPointer<ImageWindow>(w);
+    window_ = new QPointer<QObject>(&StoreOf(frame, *w));
     before_ = CaptureUndoSnapshot(w->record());
     StepRecorder& recorder = StepRecorderOf(frame);
     if (recorder.IsRecorded(w->record())) recordedLines_ = recorder.lines().size() + 1;
 }
 
 UndoWatch::~UndoWatch() {
-    auto* p = static_cast<QPointer<ImageWindow>*>(window_);
+    auto* p = static_cast<QPointer<QObject>*>(window_);
     if (!p) return;
-    ImageWindow* w = p->data();
+    auto* found = static_cast<UndoStore*>(p->data());
     delete p;
-    // A command that replaced the window's image by another window's has nothing to undo here.
+    // The history follows a window replaced by a new one (colour to mono); a window closed
+    // by the command took its history with it.
+    if (!found) return;
+    auto* w = qobject_cast<ImageWindow*>(found->parent());
     if (!w) return;
-    UndoStore& store = StoreOf(frame_, *w);
+    UndoStore& store = *found;
     const bool saved = (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
     if (saved) {
         // Saving clears the modified marks; that is not a change to undo. Only what a save
@@ -199,6 +202,13 @@ UndoWatch::~UndoWatch() {
     }
     if (saved) store.history.MarkSaved();
     RefreshUndoItems(frame_);
+}
+
+void MoveUndoHistory(ImageWindow& from, ImageWindow& to) {
+    UndoStore* store = FindStore(from);
+    if (!store) return;
+    if (UndoStore* old = FindStore(to)) delete old;
+    store->setParent(&to);
 }
 
 void UndoMousePress(FrameWindow& frame, ImageWindow& window) {

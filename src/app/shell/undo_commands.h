@@ -37,13 +37,16 @@ class UndoWatch {
   private:
     FrameWindow& frame_;
     int id_;
-    void* window_ = nullptr;  // QPointer<ImageWindow>, kept out of this header
+    void* window_ = nullptr;  // QPointer to the window's history, kept out of this header
     UndoSnapshot before_;
     size_t recordedLines_ = 0;
 };
 
 /// The name of command `id` as its menu item shows it ("Median filter", "Crop Image").
 std::string UndoCommandName(FrameWindow& frame, int id);
+
+/// Hands `from`'s history to the window that replaces it.
+void MoveUndoHistory(ImageWindow& from, ImageWindow& to);
 
 /// Strokes and clicks of the mouse modes change the image outside any command: a press takes
 /// the copy, the release keeps the step.
