@@ -7,6 +7,8 @@
 #include "image/zoom.h"
 #include "overlay/plane_operations.h"
 #include "overlays/annotation_mode.h"
+#include "overlays/binary_filter_dialog.h"
+#include "overlays/lut_dialog.h"
 #include "overlays/threshold_dialog.h"
 #include "pipeline/step_recorder.h"
 #include "process/crop_dialog.h"
@@ -79,6 +81,28 @@ TEST_F(UndoCommandsTest, EachCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAft
         {"threshold", cmd::Threshold, Threshold10To20, "&Undo Threshold Overlay 1\t"},
         {"crop", cmd::CropImage, Crop2To6, "&Undo Crop Image"},
         {"median filter", cmd::GrayFilters, MedianApply, "&Undo Median filter\t"},
+        {"LUT", cmd::SetLuts,
+         [](QDialog& d) {
+             auto* l = dynamic_cast<LutDialog*>(&d);
+             if (!l) return int(QDialog::Rejected);
+             l->Type(157, "16");
+             return l->TryOk() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+         },
+         "&Undo"},
+        {"binary dilate", cmd::BinaryFilters,
+         [](QDialog& d) {
+             auto* b = dynamic_cast<BinaryFilterDialog*>(&d);
+             if (!b) return int(QDialog::Rejected);
+             b->ChooseKind(BinaryFilterKind::Dilate);
+             b->Apply();
+             return int(QDialog::Rejected);
+         },
+         "&Undo", [](ImageRecord& r) {
+             ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
+             for (int y = 4; y < 7; ++y)
+                 for (int x = 4; x < 7; ++x) r.planes[0].hdib.plane().set(x, y, true);
+             r.planes[0].fDisplayed = 1;
+         }},
         {"clear overlay", cmd::ClearOverlay1, [](QDialog&) { return int(QDialog::Accepted); },
          "&Undo", [](ImageRecord& r) {
              ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
