@@ -158,11 +158,16 @@ std::string UndoCommandName(FrameWindow& frame, int id) {
     return text.trimmed().toStdString();
 }
 
+// A command run from inside another belongs to the outer one's step: two steps over the
+// same change would undo it twice.
+static int watchDepth = 0;
+
 UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
-    if (!Watched(id)) return;
+    if (watchDepth > 0 || !Watched(id)) return;
     ImageWindow* w = frame.currentImageWindow();
     if (!w) return;
     window_ = new QPointer<QObject>(&StoreOf(frame, *w));
+    ++watchDepth;
     before_ = CaptureUndoSnapshot(w->record());
     StepRecorder& recorder = StepRecorderOf(frame);
     if (recorder.IsRecorded(w->record())) recordedLines_ = recorder.lines().size() + 1;
@@ -171,6 +176,7 @@ UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
 UndoWatch::~UndoWatch() {
     auto* p = static_cast<QPointer<QObject>*>(window_);
     if (!p) return;
+    --watchDepth;
     auto* found = static_cast<UndoStore*>(p->data());
     delete p;
     // The history follows a window replaced by a new one (colour to mono); a window closed
