@@ -31,7 +31,8 @@ struct Bytes {
 };
 
 Bytes BytesOf(const ImageRecord& r) {
-    Bytes b{{r.hbi.bytes().begin(), r.hbi.bytes().end()}, {}, {}, r.hpal, r.calibration, r.modified};
+    Bytes b{
+        {r.hbi.bytes().begin(), r.hbi.bytes().end()}, {}, {}, r.hpal, r.calibration, r.modified};
     for (const OverlayPlane& p : r.planes) {
         b.planes.emplace_back(p.hdib.bytes().begin(), p.hdib.bytes().end());
         b.flags.insert(b.flags.end(), {p.created(), p.fDisplayed, p.fModified, p.fThreshold});
@@ -97,14 +98,16 @@ TEST_F(UndoCommandsTest, EachCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAft
              b->Apply();
              return int(QDialog::Rejected);
          },
-         "&Undo", [](ImageRecord& r) {
+         "&Undo",
+         [](ImageRecord& r) {
              ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
              for (int y = 4; y < 7; ++y)
                  for (int x = 4; x < 7; ++x) r.planes[0].hdib.plane().set(x, y, true);
              r.planes[0].fDisplayed = 1;
          }},
         {"clear overlay", cmd::ClearOverlay1, [](QDialog&) { return int(QDialog::Accepted); },
-         "&Undo", [](ImageRecord& r) {
+         "&Undo",
+         [](ImageRecord& r) {
              ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
              r.planes[0].hdib.plane().set(3, 3, true);
              r.planes[0].fDisplayed = 1;
@@ -116,7 +119,8 @@ TEST_F(UndoCommandsTest, EachCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAft
         // A ramp is its own median: the pixels need some roughness for a filter to change.
         Dib rough = GreyRamp(12, 10);
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 12; ++x) rough.row(y)[x] = static_cast<uint8_t>((x * x * 7 + y * 13) & 0xFF);
+            for (int x = 0; x < 12; ++x)
+                rough.row(y)[x] = static_cast<uint8_t>((x * x * 7 + y * 13) & 0xFF);
         ImageWindow* w = Show(std::move(rough));
         ASSERT_NE(w, nullptr);
         if (c.prepare) c.prepare(w->record());
@@ -127,7 +131,8 @@ TEST_F(UndoCommandsTest, EachCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAft
         const Bytes after = BytesOf(w->record());
         ASSERT_FALSE(after == before) << "the command changed nothing";
         ASSERT_TRUE(undo()->isEnabled());
-        EXPECT_TRUE(undo()->text().startsWith(QString::fromUtf8(c.undoText))) << undo()->text().toStdString();
+        EXPECT_TRUE(undo()->text().startsWith(QString::fromUtf8(c.undoText)))
+            << undo()->text().toStdString();
         EXPECT_TRUE(undo()->text().endsWith("\tAlt+Backspace"));
         undo()->trigger();
         EXPECT_TRUE(BytesOf(w->record()) == before);

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <map>
 #include <optional>
 
@@ -61,8 +61,7 @@ bool Watched(int id) {
     // Zoom and the cursor window change only the view.
     if (id == 3006 || id == 3007) return false;
     if (id >= 6500 && id <= 6509) return false;
-    return TargetOf(id) == CommandTarget::ActiveChild || id == 2004 || id == 2007 ||
-           id == 2011;
+    return TargetOf(id) == CommandTarget::ActiveChild || id == 2004 || id == 2007 || id == 2011;
 }
 
 void Refresh(ImageWindow& window) {
@@ -124,9 +123,11 @@ int RedoOn(FrameWindow& frame, ImageWindow& window) {
 
 // The item names the work more closely than the menu does where that is known: the filter
 // that ran, the overlays a threshold built.
-std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before, const ImageRecord& after) {
+std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before,
+                     const ImageRecord& after) {
     if (id == cmd::GrayFilters) {
-        std::string name = ProgramGrayFilterTable()[static_cast<size_t>(CurrentGrayFilterIndex())].pszName;
+        std::string name =
+            ProgramGrayFilterTable()[static_cast<size_t>(CurrentGrayFilterIndex())].pszName;
         if (const size_t cut = name.find(" ("); cut != std::string::npos) name.resize(cut);
         return name + " filter";
     }
@@ -239,7 +240,8 @@ void RefreshUndoItems(FrameWindow& frame) {
     if (QAction* a = frame.action(cmd::Undo)) {
         const bool can = h && h->canUndo();
         a->setEnabled(can);
-        a->setText(can ? QStringLiteral("&Undo %1\tAlt+Backspace").arg(QString::fromStdString(h->undoName()))
+        a->setText(can ? QStringLiteral("&Undo %1\tAlt+Backspace")
+                             .arg(QString::fromStdString(h->undoName()))
                        : QStringLiteral("&Undo\tAlt+Backspace"));
     }
     if (QAction* a = frame.action(cmd::Redo)) {
@@ -256,7 +258,9 @@ void RefreshUndoItems(FrameWindow& frame) {
         const bool shown = static_cast<size_t>(k) < names.size();
         a->setVisible(shown || k == 0);
         a->setEnabled(shown);
-        a->setText(shown ? QStringLiteral("Undo &%1 %2").arg(k + 1).arg(QString::fromStdString(names[static_cast<size_t>(k)]))
+        a->setText(shown ? QStringLiteral("Undo &%1 %2")
+                               .arg(k + 1)
+                               .arg(QString::fromStdString(names[static_cast<size_t>(k)]))
                          : QStringLiteral("(nothing to undo)"));
     }
 }

@@ -33,8 +33,8 @@ bool SameShape(const Dib& a, const Dib& b) {
 bool SameMeta(const OverlayPlane& a, const OverlayPlane& b) {
     return a.fDisplayed == b.fDisplayed && a.dwThreshold == b.dwThreshold &&
            a.rgbColor == b.rgbColor && a.fThreshold == b.fThreshold &&
-           a.fAnnotation == b.fAnnotation && a.hOvlDD == b.hOvlDD &&
-           a.fModified == b.fModified && a.rcExtent == b.rcExtent;
+           a.fAnnotation == b.fAnnotation && a.hOvlDD == b.hOvlDD && a.fModified == b.fModified &&
+           a.rcExtent == b.rcExtent;
 }
 
 OverlayPlane MetaOf(const OverlayPlane& p) {
@@ -81,10 +81,11 @@ std::vector<uint8_t> UndoCompress(const uint8_t* data, size_t size) {
         Put32(out, 0);
         out.resize(head + 4 + static_cast<size_t>(LZ4_compressBound(n)));
         const int written = LZ4_compress_default(reinterpret_cast<const char*>(data + at),
-                                                 reinterpret_cast<char*>(out.data() + head + 4),
-                                                 n, LZ4_compressBound(n));
+                                                 reinterpret_cast<char*>(out.data() + head + 4), n,
+                                                 LZ4_compressBound(n));
         out.resize(head + 4 + static_cast<size_t>(std::max(written, 0)));
-        for (int i = 0; i < 4; ++i) out[head + i] = static_cast<uint8_t>(uint32_t(written) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[head + i] = static_cast<uint8_t>(uint32_t(written) >> (8 * i));
     }
     out.shrink_to_fit();
     return out;
@@ -109,10 +110,12 @@ bool UndoDecompress(const std::vector<uint8_t>& packed, uint8_t* out, size_t siz
 
 size_t UndoHistory::Step::bytes() const {
     size_t n = sizeof(Step) + name.size() + head.size() + pixels.data.size();
-    for (const PlaneState& p : planes) n += sizeof(PlaneState) + p.bitmap.data.size() + p.meta.hOvlDD.size();
+    for (const PlaneState& p : planes)
+        n += sizeof(PlaneState) + p.bitmap.data.size() + p.meta.hOvlDD.size();
     if (lut) n += sizeof(Palette);
-    if (calibration) n += sizeof(Calibration) + calibration->lengthUnit.size() + calibration->areaUnit.size() +
-                          calibration->intensityUnit.size();
+    if (calibration)
+        n += sizeof(Calibration) + calibration->lengthUnit.size() + calibration->areaUnit.size() +
+             calibration->intensityUnit.size();
     return n;
 }
 
@@ -138,7 +141,8 @@ UndoRecordResult UndoHistory::Record(const std::string& name, const UndoSnapshot
         if (first >= 0 || headChanged) {
             step.hasImage = true;
             if (headChanged)
-                step.head.assign(was.bytes().begin(), was.bytes().begin() + static_cast<long>(headSize));
+                step.head.assign(was.bytes().begin(),
+                                 was.bytes().begin() + static_cast<long>(headSize));
             if (first >= 0) {
                 step.firstRow = first;
                 step.rowCount = last - first + 1;
@@ -192,8 +196,10 @@ void UndoHistory::Trim() {
         bytes_ -= steps_.front().bytes();
         steps_.erase(steps_.begin());
         --position_;
-        if (savedAt_ == 0) savedAt_ = -2;
-        else if (savedAt_ > 0) --savedAt_;
+        if (savedAt_ == 0)
+            savedAt_ = -2;
+        else if (savedAt_ > 0)
+            --savedAt_;
     }
 }
 
@@ -286,7 +292,9 @@ int UndoHistory::UndoSteps(ImageRecord& record, int count) {
     return done;
 }
 
-void UndoHistory::MarkSaved() { savedAt_ = static_cast<long>(position_); }
+void UndoHistory::MarkSaved() {
+    savedAt_ = static_cast<long>(position_);
+}
 
 void UndoHistory::Clear() {
     steps_.clear();
@@ -304,9 +312,15 @@ size_t UndoHistory::lastStepBytes() const {
     return position_ > 0 ? steps_[position_ - 1].bytes() : 0;
 }
 
-std::string UndoHistory::undoName() const { return canUndo() ? steps_[position_ - 1].name : ""; }
-std::string UndoHistory::redoName() const { return canRedo() ? steps_[position_].name : ""; }
-uint64_t UndoHistory::redoId() const { return canRedo() ? steps_[position_].id : 0; }
+std::string UndoHistory::undoName() const {
+    return canUndo() ? steps_[position_ - 1].name : "";
+}
+std::string UndoHistory::redoName() const {
+    return canRedo() ? steps_[position_].name : "";
+}
+uint64_t UndoHistory::redoId() const {
+    return canRedo() ? steps_[position_].id : 0;
+}
 
 std::vector<std::string> UndoHistory::undoNames() const {
     std::vector<std::string> names;

@@ -42,7 +42,7 @@ enum class UndoRecordResult {
 };
 
 class UndoHistory {
-public:
+  public:
     explicit UndoHistory(size_t budgetBytes = size_t(kDefaultUndoMemoryMB) << 20);
 
     /// Compares `before` with the record now and keeps what changed as a step named `name`.
@@ -113,7 +113,7 @@ public:
         size_t bytes() const;
     };
 
-private:
+  private:
     bool Apply(Step& step, ImageRecord& record);
     void Trim();
 

@@ -39,8 +39,14 @@ struct State {
 };
 
 State StateOf(const ImageRecord& r) {
-    State s{{r.hbi.bytes().begin(), r.hbi.bytes().end()}, {}, {}, r.hpal, r.calibration,
-            r.width, r.height, r.modified};
+    State s{{r.hbi.bytes().begin(), r.hbi.bytes().end()},
+            {},
+            {},
+            r.hpal,
+            r.calibration,
+            r.width,
+            r.height,
+            r.modified};
     for (const OverlayPlane& p : r.planes) {
         s.planes.emplace_back(p.hdib.bytes().begin(), p.hdib.bytes().end());
         s.flags.insert(s.flags.end(), {p.created(), p.fDisplayed, p.fModified, p.fThreshold,
