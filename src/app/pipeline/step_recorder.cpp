@@ -56,6 +56,8 @@ bool ReportsItsSteps(int id) {
                               cmd::GrayFilters, cmd::AutoMeasure,        cmd::ManualSetup,
                               cmd::FloodSetup,  cmd::SpatialCalibration, cmd::IntensityCalibration,
                               cmd::RunSteps,    cmd::RecordSteps,        cmd::SaveStepsAs};
+    // Undo, Redo and History take steps off the recording and put them back themselves.
+    if (id >= 41100 && id <= 41129) return true;
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 

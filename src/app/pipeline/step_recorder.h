@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ class StepRecorder : public QObject {
     /// Whether steps were recorded since the last save.
     bool unsaved() const { return unsaved_; }
     void MarkSaved() { unsaved_ = false; }
+    /// Takes the last `count` lines off (their step was undone).
+    void DropLastLines(size_t count) { lines_.resize(lines_.size() - std::min(count, lines_.size())); }
 
     /// A `calibrate` step when the recorded image's calibration differs from the last one seen.
     void NoteCalibration();

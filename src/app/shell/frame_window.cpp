@@ -33,6 +33,7 @@
 #include "shell/image_files.h"
 #include "shell/image_window.h"
 #include "shell/print_images.h"
+#include "shell/undo_commands.h"
 #include "shell/tool_panes.h"
 #include "shell/status_line.h"
 #include "shell/system_info.h"
@@ -290,6 +291,7 @@ void FrameWindow::UpdateImageCommands() {
         const bool needsImage = std::find(imageIds.begin(), imageIds.end(), id) != imageIds.end();
         a->setEnabled(built && (!needsImage || hasImage));
     }
+    RefreshUndoItems(*this);
 }
 
 void FrameWindow::UpdateDataCommands() {
@@ -300,6 +302,7 @@ void FrameWindow::UpdateDataCommands() {
 }
 
 int FrameWindow::Command(int id, bool viaKey) {
+    const UndoWatch undo(*this, id);  // outlives the recording watch: it sees its lines
     const RecordingWatch recording(*this, id);
     // Every command starts on a clear line, except the status bar toggle, which keeps the
     // note it hides and shows again.
@@ -437,6 +440,7 @@ void FrameWindow::RegisterShellCommands() {
     RegisterMeasureCommands(*this);
     RegisterProcessCommands(*this);
     RegisterPipelineCommands(*this);
+    RegisterUndoCommands(*this);
     RegisterCaptureCommands(*this);
 }
 
@@ -465,7 +469,11 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
         if (kind == MouseEventKind::Move)
             status_->SetStatusReadout(QString::fromStdString(
                 CursorReadoutText(w->record(), e.pixel, e.onImage, false, cursorWindow())));
+        const bool press = kind == MouseEventKind::LeftDown || kind == MouseEventKind::RightDown;
+        const bool release = kind == MouseEventKind::LeftUp || kind == MouseEventKind::RightUp;
+        if (press) UndoMousePress(*this, *w);
         if (std::shared_ptr<MouseTask> task = task_) task->OnMouse(*w, e);
+        if (release) UndoMouseRelease(*this, *w, mode_);
     };
     connect(w->view(), &ImageCanvas::MouseMoved, this, [route](QPoint c) {
         route(c, MouseEventKind::Move, QApplication::keyboardModifiers());
@@ -619,6 +627,7 @@ int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
     w->record().modified = 1;
     w->overwriteLoss = old.overwriteLoss;  // same file, same loss on saving over it
     w->view()->SetZoom(w->record().zoom, w->view()->CentrePixel());
+    MoveUndoHistory(old, *w);
     old.CloseWithoutAsking();
     return 0;
 }

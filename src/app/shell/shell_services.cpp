@@ -23,6 +23,7 @@ ShellSettings ShellSettingsFrom(const Settings& s) {
     out.toolboxPresent = s.ToolBoxPresent() != 0;
     const int shape = s.CursorWindowShape();
     out.cursorWindowShape = shape == 0 || shape == 1 ? shape : 1;
+    out.undoMemoryMB = s.UndoMemoryMB();
     return out;
 }
 

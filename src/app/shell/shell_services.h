@@ -25,6 +25,7 @@ struct ShellSettings {
     bool toolBarPresent = false;
     bool toolboxPresent = false;
     int cursorWindowShape = 1;  ///< 0 square, 1 round
+    int undoMemoryMB = 1024;    ///< each image's undo history
 };
 
 class Settings;

@@ -1,5 +1,5 @@
 #pragma once
-// The program's settings: 86 named 16-bit values and 11 named texts, read from "ORVEL.INI" at
+// The program's settings: 87 named 16-bit values and 11 named texts, read from "ORVEL.INI" at
 // start-up and written back at exit.
 //
 // Each numeric setting has a fixed index (the order below, used by capture drivers), a key
@@ -109,7 +109,8 @@ namespace orvel {
     X(LineIntenWidth, 1, 1, 32767)             \
     X(AxisSampleFreq, 1, 1, 32767)             \
     X(Threads, 0, 0, 1024)                     \
-    X(CountLimitOff, 0, 0, 1)
+    X(CountLimitOff, 0, 0, 1)                  \
+    X(UndoMemoryMB, 1024, 1, 32767)
 
 // X(key, default), in index order.
 #define ORVEL_TEXT_SETTINGS(X)             \
@@ -138,7 +139,7 @@ enum class TextSetting : int {
 #undef ORVEL_X
 };
 
-inline constexpr int kNumericSettingCount = 86;
+inline constexpr int kNumericSettingCount = 87;
 inline constexpr int kTextSettingCount = 11;
 /// The most bytes a text setting holds (the capture drivers' buffers are this size).
 inline constexpr size_t kTextSettingChars = 256;

@@ -571,6 +571,9 @@ constexpr StringEntry kStrings[] = {
     {40710, "Record every step done to the active image, to save as a pipeline file."},
     {40711, "Save the recorded steps as a pipeline file."},
     {40712, "Replay the steps of a pipeline file on the active image."},
+    {41100, "Undo the last change to the active image."},
+    {41101, "Redo the change undone last."},
+    {41150, "This change is larger than the undo memory (UndoMemoryMB) and cannot be undone."},
 };
 // clang-format on
 

@@ -31,6 +31,9 @@ TEST(Settings, TableMatchesTheKeysIndexesAndDefaults) {
         {76, "SourceOverlay", 0},
         {81, "ConfirmModifications", 1},
         {83, "AxisSampleFreq", 1},
+        {84, "Threads", 0},
+        {85, "CountLimitOff", 0},
+        {86, "UndoMemoryMB", 1024},
     };
     Settings s;
     for (const Case& c : cases) {
@@ -39,7 +42,7 @@ TEST(Settings, TableMatchesTheKeysIndexesAndDefaults) {
         EXPECT_EQ(FindNumericSetting(c.key), c.index);
         EXPECT_EQ(s.numeric(c.key), c.def) << c.key;
     }
-    EXPECT_EQ(NumericSettingAt(86), nullptr);
+    EXPECT_EQ(NumericSettingAt(kNumericSettingCount), nullptr);
     EXPECT_EQ(s.TechSuppMode(), 0);
     EXPECT_EQ(s.ConfirmModifications(), 1);
     EXPECT_EQ(s.get(NumericSetting::LabelingOverlay), 2);
@@ -101,7 +104,7 @@ TEST(Settings, FirstStartUsesDefaultsAndWritesTheFile) {
     ASSERT_TRUE(file.Save(s).ok());
     Profile p;
     ASSERT_TRUE(p.Load(dir / "ORVEL.INI").ok());
-    EXPECT_EQ(p.Keys(kNumericSection).size(), 86u);
+    EXPECT_EQ(p.Keys(kNumericSection).size(), size_t(kNumericSettingCount));
     EXPECT_EQ(p.Keys(kTextSection).size(), 11u);
 }
 
@@ -109,11 +112,11 @@ TEST(Settings, IndexedAccessIsBoundsChecked) {
     Settings s;
     int16_t v = 99;
     EXPECT_FALSE(s.GetNumeric(-1, &v));
-    EXPECT_FALSE(s.GetNumeric(86, &v));
+    EXPECT_FALSE(s.GetNumeric(kNumericSettingCount, &v));
     EXPECT_EQ(v, 99);
     EXPECT_TRUE(s.GetNumeric(22, &v));
     EXPECT_EQ(v, 500);
-    EXPECT_FALSE(s.SetNumeric(86, 1));
+    EXPECT_FALSE(s.SetNumeric(kNumericSettingCount, 1));
     EXPECT_FALSE(s.SetNumeric(76, 4));  // overlay 5 does not exist
     EXPECT_EQ(s.SourceOverlay(), 0);
     EXPECT_TRUE(s.SetNumeric(76, 3));

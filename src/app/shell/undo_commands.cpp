@@ -1,0 +1,281 @@
+#include "shell/undo_commands.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <optional>
+
+#include "base/messages.h"
+#include "pipeline/step_recorder.h"
+#include "process/gray_filters.h"
+#include "shell/commands.h"
+#include "shell/frame_window.h"
+#include "shell/image_canvas.h"
+#include "shell/image_window.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kStepTooLarge = 41150;
+constexpr int kHistorySlots = cmd::HistoryLast - cmd::HistoryFirst + 1;
+
+// The history hangs off its window as a child object, so closing the window frees it.
+class UndoStore : public QObject {
+  public:
+    UndoStore(FrameWindow& frame, ImageWindow& window, size_t budget)
+        : QObject(&window), history(budget), frame_(&frame) {
+        setObjectName(QStringLiteral("orvelUndoHistory"));
+    }
+    // The window is going: the items must stop offering its steps once it is gone.
+    ~UndoStore() override {
+        QPointer<FrameWindow> frame = frame_;
+        QTimer::singleShot(0, frame, [frame] {
+            if (frame) RefreshUndoItems(*frame);
+        });
+    }
+    UndoHistory history;
+    /// Pipeline lines each step added to the recording, by step id.
+    std::map<uint64_t, std::vector<std::string>> lines;
+    std::optional<UndoSnapshot> pressed;
+
+  private:
+    QPointer<FrameWindow> frame_;
+};
+
+UndoStore* FindStore(ImageWindow& window) {
+    return window.findChild<UndoStore*>(QStringLiteral("orvelUndoHistory"),
+                                        Qt::FindDirectChildrenOnly);
+}
+
+UndoStore& StoreOf(FrameWindow& frame, ImageWindow& window) {
+    if (UndoStore* s = FindStore(window)) return *s;
+    const int mb = std::max(1, frame.settings().undoMemoryMB);
+    return *new UndoStore(frame, window, size_t(mb) << 20);
+}
+
+bool Watched(int id) {
+    if (id >= cmd::Undo && id <= cmd::HistoryLast) return false;
+    // Zoom and the cursor window change only the view.
+    if (id == 3006 || id == 3007) return false;
+    if (id >= 6500 && id <= 6509) return false;
+    return TargetOf(id) == CommandTarget::ActiveChild || id == 2004 || id == 2007 || id == 2011;
+}
+
+void Refresh(ImageWindow& window) {
+    if (ImageCanvas* view = window.view()) {
+        view->RebuildDisplay();
+        view->OverlaysChanged();
+    }
+    window.SetImageWindowTitle();
+}
+
+std::vector<std::string> Lines(const std::vector<std::string>& all, size_t from) {
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+}
+
+// Undoing a step takes its lines off the recording when they are still its last lines.
+void DropRecorded(FrameWindow& frame, ImageWindow& window, UndoStore& store, uint64_t id) {
+    const auto it = store.lines.find(id);
+    if (it == store.lines.end()) return;
+    StepRecorder& recorder = StepRecorderOf(frame);
+    if (!recorder.IsRecorded(window.record())) return;
+    const auto& all = recorder.lines();
+    const auto& mine = it->second;
+    if (all.size() < mine.size() ||
+        !std::equal(mine.begin(), mine.end(), all.end() - static_cast<long>(mine.size())))
+        return;
+    recorder.DropLastLines(mine.size());
+}
+
+void ReRecord(FrameWindow& frame, ImageWindow& window, UndoStore& store, uint64_t id) {
+    const auto it = store.lines.find(id);
+    if (it == store.lines.end()) return;
+    StepRecorder& recorder = StepRecorderOf(frame);
+    for (const std::string& line : it->second) recorder.Record(window.record(), line);
+}
+
+int UndoOn(FrameWindow& frame, ImageWindow& window, int count) {
+    UndoStore& store = StoreOf(frame, window);
+    int done = 0;
+    for (; done < count && store.history.canUndo(); ++done) {
+        const uint64_t id = store.history.undoIds().front();
+        if (!store.history.Undo(window.record())) break;
+        DropRecorded(frame, window, store, id);
+    }
+    if (done > 0) Refresh(window);
+    RefreshUndoItems(frame);
+    return 0;
+}
+
+int RedoOn(FrameWindow& frame, ImageWindow& window) {
+    UndoStore& store = StoreOf(frame, window);
+    const uint64_t id = store.history.redoId();
+    if (store.history.Redo(window.record())) {
+        ReRecord(frame, window, store, id);
+        Refresh(window);
+    }
+    RefreshUndoItems(frame);
+    return 0;
+}
+
+// The item names the work more closely than the menu does where that is known: the filter
+// that ran, the overlays a threshold built.
+std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before,
+                     const ImageRecord& after) {
+    if (id == cmd::GrayFilters) {
+        std::string name =
+            ProgramGrayFilterTable()[static_cast<size_t>(CurrentGrayFilterIndex())].pszName;
+        if (const size_t cut = name.find(" ("); cut != std::string::npos) name.resize(cut);
+        return name + " filter";
+    }
+    std::string name = UndoCommandName(frame, id);
+    if (id == cmd::Threshold) {
+        for (int k = 0; k < kUserOverlayCount; ++k) {
+            const auto i = static_cast<size_t>(k);
+            if (!(before.planes[i].hdib == after.planes[i].hdib) ||
+                before.planes[i].dwThreshold != after.planes[i].dwThreshold)
+                name += " Overlay " + std::to_string(k + 1);
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+UndoHistory& UndoHistoryOf(FrameWindow& frame, ImageWindow& window) {
+    return StoreOf(frame, window).history;
+}
+
+std::string UndoCommandName(FrameWindow& frame, int id) {
+    QAction* a = frame.action(id);
+    if (!a) return "Command " + std::to_string(id);
+    QString text = a->text();
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text.trimmed().toStdString();
+}
+
+// A command run from inside another belongs to the outer one's step: two steps over the
+// same change would undo it twice.
+static int watchDepth = 0;
+
+UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
+    if (watchDepth > 0 || !Watched(id)) return;
+    ImageWindow* w = frame.currentImageWindow();
+    if (!w) return;
+    window_ = new QPointer<QObject>(&StoreOf(frame, *w));
+    ++watchDepth;
+    before_ = CaptureUndoSnapshot(w->record());
+    StepRecorder& recorder = StepRecorderOf(frame);
+    if (recorder.IsRecorded(w->record())) recordedLines_ = recorder.lines().size() + 1;
+}
+
+UndoWatch::~UndoWatch() {
+    auto* p = static_cast<QPointer<QObject>*>(window_);
+    if (!p) return;
+    --watchDepth;
+    auto* found = static_cast<UndoStore*>(p->data());
+    delete p;
+    // The history follows a window replaced by a new one (colour to mono); a window closed
+    // by the command took its history with it.
+    if (!found) return;
+    auto* w = qobject_cast<ImageWindow*>(found->parent());
+    if (!w) return;
+    UndoStore& store = *found;
+    const bool saved = (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
+    if (saved) {
+        // Saving clears the modified marks; that is not a change to undo. Only what a save
+        // did to the pixels (overlays merged in) becomes a step.
+        before_.modified = w->record().modified;
+        for (int k = 0; k < kOverlayCount; ++k)
+            before_.planes[static_cast<size_t>(k)].fModified =
+                w->record().planes[static_cast<size_t>(k)].fModified;
+    }
+    const UndoRecordResult result =
+        store.history.Record(StepName(frame_, id_, before_, w->record()), before_, w->record());
+    if (result == UndoRecordResult::TooLarge) {
+        store.lines.clear();
+        frame_.SetStatusText(QString::fromStdString(MessageText(kStepTooLarge)));
+    } else if (result == UndoRecordResult::Recorded && recordedLines_ > 0) {
+        StepRecorder& recorder = StepRecorderOf(frame_);
+        if (recorder.IsRecorded(w->record())) {
+            std::vector<std::string> added = Lines(recorder.lines(), recordedLines_ - 1);
+            if (!added.empty()) store.lines[store.history.undoIds().front()] = std::move(added);
+        }
+    }
+    if (saved) store.history.MarkSaved();
+    RefreshUndoItems(frame_);
+}
+
+void MoveUndoHistory(ImageWindow& from, ImageWindow& to) {
+    UndoStore* store = FindStore(from);
+    if (!store) return;
+    if (UndoStore* old = FindStore(to)) delete old;
+    store->setParent(&to);
+}
+
+void UndoMousePress(FrameWindow& frame, ImageWindow& window) {
+    StoreOf(frame, window).pressed = CaptureUndoSnapshot(window.record());
+}
+
+void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode) {
+    UndoStore& store = StoreOf(frame, window);
+    if (!store.pressed) return;
+    const UndoSnapshot before = std::move(*store.pressed);
+    store.pressed.reset();
+    const char* name = mode == 4 ? "Annotation stroke" : mode == 1 ? "Flood mark" : "Mouse edit";
+    if (store.history.Record(name, before, window.record()) == UndoRecordResult::TooLarge)
+        frame.SetStatusText(QString::fromStdString(MessageText(kStepTooLarge)));
+    RefreshUndoItems(frame);
+}
+
+void RefreshUndoItems(FrameWindow& frame) {
+    ImageWindow* w = frame.currentImageWindow();
+    UndoStore* store = w ? FindStore(*w) : nullptr;
+    UndoHistory* h = store ? &store->history : nullptr;
+    if (QAction* a = frame.action(cmd::Undo)) {
+        const bool can = h && h->canUndo();
+        a->setEnabled(can);
+        a->setText(can ? QStringLiteral("&Undo %1\tAlt+Backspace")
+                             .arg(QString::fromStdString(h->undoName()))
+                       : QStringLiteral("&Undo\tAlt+Backspace"));
+    }
+    if (QAction* a = frame.action(cmd::Redo)) {
+        const bool can = h && h->canRedo();
+        a->setEnabled(can);
+        a->setText(can ? QStringLiteral("&Redo %1\tAlt+Shift+Backspace")
+                             .arg(QString::fromStdString(h->redoName()))
+                       : QStringLiteral("&Redo\tAlt+Shift+Backspace"));
+    }
+    const std::vector<std::string> names = h ? h->undoNames() : std::vector<std::string>{};
+    for (int k = 0; k < kHistorySlots; ++k) {
+        QAction* a = frame.action(cmd::HistoryFirst + k);
+        if (!a) continue;
+        const bool shown = static_cast<size_t>(k) < names.size();
+        a->setVisible(shown || k == 0);
+        a->setEnabled(shown);
+        a->setText(shown ? QStringLiteral("Undo &%1 %2")
+                               .arg(k + 1)
+                               .arg(QString::fromStdString(names[static_cast<size_t>(k)]))
+                         : QStringLiteral("(nothing to undo)"));
+    }
+}
+
+void RegisterUndoCommands(FrameWindow& frame) {
+    FrameWindow* f = &frame;
+    frame.RegisterImageCommand(cmd::Undo, [f](ImageWindow& w, bool) { return UndoOn(*f, w, 1); });
+    frame.RegisterImageCommand(cmd::Redo, [f](ImageWindow& w, bool) { return RedoOn(*f, w); });
+    for (int k = 0; k < kHistorySlots; ++k) {
+        frame.RegisterImageCommand(cmd::HistoryFirst + k,
+                                   [f, k](ImageWindow& w, bool) { return UndoOn(*f, w, k + 1); });
+    }
+    QObject::connect(frame.mdiArea(), &QMdiArea::subWindowActivated, &frame,
+                     [f](QMdiSubWindow*) { RefreshUndoItems(*f); });
+    RefreshUndoItems(frame);
+}
+
+}  // namespace orvel

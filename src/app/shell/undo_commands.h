@@ -1,0 +1,62 @@
+#pragma once
+// Edit › Undo, Redo and History for the active image window. Every command dispatched by the
+// frame passes through an UndoWatch, which copies what the command may change before it runs
+// and keeps the difference as an undo step once it returns, so commands need not know about
+// undo.
+
+#include <cstdint>
+#include <string>
+
+#include "image/undo_history.h"
+
+namespace orvel {
+
+class FrameWindow;
+class ImageWindow;
+
+namespace cmd {
+enum : int {
+    Undo = 41100,
+    Redo = 41101,
+    HistoryFirst = 41110,  ///< History › the most recent step
+    HistoryLast = 41129,
+};
+}
+
+/// The history of `window` (made on first use; it is freed with the window).
+UndoHistory& UndoHistoryOf(FrameWindow& frame, ImageWindow& window);
+
+/// Lives for one command on the current image window.
+class UndoWatch {
+  public:
+    UndoWatch(FrameWindow& frame, int id);
+    ~UndoWatch();
+    UndoWatch(const UndoWatch&) = delete;
+    UndoWatch& operator=(const UndoWatch&) = delete;
+
+  private:
+    FrameWindow& frame_;
+    int id_;
+    void* window_ = nullptr;  // QPointer to the window's history, kept out of this header
+    UndoSnapshot before_;
+    size_t recordedLines_ = 0;
+};
+
+/// The name of command `id` as its menu item shows it ("Median filter", "Crop Image").
+std::string UndoCommandName(FrameWindow& frame, int id);
+
+/// Hands `from`'s history to the window that replaces it.
+void MoveUndoHistory(ImageWindow& from, ImageWindow& to);
+
+/// Strokes and clicks of the mouse modes change the image outside any command: a press takes
+/// the copy, the release keeps the step.
+void UndoMousePress(FrameWindow& frame, ImageWindow& window);
+void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode);
+
+/// Brings the Undo, Redo and History items up to date with the current image window.
+void RefreshUndoItems(FrameWindow& frame);
+
+/// Registers Undo, Redo and the History items.
+void RegisterUndoCommands(FrameWindow& frame);
+
+}  // namespace orvel
