@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,7 +48,15 @@ void HelpWindow::Reparent(QWidget* owner) {
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     // The dialog it stood in front of is going: the window belongs to the frame again.
-    if (watched == parentWidget() && event->type() == QEvent::Hide) Reparent(home_);
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        Reparent(home_);
+        // The frame comes forward as the dialog goes; the page being read stays in front of
+        // it rather than vanishing behind it.
+        if (isVisible())
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible()) raise();
+            });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
