@@ -12,6 +12,10 @@ build=$(cd "$2" && pwd)
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 mkdir -p "$T/work/docs"
+# The program allows one instance per runtime folder: one of its own, so a copy someone runs
+# on this machine does not stop the screenshot command at its "already running" box.
+mkdir -m 700 "$T/runtime"
+export XDG_RUNTIME_DIR="$T/runtime"
 ln -s "$build" "$T/work/build"
 cp -r "$src/samples" "$T/work/samples"
 failures=0

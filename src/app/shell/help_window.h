@@ -25,6 +25,8 @@ class HelpWindow : public QWidget {
 
   private:
     void Reparent(QWidget* owner);
+    /// Moves the window beside `owner` (a dialog) or over its middle (the frame).
+    void Place(const QWidget& owner, bool beside);
 
     QWidget* home_ = nullptr;
     QTextBrowser* browser_;

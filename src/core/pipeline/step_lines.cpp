@@ -1,6 +1,8 @@
 #include "pipeline/step_lines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "measure/intensity_calibration.h"
 
@@ -84,12 +86,21 @@ std::string FilterStepLine(const GrayFilter& f, int index) {
 }
 
 std::string MeasureStepLine(const MeasureSet& set, int index, int sampleFreq) {
+    // A replay writes its columns in the order the features are named: name them in the order
+    // of their worksheet columns, so the table comes out laid out as it was in the program.
+    std::vector<int> chosen;
+    for (int i = 0; i < kMeasureCount; ++i)
+        if (set.entries[static_cast<size_t>(i)].selected &&
+            MeasureCatalogue()[i].cls == MEAS_OBJECT)
+            chosen.push_back(i);
+    std::stable_sort(chosen.begin(), chosen.end(), [&](int a, int b) {
+        return set.entries[static_cast<size_t>(a)].firstCol <
+               set.entries[static_cast<size_t>(b)].firstCol;
+    });
     std::string features;
-    for (int i = 0; i < kMeasureCount; ++i) {
-        const MeasureInfo& info = MeasureCatalogue()[i];
-        if (!set.entries[static_cast<size_t>(i)].selected || info.cls != MEAS_OBJECT) continue;
+    for (int i : chosen) {
         if (!features.empty()) features += ',';
-        features += info.cliName;
+        features += MeasureCatalogue()[i].cliName;
     }
     if (features.empty()) return {};
     std::string line = "measure" + Overlay("overlay", index) + " --features " + features;

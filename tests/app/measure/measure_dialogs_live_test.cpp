@@ -9,9 +9,11 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -369,6 +371,26 @@ TEST_F(MeasureDialogsLiveTest, F1OpensTheDialogsHelpInFrontOfIt) {
     // With the dialog gone the window is the frame's again and stays open.
     EXPECT_EQ(frame->helpWindow()->parentWidget(), frame.get());
     EXPECT_TRUE(frame->helpWindow()->isVisible());
+}
+
+TEST_F(MeasureDialogsLiveTest, HelpOpensBesideTheDialogOnTheScreen) {
+    ImageWindow* w = Open(GreyImage(16, 16, 100));
+    ASSERT_NE(w, nullptr);
+    // Narrow enough to stand beside the dialog on the test's small screen.
+    frame->helpWindow()->resize(140, 240);
+    ModalScript script;
+    script.Then("Automatic Measurement", Is<MeasureSetupDialog>(), [this](QWidget* d) {
+        QTest::keyClick(d, Qt::Key_F1);
+        const QRect help = frame->helpWindow()->frameGeometry();
+        // Not over the fields the page explains, and not pinned to the screen's corner, where
+        // a window manager's title bar lies off the screen and the frame's menus are hidden.
+        EXPECT_FALSE(help.intersects(d->frameGeometry()));
+        EXPECT_TRUE(frame->screen()->availableGeometry().contains(help));
+        const QWidget* menus = frame->menuBar();
+        EXPECT_FALSE(help.intersects(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size())));
+        ClickButton(ButtonText(d, "Close"));
+    });
+    Run(cmd::AutoMeasure, script);
 }
 
 }  // namespace

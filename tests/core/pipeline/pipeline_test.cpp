@@ -296,6 +296,13 @@ TEST(PipelineStepLines, FiltersAndMeasurementsReadBack) {
     set.entries[kIdxDist].selected = true;  // a manual measurement: not part of a count
     EXPECT_EQ(MeasureStepLine(set, 1, 4),
               "measure --overlay 2 --features area,major-axis-endpoints --sample-freq 4");
+    // The replayed table has the worksheet's column order, not the catalogue's.
+    set.entries[kIdxArea].firstCol = 0;
+    set.entries[kIdxPerim].selected = true;
+    set.entries[kIdxPerim].firstCol = 1;
+    set.entries[kIdxMajEnds].firstCol = 2;
+    EXPECT_EQ(MeasureStepLine(set, 0),
+              "measure --overlay 1 --features area,perimeter,major-axis-endpoints");
 }
 
 TEST(PipelineStepLines, CalibrationReadsBackToTheSameTables) {
