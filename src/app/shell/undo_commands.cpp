@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <map>
+#include <new>
 #include <optional>
 
 #include "base/messages.h"
@@ -127,7 +128,9 @@ std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before,
                      const ImageRecord& after) {
     if (id == cmd::GrayFilters) {
         std::string name =
-            ProgramGrayFilterTable()[static_cast<size_t>(CurrentGrayFilterIndex())].pszName;
+            frame.lastChoices()
+                .grayFilters[static_cast<size_t>(frame.lastChoices().grayFilterIndex)]
+                .pszName;
         if (const size_t cut = name.find(" ("); cut != std::string::npos) name.resize(cut);
         return name + " filter";
     }
@@ -167,9 +170,15 @@ UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
     if (watchDepth > 0 || !Watched(id)) return;
     ImageWindow* w = frame.currentImageWindow();
     if (!w) return;
+    // Without memory for the snapshot the command still runs, unrecorded: undo must never be
+    // the reason a command fails.
+    try {
+        before_ = CaptureUndoSnapshot(w->record());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     window_ = new QPointer<QObject>(&StoreOf(frame, *w));
     ++watchDepth;
-    before_ = CaptureUndoSnapshot(w->record());
     StepRecorder& recorder = StepRecorderOf(frame);
     if (recorder.IsRecorded(w->record())) recordedLines_ = recorder.lines().size() + 1;
 }
@@ -195,8 +204,13 @@ UndoWatch::~UndoWatch() {
             before_.planes[static_cast<size_t>(k)].fModified =
                 w->record().planes[static_cast<size_t>(k)].fModified;
     }
-    const UndoRecordResult result =
-        store.history.Record(StepName(frame_, id_, before_, w->record()), before_, w->record());
+    UndoRecordResult result = UndoRecordResult::TooLarge;
+    try {
+        result =
+            store.history.Record(StepName(frame_, id_, before_, w->record()), before_, w->record());
+    } catch (const std::bad_alloc&) {
+        store.history.Clear();  // a half-kept step must not be undone into
+    }
     if (result == UndoRecordResult::TooLarge) {
         store.lines.clear();
         frame_.SetStatusText(QString::fromStdString(MessageText(kStepTooLarge)));
