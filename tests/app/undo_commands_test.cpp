@@ -45,6 +45,9 @@ class UndoCommandsTest : public ProcessTest {
     QAction* undo() { return frame->action(cmd::Undo); }
     QAction* redo() { return frame->action(cmd::Redo); }
     void AltBackspace(Qt::KeyboardModifiers extra = {}) {
+        // Under a window manager a shortcut reaches only the active window.
+        frame->activateWindow();
+        (void)QTest::qWaitForWindowActive(frame.get(), 2000);
         QTest::keyClick(frame.get(), Qt::Key_Backspace, Qt::AltModifier | extra);
         QApplication::processEvents();
     }
