@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "base/file_util.h"
 #include "bench.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/file_util.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel::bench {
 namespace {

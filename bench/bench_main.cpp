@@ -15,8 +15,8 @@
 #include <map>
 #include <memory>
 
-#include "base/parallel.h"
 #include "bench.h"
+#include "core/base/parallel.h"
 
 namespace orvel::bench {
 
@@ -64,7 +64,8 @@ struct Line {
     std::string name;
     bool reference = false;
     int oursThreads = 1, opencvThreads = 1;
-    std::function<std::string(double oursMs)> summary;  ///< extra figures of a line without a reference
+    std::function<std::string(double oursMs)>
+        summary;  ///< extra figures of a line without a reference
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench.h"
-#include "io/image_file.h"
+#include "core/io/image_file.h"
 
 namespace orvel::bench {
 namespace {

@@ -15,14 +15,14 @@
 #include <random>
 #include <string>
 
-#include "base/prompter.h"
 #include "bench.h"
-#include "image/image_record.h"
-#include "io/image_file.h"
-#include "measure/full_count.h"
-#include "overlay/plane_operations.h"
-#include "overlay/threshold.h"
-#include "worksheet/column_table.h"
+#include "core/base/prompter.h"
+#include "core/image/image_record.h"
+#include "core/io/image_file.h"
+#include "core/measure/full_count.h"
+#include "core/overlay/plane_operations.h"
+#include "core/overlay/threshold.h"
+#include "core/worksheet/column_table.h"
 
 namespace orvel::bench {
 namespace {
@@ -81,15 +81,15 @@ void OursJob(const std::string& tif, const std::string& csv) {
     for (int v = 0; v <= 110; ++v) SetLevel(levels, v, true);
     NullProgress progress;
     if (!FillThresholdPlane(in.dib, levels, plane, progress).ok()) std::abort();
-    image.hbi = std::move(in.dib);  // no display copy: nothing is shown
-    image.planes[0].hdib = std::move(plane);
+    image.image = std::move(in.dib);  // no display copy: nothing is shown
+    image.planes[0].bitmap = std::move(plane);
     MeasureSet set = DefaultMeasureSet();
     int columns = 0;
     for (auto& e : set.entries) {
         e.selected = e.cls == MEAS_OBJECT;
         if (!e.selected) continue;
         e.firstCol = columns;
-        columns += e.nCols;
+        columns += e.columns;
     }
     ColumnTable sheet;
     SilentPrompter prompter;

@@ -10,12 +10,12 @@
 #include <random>
 #include <string>
 
-#include "base/prompter.h"
 #include "bench.h"
-#include "image/image_record.h"
-#include "measure/full_count.h"
-#include "measure/object_labelling.h"
-#include "worksheet/worksheet.h"
+#include "core/base/prompter.h"
+#include "core/image/image_record.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_labelling.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::bench {
 namespace {
@@ -59,7 +59,7 @@ std::unique_ptr<Scene> MakeScene(int side, int discs, int maxRadius) {
 ImageRecord RecordOf(const Scene& s) {
     ImageRecord r = CreateImageRecord("bench");
     r.SetImage(s.image);
-    r.planes[0].hdib = s.plane;
+    r.planes[0].bitmap = s.plane;
     return r;
 }
 

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "bench.h"
-#include "overlay/binary_filters.h"
-#include "overlay/overlay_compose.h"
-#include "overlay/threshold.h"
-#include "process/histogram.h"
-#include "process/mono.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/overlay_compose.h"
+#include "core/overlay/threshold.h"
+#include "core/process/histogram.h"
+#include "core/process/mono.h"
 
 namespace orvel::bench {
 namespace {
@@ -155,11 +155,11 @@ std::vector<Comparison> Make() {
     auto argb = std::make_shared<std::vector<uint32_t>>();
     const auto compose = [=](int zoom, SourceRect rect) {
         return [=] {
-            if (record->hbi.null()) {
+            if (record->image.null()) {
                 record->SetImage(D().image);
                 for (int i : {0, 3}) {
-                    record->planes[static_cast<size_t>(i)].hdib = D().plane;
-                    record->planes[static_cast<size_t>(i)].fDisplayed = 1;
+                    record->planes[static_cast<size_t>(i)].bitmap = D().plane;
+                    record->planes[static_cast<size_t>(i)].displayed = 1;
                 }
             }
             argb->resize(static_cast<size_t>(ComposedSide(rect.width, zoom)) *

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "base/progress.h"
 #include "bench.h"
-#include "image/dib.h"
-#include "process/gray_filters.h"
-#include "process/image_math.h"
+#include "core/base/progress.h"
+#include "core/image/dib.h"
+#include "core/process/gray_filters.h"
+#include "core/process/image_math.h"
 
 namespace orvel::bench {
 namespace {
@@ -47,7 +47,7 @@ std::shared_ptr<Images> MakeImages(int side) {
 
 GrayFilter Filter(int index, int rank = 0) {
     GrayFilter f = InitialGrayFilterTable()[static_cast<size_t>(index)];
-    if (rank) f.nRank = static_cast<int16_t>(rank);
+    if (rank) f.rank = static_cast<int16_t>(rank);
     return f;
 }
 

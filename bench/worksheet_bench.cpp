@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench.h"
-#include "worksheet/worksheet.h"
-#include "worksheet/worksheet_file.h"
+#include "core/worksheet/worksheet.h"
+#include "core/worksheet/worksheet_file.h"
 
 namespace orvel::bench {
 namespace {

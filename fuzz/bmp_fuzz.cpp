@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/bmp_codec.h"
+#include "core/io/bmp_codec.h"
 
 namespace {
 using namespace orvel;

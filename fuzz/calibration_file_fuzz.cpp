@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "io/calibration_file.h"
+#include "core/io/calibration_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvel::Calibration cal;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "pipeline/step_options.h"
+#include "cli/command.h"
+#include "core/pipeline/step_options.h"
 
 using namespace orvel::cli;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "worksheet/worksheet.h"
-#include "worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet.h"
+#include "core/worksheet/worksheet_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "capture/capture_driver.h"
+#include "core/capture/capture_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvel;

@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
-#include "image/image_record.h"
-#include "io/overlay_files.h"
+#include "core/image/image_record.h"
+#include "core/io/overlay_files.h"
 
 namespace {
 // The scratch folder of this process, named by its id. The fuzzer ends without running exit
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvel::ImageRecord record = orvel::CreateImageRecord(image);
     record.SetImage(orvel::DibCreate(w, h, 8));
     const orvel::Status s = orvel::LoadOverlayFiles(record, image);
-    const orvel::Dib& plane = record.planes[0].hdib;
+    const orvel::Dib& plane = record.planes[0].bitmap;
     if (s.ok() && !plane.null() &&
         (plane.bitCount() != 1 || plane.width() != w || plane.height() != h))
         std::abort();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pipeline/pipeline.h"
+#include "core/pipeline/pipeline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvel;
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Status s = ParsePipeline(text, &p);
     if (!s.ok()) {
         const std::string& where = s.arg().text();
-        if (s.id() != kPipelineError || where.empty() ||
+        if (s.id() != msg::PipelineError || where.empty() ||
             !std::isdigit(static_cast<unsigned char>(where[0])) ||
             where.find(':') == std::string::npos || !p.steps.empty())
             std::abort();

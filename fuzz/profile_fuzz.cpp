@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/profile.h"
-#include "base/settings.h"
-#include "io/session.h"
+#include "core/base/profile.h"
+#include "core/base/settings.h"
+#include "core/io/session.h"
 
 namespace {
 std::vector<std::string> Contents(const orvel::Profile& p) {

@@ -6,21 +6,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include <unistd.h>
 
-#include "base/profile.h"
-#include "image/image_record.h"
-#include "io/calibration_file.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "io/session.h"
+#include "core/base/profile.h"
+#include "core/image/image_record.h"
+#include "core/io/calibration_file.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/io/session.h"
 
 namespace {
 // The scratch folder of this process, named by its id. The fuzzer ends without running exit

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/tiff_codec.h"
+#include "core/io/tiff_codec.h"
 
 namespace {
 bool SamePicture(const orvel::Dib& a, const orvel::Dib& b) {

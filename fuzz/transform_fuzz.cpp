@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "worksheet/worksheet.h"
-#include "worksheet/worksheet_transform.h"
+#include "core/worksheet/worksheet.h"
+#include "core/worksheet/worksheet_transform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;  // long programs only repeat what short ones reach

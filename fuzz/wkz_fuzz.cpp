@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "worksheet/worksheet_wkz.h"
+#include "core/worksheet/worksheet_wkz.h"
 
 namespace {
 void Check(std::span<const uint8_t> bytes) {

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "image/image_record.h"
-#include "io/calibration_file.h"
-#include "io/image_file.h"
-#include "measure/fill_holes.h"
-#include "measure/full_count.h"
-#include "pipeline/pipeline.h"
-#include "pipeline/step_options.h"
-#include "worksheet/worksheet.h"
+#include "core/base/messages.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/image/image_record.h"
+#include "core/io/calibration_file.h"
+#include "core/io/image_file.h"
+#include "core/measure/fill_holes.h"
+#include "core/measure/full_count.h"
+#include "core/pipeline/pipeline.h"
+#include "core/pipeline/step_options.h"
+#include "core/worksheet/worksheet.h"
 
 namespace py = pybind11;
 using namespace orvel;
@@ -311,7 +311,7 @@ py::object Measure(const Grey& img, const Mask& plane, const std::string& featur
     CheckUsage(SelectMeasureFeatures(features, &set));
     ImageRecord record = CreateImageRecord("array");
     Dib image = ImageFromArray(img);
-    record.planes[0].hdib = PlaneFromArray(plane, image.width(), image.height());
+    record.planes[0].bitmap = PlaneFromArray(plane, image.width(), image.height());
     record.SetImage(std::move(image));
     record.calibration = CalibrationOf(calibration);
     // The measure step of a pipeline is exactly this run.
@@ -355,10 +355,10 @@ py::dict RunPipelineOn(const std::string& path, const Grey& img) {
     py::dict out;
     py::list planes;
     for (int i = 0; i < kUserOverlayCount; ++i) {
-        const Dib& p = record.planes[static_cast<size_t>(i)].hdib;
+        const Dib& p = record.planes[static_cast<size_t>(i)].bitmap;
         planes.append(p.null() ? py::object(py::none()) : py::object(ArrayOfPlane(p)));
     }
-    out["image"] = ArrayOfImage(std::move(record.hbi));
+    out["image"] = ArrayOfImage(std::move(record.image));
     out["planes"] = planes;
     out["table"] =
         result.measured ? Table(result.columns, result.rows, true) : py::object(py::none());

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
-#include "image/dib.h"
-#include "io/png_codec.h"
+#include "core/base/file_util.h"
+#include "core/image/dib.h"
+#include "core/io/png_codec.h"
 
 namespace {
 

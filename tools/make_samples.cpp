@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/threshold.h"
+#include "core/base/messages.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/threshold.h"
 
 namespace {
 
@@ -172,12 +172,12 @@ bool Save(const std::string& dir, const std::string& name, const Dib& dib) {
 bool SaveCellsOverlay(const std::string& dir, const Dib& cells) {
     ImageRecord record = CreateImageRecord(dir + "/cells.tif");
     record.SetImage(Dib(cells));
-    record.planes[0].dwThreshold = LevelSetFromRanges({{0, 110}});
+    record.planes[0].thresholdLevels = LevelSetFromRanges({{0, 110}});
     SilentPrompter prompter;
     NullProgress progress;
     const std::string path = dir + "/cells.OV1";
     Status s = BuildThresholdOverlay(record, 0, prompter, progress);
-    if (s) s = WritePlaneFile(path, record.planes[0].hdib);
+    if (s) s = WritePlaneFile(path, record.planes[0].bitmap);
     if (!s) {
         std::fprintf(stderr, "orvel-make-samples: %s\n", StatusText(s).c_str());
         return false;

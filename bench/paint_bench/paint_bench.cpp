@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "image/image_record.h"
-#include "shell/image_canvas.h"
+#include "app/shell/image_canvas.h"
+#include "core/image/image_record.h"
 
 using namespace orvel;
 
@@ -27,10 +27,10 @@ ImageRecord MakeRecord(bool overlay) {
     r.SetImage(std::move(d));
     if (overlay) {
         OverlayPlane& p = r.planes[0];
-        p.hdib = DibCreate(kSide, kSide, 1);
-        p.hdib.setColor(1, ToRgb(p.rgbColor));
-        for (int y = 0; y < kSide; y += 3) MaskSetPixel(p.hdib, y, y, 1);
-        p.fDisplayed = 1;
+        p.bitmap = DibCreate(kSide, kSide, 1);
+        p.bitmap.setColor(1, ToRgb(p.rgbColor));
+        for (int y = 0; y < kSide; y += 3) MaskSetPixel(p.bitmap, y, y, 1);
+        p.displayed = 1;
     }
     return r;
 }
@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
             int lutFrames = 0;
             while (t.elapsed() < 1000 || lutFrames < 5) {
                 for (int i = 0; i < 256; ++i)
-                    record.hpal[i] = Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(lutFrames),
-                                         static_cast<uint8_t>(255 - i)};
+                    record.palette[i] =
+                        Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(lutFrames),
+                            static_cast<uint8_t>(255 - i)};
                 canvas.LutChanged();
                 canvas.viewport()->repaint();
                 ++lutFrames;

@@ -11,23 +11,23 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "base/parallel.h"
-#include "base/settings.h"
-#include "io/session.h"
-#include "image/cursor_readout.h"
-#include "process/histogram_dialog.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/library_check.h"
-#include "shell/qt_prompter.h"
-#include "shell/session_link.h"
-#include "shell/single_instance.h"
-#include "shell/status_line.h"
-#include "shell/tool_panes.h"
-#include "shell/system_info.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/process/histogram_dialog.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/library_check.h"
+#include "app/shell/qt_prompter.h"
+#include "app/shell/session_link.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/status_line.h"
+#include "app/shell/system_info.h"
+#include "app/shell/tool_panes.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/parallel.h"
+#include "core/base/settings.h"
+#include "core/io/session.h"
+#include "core/measure/cursor_readout.h"
 
 using namespace orvel;
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     SingleInstance instance;
     // A screenshot run quits by itself and must not wait on a question behind a running copy.
     if (!parser.isSet(screenshot) && !instance.Acquire()) {
-        MessageBoxById(prompter, kSingleInstanceId, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter, msg::AlreadyRunning, kButtonOk | kIconInformation);
         return 0;
     }
     if (!CheckLibraryVersions(prompter)) return 0;

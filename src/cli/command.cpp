@@ -1,6 +1,6 @@
-#include "command.h"
+#include "cli/command.h"
 
-#include "base/parallel.h"
+#include "core/base/parallel.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
 
 namespace orvel::cli {
 
@@ -23,10 +23,11 @@ std::map<std::string, Command>& Registry() {
 bool gQuiet = false;
 
 class BarProgress final : public Progress {
-public:
+  public:
     bool Step(int64_t done, int64_t total) override {
         if (gQuiet || !isatty(STDERR_FILENO) || total <= 0) return false;
-        const int pct = static_cast<int>(from_ + (to_ - from_) * std::clamp<int64_t>(done, 0, total) / total);
+        const int pct =
+            static_cast<int>(from_ + (to_ - from_) * std::clamp<int64_t>(done, 0, total) / total);
         if (pct == last_) return false;
         last_ = pct;
         const int width = 40, fill = pct * width / 100;
@@ -41,13 +42,17 @@ public:
         to_ = toPercent;
     }
 
-private:
+  private:
     int last_ = -1, from_ = 0, to_ = 100;
 };
 }  // namespace
 
-Register::Register(Command command) { Registry().emplace(command.name, std::move(command)); }
-const std::map<std::string, Command>& Commands() { return Registry(); }
+Register::Register(Command command) {
+    Registry().emplace(command.name, std::move(command));
+}
+const std::map<std::string, Command>& Commands() {
+    return Registry();
+}
 
 Args::Args(std::vector<std::string> argv, std::vector<std::string> valued,
            std::vector<std::string> flags) {
@@ -177,7 +182,8 @@ std::vector<long> ParseList(const std::string& text, const char* what) {
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
-        out.push_back(ParseInteger(text.substr(start, comma - start), what, -2147483647L, 2147483647L));
+        out.push_back(
+            ParseInteger(text.substr(start, comma - start), what, -2147483647L, 2147483647L));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -206,17 +212,29 @@ Progress& TerminalProgress() {
     static BarProgress bar;
     return bar;
 }
-void SetQuiet(bool quiet) { gQuiet = quiet; }
+void SetQuiet(bool quiet) {
+    gQuiet = quiet;
+}
 
 std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];

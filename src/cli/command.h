@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
 
 namespace orvel::cli {
 
@@ -25,7 +25,7 @@ struct UsageError {
 /// Commands declare which options take a value and which are flags; anything else is a
 /// usage error.
 class Args {
-public:
+  public:
     Args(std::vector<std::string> argv, std::vector<std::string> valued,
          std::vector<std::string> flags);
     bool flag(const std::string& name) const;
@@ -43,7 +43,7 @@ public:
     long integer(const std::string& name, long fallback, long lo, long hi) const;
     double real(const std::string& name, double fallback) const;
 
-private:
+  private:
     std::vector<std::string> positionals_;
     std::multimap<std::string, std::string> options_;
     std::vector<std::pair<std::string, std::string>> sequence_;
@@ -60,8 +60,8 @@ std::vector<long> ParseList(const std::string& text, const char* what);
 
 struct Command {
     const char* name;
-    const char* summary;  ///< one line for the command list
-    const char* usage;    ///< full help text of the command
+    const char* summary;              ///< one line for the command list
+    const char* usage;                ///< full help text of the command
     std::vector<std::string> valued;  ///< options taking a value (without "--")
     std::vector<std::string> flags;   ///< flag options (without "--")
     int (*run)(const Args& args);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
-#include "command.h"
+#include "cli/command.h"
+#include "core/base/file_util.h"
 
 using namespace orvel::cli;
 
@@ -22,9 +22,11 @@ void PrintHelp() {
         "bar on a terminal (--quiet silences it). --threads N sets the threads the\n"
         "operations use (0, the default: every core; ORVEL_THREADS also sets it).\n\n"
         "commands:\n");
-    for (const auto& [name, cmd] : Commands()) std::printf("  %-12s %s\n", name.c_str(), cmd.summary);
-    std::printf("\n'orvel-cli COMMAND --help' describes a command.\n"
-                "Exit status: 0 success, 1 bad input or failed operation, 2 usage error.\n");
+    for (const auto& [name, cmd] : Commands())
+        std::printf("  %-12s %s\n", name.c_str(), cmd.summary);
+    std::printf(
+        "\n'orvel-cli COMMAND --help' describes a command.\n"
+        "Exit status: 0 success, 1 bad input or failed operation, 2 usage error.\n");
 }
 
 // What went to standard output only counts once it is out of our buffer: a full disk or
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
     const auto& commands = Commands();
     const auto it = commands.find(name);
     if (it == commands.end()) {
-        std::fprintf(stderr, "orvel-cli: unknown command '%s' (see orvel-cli --help)\n", name.c_str());
+        std::fprintf(stderr, "orvel-cli: unknown command '%s' (see orvel-cli --help)\n",
+                     name.c_str());
         return kExitUsage;
     }
     const Command& cmd = it->second;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../core/io/bmp_fixtures.h"
-#include "base/bytes.h"
-#include "image/dib.h"
-#include "io/tiff_codec.h"
+#include "core/base/bytes.h"
+#include "core/image/dib.h"
+#include "core/io/tiff_codec.h"
 
 namespace orvel::test {
 

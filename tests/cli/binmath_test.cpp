@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_runner.h"
-#include "io/overlay_files.h"
+#include "core/io/overlay_files.h"
 
 namespace orvel::test {
 namespace {

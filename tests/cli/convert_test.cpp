@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "bad_image_fixtures.h"
-#include "base/file_util.h"
 #include "cli_runner.h"
+#include "core/base/file_util.h"
 
 namespace orvel::test {
 namespace {

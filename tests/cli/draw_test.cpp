@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
-#include "io/overlay_files.h"
+#include "core/io/overlay_files.h"
 
 namespace orvel::test {
 namespace {

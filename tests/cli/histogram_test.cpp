@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base/file_util.h"
 #include "cli_runner.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
+#include "core/base/file_util.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
 
 namespace orvel::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "bad_image_fixtures.h"
-#include "base/file_util.h"
 #include "cli_runner.h"
+#include "core/base/file_util.h"
 
 namespace orvel::test {
 namespace {

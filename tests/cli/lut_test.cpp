@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/file_util.h"
 #include "cli_runner.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/lut.h"
+#include "core/base/file_util.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/lut.h"
 
 namespace orvel::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
 #include "cli_runner.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/file_util.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel::test {
 namespace {

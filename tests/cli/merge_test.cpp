@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_runner.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
 
 namespace orvel::test {
 namespace {

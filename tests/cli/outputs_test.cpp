@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/file_util.h"
 #include "cli_runner.h"
-#include "io/image_file.h"
+#include "core/base/file_util.h"
+#include "core/io/image_file.h"
 
 namespace orvel::test {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
-#include "base/messages.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
-#include "io/image_file.h"
+#include "core/base/file_util.h"
+#include "core/base/messages.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
+#include "core/io/image_file.h"
 
 namespace orvel::test {
 

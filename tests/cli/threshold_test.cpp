@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "base/file_util.h"
 #include "cli_runner.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/threshold.h"
+#include "core/base/file_util.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/threshold.h"
 
 namespace orvel::test {
 namespace {
@@ -27,17 +27,17 @@ TEST(CliThreshold, PlaneReadsBackAsTheCoreBuildsIt) {
 
     ImageRecord record = CreateImageRecord("img");
     record.SetImage(Ramp());
-    record.planes[2].dwThreshold = LevelSetFromRanges({{2, 4}, {21, 21}});
+    record.planes[2].thresholdLevels = LevelSetFromRanges({{2, 4}, {21, 21}});
     SilentPrompter p;
     NullProgress np;
     ASSERT_TRUE(BuildThresholdOverlay(record, 2, p, np).ok());
-    EXPECT_EQ(plane, record.planes[2].hdib);
+    EXPECT_EQ(plane, record.planes[2].bitmap);
     EXPECT_TRUE(plane.plane().get(1, 2));
     EXPECT_FALSE(plane.plane().get(1, 0));
     EXPECT_EQ(plane.color(1), (Rgb{0, 0, 255}));  // overlay 3 from the extension
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(dir / "img.ov3", bytes).ok());
-    EXPECT_EQ(bytes, EncodePlaneFile(record.planes[2].hdib));
+    EXPECT_EQ(bytes, EncodePlaneFile(record.planes[2].bitmap));
     EXPECT_EQ(bytes.size(), 62u + 3 * 4);
 }
 

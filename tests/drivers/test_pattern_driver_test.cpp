@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "base/settings.h"
-#include "capture/capture_driver.h"
+#include "core/base/settings.h"
+#include "core/capture/capture_driver.h"
 
 namespace orvel {
 namespace {

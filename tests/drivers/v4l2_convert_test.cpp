@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/settings.h"
-#include "capture/capture_driver.h"
+#include "core/base/settings.h"
+#include "core/capture/capture_driver.h"
 #include "v4l2_camera.h"
 #include "v4l2_convert.h"
 

@@ -1,13 +1,13 @@
-#include "capture/capture_commands.h"
+#include "app/capture/capture_commands.h"
 
 #include <vector>
 
-#include "capture/capture_dialog.h"
-#include "capture/frame_grabber_dialog.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/library_check.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/capture/capture_dialog.h"
+#include "app/capture/frame_grabber_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/library_check.h"
+#include "app/worksheet/worksheet_controller.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/capture_driver.h"
+#include "core/capture/capture_driver.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "capture/capture_dialog.h"
+#include "app/capture/capture_dialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -9,22 +9,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "base/settings.h"
-#include "base/string_table.h"
-#include "capture/capture_commands.h"
-#include "process/image_names.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/status_line.h"
-#include "shell/user_input.h"
+#include "app/capture/capture_commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/status_line.h"
+#include "app/shell/user_input.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/base/string_table.h"
+#include "core/process/image_names.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kTooManyFailedGrabs = 40508;
-constexpr int kDriverNotAnswering = 40509;
 constexpr const char* kNewCapture = "newCapture";
 
 QString Text(int id) {
@@ -183,11 +182,11 @@ ImageWindow* CaptureDialog::GrabOne() {
     ImageWindow* target =
         ProgramCaptureChoices().target == capture_ctl::NewWindow ? nullptr : active;
     if (target && !frame_.QueryCloseImage(*target, false)) return nullptr;
-    Status(25001);
+    Status(msg::CapturingFrameBuffer);
     const auto result = session_.driver().Grab(std::chrono::milliseconds(GrabTimeoutMs()));
     if (!result) {
         Status(0);
-        MessageBoxById(frame_.prompter(), kDriverNotAnswering, MB_OK | MB_ICONWARNING,
+        MessageBoxById(frame_.prompter(), msg::LiveGrabTimedOut, kButtonOk | kIconWarning,
                        std::max(1, GrabTimeoutMs() / 1000));
         return nullptr;
     }
@@ -195,12 +194,12 @@ ImageWindow* CaptureDialog::GrabOne() {
         Status(0);
         return nullptr;
     }
-    Status(25002);
+    Status(msg::ConvertingFrame);
     if (!result->ok()) {
         Status(0);
         return nullptr;
     }
-    Status(25003);
+    Status(msg::DisplayingImage);
     ImageWindow* w = ShowFrame(target, result->dib);
     Status(0);
     return w;
@@ -225,7 +224,7 @@ void CaptureDialog::MarkCaptured(ImageWindow& w) {
     r.hasFile = 0;
     r.modified = 0;
     r.ovlDisplay = 0;
-    for (int i = 0; i < kUserOverlayCount; ++i) r.planes[static_cast<size_t>(i)].fModified = 0;
+    for (int i = 0; i < kUserOverlayCount; ++i) r.planes[static_cast<size_t>(i)].modified = 0;
 }
 
 void CaptureDialog::Live() {
@@ -267,7 +266,7 @@ void CaptureDialog::LiveTick() {
     }
     // A grab still under way skips this tick; the watchdog decides when it has taken too long.
     if (watchdog_.isActive() || session_.driver().busy()) return;
-    Status(25005);
+    Status(msg::LiveCaptureGrabFrame);
     const bool started = session_.driver().StartGrab([sink = sink_](GrabResult r) {
         // Runs on the driver's worker thread: hand the copied frame to the dialog's thread.
         std::lock_guard lock(sink->mutex);
@@ -288,7 +287,7 @@ void CaptureDialog::LiveFrameArrived(GrabResult result) {
     }
     if (result.ok()) {
         failedGrabs_ = 0;
-        Status(25006);
+        Status(msg::LiveCaptureReplaceImage);
         liveWindow_->ReplaceImage(std::move(result.dib));
         MarkCaptured(*liveWindow_);
         Status(0);
@@ -297,7 +296,7 @@ void CaptureDialog::LiveFrameArrived(GrabResult result) {
     Status(0);
     if (++failedGrabs_ >= kMaxFailedGrabs) {
         StopLive();
-        MessageBoxById(frame_.prompter(), kTooManyFailedGrabs, MB_OK | MB_ICONWARNING,
+        MessageBoxById(frame_.prompter(), msg::LiveFailedGrabs, kButtonOk | kIconWarning,
                        kMaxFailedGrabs);
     }
 }
@@ -306,7 +305,7 @@ void CaptureDialog::LiveTimedOut() {
     if (!liveRunning_) return;
     StopLive();
     Status(0);
-    MessageBoxById(frame_.prompter(), kDriverNotAnswering, MB_OK | MB_ICONWARNING,
+    MessageBoxById(frame_.prompter(), msg::LiveGrabTimedOut, kButtonOk | kIconWarning,
                    std::max(1, GrabTimeoutMs() / 1000));
 }
 

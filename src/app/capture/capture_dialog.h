@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "capture/capture_session.h"
+#include "core/capture/capture_session.h"
 
 class QPushButton;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "capture/frame_grabber_dialog.h"
+#include "app/capture/frame_grabber_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "base/settings.h"
-#include "capture/board_table.h"
-#include "capture/capture_commands.h"
-#include "shell/frame_window.h"
+#include "app/capture/capture_commands.h"
+#include "app/shell/frame_window.h"
+#include "core/base/settings.h"
+#include "core/capture/board_table.h"
 
 namespace orvel {
 
@@ -60,7 +60,7 @@ FrameGrabberDialog::FrameGrabberDialog(FrameWindow& frame, Settings& settings)
 
 int FrameGrabberDialog::Run(FrameWindow& frame, Settings& settings) {
     FrameGrabberDialog dialog(frame, settings);
-    return frame.RunDialog(dialog, kHelpContext) == QDialog::Accepted ? 0 : kCancelled;
+    return frame.RunDialog(dialog, kHelpContext) == QDialog::Accepted ? 0 : msg::OperationCanceled;
 }
 
 int FrameGrabberDialog::Setup() {
@@ -89,7 +89,7 @@ void FrameGrabberDialog::reject() {
     // Once a board's setup has been accepted the dialog can only end with OK, so the
     // setting always names the board that was set up.
     if (!selection_.cancelEnabled()) return;
-    done(kCancelled);
+    done(msg::OperationCanceled);
 }
 
 }  // namespace orvel

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "capture/capture_session.h"
+#include "core/capture/capture_session.h"
 
 class QComboBox;
 class QPushButton;

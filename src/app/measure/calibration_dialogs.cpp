@@ -1,4 +1,4 @@
-#include "measure/calibration_dialogs.h"
+#include "app/measure/calibration_dialogs.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -13,15 +13,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "measure/calibration_pick.h"
-#include "measure/intensity_calibration.h"
-#include "measure/measure_state.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "worksheet/worksheet_ops.h"
+#include "app/measure/calibration_pick.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/worksheet/worksheet_ops.h"
 
 namespace orvel {
 
@@ -31,9 +32,7 @@ constexpr int kSpatialHelpContext = 58376;
 constexpr int kIntensityHelpContext = 58377;
 constexpr int kUnitChars = 18;
 constexpr int kIntensityUnitChars = 17;
-constexpr int kCalibrationCaption = 22622;
 constexpr int kMaxIntensityPoints = 256;
-constexpr int kBadUserIntensity = 40202;
 
 QString Fixed(double v) {
     return QString::asprintf("%.3f", v);
@@ -64,7 +63,7 @@ QLineEdit* Field(const QString& text = {}) {
 }
 
 void Refuse(Prompter& prompter, int id, QLineEdit* field) {
-    MessageBoxById(prompter, id, MB_OK | MB_ICONWARNING);
+    MessageBoxById(prompter, id, kButtonOk | kIconWarning);
     if (field) {
         field->setFocus();
         field->selectAll();
@@ -240,7 +239,7 @@ void SpatialCalibrationDialog::Edited(int mode) {
 void SpatialCalibrationDialog::UpdateAspect() {
     QString text;
     if (mode() != kCalThreePoints) {
-        text = QString::fromStdString(MessageText(22714));
+        text = QString::fromStdString(MessageText(msg::NotApplicable));
     } else {
         Calibration t = cal_;
         CalibrationEdit edit;
@@ -248,7 +247,7 @@ void SpatialCalibrationDialog::UpdateAspect() {
         if (ReadFields(t, edit, &bad) == 0 && SolveThreePoint(t).ok())
             text = QString::asprintf("%-9.3f", t.aspect[1]).trimmed();
         else
-            text = QString::fromStdString(MessageText(22715));
+            text = QString::fromStdString(MessageText(msg::Unknown));
     }
     aspect_->setText("Aspect Ratio: " + text);
 }
@@ -264,24 +263,24 @@ int SpatialCalibrationDialog::ReadFields(Calibration& cal, CalibrationEdit& edit
     if (m == kCalOnePoint) {
         if (!real(newX, &edit.newPoint.x) || !real(newY, &edit.newPoint.y) ||
             !real(oldX, &edit.oldPoint.x) || !real(oldY, &edit.oldPoint.y))
-            return 22653;
+            return msg::InvalidUserCoordinate;
     }
     if (m == kCalTwoPoints) {
         if (!real(newDistance, &edit.newDistance) || !real(oldDistance, &edit.oldDistance))
-            return 22654;
+            return msg::InvalidDistance;
     }
     for (int i = 0; i < 3; ++i) {
         if (!real(calX[i], &cal.calibrated[i][2].x) || !real(calY[i], &cal.calibrated[i][2].y))
-            return 22653;
+            return msg::InvalidUserCoordinate;
     }
     for (int i = 0; i < 3; ++i) {
         if (!ReadInt16(pixelX[i], &cal.pixel[i][2].x)) {
             *bad = pixelX[i];
-            return 22652;
+            return msg::InvalidHardwareCoordinate;
         }
         if (!ReadInt16(pixelY[i], &cal.pixel[i][2].y)) {
             *bad = pixelY[i];
-            return 22652;
+            return msg::InvalidHardwareCoordinate;
         }
     }
     if (m == kCalOnePoint) cal.calibrated[0][0] = edit.newPoint;
@@ -334,11 +333,6 @@ constexpr int FieldCalY(int i) {
     return 9 + 4 * i;
 }
 
-constexpr int kPromptOnePoint = 18025;
-constexpr int kPromptTwoPoints = 18029;
-constexpr int kPromptThreePoints = 18157;
-constexpr int kCalibrationCancelled = 18024;
-
 /// The raw format of a prompt (its numbers are filled in here, several at a time).
 const char* PromptFormat(int id) {
     const char* text = LookupString(id);
@@ -386,11 +380,13 @@ void StartSpatialPicking(FrameWindow& frame, ImageWindow& image, MeasureState& s
         return QString::fromStdString(typed[field]).trimmed().toDouble();
     };
     auto prompt = [wanted, number](int n, IntPoint p) {
-        if (wanted == 2) return QString::asprintf(PromptFormat(kPromptTwoPoints), n, p.x, p.y);
+        if (wanted == 2)
+            return QString::asprintf(PromptFormat(msg::ClickCalibrationPointLocation), n, p.x, p.y);
         const int i = std::clamp(n - 1, 0, 2);
         const double X = wanted == 1 ? number(kFieldNewX) : number(FieldCalX(i));
         const double Y = wanted == 1 ? number(kFieldNewY) : number(FieldCalY(i));
-        return QString::asprintf(PromptFormat(wanted == 1 ? kPromptOnePoint : kPromptThreePoints),
+        return QString::asprintf(PromptFormat(wanted == 1 ? msg::ClickCalibrationPointAt
+                                                          : msg::ClickCalibrationPointAtUser),
                                  n, X, Y, p.x, p.y);
     };
     FrameWindow* f = &frame;
@@ -416,8 +412,8 @@ void StartSpatialPicking(FrameWindow& frame, ImageWindow& image, MeasureState& s
 void RunSpatialCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
     if (CalibrationPickTask::Active()) {
         // Points were being collected for a dialog that is opened anew: they are dropped.
-        MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING,
-                       MessageText(kCalibrationCancelled));
+        MessageBoxById(frame.prompter(), msg::Warning, kButtonOk | kIconWarning,
+                       MessageText(msg::CalibrationCancelled));
         CalibrationPickTask::Drop();
         state.spatialReopen.reset();
     }
@@ -527,16 +523,17 @@ void IntensityCalibrationDialog::PickFromImage() {
     if (kind() == 130) {
         const WorksheetAccess& sheet = state_.sheet();
         int column = -1;
-        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(), 22630, &column,
-                               sheet.columnCount())
+        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(),
+                               msg::InvalidPixelIntensityColumn, &column, sheet.columnCount())
                  .ok()) {
-            Refuse(frame_.prompter(), 22630, pixelColumn);
+            Refuse(frame_.prompter(), msg::InvalidPixelIntensityColumn, pixelColumn);
             return;
         }
-        const std::string caption = MessageText(kCalibrationCaption);
+        const std::string caption = MessageText(msg::Calibration);
         if (sheet.ColumnUsedRows(column) > 0 &&
-            MessageBoxById(frame_.prompter(), 22631, MB_OKCANCEL | MB_ICONWARNING, column + 1,
-                           caption.c_str()) != IDOK) {
+            MessageBoxById(frame_.prompter(), msg::PixelIntensityColumnHasData,
+                           kButtonsOkCancel | kIconWarning, column + 1,
+                           caption.c_str()) != kAnswerOk) {
             pixelColumn->setFocus();
             pixelColumn->selectAll();
             return;
@@ -571,33 +568,33 @@ void IntensityCalibrationDialog::accept() {
         const int g2 = level2->text().trimmed().toInt(&ok2);
         double c1 = 0, c2 = 0;
         if (!ok1) {
-            st = Status(22635);
+            st = Status(msg::InvalidPixelIntensity);
             focus = level1;
         } else if (!ok2) {
-            st = Status(22635);
+            st = Status(msg::InvalidPixelIntensity);
             focus = level2;
         } else if (!ReadDouble(value1, &c1)) {
-            st = Status(kBadUserIntensity);
+            st = Status(msg::InvalidUserIntensity);
             focus = value1;
         } else if (!ReadDouble(value2, &c2)) {
-            st = Status(kBadUserIntensity);
+            st = Status(msg::InvalidUserIntensity);
             focus = value2;
         } else {
             st = TwoPointIntensityCalibration(cal, g1, c1, g2, c2);
-            focus = st.id() == 22637 ? value2 : level2;
+            focus = st.id() == msg::SameUserIntensities ? value2 : level2;
         }
     } else {
         const WorksheetAccess& sheet = state_.sheet();
         int pc = -1, uc = -1;
-        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(), 22630, &pc,
-                               sheet.columnCount())
+        if (!CheckDialogColumn(pixelColumn->text().trimmed().toStdString(),
+                               msg::InvalidPixelIntensityColumn, &pc, sheet.columnCount())
                  .ok()) {
-            st = Status(22630);
+            st = Status(msg::InvalidPixelIntensityColumn);
             focus = pixelColumn;
-        } else if (!CheckDialogColumn(userColumn->text().trimmed().toStdString(), 22632, &uc,
-                                      sheet.columnCount())
+        } else if (!CheckDialogColumn(userColumn->text().trimmed().toStdString(),
+                                      msg::InvalidUserIntensityColumn, &uc, sheet.columnCount())
                         .ok()) {
-            st = Status(22632);
+            st = Status(msg::InvalidUserIntensityColumn);
             focus = userColumn;
         } else {
             st = ManyPointIntensityCalibration(cal, sheet, pc, uc);
@@ -605,11 +602,11 @@ void IntensityCalibrationDialog::accept() {
         }
     }
     if (!st.ok()) {
-        if (st.id() == kInternalErrorClass) {
+        if (st.id() == msg::InternalError) {
             ReportStatus(prompter, st);
         } else {
-            const std::string caption = MessageText(kCalibrationCaption);
-            MessageBoxById(prompter, st.id(), MB_OK | MB_ICONWARNING, st.arg(), caption.c_str());
+            const std::string caption = MessageText(msg::Calibration);
+            MessageBoxById(prompter, st.id(), kButtonOk | kIconWarning, st.arg(), caption.c_str());
         }
         if (focus) {
             focus->setFocus();
@@ -633,7 +630,7 @@ namespace {
 
 /// Shows `id` with the two numbers its text holds.
 int ShowTwoNumbers(Prompter& prompter, int id, int style, int a, int b) {
-    const std::string caption = MessageText(kCalibrationCaption);
+    const std::string caption = MessageText(msg::Calibration);
     Message m = ComposeMessage(id, {}, style, caption, false, 0, "");
     m.text = FormatMessageArgs(PromptFormat(id), {a, b});
     return prompter.Show(m);
@@ -644,7 +641,9 @@ void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState&
     const int wanted = kind == 129 ? 2 : kMaxIntensityPoints;
     const int column =
         ParseDialogColumn(state.intensity.pixelColumn, state.sheet().columnCount()).value_or(0);
-    auto prompt = [](int n, IntPoint) { return QString::fromStdString(MessageText(22681, n)); };
+    auto prompt = [](int n, IntPoint) {
+        return QString::fromStdString(MessageText(msg::ClickCalibrationPoint, n));
+    };
     FrameWindow* f = &frame;
     MeasureState* st = &state;
     QPointer<ImageWindow> window(&image);
@@ -654,7 +653,7 @@ void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState&
             std::vector<int16_t> levels;
             for (const IntPoint& p : points)
                 levels.push_back(static_cast<int16_t>(std::clamp(
-                    DibGetPixel(window->record().hbi, p.x, p.y), int32_t{0}, int32_t{255})));
+                    DibGetPixel(window->record().image, p.x, p.y), int32_t{0}, int32_t{255})));
             Prompter& prompter = f->prompter();
             if (kind == 129) {
                 st->intensity.level1 = std::to_string(levels[0]);
@@ -662,12 +661,14 @@ void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState&
             } else {
                 const int n = int(levels.size());
                 const bool full = n >= kMaxIntensityPoints;
-                if (!full || ShowTwoNumbers(prompter, 22627, MB_OKCANCEL | MB_ICONQUESTION, n,
-                                            column + 1) == IDOK) {
+                if (!full ||
+                    ShowTwoNumbers(prompter, msg::IntensityPointsMaximum,
+                                   kButtonsOkCancel | kIconQuestion, n, column + 1) == kAnswerOk) {
                     if (Status s = AppendColumnWords(st->sheet(), levels, column); !s.ok())
                         ReportStatus(prompter, s);
                     else if (!full)
-                        ShowTwoNumbers(prompter, 22628, MB_OK | MB_ICONINFORMATION, n, column + 1);
+                        ShowTwoNumbers(prompter, msg::IntensityPointsTransferred,
+                                       kButtonOk | kIconInformation, n, column + 1);
                 }
             }
         }
@@ -687,7 +688,8 @@ void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState&
 void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state) {
     if (CalibrationPickTask::Active()) {
         // Levels were being collected for a dialog that is opened anew: they are dropped.
-        MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING, MessageText(18028));
+        MessageBoxById(frame.prompter(), msg::Warning, kButtonOk | kIconWarning,
+                       MessageText(msg::CalibrationError));
         CalibrationPickTask::Drop();
         state.spatialReopen.reset();
     }

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "measure/calibration.h"
+#include "core/image/calibration.h"
 
 class QButtonGroup;
 class QLabel;

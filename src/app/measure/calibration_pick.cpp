@@ -1,4 +1,4 @@
-#include "measure/calibration_pick.h"
+#include "app/measure/calibration_pick.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,17 +7,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kAlreadyInCalibrationMode = 22625;
 constexpr int kMarkRadius = 4;
 
 // Only one calibration mode at a time, whichever dialog started it.
@@ -59,8 +59,8 @@ void CalibrationPickTask::Drop() {
 bool CalibrationPickTask::Start(FrameWindow& frame,
                                 const std::shared_ptr<CalibrationPickTask>& task) {
     if (g_active) {
-        MessageBoxById(frame.prompter(), kInternalErrorClass, MB_OK | MB_ICONERROR,
-                       MessageText(kAlreadyInCalibrationMode));
+        MessageBoxById(frame.prompter(), msg::InternalError, kButtonOk | kIconError,
+                       MessageText(msg::CalibrationModeEnteredWhen));
         return false;
     }
     g_active = task.get();

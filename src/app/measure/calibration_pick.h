@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/base/msg.h"
 
 class QDialog;
 class QWidget;
@@ -31,7 +32,8 @@ class CalibrationPickTask : public MouseTask,
                         DoneFn done);
     ~CalibrationPickTask() override;
 
-    /// Enters calibration mode with `task`; false (22625 reported) when it is on already.
+    /// Enters calibration mode with `task`; false (msg::CalibrationModeEnteredWhen reported) when
+    /// it is on already.
     static bool Start(FrameWindow& frame, const std::shared_ptr<CalibrationPickTask>& task);
     /// Whether calibration mode is on.
     static bool Active();

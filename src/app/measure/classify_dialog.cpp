@@ -1,4 +1,4 @@
-#include "measure/classify_dialog.h"
+#include "app/measure/classify_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "measure/measure_state.h"
-#include "shell/frame_window.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/frame_window.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
 
 namespace orvel {
 
@@ -154,7 +155,7 @@ void ClassifyDialog::accept() {
         return;
     }
     const Status st = ClassifyRows(sheet, p);
-    if (st.id() == 19026) {
+    if (st.id() == msg::InvalidFeatureValue) {
         // A cell that holds no number is the user's to correct: the dialog stays, with the
         // focus on the first row field of the rows that hold the cell.
         ReportStatus(prompter, st);

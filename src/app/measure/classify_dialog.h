@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "measure/classify_rows.h"
+#include "core/measure/classify_rows.h"
 
 class QCheckBox;
 class QLineEdit;

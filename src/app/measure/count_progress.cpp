@@ -1,6 +1,6 @@
-#include "measure/count_progress.h"
+#include "app/measure/count_progress.h"
 
-#include "shell/shell_services.h"
+#include "app/shell/shell_services.h"
 
 namespace orvel {
 

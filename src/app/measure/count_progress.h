@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "base/progress.h"
-#include "base/prompter.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 

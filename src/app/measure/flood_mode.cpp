@@ -1,21 +1,20 @@
-#include "measure/flood_mode.h"
+#include "app/measure/flood_mode.h"
 
 #include <QApplication>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "measure/flood_measure.h"
-#include "measure/measure_state.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/measure/flood_measure.h"
 
 namespace orvel {
 
-namespace {
-constexpr int kThresholdShown = 18014;  // "Threshold (x,y): T"
-}  // namespace
+namespace {}  // namespace
 
 void FloodModeTask::Started() {
     MeasureState& state = MeasureStateOf(frame_);
@@ -37,7 +36,7 @@ void FloodModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     FloodResult result;
     Status st;
     {
-        auto progress = frame_.dialogs().MakeProgress(MessageText(22796));
+        auto progress = frame_.dialogs().MakeProgress(MessageText(msg::ObjectFill));
         st = FloodMeasure(w.record(), set, state.sheet(), state.options(), e.pixel.x, e.pixel.y,
                           frame_.prompter(), *progress, &result);
     }
@@ -45,11 +44,11 @@ void FloodModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& e) {
     state.ScrollToMeasureRow();
     if (st.ok()) {
         // The raw text: it takes three arguments, which MessageText cannot pass.
-        const char* format = LookupString(kThresholdShown);
+        const char* format = LookupString(msg::ThresholdCount);
         frame_.SetStatusText(QString::fromStdString(FormatMessageArgs(
             format ? format : "", {MessageArg(e.pixel.x), MessageArg(e.pixel.y),
                                    MessageArg(static_cast<int64_t>(result.threshold))})));
-    } else if (st.id() != kCancelled) {
+    } else if (st.id() != msg::OperationCanceled) {
         ReportStatus(frame_.prompter(), st);
     }
     busy_ = false;

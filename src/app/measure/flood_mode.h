@@ -2,7 +2,7 @@
 // Flood object measurement mode: a click on an object of an 8-bit grey image grows it by the
 // flood setup's threshold, marks it in the source overlay and writes one worksheet row.
 
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
 
 namespace orvel {
 

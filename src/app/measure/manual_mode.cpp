@@ -1,20 +1,19 @@
-#include "measure/manual_mode.h"
+#include "app/measure/manual_mode.h"
 
 #include <QApplication>
 #include <algorithm>
 
-#include "base/prompter.h"
-#include "measure/manual_measure.h"
-#include "measure/measure_state.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/manual_measure.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kMeasuringTitle = 18166;
 
 /// The viewport point at the middle of image pixel `p`.
 QPointF PixelCentre(const ZoomView& v, IntPoint p) {
@@ -79,7 +78,7 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& event) {
         if (!e.onImage && !inProgress) return;
         // While a polyline is placed the pointer is held to the image: a drag past its
         // edge places vertices on the edge.
-        const Dib& image = w.record().hbi;
+        const Dib& image = w.record().image;
         e.pixel.x = std::clamp(e.pixel.x, 0, image.width() - 1);
         e.pixel.y = std::clamp(e.pixel.y, 0, image.height() - 1);
         pointer_ = e.pixel;
@@ -99,7 +98,7 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& event) {
     // Only closing an outline is long work worth a progress box.
     if (e.kind == MouseEventKind::RightDown && task_->measureClass() == MEAS_OBJECT &&
         task_->vertexCount() > 0)
-        shown = frame_.dialogs().MakeProgress(MessageText(kMeasuringTitle));
+        shown = frame_.dialogs().MakeProgress(MessageText(msg::AppCaption));
     ManualTask::Context c{w.record(),        state.set(),
                           state.sheet(),     options,
                           frame_.prompter(), shown ? *shown : static_cast<Progress&>(quiet)};
@@ -133,7 +132,7 @@ void ManualModeTask::OnMouse(ImageWindow& w, const MouseEventInfo& event) {
         w.view()->viewport()->update();  // the rubber line follows the pointer
     }
     busy_ = false;
-    if (!st.ok() && st.id() != kCancelled) ReportStatus(frame_.prompter(), st);
+    if (!st.ok() && st.id() != msg::OperationCanceled) ReportStatus(frame_.prompter(), st);
 }
 
 void ManualModeTask::PaintOver(ImageWindow& w, QPainter& p) {

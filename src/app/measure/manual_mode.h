@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <memory>
 
-#include "image/zoom.h"
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/image/zoom.h"
 
 namespace orvel {
 

@@ -1,21 +1,22 @@
-#include "measure/measure_commands.h"
+#include "app/measure/measure_commands.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "image/dib.h"
-#include "measure/calibration_dialogs.h"
-#include "measure/classify_dialog.h"
-#include "measure/flood_mode.h"
-#include "measure/manual_mode.h"
-#include "measure/measure_setup_dialog.h"
-#include "measure/measure_state.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/measure/calibration_dialogs.h"
+#include "app/measure/classify_dialog.h"
+#include "app/measure/flood_mode.h"
+#include "app/measure/manual_mode.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/image/dib.h"
 
 namespace orvel {
 
@@ -59,9 +60,9 @@ void RegisterMeasureCommands(FrameWindow& frame) {
         return 0;
     });
     frame.RegisterImageCommand(cmd::IntensityCalibration, [f](ImageWindow& w, bool) -> int {
-        if (!DibIsGray8(w.record().hbi)) {
-            MessageBoxById(f->prompter(), 19010, MB_OK | MB_ICONWARNING);
-            return 19010;
+        if (!DibIsGray8(w.record().image)) {
+            MessageBoxById(f->prompter(), msg::Requires8BitMono, kButtonOk | kIconWarning);
+            return msg::Requires8BitMono;
         }
         RunIntensityCalibration(*f, w, MeasureStateOf(*f));
         return 0;

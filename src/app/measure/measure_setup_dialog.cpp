@@ -1,4 +1,4 @@
-#include "measure/measure_setup_dialog.h"
+#include "app/measure/measure_setup_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,16 +13,17 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "measure/count_progress.h"
-#include "measure/fill_holes.h"
-#include "measure/full_count.h"
-#include "measure/measure_state.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "pipeline/step_recorder.h"
+#include "app/measure/count_progress.h"
+#include "app/measure/measure_state.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/fill_holes.h"
+#include "core/measure/full_count.h"
 
 namespace orvel {
 
@@ -253,7 +254,7 @@ bool MeasureSetupDialog::Validate(bool full) {
                               : ValidateOverlayChoices(f, prompter);
     if (c.status.ok()) return true;
     // A question answered No has been seen already; only failures are reported.
-    if (c.status.id() != kCancelled) ReportStatus(prompter, c.status);
+    if (c.status.id() != msg::OperationCanceled) ReportStatus(prompter, c.status);
     if (c.focusEntry >= 0 && edits_[c.focusEntry]) {
         edits_[c.focusEntry]->setFocus();
         edits_[c.focusEntry]->selectAll();
@@ -278,13 +279,13 @@ void MeasureSetupDialog::Store(bool columns) {
 }
 
 int MeasureSetupDialog::FullCount() {
-    if (!Validate(true)) return kCancelled;
+    if (!Validate(true)) return msg::OperationCanceled;
     Store(true);
     state_.EnsureWorksheet(&image_);
     Status st;
     {
         // The label-limit notes come before the rest of the count: the box makes way.
-        CountProgress progress(frame_.dialogs(), MessageText(18166));
+        CountProgress progress(frame_.dialogs(), MessageText(msg::AppCaption));
         CountPrompter prompter(frame_.prompter(), progress);
         st = orvel::FullCount(image_.record(), state_.set(), state_.sheet(), state_.options(),
                               prompter, progress);
@@ -293,25 +294,25 @@ int MeasureSetupDialog::FullCount() {
     state_.ScrollToMeasureRow();
     if (st.ok()) {
         RecordFullCount(frame_, image_.record(), state_.set(), state_.options());
-        frame_.SetStatusText(QString::fromStdString(MessageText(18012)));
+        frame_.SetStatusText(QString::fromStdString(MessageText(msg::ObjectMeasurementCompleted)));
         // The worksheet and the overlays have changed; only Close remains.
         cancel_->hide();
         return 0;
     }
     // Cancel is the user's own choice and needs no report.
-    if (st.id() != kCancelled) ReportStatus(frame_.prompter(), st);
-    if (st.id() == 19030) source_->setFocus();
+    if (st.id() != msg::OperationCanceled) ReportStatus(frame_.prompter(), st);
+    if (st.id() == msg::SourceOverlayAbsent) source_->setFocus();
     return st.id();
 }
 
 int MeasureSetupDialog::FastCount() {
-    if (!Validate(true)) return kCancelled;
+    if (!Validate(true)) return msg::OperationCanceled;
     Store(true);
     state_.EnsureWorksheet(&image_);
     Status st;
     {
         // The result box is shown by the count itself, after the box has closed.
-        CountProgress progress(frame_.dialogs(), MessageText(18166));
+        CountProgress progress(frame_.dialogs(), MessageText(msg::AppCaption));
         CountPrompter prompter(frame_.prompter(), progress);
         st = orvel::FastCount(image_.record(), state_.set(), state_.sheet(), state_.options(),
                               prompter, progress);
@@ -323,16 +324,16 @@ int MeasureSetupDialog::FastCount() {
                             "with --features object-count gives it per object");
     if (!st.ok()) {
         ReportStatus(frame_.prompter(), st);
-        if (st.id() == 19030) source_->setFocus();
+        if (st.id() == msg::SourceOverlayAbsent) source_->setFocus();
     }
     return st.id();
 }
 
 int MeasureSetupDialog::FillHoles() {
-    if (!Validate(false)) return kCancelled;
+    if (!Validate(false)) return msg::OperationCanceled;
     // Only the overlay choices: the columns may still be mid-edit and are checked on Close.
     Store(false);
-    auto progress = frame_.dialogs().MakeProgress(MessageText(22801));
+    auto progress = frame_.dialogs().MakeProgress(MessageText(msg::HoleFill));
     const Status st = orvel::FillHoles(image_.record(), state_.options(), *progress);
     progress.reset();
     image_.view()->OverlaysChanged();
@@ -342,7 +343,7 @@ int MeasureSetupDialog::FillHoles() {
         return 0;
     }
     ReportStatus(frame_.prompter(), st);
-    if (st.id() == 19030) source_->setFocus();
+    if (st.id() == msg::SourceOverlayAbsent) source_->setFocus();
     return st.id();
 }
 

@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <array>
 
-#include "base/status.h"
-#include "measure/measure_catalogue.h"
+#include "core/base/status.h"
+#include "core/measure/measure_catalogue.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,13 +1,14 @@
-#include "measure/measure_state.h"
+#include "app/measure/measure_state.h"
 
 #include <QMdiArea>
 #include <QTableView>
 #include <algorithm>
 
-#include "base/messages.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -23,7 +24,8 @@ MeasureSet& MeasureState::set() {
         const std::string text = settings().MeasurementAssignments();
         if (!text.empty()) {
             const Status st = ParseMeasureAssignments(set_, text, sheet().columnCount());
-            if (st.id() == 22763) MessageBoxById(frame_.prompter(), 22763, MB_OK);
+            if (st.id() == msg::AssignmentsInvalid)
+                MessageBoxById(frame_.prompter(), msg::AssignmentsInvalid, kButtonOk);
         }
     }
     return set_;
@@ -73,7 +75,7 @@ void MeasureState::SetupChanged(const Calibration& cal) {
     if (FormatMeasureAssignments(s, &text).ok()) {
         settings().SetMeasurementAssignments(text);
     } else {
-        MessageBoxById(frame_.prompter(), 22762, MB_OK);
+        MessageBoxById(frame_.prompter(), msg::AssignmentsTooLong, kButtonOk);
     }
     InstallFooters();
 }

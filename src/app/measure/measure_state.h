@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "measure/measure_options.h"
-#include "worksheet/worksheet.h"
+#include "core/base/settings.h"
+#include "core/image/calibration.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/measure/measure_options.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "overlays/annotation_mode.h"
+#include "app/overlays/annotation_mode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,36 +17,29 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "overlay/plane_operations.h"
-#include "overlays/annotation_pictures.h"
-#include "overlays/overlay_ui.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/user_input.h"
+#include "app/overlays/annotation_pictures.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/user_input.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel {
 
 namespace {
 
 constexpr int kAnnotationModeCommand = 9009;
-constexpr int kUnableToAllocateOverlay = 18054;
-constexpr int kCantDisplayMorePlanes = 16468;
-constexpr int kZeroLengthArrow = 18153;
-constexpr int kGridTooFine = 21004;
-constexpr int kZoomForced = 22683;
-constexpr int kUnknownCase = 22527;
-constexpr int kNoPane = 22525;
-constexpr int kPaneTitle = 22529;
 constexpr int kTextHelpContext = 57350;  // the annotation mode's help page
 constexpr int kMaxTextLength = 80;
 
 void Warn(Prompter& prompter, int id) {
-    MessageBoxById(prompter, kWarningClass, MB_OK | MB_ICONWARNING, MessageText(id));
+    MessageBoxById(prompter, msg::Warning, kButtonOk | kIconWarning, MessageText(id));
 }
 
 OverlayPlane& Plane(ImageRecord& r, int index) {
@@ -177,13 +170,14 @@ void AnnotationMode::Begin() {
     DropStroke();
     if (!pane_) CreatePane();
     if (!pane_) {
-        MessageBoxById(frame_.prompter(), kInternalErrorClass, MB_OK | MB_ICONERROR,
-                       MessageText(kNoPane));
+        MessageBoxById(frame_.prompter(), msg::InternalError, kButtonOk | kIconError,
+                       MessageText(msg::UnableCreateAnnotationToolbox));
         return;
     }
     pane_->show();
     pane_->raise();
-    if (ImageWindow* w = frame_.currentImageWindow()) Plane(w->record(), target_).fAnnotation = 1;
+    if (ImageWindow* w = frame_.currentImageWindow())
+        Plane(w->record(), target_).annotationTarget = 1;
     tool_ = kAnnFreehand;
     if (QToolButton* b = button(kAnnFreehand)) b->setChecked(true);
     SetButtonsEnabled(true);
@@ -206,8 +200,9 @@ void AnnotationMode::CreatePane() {
         if (z > 1.01 || z < 0.9) ForceZoomOne(*w, frame_.settings().noviceWarnings);
     }
     auto* pane = new AnnotationPane(&frame_);
-    pane->setWindowTitle(QString::fromUtf8(LookupString(kPaneTitle) ? LookupString(kPaneTitle)
-                                                                    : "Annotation Tools"));
+    pane->setWindowTitle(QString::fromUtf8(LookupString(msg::AnnotationTools)
+                                               ? LookupString(msg::AnnotationTools)
+                                               : "Annotation Tools"));
     pane->closed = [this] {
         // Closing the pane by its own box leaves the mode as choosing another one would.
         QMetaObject::invokeMethod(
@@ -282,7 +277,8 @@ void AnnotationMode::UpdateButtonIcons() {
 }
 
 void AnnotationMode::ForceZoomOne(ImageWindow& w, bool withNote) {
-    if (withNote) MessageBoxById(frame_.prompter(), kZoomForced, MB_OK | MB_ICONINFORMATION);
+    if (withNote)
+        MessageBoxById(frame_.prompter(), msg::AnnotationZoomForced, kButtonOk | kIconInformation);
     w.view()->SetZoom(1.0, w.view()->CentrePixel());
     w.SetImageWindowTitle();
     if (frame_.settings().zoomResize) w.OptimizeWindowSize();
@@ -301,7 +297,7 @@ void AnnotationMode::Button(int id) {
         case kAnnTargetButton:
             target_ = (target_ + 1) & 3;
             if (ImageWindow* w = frame_.currentImageWindow())
-                Plane(w->record(), target_).fAnnotation = 1;
+                Plane(w->record(), target_).annotationTarget = 1;
             UpdateButtonIcons();
             return;
         case kAnnPenButton:
@@ -325,8 +321,8 @@ void AnnotationMode::Button(int id) {
             if (QToolButton* b = button(id)) b->setChecked(true);
             return;
         default:
-            MessageBoxById(frame_.prompter(), kInternalErrorClass, MB_OK | MB_ICONERROR,
-                           MessageText(kUnknownCase));
+            MessageBoxById(frame_.prompter(), msg::InternalError, kButtonOk | kIconError,
+                           MessageText(msg::UnknownCase));
     }
 }
 
@@ -377,10 +373,10 @@ bool AnnotationMode::StartStroke(ImageWindow& w, IntPoint p) {
     s->drawing = std::make_unique<OverlayDrawing>(r, target_);
     if (!s->drawing->ok()) {
         const int id = s->drawing->status().id();
-        if (id == kInternalErrorClass)
+        if (id == msg::InternalError)
             ReportStatus(frame_.prompter(), s->drawing->status());
         else
-            Warn(frame_.prompter(), kUnableToAllocateOverlay);
+            Warn(frame_.prompter(), msg::UnableAllocateOverlay);
         return false;
     }
     p = Clamp(w, p);
@@ -388,12 +384,12 @@ bool AnnotationMode::StartStroke(ImageWindow& w, IntPoint p) {
     s->count = 1;
     OverlayPlane& plane = Plane(r, target_);
     if (plane.created()) {
-        plane.fDisplayed = 1;
-        plane.fModified = 1;
-        plane.fAnnotation = 1;
+        plane.displayed = 1;
+        plane.modified = 1;
+        plane.annotationTarget = 1;
         s->createdForStroke = false;
     } else {
-        Warn(frame_.prompter(), kCantDisplayMorePlanes);
+        Warn(frame_.prompter(), msg::CantDisplayMoreOverlays);
     }
     s->Reach(p);
     stroke_ = std::move(s);
@@ -564,7 +560,7 @@ void AnnotationMode::OnStrokeTool(ImageWindow& w, const MouseEventInfo& e) {
                     break;
                 case kAnnArrow: {
                     if (p == f) {
-                        warning = kZeroLengthArrow;
+                        warning = msg::ZeroLengthArrow;
                         break;
                     }
                     PlanePoint left, right;
@@ -590,7 +586,7 @@ void AnnotationMode::OnStrokeTool(ImageWindow& w, const MouseEventInfo& e) {
                                          {0, static_cast<int16_t>(r.width - 1), 0,
                                           static_cast<int16_t>(r.height - 1)});
                     else
-                        warning = kGridTooFine;
+                        warning = msg::GridSpacingTooSmall;
                     break;
                 default:
                     break;
@@ -628,7 +624,7 @@ void AnnotationMode::OnEraser(ImageWindow& w, const MouseEventInfo& e) {
         ImageRecord& r = *stroke_->record;
         const IntPoint from = stroke_->count > 1 ? stroke_->last : p;
         DrawPlaneLine(stroke_->drawing->plane(), {from.x, from.y}, {p.x, p.y}, eraser);
-        Plane(r, stroke_->index).fModified = 1;
+        Plane(r, stroke_->index).modified = 1;
         stroke_->createdForStroke = false;
         const int g = half + 1;
         RepaintPixels(w, std::min(from.x, p.x) - g, std::min(from.y, p.y) - g,
@@ -652,7 +648,8 @@ void AnnotationMode::OnEraser(ImageWindow& w, const MouseEventInfo& e) {
                 s->createdForStroke = !Plane(r, target_).created();
                 s->drawing = std::make_unique<OverlayDrawing>(r, target_);
                 if (!s->drawing->ok()) {
-                    MessageBoxById(frame_.prompter(), 22526, MB_OK | MB_ICONWARNING);
+                    MessageBoxById(frame_.prompter(), msg::NoMemoryOrResourcesAnnotation,
+                                   kButtonOk | kIconWarning);
                     return;
                 }
                 s->first = s->last = e.pixel;
@@ -686,7 +683,7 @@ void AnnotationMode::OnFill(ImageWindow& w, const MouseEventInfo& e) {
     {
         OverlayDrawing d(r, target_);
         if (!d.ok()) {
-            Warn(frame_.prompter(), kUnableToAllocateOverlay);
+            Warn(frame_.prompter(), msg::UnableAllocateOverlay);
             return;
         }
         WaitCursor wait;
@@ -699,9 +696,9 @@ void AnnotationMode::OnFill(ImageWindow& w, const MouseEventInfo& e) {
     leftDown_ = false;  // a progress box may have taken the release
     OverlayPlane& plane = Plane(r, target_);
     if (changed > 0) {
-        plane.fDisplayed = 1;
-        plane.fModified = 1;
-        plane.fAnnotation = 1;
+        plane.displayed = 1;
+        plane.modified = 1;
+        plane.annotationTarget = 1;
         SetOverlayExtent(
             r, target_,
             {0, static_cast<int16_t>(r.width - 1), 0, static_cast<int16_t>(r.height - 1)});
@@ -730,7 +727,7 @@ void AnnotationMode::OnText(ImageWindow& w, const MouseEventInfo& e) {
     {
         OverlayDrawing d(r, target_);
         if (!d.ok()) {
-            Warn(frame_.prompter(), kUnableToAllocateOverlay);
+            Warn(frame_.prompter(), msg::UnableAllocateOverlay);
             return;
         }
         const int yTop = r.height - 1 - e.pixel.y;
@@ -738,9 +735,9 @@ void AnnotationMode::OnText(ImageWindow& w, const MouseEventInfo& e) {
                       yTop);
     }
     OverlayPlane& plane = Plane(r, target_);
-    plane.fDisplayed = 1;
-    plane.fModified = 1;
-    plane.fAnnotation = 1;
+    plane.displayed = 1;
+    plane.modified = 1;
+    plane.annotationTarget = 1;
     AddOverlayExtentPoint(r, target_, e.pixel.x, e.pixel.y);
     AddOverlayExtentPoint(r, target_, std::min<int>(e.pixel.x + mask.width - 1, r.width - 1),
                           std::max(e.pixel.y - mask.height + 1, 0));
@@ -788,7 +785,7 @@ void RegisterAnnotationCommands(FrameWindow& frame) {
     auto* mode = new AnnotationMode(frame);
     frame.RegisterModeTask(kAnnotationMode, [mode] { return mode->task(); });
     frame.RegisterImageCommand(kAnnotationModeCommand, [&frame, mode](ImageWindow& w, bool) {
-        if (frame.SetMode(kAnnotationMode) < 0) return 22642;
+        if (frame.SetMode(kAnnotationMode) < 0) return msg::UnexpectedValue;
         mode->Begin();
         w.view()->setFocus();
         return 0;

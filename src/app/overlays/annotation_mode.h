@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "overlay/drawing.h"
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/overlay/drawing.h"
 
 class QButtonGroup;
 class QToolButton;

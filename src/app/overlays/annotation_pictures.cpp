@@ -1,4 +1,4 @@
-#include "overlays/annotation_pictures.h"
+#include "app/overlays/annotation_pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "overlay/drawing.h"
+#include "core/overlay/drawing.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "overlays/binary_filter_dialog.h"
+#include "app/overlays/binary_filter_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,18 +11,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "overlays/overlay_math_dialog.h"
-#include "overlays/overlay_ui.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "pipeline/step_recorder.h"
+#include "app/overlays/overlay_math_dialog.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kBadEdgeSpeed = 21002;
 
 bool UsesIterations(BinaryFilterKind k) {
     return static_cast<int>(k) <= static_cast<int>(BinaryFilterKind::DilatePreserveShape);
@@ -171,14 +170,14 @@ int BinaryFilterDialog::Apply() {
     if (UsesEdgeSpeed(s.kind)) s.edgeSpeed = FieldValue(edgeSpeed_, 1, 5);
     const Status check = ValidateBinaryFilter(s);
     if (!check.ok()) {
-        QLineEdit* bad = check.id() == kBadEdgeSpeed ? edgeSpeed_ : iterations_;
+        QLineEdit* bad = check.id() == msg::BadEdgeSpeed ? edgeSpeed_ : iterations_;
         ReportStatus(frame_.prompter(), check);
         bad->setFocus();
         bad->selectAll();
         return check.id();
     }
     Remembered() = s;
-    auto box = frame_.dialogs().MakeProgress(MessageText(22530));
+    auto box = frame_.dialogs().MakeProgress(MessageText(msg::BinaryFilter));
     CancelTracker progress(*box);
     const Status result = RunBinaryFilter(window_.record(), s, progress);
     box.reset();

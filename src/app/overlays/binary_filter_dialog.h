@@ -5,7 +5,8 @@
 
 #include <QDialog>
 
-#include "overlay/binary_filters.h"
+#include "core/base/msg.h"
+#include "core/overlay/binary_filters.h"
 
 class QButtonGroup;
 class QLabel;
@@ -28,8 +29,8 @@ class BinaryFilterDialog : public QDialog {
     void SetDestination(int index);
     QLineEdit* iterationsEdit() const { return iterations_; }
     QLineEdit* edgeSpeedEdit() const { return edgeSpeed_; }
-    /// Checks the enabled edits (21001, 21002; focus to the bad one) and runs the filter
-    /// under a progress box. 0 or the id of the report made.
+    /// Checks the enabled edits (msg::BadBinaryIterations, msg::BadEdgeSpeed; focus to the bad one)
+    /// and runs the filter under a progress box. 0 or the id of the report made.
     int Apply();
     /// Close: the choices shown (valid numbers only) are kept for the next opening.
     void RememberChoices();

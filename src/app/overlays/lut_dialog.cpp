@@ -1,4 +1,4 @@
-#include "overlays/lut_dialog.h"
+#include "app/overlays/lut_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,11 +11,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "base/string_table.h"
-#include "overlays/overlay_ui.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 
@@ -78,7 +78,11 @@ LutSettings& LutDialog::Remembered() {
 
 LutDialog::LutDialog(FrameWindow& frame, ImageWindow& window, const WorksheetAccess* sheet,
                      QWidget* parent)
-    : QDialog(parent), frame_(frame), window_(window), sheet_(sheet), saved_(window.record().hpal) {
+    : QDialog(parent),
+      frame_(frame),
+      window_(window),
+      sheet_(sheet),
+      saved_(window.record().palette) {
     setObjectName("SET_LUTS");
     setWindowTitle("LUT Setup");
     kinds_ = new QButtonGroup(this);
@@ -179,7 +183,7 @@ LutDialog::LutDialog(FrameWindow& frame, ImageWindow& window, const WorksheetAcc
 }
 
 int LutDialog::entries() const {
-    const int n = DibPaletteSize(window_.record().hbi);
+    const int n = DibPaletteSize(window_.record().image);
     return n > 0 && n <= 256 ? n : 256;
 }
 

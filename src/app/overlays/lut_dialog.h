@@ -6,7 +6,8 @@
 #include <QDialog>
 #include <map>
 
-#include "overlay/lut.h"
+#include "core/base/msg.h"
+#include "core/overlay/lut.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -33,9 +34,9 @@ class LutDialog : public QDialog {
     QLineEdit* edit(int id) const { return edits_.at(id); }
     /// Types `text` into edit `id` as the user would.
     void Type(int id, const QString& text);
-    /// OK: checks the kind's fields (reported, focus to the bad one), asks 22755 when the
-    /// image has unsaved changes, commits the table as the image and accepts. False: the
-    /// dialog stays.
+    /// OK: checks the kind's fields (reported, focus to the bad one), asks
+    /// msg::IrreversibleUnsavedColor when the image has unsaved changes, commits the table as the
+    /// image and accepts. False: the dialog stays.
     bool TryOk();
     /// Cancel: the window's own table again.
     void Restore();

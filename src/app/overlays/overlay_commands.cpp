@@ -1,34 +1,32 @@
-#include "overlays/overlay_commands.h"
+#include "app/overlays/overlay_commands.h"
 
 #include <QDialog>
 
-#include "base/messages.h"
-#include "overlay/plane_operations.h"
-#include "overlays/annotation_mode.h"
-#include "overlays/binary_filter_dialog.h"
-#include "overlays/lut_dialog.h"
-#include "overlays/overlay_control_dialog.h"
-#include "overlays/overlay_math_dialog.h"
-#include "overlays/overlay_ui.h"
-#include "overlays/threshold_dialog.h"
-#include "process/mono.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/overlays/annotation_mode.h"
+#include "app/overlays/binary_filter_dialog.h"
+#include "app/overlays/lut_dialog.h"
+#include "app/overlays/overlay_control_dialog.h"
+#include "app/overlays/overlay_math_dialog.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/overlays/threshold_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/plane_operations.h"
+#include "core/process/mono.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kNeeds8Bit = 19008;
-constexpr int kThresholdNote = 19021;
-
 int RunThreshold(FrameWindow& frame, ImageWindow& w) {
-    const Dib& image = w.record().hbi;
+    const Dib& image = w.record().image;
     if (image.null() || image.bitCount() != 8) {
-        MessageBoxById(frame.prompter(), kNeeds8Bit, MB_OK | MB_ICONWARNING);
-        return kNeeds8Bit;
+        MessageBoxById(frame.prompter(), msg::Requires8BitTypo, kButtonOk | kIconWarning);
+        return msg::Requires8BitTypo;
     }
     frame.SetStatusText({});
     ThresholdDialog dialog(frame, w, &frame);
@@ -37,7 +35,8 @@ int RunThreshold(FrameWindow& frame, ImageWindow& w) {
         return ReportStatus(frame.prompter(), dialog.opened());
     }
     if (frame.settings().noviceWarnings)
-        MessageBoxById(frame.prompter(), kThresholdNote, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(frame.prompter(), msg::ThresholdShowsOneOverlay,
+                       kButtonOk | kIconInformation);
     const int result = frame.RunDialog(dialog, ThresholdDialog::kHelpContext);
     return dialog.Finish(result);
 }
@@ -72,11 +71,11 @@ int RunBinaryFilters(FrameWindow& frame, ImageWindow& w) {
 }
 
 int RunLutSetup(FrameWindow& frame, ImageWindow& w) {
-    if (!frame.ConfirmColourImage(w)) return kCancelled;
+    if (!frame.ConfirmColourImage(w)) return msg::OperationCanceled;
     // A table maps pixel values to colours: a 24-bit image has none to map.
-    if (w.record().hbi.null() || w.record().hbi.bitCount() != 8) {
-        MessageBoxById(frame.prompter(), kNeeds8Bit, MB_OK | MB_ICONWARNING);
-        return kNeeds8Bit;
+    if (w.record().image.null() || w.record().image.bitCount() != 8) {
+        MessageBoxById(frame.prompter(), msg::Requires8BitTypo, kButtonOk | kIconWarning);
+        return msg::Requires8BitTypo;
     }
     const WorksheetAccess* sheet = nullptr;
     if (auto* ws = frame.findChild<WorksheetController*>()) sheet = &ws->sheet();

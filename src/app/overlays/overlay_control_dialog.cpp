@@ -1,4 +1,4 @@
-#include "overlays/overlay_control_dialog.h"
+#include "app/overlays/overlay_control_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -6,32 +6,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "overlay/plane_operations.h"
-#include "overlays/overlay_ui.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel {
 
 const std::array<NamedColour, 16>& StandardColours() {
     static const std::array<NamedColour, 16> kTable{{
-        {22546, {0, 0, 0}},
-        {22547, {255, 255, 255}},
-        {22548, {255, 0, 0}},
-        {22549, {0, 255, 0}},
-        {22550, {255, 255, 0}},
-        {22551, {0, 0, 255}},
-        {22552, {255, 0, 255}},
-        {22553, {0, 255, 255}},
-        {22554, {192, 192, 192}},
-        {22555, {128, 0, 0}},
-        {22556, {0, 128, 0}},
-        {22558, {128, 128, 0}},
-        {22557, {0, 0, 128}},
-        {22559, {128, 0, 128}},
-        {22560, {0, 128, 128}},
-        {22561, {128, 128, 128}},
+        {msg::Black, {0, 0, 0}},
+        {msg::White, {255, 255, 255}},
+        {msg::Red, {255, 0, 0}},
+        {msg::Green, {0, 255, 0}},
+        {msg::Yellow, {255, 255, 0}},
+        {msg::Blue, {0, 0, 255}},
+        {msg::Pink, {255, 0, 255}},
+        {msg::Cyan, {0, 255, 255}},
+        {msg::Gray, {192, 192, 192}},
+        {msg::DarkRed, {128, 0, 0}},
+        {msg::DarkGreen, {0, 128, 0}},
+        {msg::DarkYellow, {128, 128, 0}},
+        {msg::DarkBlue, {0, 0, 128}},
+        {msg::DarkPink, {128, 0, 128}},
+        {msg::DarkCyan, {0, 128, 128}},
+        {msg::DarkGray, {128, 128, 128}},
     }};
     return kTable;
 }
@@ -52,18 +53,18 @@ OverlayControlDialog::OverlayControlDialog(FrameWindow& frame, ImageWindow& wind
     ImageRecord& r = window.record();
     for (int i = 0; i < kUserOverlayCount; ++i) {
         OverlayPlane& p = r.planes[static_cast<size_t>(i)];
-        shown_[static_cast<size_t>(i)] = p.fDisplayed;
+        shown_[static_cast<size_t>(i)] = p.displayed;
         colours_[static_cast<size_t>(i)] = GetOverlayColor(p);
         // The colour list is not offered, but its check still catches a colour the program
         // cannot name (one read from a side file, say).
         if (StandardColourIndex(colours_[static_cast<size_t>(i)]) < 0)
-            MessageBoxById(frame.prompter(), kWarningClass, MB_OK | MB_ICONWARNING,
-                           MessageText(22570));
+            MessageBoxById(frame.prompter(), msg::Warning, kButtonOk | kIconWarning,
+                           MessageText(msg::OverlayColorNotInList));
         auto* b = new QCheckBox(OverlayName(i), group);
         b->setEnabled(p.created());
-        b->setChecked(p.created() && p.fDisplayed);
+        b->setChecked(p.created() && p.displayed);
         connect(b, &QCheckBox::toggled, this, [this, i](bool on) {
-            window_.record().planes[static_cast<size_t>(i)].fDisplayed = on ? 1 : 0;
+            window_.record().planes[static_cast<size_t>(i)].displayed = on ? 1 : 0;
             RepaintOverlays(window_);
         });
         boxes_[static_cast<size_t>(i)] = b;
@@ -82,7 +83,7 @@ OverlayControlDialog::OverlayControlDialog(FrameWindow& frame, ImageWindow& wind
 void OverlayControlDialog::Restore() {
     ImageRecord& r = window_.record();
     for (int i = 0; i < kUserOverlayCount; ++i) {
-        r.planes[static_cast<size_t>(i)].fDisplayed = shown_[static_cast<size_t>(i)];
+        r.planes[static_cast<size_t>(i)].displayed = shown_[static_cast<size_t>(i)];
         SetOverlayColor(r, i, colours_[static_cast<size_t>(i)]);
     }
     RepaintOverlays(window_);

@@ -5,8 +5,9 @@
 #include <QDialog>
 #include <array>
 
-#include "image/palette.h"
-#include "overlay/overlay_plane.h"
+#include "core/base/msg.h"
+#include "core/image/overlay_plane.h"
+#include "core/image/palette.h"
 
 class QCheckBox;
 
@@ -29,8 +30,8 @@ class OverlayControlDialog : public QDialog {
   public:
     static constexpr int kHelpContext = 57346;
 
-    /// Reports 22570 (as an internal error) once for every overlay whose colour is not one of
-    /// the sixteen; the dialog still opens.
+    /// Reports msg::OverlayColorNotInList (as an internal error) once for every overlay whose
+    /// colour is not one of the sixteen; the dialog still opens.
     OverlayControlDialog(FrameWindow& frame, ImageWindow& window, QWidget* parent = nullptr);
 
     QCheckBox* box(int index) const { return boxes_[static_cast<size_t>(index)]; }

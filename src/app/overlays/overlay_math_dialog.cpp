@@ -1,4 +1,4 @@
-#include "overlays/overlay_math_dialog.h"
+#include "app/overlays/overlay_math_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,11 +10,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "overlays/overlay_ui.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "pipeline/step_recorder.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -130,7 +131,7 @@ void OverlayMathDialog::UpdateEnabling() {
 int OverlayMathDialog::Apply() {
     const OverlayMathRequest r = request();
     Remembered() = r;
-    auto box = frame_.dialogs().MakeProgress(MessageText(22532));
+    auto box = frame_.dialogs().MakeProgress(MessageText(msg::BinaryMath));
     CancelTracker progress(*box);
     const Status s = RunOverlayMath(window_.record(), r, progress);
     box.reset();

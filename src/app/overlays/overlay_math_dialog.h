@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "overlay/binary_math.h"
+#include "core/overlay/binary_math.h"
 
 class QButtonGroup;
 class QLabel;
@@ -38,7 +38,7 @@ class OverlayMathDialog : public QDialog {
     FrameWindow& frame_;
     ImageWindow& window_;
     std::array<QButtonGroup*, 5>
-        groups_{};  ///< source 1, source 2, destination, function, operation
+        groups_{};                      ///< source 1, source 2, destination, function, operation
     std::array<QWidget*, 4> labels_{};  ///< the captions of the first four groups
 };
 

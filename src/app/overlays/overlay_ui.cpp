@@ -1,7 +1,7 @@
-#include "overlays/overlay_ui.h"
+#include "app/overlays/overlay_ui.h"
 
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
 
 namespace orvel {
 

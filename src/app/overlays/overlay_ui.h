@@ -5,10 +5,10 @@
 #include <QColor>
 #include <QString>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/palette.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "overlays/threshold_dialog.h"
+#include "app/overlays/threshold_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,19 +12,18 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "base/messages.h"
-#include "overlay/lut.h"
-#include "process/histogram_plot.h"
-#include "overlays/overlay_ui.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "pipeline/step_recorder.h"
+#include "app/overlays/overlay_ui.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/process/histogram_plot.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/lut.h"
 
 namespace orvel {
 
-namespace {
-constexpr int kThresholdingTitle = 40100;  // the progress box's own title
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -141,20 +140,21 @@ ThresholdDialog::ThresholdDialog(FrameWindow& frame, ImageWindow& window, QWidge
     setObjectName("THRESH");
     setWindowTitle("Threshold Image");
 
-    view_.nMode = 2;
+    view_.mode = 2;
     NullProgress quick;  // one pass over the bytes: no box needed
     opened_ = ComputeHistogram(view_, record_, quick);
-    const int maxBin = view_.nBins - 1;
+    const int maxBin = view_.bins - 1;
 
     for (int i = 0; i < kUserOverlayCount; ++i) {
         OverlayPlane& p = record_.planes[static_cast<size_t>(i)];
         ranges_[static_cast<size_t>(i)] = ThresholdRanges(maxBin);
-        if (p.created()) ranges_[static_cast<size_t>(i)].Load(RangesForPlane(p.dwThreshold, view_));
+        if (p.created())
+            ranges_[static_cast<size_t>(i)].Load(RangesForPlane(p.thresholdLevels, view_));
         savedPlanes_[static_cast<size_t>(i)] = p;
-        p.fDisplayed = 0;  // while the dialog is up only the thresholds show
+        p.displayed = 0;  // while the dialog is up only the thresholds show
     }
-    savedLut_ = record_.hpal;
-    base_ = record_.hbi.palette();
+    savedLut_ = record_.palette;
+    base_ = record_.image.palette();
 
     plot_ = new HistogramPlot(view_, this);
     plot_->setObjectName("histogram");
@@ -221,8 +221,8 @@ Rgb ThresholdDialog::barColour() const {
 
 void ThresholdDialog::SelectOverlay(int index) {
     if (index < 0 || index >= kUserOverlayCount) {
-        MessageBoxById(frame_.prompter(), kInternalErrorClass, MB_OK | MB_ICONERROR,
-                       MessageText(19019));
+        MessageBoxById(frame_.prompter(), msg::InternalError, kButtonOk | kIconError,
+                       MessageText(msg::UnableChangeCurrentOverlay));
         return;
     }
     current_ = index;
@@ -290,7 +290,7 @@ void ThresholdDialog::ShowLut() {
     const Palette lut = ThresholdLut(base_, LevelsForRanges(r.ranges(), view_), barColour());
     ApplyLut(&record_, lut);
     RepaintLut(window_);
-    plot_->SetBarPalette(record_.hpal);
+    plot_->SetBarPalette(record_.palette);
 }
 
 void ThresholdDialog::RefreshEdits() {
@@ -325,7 +325,7 @@ int ThresholdDialog::Finish(int result) {
             any = true;
         }
         if (any) {
-            auto box = frame_.dialogs().MakeProgress(MessageText(kThresholdingTitle));
+            auto box = frame_.dialogs().MakeProgress(MessageText(msg::Thresholding));
             CancelTracker progress(*box);
             const Status s = ApplyThresholds(record_, changes, frame_.prompter(), progress);
             box.reset();

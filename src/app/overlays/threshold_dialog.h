@@ -6,10 +6,10 @@
 #include <QDialog>
 #include <array>
 
-#include "base/status.h"
-#include "image/image_record.h"
-#include "overlay/threshold.h"
-#include "process/histogram.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/overlay/threshold.h"
+#include "core/process/histogram.h"
 
 class QComboBox;
 class QLineEdit;

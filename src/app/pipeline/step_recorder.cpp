@@ -1,4 +1,4 @@
-#include "pipeline/step_recorder.h"
+#include "app/pipeline/step_recorder.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -6,31 +6,25 @@
 #include <functional>
 #include <string_view>
 
-#include "base/file_util.h"
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "pipeline/pipeline.h"
-#include "pipeline/step_lines.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/status_line.h"
-#include "worksheet/worksheet.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/status_line.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/file_util.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/pipeline/pipeline.h"
+#include "core/pipeline/step_lines.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
 namespace {
 
 // Status line and reports of recording and replaying.
-constexpr int kRunningSteps = 40702;    // progress title, %s the image
-constexpr int kRecordingSteps = 40703;  // %s the image
-constexpr int kRecordingStopped = 40704;
-constexpr int kDiscardSteps = 40705;   // %s the image the steps came from
-constexpr int kStepsReplayed = 40706;  // %s the number of steps
-constexpr int kStepsMeasured = 40707;  // %s the number of objects
-constexpr int kNoSteps = 40708;
 
 size_t Fingerprint(const ImageRecord& r) {
     auto bytes = [](const Dib& d) {
@@ -38,8 +32,8 @@ size_t Fingerprint(const ImageRecord& r) {
         return std::hash<std::string_view>{}(
             std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     };
-    size_t h = bytes(r.hbi);
-    for (const OverlayPlane& p : r.planes) h = h * 1000003u ^ bytes(p.hdib);
+    size_t h = bytes(r.image);
+    for (const OverlayPlane& p : r.planes) h = h * 1000003u ^ bytes(p.bitmap);
     return h;
 }
 
@@ -57,7 +51,7 @@ bool ReportsItsSteps(int id) {
                               cmd::FloodSetup,  cmd::SpatialCalibration, cmd::IntensityCalibration,
                               cmd::RunSteps,    cmd::RecordSteps,        cmd::SaveStepsAs};
     // Undo, Redo and History take steps off the recording and put them back themselves.
-    if (id >= 41100 && id <= 41129) return true;
+    if (id >= msg::UndoLastChangeActive && id <= 41129) return true;
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
@@ -230,14 +224,15 @@ int RecordSteps(FrameWindow& frame, ImageWindow& window) {
     StepRecorder& r = StepRecorderOf(frame);
     if (r.recording()) {
         r.Stop();
-        frame.SetStatusText(QString::fromStdString(MessageText(kRecordingStopped)));
+        frame.SetStatusText(QString::fromStdString(MessageText(msg::RecordingStopped)));
     } else {
         if (r.unsaved() && !r.lines().empty() &&
-            MessageBoxById(frame.prompter(), kDiscardSteps, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return kDiscardSteps;
+            MessageBoxById(frame.prompter(), msg::DiscardRecordedSteps,
+                           kButtonsYesNo | kIconQuestion) != kAnswerYes)
+            return msg::DiscardRecordedSteps;
         r.Start(window);
         frame.SetStatusText(QString::fromStdString(MessageText(
-            kRecordingSteps,
+            msg::RecordingSteps,
             QFileInfo(QString::fromStdString(window.record().fileName)).fileName().toStdString())));
     }
     if (QAction* a = frame.action(cmd::RecordSteps)) a->setChecked(r.recording());
@@ -249,8 +244,8 @@ int SaveSteps(FrameWindow& frame) {
     StepRecorder& r = StepRecorderOf(frame);
     r.NoteCalibration();
     if (r.lines().empty()) {
-        MessageBoxById(frame.prompter(), kNoSteps, MB_OK | MB_ICONINFORMATION);
-        return kNoSteps;
+        MessageBoxById(frame.prompter(), msg::NoStepsRecorded, kButtonOk | kIconInformation);
+        return msg::NoStepsRecorded;
     }
     const std::string name = frame.dialogs().ChoosePipelineFile(true, "steps.txt");
     if (name.empty()) return 0;
@@ -289,7 +284,7 @@ int RunSteps(FrameWindow& frame, ImageWindow& window) {
     if (name.empty()) return 0;
     Pipeline pipeline;
     if (Status s = ReadPipelineFile(name, &pipeline); !s) {
-        MessageBoxById(frame.prompter(), s.id(), MB_OK | MB_ICONWARNING, s.arg());
+        MessageBoxById(frame.prompter(), s.id(), kButtonOk | kIconWarning, s.arg());
         return s.id();
     }
     // The steps run on a copy, so a failure or Cancel leaves the image as it was.
@@ -297,17 +292,17 @@ int RunSteps(FrameWindow& frame, ImageWindow& window) {
     PipelineResult result;
     PipelineFailure failure;
     auto box = frame.dialogs().MakeProgress(MessageText(
-        kRunningSteps, QFileInfo(QString::fromStdString(name)).fileName().toStdString()));
+        msg::RunningSteps, QFileInfo(QString::fromStdString(name)).fileName().toStdString()));
     const Status s = RunPipeline(pipeline, copy, &result, *box, &failure);
     box.reset();
-    if (s.cancelled()) return kCancelled;
+    if (s.cancelled()) return msg::OperationCanceled;
     if (!s) {
         std::string text = StatusText(s);
         std::replace(text.begin(), text.end(), '\n', ' ');
-        MessageBoxById(frame.prompter(), kPipelineStepFailed, MB_OK | MB_ICONWARNING,
+        MessageBoxById(frame.prompter(), msg::PipelineStep, kButtonOk | kIconWarning,
                        std::to_string(failure.step) + " (line " + std::to_string(failure.line) +
                            ", " + failure.name + "): " + text);
-        return kPipelineStepFailed;
+        return msg::PipelineStep;
     }
     window.record() = std::move(copy);
     window.view()->RebuildDisplay();
@@ -318,10 +313,10 @@ int RunSteps(FrameWindow& frame, ImageWindow& window) {
     if (result.measured) {
         if (const int report = AppendTable(frame, result)) return report;
         frame.SetStatusText(QString::fromStdString(
-            MessageText(kStepsMeasured, std::to_string(result.rows.size()))));
+            MessageText(msg::StepsReplayedMeasured, std::to_string(result.rows.size()))));
     } else {
         frame.SetStatusText(QString::fromStdString(
-            MessageText(kStepsReplayed, std::to_string(pipeline.steps.size()))));
+            MessageText(msg::StepsReplayed, std::to_string(pipeline.steps.size()))));
     }
     return 0;
 }

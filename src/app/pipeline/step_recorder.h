@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
-#include "measure/measure_catalogue.h"
-#include "measure/measure_options.h"
-#include "overlay/binary_filters.h"
-#include "overlay/binary_math.h"
-#include "process/gray_filters.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/measure/measure_options.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/binary_math.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel {
 
@@ -30,9 +31,9 @@ class ImageWindow;
 
 namespace cmd {
 enum : int {
-    RecordSteps = 40710,
-    SaveStepsAs = 40711,
-    RunSteps = 40712,
+    RecordSteps = msg::HelpRecordSteps,
+    SaveStepsAs = msg::HelpSaveSteps,
+    RunSteps = msg::HelpRunSteps,
 };
 }
 
@@ -58,7 +59,9 @@ class StepRecorder : public QObject {
     bool unsaved() const { return unsaved_; }
     void MarkSaved() { unsaved_ = false; }
     /// Takes the last `count` lines off (their step was undone).
-    void DropLastLines(size_t count) { lines_.resize(lines_.size() - std::min(count, lines_.size())); }
+    void DropLastLines(size_t count) {
+        lines_.resize(lines_.size() - std::min(count, lines_.size()));
+    }
 
     /// A `calibrate` step when the recorded image's calibration differs from the last one seen.
     void NoteCalibration();

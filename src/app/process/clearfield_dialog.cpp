@@ -1,4 +1,4 @@
-#include "process/clearfield_dialog.h"
+#include "app/process/clearfield_dialog.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -12,10 +12,11 @@
 #include <memory>
 #include <tuple>
 
-#include "process/clearfield.h"
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
+#include "core/process/clearfield.h"
 
 namespace orvel {
 
@@ -96,41 +97,41 @@ int ClearfieldDialog::Ok() {
         pseudo ? ClearfieldMethod::Pseudo : ClearfieldMethod::True;
     ImageWindow* image = WindowOf(image_->currentData().toULongLong());
     if (!image) {
-        MessageBoxById(frame_.prompter(), 16390);
-        return 16390;
+        MessageBoxById(frame_.prompter(), msg::OperationRequiresImage);
+        return msg::OperationRequiresImage;
     }
     ImageWindow* clearfield = nullptr;
     if (pseudo) {
-        if (!DibIsGray8(image->record().hbi)) {
-            MessageBoxById(frame_.prompter(), 22687);
-            return 22687;
+        if (!DibIsGray8(image->record().image)) {
+            MessageBoxById(frame_.prompter(), msg::ClearfieldImageNotMono);
+            return msg::ClearfieldImageNotMono;
         }
         int nx = 0, ny = 0;
         for (auto [box, axis, out] : {std::tuple{nx_, "X", &nx}, std::tuple{ny_, "Y", &ny}}) {
             if (!ReadDivisions(box->text().toStdString(), axis, *out)) {
-                Message m =
-                    ComposeMessage(22689, axis, MB_OK | MB_ICONWARNING, kAppTitle, false, 0, "");
+                Message m = ComposeMessage(msg::InvalidDivisions, axis, kButtonOk | kIconWarning,
+                                           kAppTitle, false, 0, "");
                 m.text = DivisionsWarningText(axis);
                 frame_.prompter().Show(m);
                 box->setFocus();
                 box->selectAll();
-                return 22689;
+                return msg::InvalidDivisions;
             }
         }
-        WatchedProgress progress(frame_, MessageText(22788));
+        WatchedProgress progress(frame_, MessageText(msg::ApplyingPseudoClearfield));
         ImageRecord made;
         const Status s = MakePseudoClearfieldRecord(image->record(), nx, ny, progress, made);
         if (!s) return ReportOutcome(frame_.prompter(), s, &progress);
         clearfield = frame_.CreateImageWindow(std::make_unique<ImageDocument>(std::move(made)));
-        if (!clearfield) return 22741;
+        if (!clearfield) return msg::GeneralError;
     } else {
         clearfield = WindowOf(clearfield_->currentData().toULongLong());
         if (!clearfield) {
-            MessageBoxById(frame_.prompter(), 16390);
-            return 16390;
+            MessageBoxById(frame_.prompter(), msg::OperationRequiresImage);
+            return msg::OperationRequiresImage;
         }
     }
-    WatchedProgress progress(frame_, MessageText(22695));
+    WatchedProgress progress(frame_, MessageText(msg::ClearfieldCorrection));
     ClearfieldOptions options;
     options.confirmModifications = frame_.settings().confirmModifications;
     const Status s = ApplyClearfield(image->document(), clearfield->document(), options,
@@ -144,7 +145,7 @@ int ClearfieldDialog::Ok() {
 int ClearfieldDialog::Run(FrameWindow& frame) {
     ClearfieldDialog dialog(frame);
     frame.RunDialog(dialog, kHelpContext);
-    return dialog.result() == QDialog::Accepted ? 0 : kCancelled;
+    return dialog.result() == QDialog::Accepted ? 0 : msg::OperationCanceled;
 }
 
 }  // namespace orvel

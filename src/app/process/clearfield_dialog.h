@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include "core/base/msg.h"
 
 class QComboBox;
 class QLineEdit;
@@ -20,7 +21,7 @@ class ClearfieldDialog : public QDialog {
   public:
     static constexpr int kHelpContext = 56323;
 
-    /// Runs the dialog; 0 when an image was corrected, 16735 otherwise.
+    /// Runs the dialog; 0 when an image was corrected, msg::OperationCanceled otherwise.
     static int Run(FrameWindow& frame);
 
     explicit ClearfieldDialog(FrameWindow& frame);

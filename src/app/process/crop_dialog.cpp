@@ -1,4 +1,4 @@
-#include "process/crop_dialog.h"
+#include "app/process/crop_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "process/crop.h"
-#include "process/duplicate.h"
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
+#include "core/process/crop.h"
+#include "core/process/duplicate.h"
 
 namespace orvel {
 
@@ -51,7 +52,7 @@ std::array<int, 4> CropDialog::corners() const {
 int CropImageCommand(FrameWindow& frame, ImageWindow& window) {
     ImageRecord& record = window.record();
     CropDialog dialog(&frame, record.width, record.height);
-    if (frame.RunDialog(dialog, 0) != QDialog::Accepted) return kCancelled;
+    if (frame.RunDialog(dialog, 0) != QDialog::Accepted) return msg::OperationCanceled;
     const auto c = dialog.corners();
     EditSelection selection;
     selection.Start(c[0], c[1], record.width, record.height);
@@ -70,7 +71,7 @@ int DuplicateImageCommand(FrameWindow& frame, ImageWindow& window) {
     if (Status s = DuplicateImage(window.record(), copy); !s)
         return ReportStatus(frame.prompter(), s);
     ImageWindow* w = frame.CreateImageWindow(std::make_unique<ImageDocument>(std::move(copy)));
-    if (!w) return 22741;
+    if (!w) return msg::GeneralError;
     return 0;
 }
 

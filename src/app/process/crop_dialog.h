@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include "core/base/msg.h"
 
 class QLineEdit;
 
@@ -27,8 +28,10 @@ class CropDialog : public QDialog {
     std::array<QLineEdit*, 4> boxes_{};
 };
 
-/// Crop Image without a mouse selection: the rectangle from the dialog, then the crop with its checks and questions
-/// (22735, 22737, 22734, 22736). Returns 0, 16735 when cancelled or declined, or the report.
+/// Crop Image without a mouse selection: the rectangle from the dialog, then the crop with its
+/// checks and questions (msg::SelectionSinglePixel, msg::CropNeeds8Bit, msg::IrreversibleUnsaved,
+/// msg::SelectionNarrow). Returns 0, msg::OperationCanceled when cancelled or declined, or the
+/// report.
 int CropImageCommand(FrameWindow& frame, ImageWindow& window);
 
 /// Duplicate Image: a new window "Image%d" with the pixels as shown, the overlays and the

@@ -1,4 +1,4 @@
-#include "process/gray_filters_dialog.h"
+#include "app/process/gray_filters_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,11 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "pipeline/step_recorder.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -34,7 +35,7 @@ GrayFiltersDialog::GrayFiltersDialog(FrameWindow& frame) : QDialog(&frame), fram
     list_ = new QComboBox;
     list_->setObjectName("filterList");
     listLabel->setBuddy(list_);
-    for (const GrayFilter& f : table()) list_->addItem(QString::fromUtf8(f.pszName));
+    for (const GrayFilter& f : table()) list_->addItem(QString::fromUtf8(f.name));
     listRow->addWidget(listLabel);
     listRow->addWidget(list_, 1);
     top->addLayout(listRow);
@@ -130,20 +131,20 @@ void GrayFiltersDialog::SelectionChanged(int index) {
     if (index < 0 || index >= kGrayFilterCount) return;
     const GrayFilter& f = table()[static_cast<size_t>(index)];
     const GrayFilterFields fields = FieldsOfGrayFilter(f);
-    kernelLabel_->setVisible(f.fShowKernel);
+    kernelLabel_->setVisible(f.showKernel);
     for (QLineEdit* e : grid_) {
-        e->setVisible(f.fShowKernel);
+        e->setVisible(f.showKernel);
         e->setText("  ");
         e->setEnabled(false);
     }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             QLineEdit* e = kernelBox(i, j);
-            if (f.fShowKernel)
+            if (f.showKernel)
                 e->setText(QString::fromStdString(fields.kernel[static_cast<size_t>(3 * i + j)]));
             e->setEnabled(index == kFilterCustom);
         }
-    const bool shown[4] = {true, f.fUseRank, f.fUseOffset, f.fUseDivisor};
+    const bool shown[4] = {true, f.useRank, f.useOffset, f.useDivisor};
     const std::string* texts[4] = {&fields.iterations, &fields.rank, &fields.offset,
                                    &fields.divisor};
     for (size_t c = 0; c < 4; ++c) {
@@ -186,8 +187,8 @@ int GrayFiltersDialog::Apply() {
     const GrayFilter& entry = table()[static_cast<size_t>(list_->currentIndex())];
     ImageWindow* w = frame_.currentImageWindow();
     if (!w) {
-        MessageBoxById(frame_.prompter(), 16390);
-        return 16390;
+        MessageBoxById(frame_.prompter(), msg::OperationRequiresImage);
+        return msg::OperationRequiresImage;
     }
     WatchedProgress progress(frame_, GrayFilterProgressTitle(entry));
     const Status s = ApplyGrayFilter(&w->record(), entry, progress);

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "process/gray_filters.h"
+#include "core/process/gray_filters.h"
 
 class QComboBox;
 class QLabel;

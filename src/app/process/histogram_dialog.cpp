@@ -1,4 +1,4 @@
-#include "process/histogram_dialog.h"
+#include "app/process/histogram_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -8,11 +8,12 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "process/histogram_plot.h"
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "worksheet/worksheet_ops.h"
+#include "app/process/histogram_plot.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_ops.h"
 
 namespace orvel {
 
@@ -20,7 +21,7 @@ HistogramDialog::HistogramDialog(FrameWindow& frame, ImageWindow& window)
     : QDialog(&frame), frame_(frame) {
     setObjectName("HISTOGRAM");
     setWindowTitle("Histogram");
-    view_.nMode = 1;
+    view_.mode = 1;
 
     auto* top = new QVBoxLayout(this);
     plot_ = new HistogramPlot(view_);
@@ -50,9 +51,9 @@ HistogramDialog::HistogramDialog(FrameWindow& frame, ImageWindow& window)
     row->addWidget(buttons);
     top->addLayout(row);
 
-    if (!DibIsGray8(window.record().hbi)) {
-        MessageBoxById(frame_.prompter(), 19010);
-        openResult_ = 19010;
+    if (!DibIsGray8(window.record().image)) {
+        MessageBoxById(frame_.prompter(), msg::Requires8BitMono);
+        openResult_ = msg::Requires8BitMono;
         return;
     }
     // Counting does not change the image: its modified flag stays as it was.
@@ -76,7 +77,8 @@ int HistogramDialog::Run(FrameWindow& frame, ImageWindow& window) {
 
 int HistogramDialog::Store() {
     int column = 0;
-    const Status check = CheckDialogColumn(column_->text().toStdString(), 19011, &column);
+    const Status check =
+        CheckDialogColumn(column_->text().toStdString(), msg::InvalidWorksheetColumn, &column);
     if (!check) {
         const int r = ReportStatus(frame_.prompter(), check);
         column_->setFocus();
@@ -85,7 +87,7 @@ int HistogramDialog::Store() {
     }
     WorksheetAccess* sheet = frame_.histogramWorksheet ? frame_.histogramWorksheet() : nullptr;
     if (!sheet) return 0;
-    std::vector<double> counts(view_.counts.begin(), view_.counts.begin() + view_.nBins);
+    std::vector<double> counts(view_.counts.begin(), view_.counts.begin() + view_.bins);
     return ReportStatus(frame_.prompter(), AppendColumnValues(*sheet, column, counts, "Histogram"));
 }
 

@@ -5,8 +5,9 @@
 #include <QDialog>
 #include <functional>
 
-#include "process/histogram.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/msg.h"
+#include "core/process/histogram.h"
+#include "core/worksheet/worksheet_access.h"
 
 class QLineEdit;
 
@@ -21,8 +22,8 @@ class HistogramDialog : public QDialog {
   public:
     static constexpr int kHelpContext = 56322;
 
-    /// Checks the image (19010 unless 8-bit grey) and computes its histogram; on failure the
-    /// report is shown and the dialog is not run. Returns 0 or the report's id.
+    /// Checks the image (msg::Requires8BitMono unless 8-bit grey) and computes its histogram; on
+    /// failure the report is shown and the dialog is not run. Returns 0 or the report's id.
     static int Run(FrameWindow& frame, ImageWindow& window);
 
     HistogramDialog(FrameWindow& frame, ImageWindow& window);
@@ -31,8 +32,8 @@ class HistogramDialog : public QDialog {
     HistogramView& view() { return view_; }
     HistogramPlot* plot() const { return plot_; }
     QLineEdit* columnBox() const { return column_; }
-    /// Store: the column box must name a worksheet column (19011); appends "Histogram" and
-    /// the raw counts below its last used row. Returns 0 or the report's id.
+    /// Store: the column box must name a worksheet column (msg::InvalidWorksheetColumn); appends
+    /// "Histogram" and the raw counts below its last used row. Returns 0 or the report's id.
     int Store();
 
   private:

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "process/histogram.h"
+#include "core/process/histogram.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "process/image_math_dialog.h"
+#include "app/process/image_math_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -90,11 +91,11 @@ int ImageMathDialog::Apply() {
     ImageWindow* dest = WindowOf(dest_->currentData().toULongLong());
     // A window closed while the dialog was up is no longer an image to combine.
     if (!source || !dest) {
-        MessageBoxById(frame_.prompter(), 16390);
-        return 16390;
+        MessageBoxById(frame_.prompter(), msg::OperationRequiresImage);
+        return msg::OperationRequiresImage;
     }
-    WatchedProgress progress(frame_, MessageText(22518));
-    progress.SetText(MessageText(22518), MessageText(MathProgressLine(op)));
+    WatchedProgress progress(frame_, MessageText(msg::ImageMath));
+    progress.SetText(MessageText(msg::ImageMath), MessageText(MathProgressLine(op)));
     MathOptions options;
     options.confirmModifications = frame_.settings().confirmModifications;
     const Status s = ApplyImageMath(source->document(), dest->document(), op, options,
@@ -113,7 +114,7 @@ int ImageMathDialog::Run(FrameWindow& frame) {
     ImageMathDialog dialog(frame);
     if (dialog.openResult() != 0) return dialog.openResult();
     frame.RunDialog(dialog, kHelpContext);
-    return dialog.applied() ? 0 : kCancelled;
+    return dialog.applied() ? 0 : msg::OperationCanceled;
 }
 
 }  // namespace orvel

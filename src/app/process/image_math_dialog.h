@@ -6,7 +6,8 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "process/image_math.h"
+#include "core/base/msg.h"
+#include "core/process/image_math.h"
 
 class QComboBox;
 class QRadioButton;
@@ -21,7 +22,8 @@ class ImageMathDialog : public QDialog {
   public:
     static constexpr int kHelpContext = 55301;
 
-    /// Runs the dialog; 16735 when it ended with nothing applied, 22512 when no image fits.
+    /// Runs the dialog; msg::OperationCanceled when it ended with nothing applied,
+    /// msg::ImageMathNeedsMonoImage when no image fits.
     static int Run(FrameWindow& frame);
 
     explicit ImageMathDialog(FrameWindow& frame);
@@ -31,8 +33,8 @@ class ImageMathDialog : public QDialog {
     QRadioButton* operationButton(MathOperation op) const;
     bool applied() const { return applied_; }
 
-    /// Apply: combines the chosen images; 0 or the report's id (16735 when declined or
-    /// cancelled).
+    /// Apply: combines the chosen images; 0 or the report's id (msg::OperationCanceled when
+    /// declined or cancelled).
     int Apply();
     /// Close: ends the dialog, accepted when something was applied.
     void CloseDialog();

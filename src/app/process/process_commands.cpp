@@ -1,16 +1,16 @@
-#include "process/process_commands.h"
+#include "app/process/process_commands.h"
 
-#include "process/clearfield_dialog.h"
-#include "process/crop_dialog.h"
-#include "process/gray_filters_dialog.h"
-#include "process/histogram_dialog.h"
-#include "process/image_math_dialog.h"
-#include "process/selection_mode.h"
-#include "process/splice_dialog.h"
-#include "process/stretch_dialog.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
+#include "app/process/clearfield_dialog.h"
+#include "app/process/crop_dialog.h"
+#include "app/process/gray_filters_dialog.h"
+#include "app/process/histogram_dialog.h"
+#include "app/process/image_math_dialog.h"
+#include "app/process/selection_mode.h"
+#include "app/process/splice_dialog.h"
+#include "app/process/stretch_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
 
 namespace orvel {
 

@@ -1,10 +1,10 @@
-#include "process/process_support.h"
+#include "app/process/process_support.h"
 
 #include <QString>
 
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
 
 namespace orvel {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
 
 namespace orvel {
 

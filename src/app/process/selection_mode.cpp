@@ -1,4 +1,4 @@
-#include "process/selection_mode.h"
+#include "app/process/selection_mode.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,28 +10,23 @@
 #include <memory>
 #include <span>
 
-#include "base/messages.h"
-#include "io/bmp_codec.h"
-#include "process/crop_dialog.h"
-#include "process/image_names.h"
-#include "process/process_support.h"
-#include "shell/commands.h"
-#include "shell/display_image.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/process/crop_dialog.h"
+#include "app/process/process_support.h"
+#include "app/shell/commands.h"
+#include "app/shell/display_image.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/io/bmp_codec.h"
+#include "core/process/image_names.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kNoSelection = 22731;
-constexpr int kSinglePixel = 22735;
-constexpr int kCutNot8Bit = 22774;
-constexpr int kNarrow = 22736;
-constexpr int kBadClipboard = 22776;
-constexpr int kNoWindow = 22741;
 const char* const kBmpMime = "image/bmp";
 
 EditOptions OptionsOf(FrameWindow& frame) {
@@ -48,7 +43,7 @@ int Report(FrameWindow& frame, int id) {
 
 // The bitmap the window shows: the display copy when there is one.
 const Dib& Shown(const ImageRecord& r) {
-    return r.hdib.null() ? r.hbi : r.hdib;
+    return r.display.null() ? r.image : r.display;
 }
 
 // Image rows run bottom-up, QImage scan lines top-down.
@@ -84,7 +79,7 @@ bool ActiveIs(FrameWindow& frame, const ImageWindow& w) {
 }  // namespace
 
 void ImageSelection::Clear() {
-    sel.fSelection = false;
+    sel.selected = false;
     dragging = false;
     if (window) window->view()->viewport()->update();
     window = nullptr;
@@ -114,7 +109,7 @@ void SelectionTask::OnMouse(ImageWindow& window, const MouseEventInfo& e) {
             break;
         case MouseEventKind::Move:
             if (!s.dragging) return;
-            if (!s.sel.fSelection || !s.window) {
+            if (!s.sel.selected || !s.window) {
                 s.sel.Start(e.pixel.x, e.pixel.y, r.width, r.height);
                 s.window = &window;
             } else if (s.of(window)) {
@@ -134,7 +129,7 @@ void SelectionTask::OnMouse(ImageWindow& window, const MouseEventInfo& e) {
 }
 
 QRect SelectionOutlineRect(ImageWindow& window, const EditSelection& sel) {
-    if (!sel.fSelection || sel.singlePixel()) return {};
+    if (!sel.selected || sel.singlePixel()) return {};
     const SelectionRect n = sel.normalized();
     const IntRect c =
         ImageRectToClient(window.view()->zoomView(), ImageRect{n.x0, n.y1, n.x1, n.y0});
@@ -179,27 +174,28 @@ int ClipboardCommand(FrameWindow& frame, ImageWindow& window, int command) {
     const Dib& shown = Shown(r);
     if (command == cmd::Copy && !s.of(window)) {
         // Without a selection Copy takes the whole image as it looks.
-        if (shown.null()) return Report(frame, kNoWindow);
+        if (shown.null()) return Report(frame, msg::GeneralError);
         Dib all = shown;
-        if (all.bitCount() == 8) DibUseRgbColors(all, r.hpal);
+        if (all.bitCount() == 8) DibUseRgbColors(all, r.palette);
         PutOnClipboard(all);
         return 0;
     }
-    if (!s.of(window)) return Report(frame, kNoSelection);
+    if (!s.of(window)) return Report(frame, msg::SelectAreaFirst);
     const EditSelection sel = s.sel;
-    if (sel.singlePixel()) return Report(frame, kSinglePixel);
-    if (shown.bitCount() != 8) return Report(frame, kCutNot8Bit);
+    if (sel.singlePixel()) return Report(frame, msg::SelectionSinglePixel);
+    if (shown.bitCount() != 8) return Report(frame, msg::CutCopyNeeds8Bit);
     const SelectionRect rect = sel.normalized();
     Dib pixels;
     if (command != cmd::Delete) {
         pixels = CropPixels(shown, rect);
-        if (pixels.null()) return Report(frame, 16290);
-        DibUseRgbColors(pixels, r.hpal);
+        if (pixels.null()) return Report(frame, msg::InsufficientMemory);
+        DibUseRgbColors(pixels, r.palette);
     }
     if (command == cmd::Copy) {
         if ((rect.width() == 1 || rect.height() == 1) &&
-            MessageBoxById(frame.prompter(), kNarrow, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return kCancelled;
+            MessageBoxById(frame.prompter(), msg::SelectionNarrow, kButtonsYesNo | kIconQuestion) !=
+                kAnswerYes)
+            return msg::OperationCanceled;
         PutOnClipboard(pixels);
         return 0;
     }
@@ -231,24 +227,24 @@ int PasteImage(FrameWindow& frame) {
         // Not a picture: text the worksheet can take goes there.
         WorksheetController* sheet = frame.worksheetController;
         if (sheet && sheet->CanPaste()) return sheet->Paste();
-        return Report(frame, kBadClipboard);
+        return Report(frame, msg::ClipboardFormatUnusable);
     }
     ImageRecord record = CreateImageRecord(MakeImageName());
     record.SetImage(std::move(dib));
     record.hasFile = 0;
     record.modified = 1;
     if (!frame.CreateImageWindow(std::make_unique<ImageDocument>(std::move(record))))
-        return Report(frame, kNoWindow);
+        return Report(frame, msg::GeneralError);
     return 0;
 }
 
 void UpdateEditMenu(FrameWindow& frame) {
     QMdiSubWindow* active = frame.mdiArea()->currentSubWindow();
     const bool data = active && active == frame.worksheetWindow();
-    const int texts[4][3] = {{cmd::Cut, 22765, 22769},
-                             {cmd::Copy, 22766, 22770},
-                             {cmd::Paste, 22767, 22771},
-                             {cmd::Delete, 22768, 22772}};
+    const int texts[4][3] = {{cmd::Cut, msg::CutDataItem, msg::CutImageItem},
+                             {cmd::Copy, msg::CopyDataItem, msg::CopyImageItem},
+                             {cmd::Paste, msg::PasteDataItem, msg::PasteImageItem},
+                             {cmd::Delete, msg::DeleteDataItem, msg::DeleteImageItem}};
     for (const auto& t : texts)
         if (QAction* a = frame.action(t[0]))
             a->setText(QString::fromStdString(MessageText(data ? t[1] : t[2])));

@@ -5,8 +5,9 @@
 
 #include <QPointer>
 
-#include "process/crop.h"
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/base/msg.h"
+#include "core/process/crop.h"
 
 namespace orvel {
 
@@ -21,7 +22,7 @@ struct ImageSelection {
     bool dragging = false;
 
     /// A selection exists for `w` (and its window still exists).
-    bool of(const ImageWindow& w) const { return sel.fSelection && window == &w; }
+    bool of(const ImageWindow& w) const { return sel.selected && window == &w; }
     /// Ends the selection and repaints the window it belonged to.
     void Clear();
 };
@@ -45,7 +46,7 @@ class SelectionTask : public MouseTask {
 QRect SelectionOutlineRect(ImageWindow& window, const EditSelection& sel);
 
 /// Crop Image with the selection of `window`; without one the typed-rectangle dialog stands
-/// in. Returns 0 or the report's id (16735 when declined).
+/// in. Returns 0 or the report's id (msg::OperationCanceled when declined).
 int CropFromSelection(FrameWindow& frame, ImageWindow& window);
 
 /// Cut (2002), Copy (2003) or Delete (2005) of the selected pixels of `window`. Copy and Cut
@@ -56,7 +57,7 @@ int ClipboardCommand(FrameWindow& frame, ImageWindow& window, int command);
 
 /// Paste: the clipboard's packed DIB, or else its picture turned into 8-bit grey (grey
 /// pictures) or 24 bits, opens as a new never-saved image "Image%d". Anything else goes to
-/// the worksheet when it can paste it; 22776 when nothing can take it.
+/// the worksheet when it can paste it; msg::ClipboardFormatUnusable when nothing can take it.
 int PasteImage(FrameWindow& frame);
 
 /// The Edit menu as it opens: with the worksheet active, Cut, Copy, Paste and Delete read as

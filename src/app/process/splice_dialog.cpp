@@ -1,4 +1,4 @@
-#include "process/splice_dialog.h"
+#include "app/process/splice_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,16 +17,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "base/window_placement.h"
-#include "process/process_support.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/tool_panes.h"
+#include "app/process/process_support.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/tool_panes.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/base/window_placement.h"
 
 namespace orvel {
 namespace {
@@ -94,14 +95,14 @@ SpliceDialog::SpliceDialog(FrameWindow& frame) : QDialog(&frame), frame_(frame) 
     layout->addWidget(buttons);
 
     for (ImageWindow* w : frame_.imageWindowsTopmostFirst()) {
-        if (w->record().hbi.null() || w->record().hbi.bitCount() != 8) continue;
+        if (w->record().image.null() || w->record().image.bitCount() != 8) continue;
         const auto id = QVariant::fromValue<qulonglong>(w->document().id());
         top_->addItem(w->windowTitle(), id);
         bottom_->addItem(w->windowTitle(), id);
     }
     if (top_->count() == 0) {
-        MessageBoxById(frame_.prompter(), 22706);
-        openResult_ = 22706;
+        MessageBoxById(frame_.prompter(), msg::SpliceNot8Bit);
+        openResult_ = msg::SpliceNot8Bit;
         return;
     }
     top_->setCurrentIndex(0);
@@ -126,7 +127,7 @@ bool SpliceDialog::Ok() {
     ImageWindow* top = topWindow();
     ImageWindow* bottom = bottomWindow();
     if (!top || !bottom) {
-        MessageBoxById(frame_.prompter(), 22712);
+        MessageBoxById(frame_.prompter(), msg::SpliceImageClosed);
         return false;
     }
     SpliceOptions options;
@@ -136,7 +137,7 @@ bool SpliceDialog::Ok() {
         CheckSplicePair(top->document(), bottom->document(), options, frame_.prompter());
     if (!s) {
         // A declined question has been answered already; anything else is reported here.
-        if (s.id() != kCancelled) ReportStatus(frame_.prompter(), s);
+        if (s.id() != msg::OperationCanceled) ReportStatus(frame_.prompter(), s);
         return false;
     }
     done(QDialog::Accepted);
@@ -239,7 +240,7 @@ void SplicePointTask::LockMenus(bool locked) {
 }
 
 void SplicePointTask::ShowLocation(int x, int y) {
-    const char* format = LookupString(22699);
+    const char* format = LookupString(msg::ClickRegistrationPoint);
     frame_.SetStatusText(QString::fromStdString(
         FormatMessageArgs(format ? format : "", {MessageArg(x), MessageArg(y)})));
 }
@@ -247,7 +248,7 @@ void SplicePointTask::ShowLocation(int x, int y) {
 void SplicePointTask::Enter() {
     ImageWindow* w = Expected();
     if (!w) {
-        MessageBoxById(frame_.prompter(), 22712);
+        MessageBoxById(frame_.prompter(), msg::SpliceImageClosed);
         Leave(true);
         return;
     }
@@ -267,7 +268,8 @@ void SplicePointTask::Enter() {
         QObject::connect(dialog_, &SplicePointDialog::helpRequested, f,
                          [f] { f->ShowHelp(SpliceDialog::kHelpContext); });
     }
-    dialog_->prompt()->setText(QString::fromStdString(MessageText(count_ == 0 ? 22708 : 22709)));
+    dialog_->prompt()->setText(QString::fromStdString(MessageText(
+        count_ == 0 ? msg::SelectTopRegistrationPoint : msg::SelectBottomRegistrationPoint)));
     dialog_->xBox()->clear();
     dialog_->yBox()->clear();
     PlaceBeside(*w);
@@ -316,11 +318,11 @@ void SplicePointTask::Cancel() {
 bool SplicePointTask::TakePoint(SplicePoint p) {
     ImageWindow* w = Expected();
     if (!w) {
-        MessageBoxById(frame_.prompter(), 22712);
+        MessageBoxById(frame_.prompter(), msg::SpliceImageClosed);
         Leave(true);
         return false;
     }
-    if (!SplicePointOnImage(w->record().hbi, p)) {
+    if (!SplicePointOnImage(w->record().image, p)) {
         QApplication::beep();
         return false;
     }
@@ -344,12 +346,12 @@ void SplicePointTask::OnMouse(ImageWindow& window, const MouseEventInfo& event) 
     if (event.kind != MouseEventKind::LeftDown) return;
     ImageWindow* expected = Expected();
     if (!expected) {
-        MessageBoxById(frame_.prompter(), 22712);
+        MessageBoxById(frame_.prompter(), msg::SpliceImageClosed);
         Leave(true);
         return;
     }
     if (&window != expected) {
-        MessageBoxById(frame_.prompter(), 22702, MB_OK | MB_ICONINFORMATION,
+        MessageBoxById(frame_.prompter(), msg::ClickPointInWindow, kButtonOk | kIconInformation,
                        MessageArg(expected->windowTitle().toStdString()));
         return;
     }
@@ -377,12 +379,12 @@ void SplicePointTask::Splice() {
     ImageWindow* top = Live(top_.data());
     ImageWindow* bottom = Live(bottom_.data());
     if (!top || !bottom) {
-        MessageBoxById(frame_.prompter(), 22712);
+        MessageBoxById(frame_.prompter(), msg::SpliceImageClosed);
         StartOver(frame_);
         return;
     }
-    frame_.SetStatusText(QString::fromStdString(MessageText(22711)));
-    WatchedProgress progress(frame_, MessageText(22711));
+    frame_.SetStatusText(QString::fromStdString(MessageText(msg::SplicingImages)));
+    WatchedProgress progress(frame_, MessageText(msg::SplicingImages));
     const Status s =
         ApplySplice(top->document(), bottom->document(), points_[0], points_[1], progress);
     frame_.SetStatusText(QString());
@@ -400,10 +402,11 @@ int SpliceCommand(FrameWindow& frame) {
     if (ActiveSplice(frame)) return 0;
     SpliceDialog dialog(frame);
     if (dialog.openResult() != 0) return dialog.openResult();
-    if (frame.RunDialog(dialog, SpliceDialog::kHelpContext) != QDialog::Accepted) return kCancelled;
+    if (frame.RunDialog(dialog, SpliceDialog::kHelpContext) != QDialog::Accepted)
+        return msg::OperationCanceled;
     ImageWindow* top = dialog.topWindow();
     ImageWindow* bottom = dialog.bottomWindow();
-    if (!top || !bottom) return kCancelled;
+    if (!top || !bottom) return msg::OperationCanceled;
     auto task = std::make_shared<SplicePointTask>(frame, *top, *bottom);
     task->Begin();
     return 0;

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "process/splice.h"
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/base/msg.h"
+#include "core/process/splice.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +28,8 @@ class SpliceDialog : public QDialog {
     static constexpr int kHelpContext = 55302;
 
     explicit SpliceDialog(FrameWindow& frame);
-    /// 0, or the report made while filling the lists (22706 when no 8-bit image is open).
+    /// 0, or the report made while filling the lists (msg::SpliceNot8Bit when no 8-bit image is
+    /// open).
     int openResult() const { return openResult_; }
     QComboBox* topList() const { return top_; }
     QComboBox* bottomList() const { return bottom_; }
@@ -70,9 +72,9 @@ class SplicePointDialog : public QDialog {
 
 /// Point collection: installed over the current task for the top point, then the bottom one;
 /// a press on the image of the expected window takes the point, a press in another window
-/// shows 22702 and takes nothing. Menus are disabled meanwhile. When both points are in, the
-/// previous task is back and the splice runs. Cancel, or a window of the pair closed, starts
-/// the command over.
+/// shows msg::ClickPointInWindow and takes nothing. Menus are disabled meanwhile. When both points
+/// are in, the previous task is back and the splice runs. Cancel, or a window of the pair closed,
+/// starts the command over.
 class SplicePointTask : public MouseTask, public std::enable_shared_from_this<SplicePointTask> {
   public:
     SplicePointTask(FrameWindow& frame, ImageWindow& top, ImageWindow& bottom);
@@ -114,8 +116,8 @@ class SplicePointTask : public MouseTask, public std::enable_shared_from_this<Sp
 /// The frame's running point collection, if any (for the tests and the command's own re-entry).
 std::shared_ptr<SplicePointTask> ActiveSplice(FrameWindow& frame);
 
-/// Image Splice: the SPLICE dialog, then point collection. 0, 16735 when cancelled, or the
-/// report's id.
+/// Image Splice: the SPLICE dialog, then point collection. 0, msg::OperationCanceled when
+/// cancelled, or the report's id.
 int SpliceCommand(FrameWindow& frame);
 
 }  // namespace orvel

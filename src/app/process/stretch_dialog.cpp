@@ -1,4 +1,4 @@
-#include "process/stretch_dialog.h"
+#include "app/process/stretch_dialog.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -11,11 +11,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "process/histogram_plot.h"
-#include "process/process_support.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/process/histogram_plot.h"
+#include "app/process/process_support.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
 
 namespace orvel {
 
@@ -30,7 +30,7 @@ StretchDialog::StretchDialog(FrameWindow& frame, ImageWindow& window)
     : QDialog(&frame), frame_(frame), window_(window) {
     setObjectName("CONTRAST_ENHANCE");
     setWindowTitle("Linear Histogram Remapping");
-    view_.nMode = 3;
+    view_.mode = 3;
 
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -100,7 +100,7 @@ StretchDialog::StretchDialog(FrameWindow& frame, ImageWindow& window)
     top->addWidget(buttons);
 
     ImageRecord& record = window_.record();
-    savedLut_ = record.hpal;
+    savedLut_ = record.palette;
     WatchedProgress progress(frame_, "Histogram");
     Status s = OpenStretch(record, state_, progress);
     if (s) s = ComputeHistogram(view_, record, progress);
@@ -134,7 +134,7 @@ void StretchDialog::FillBoxes() {
 void StretchDialog::Preview() {
     Palette lut;
     if (!StretchPalette(state_.range, lut)) return;
-    window_.record().hpal = lut;
+    window_.record().palette = lut;
     window_.view()->LutChanged();
     window_.view()->viewport()->update();
 }
@@ -164,9 +164,9 @@ void StretchDialog::Mouse(int kind, QPoint pos) {
     if (kind == 0) {
         if (state_.BeginDrag(band, pos.x(), g) != kDragNone) Changed();
     } else if (kind == 1) {
-        plot_->setCursor(band != 0 || state_.nDrag != kDragNone ? Qt::SizeHorCursor
-                                                                : Qt::ArrowCursor);
-        if (state_.nDrag != kDragNone && state_.DragTo(pos.x(), g)) Changed();
+        plot_->setCursor(band != 0 || state_.drag != kDragNone ? Qt::SizeHorCursor
+                                                               : Qt::ArrowCursor);
+        if (state_.drag != kDragNone && state_.DragTo(pos.x(), g)) Changed();
     } else {
         state_.EndDrag();
     }
@@ -182,7 +182,7 @@ int StretchDialog::Ok() {
         remapLut_->isChecked() ? StretchMethod::RemapLut : StretchMethod::RemapPixels;
     ImageRecord& record = window_.record();
     // The remap starts from the record as it was before the preview.
-    record.hpal = savedLut_;
+    record.palette = savedLut_;
     WatchedProgress progress(frame_, "Remapping pixels...");
     const Status s = ApplyStretch(record, range, method, progress);
     if (!s) {
@@ -196,7 +196,7 @@ int StretchDialog::Ok() {
 }
 
 void StretchDialog::reject() {
-    window_.record().hpal = savedLut_;
+    window_.record().palette = savedLut_;
     window_.view()->LutChanged();
     window_.view()->viewport()->update();
     QDialog::reject();
@@ -208,10 +208,10 @@ int StretchDialog::Run(FrameWindow& frame, ImageWindow& window) {
     frame.RunDialog(dialog, kHelpContext);
     // A runner that ends the dialog without either button leaves the LUT as it was.
     if (dialog.result() != QDialog::Accepted) {
-        window.record().hpal = dialog.savedLut_;
+        window.record().palette = dialog.savedLut_;
         window.view()->LutChanged();
     }
-    return dialog.result() == QDialog::Accepted ? 0 : kCancelled;
+    return dialog.result() == QDialog::Accepted ? 0 : msg::OperationCanceled;
 }
 
 }  // namespace orvel

@@ -6,9 +6,10 @@
 #include <QDialog>
 #include <array>
 
-#include "image/palette.h"
-#include "process/contrast_stretch.h"
-#include "process/histogram.h"
+#include "core/base/msg.h"
+#include "core/image/palette.h"
+#include "core/process/contrast_stretch.h"
+#include "core/process/histogram.h"
 
 class QLineEdit;
 class QPushButton;
@@ -25,8 +26,8 @@ class StretchDialog : public QDialog {
   public:
     static constexpr int kHelpContext = 56322;
 
-    /// Checks the image (22520 unless 8-bit grey), opens the dialog on it and carries out
-    /// OK. Returns 0, 16735 when cancelled, or the report's id.
+    /// Checks the image (msg::Requires8BitMonoImage unless 8-bit grey), opens the dialog on it and
+    /// carries out OK. Returns 0, msg::OperationCanceled when cancelled, or the report's id.
     static int Run(FrameWindow& frame, ImageWindow& window);
 
     StretchDialog(FrameWindow& frame, ImageWindow& window);
@@ -46,7 +47,8 @@ class StretchDialog : public QDialog {
     void Maximize();
     /// The mouse in the plot: 0 press, 1 move, 2 release (plot coordinates).
     void Mouse(int kind, QPoint pos);
-    /// OK: validates the boxes (20048, 18156: the dialog stays) and remaps. 0 or the report.
+    /// OK: validates the boxes (msg::InvalidIntensityValue, msg::OldStartNotLessThanEnd: the dialog
+    /// stays) and remaps. 0 or the report.
     int Ok();
     void reject() override;
 

@@ -1,4 +1,4 @@
-#include "shell/about_dialog.h"
+#include "app/shell/about_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/messages.h"
-#include "base/profile.h"
-#include "base/settings.h"
-#include "shell/library_check.h"
-#include "shell/system_info.h"
+#include "app/shell/library_check.h"
+#include "app/shell/system_info.h"
+#include "core/base/messages.h"
+#include "core/base/profile.h"
+#include "core/base/settings.h"
 
 namespace orvel {
 

@@ -1,7 +1,8 @@
-#include "shell/commands.h"
+#include "app/shell/commands.h"
 
 #include <algorithm>
 #include <array>
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -22,10 +23,41 @@ MenuItem End() {
 }
 
 constexpr int kFrameCommands[] = {
-    1006, 1007, 1014,  1015,  1016,  1019,  1020,  1022,  1023,  1024,  1025, 1026,
-    2004, 2007, 2011,  2012,  2020,  3002,  3008,  7000,  7001,  7002,  7005, 7006,
-    7007, 7008, 10010, 11000, 11002, 11003, 11004, 12301, 12303, 12304,
-    40711,  // Save Steps As
+    1006,
+    1007,
+    1014,
+    1015,
+    1016,
+    1019,
+    1020,
+    1022,
+    1023,
+    1024,
+    1025,
+    1026,
+    2004,
+    2007,
+    2011,
+    2012,
+    2020,
+    3002,
+    3008,
+    7000,
+    7001,
+    7002,
+    7005,
+    7006,
+    7007,
+    7008,
+    10010,
+    11000,
+    11002,
+    11003,
+    11004,
+    12301,
+    12303,
+    12304,
+    msg::HelpSaveSteps,  // Save Steps As
 };
 
 const std::vector<int>& ImageList() {
@@ -35,8 +67,8 @@ const std::vector<int>& ImageList() {
                               6028,  6029, 6027,  6020, 6021, 6025, 6026,  2008,  20000};
         for (int id = 15007; id <= 15011; ++id) v.push_back(id);
         for (int id = 6500; id <= 6509; ++id) v.push_back(id);
-        v.push_back(40710);  // Record Steps
-        v.push_back(40712);  // Run Steps
+        v.push_back(msg::HelpRecordSteps);  // Record Steps
+        v.push_back(msg::HelpRunSteps);     // Run Steps
         return v;
     }();
     return ids;
@@ -107,15 +139,44 @@ const std::vector<MenuPopup>& MainMenu() {
           Sep(),
           C(1007, "E&xit\tAlt+F4", "Ctrl+E;Alt+F4")}},
         {"&Edit",
-         {C(41100, "&Undo\tAlt+Backspace", "Alt+Backspace"),
-          C(41101, "&Redo\tAlt+Shift+Backspace", "Alt+Shift+Backspace"), Sub("&History"),
-          C(41110, ""), C(41111, ""), C(41112, ""), C(41113, ""), C(41114, ""), C(41115, ""), C(41116, ""), C(41117, ""), C(41118, ""), C(41119, ""), C(41120, ""), C(41121, ""), C(41122, ""), C(41123, ""), C(41124, ""), C(41125, ""), C(41126, ""), C(41127, ""), C(41128, ""), C(41129, ""), End(), Sep(),
-          C(2002, "Cu&t\tCtrl+X", "Ctrl+X;Shift+Del"), C(2003, "&Copy\tCtrl+C", "Ctrl+C;Ctrl+Ins"),
-          C(2004, "&Paste\tCtrl+V", "Ctrl+V;Shift+Ins"), C(2005, "&Delete\tDel", "Del"), Sep(),
-          C(2008, "&Selection Mode", "", true), C(2007, "Crop &Image\tCtrl+K", "Ctrl+K"),
-          C(2012, "D&uplicate Image"), C(2011, "&Restore Image\tCtrl+R", "Ctrl+R"),
-          Sep(), C(40710, "Rec&ord Steps...", "", true), C(40711, "Save Steps &As..."),
-          C(40712, "Ru&n Steps...")}},
+         {C(msg::UndoLastChangeActive, "&Undo\tAlt+Backspace", "Alt+Backspace"),
+          C(msg::RedoChangeUndoneLast, "&Redo\tAlt+Shift+Backspace", "Alt+Shift+Backspace"),
+          Sub("&History"),
+          C(41110, ""),
+          C(41111, ""),
+          C(41112, ""),
+          C(41113, ""),
+          C(41114, ""),
+          C(41115, ""),
+          C(41116, ""),
+          C(41117, ""),
+          C(41118, ""),
+          C(41119, ""),
+          C(41120, ""),
+          C(41121, ""),
+          C(41122, ""),
+          C(41123, ""),
+          C(41124, ""),
+          C(41125, ""),
+          C(41126, ""),
+          C(41127, ""),
+          C(41128, ""),
+          C(41129, ""),
+          End(),
+          Sep(),
+          C(2002, "Cu&t\tCtrl+X", "Ctrl+X;Shift+Del"),
+          C(2003, "&Copy\tCtrl+C", "Ctrl+C;Ctrl+Ins"),
+          C(2004, "&Paste\tCtrl+V", "Ctrl+V;Shift+Ins"),
+          C(2005, "&Delete\tDel", "Del"),
+          Sep(),
+          C(2008, "&Selection Mode", "", true),
+          C(2007, "Crop &Image\tCtrl+K", "Ctrl+K"),
+          C(2012, "D&uplicate Image"),
+          C(2011, "&Restore Image\tCtrl+R", "Ctrl+R"),
+          Sep(),
+          C(msg::HelpRecordSteps, "Rec&ord Steps...", "", true),
+          C(msg::HelpSaveSteps, "Save Steps &As..."),
+          C(msg::HelpRunSteps, "Ru&n Steps...")}},
         {"&Image",
          {C(3008, "Image I&nformation...\tCtrl+N", "Ctrl+N"),
           C(3006, "Zoom &In\tCtrl+Z", "Ctrl+Z"),

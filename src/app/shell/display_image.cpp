@@ -1,8 +1,8 @@
-#include "shell/display_image.h"
+#include "app/shell/display_image.h"
 
 #include <cstring>
 
-#include "image/zoom.h"
+#include "core/image/zoom.h"
 
 namespace orvel {
 

@@ -3,8 +3,8 @@
 
 #include <QImage>
 
-#include "image/dib.h"
-#include "image/palette.h"
+#include "core/image/dib.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "shell/frame_window.h"
+#include "app/shell/frame_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,38 +6,39 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QElapsedTimer>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/string_table.h"
-#include "base/window_placement.h"
-#include "capture/capture_commands.h"
-#include "measure/measure_commands.h"
-#include "overlays/overlay_commands.h"
-#include "pipeline/step_recorder.h"
-#include "process/process_commands.h"
-#include "shell/about_dialog.h"
-#include "shell/commands.h"
-#include "image/cursor_readout.h"
-#include "shell/help_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_files.h"
-#include "shell/image_window.h"
-#include "shell/print_images.h"
-#include "shell/undo_commands.h"
-#include "shell/tool_panes.h"
-#include "shell/status_line.h"
-#include "shell/system_info.h"
-#include "shell/user_input.h"
+#include "app/capture/capture_commands.h"
+#include "app/measure/measure_commands.h"
+#include "app/overlays/overlay_commands.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/process/process_commands.h"
+#include "app/shell/about_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/help_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_files.h"
+#include "app/shell/image_window.h"
+#include "app/shell/print_images.h"
+#include "app/shell/status_line.h"
+#include "app/shell/system_info.h"
+#include "app/shell/tool_panes.h"
+#include "app/shell/undo_commands.h"
+#include "app/shell/user_input.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
+#include "core/base/window_placement.h"
+#include "core/measure/cursor_readout.h"
 
 // Resources of a static library must be registered by hand (outside any namespace).
 static void InitResources() {
@@ -48,10 +49,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kNoImageWindow = 22539;
-constexpr int kNeitherPathNorFile = 16190;
-constexpr int kFewColours = 16047;
-constexpr int kLowMemory = 22815;
 constexpr int64_t kLowMemoryBytes = 3'000'000;
 constexpr int kMenuHelpLimit = 120;
 const char* const kNotAvailable = "Not available yet";
@@ -189,7 +186,10 @@ void FrameWindow::CreateMenus() {
     // The child-window keys of any MDI program: close the active child, go to the next or
     // the previous one. They are the frame's, so they work whichever child has the focus.
     const std::pair<const char*, std::function<void()>> childKeys[] = {
-        {"Ctrl+F4", [this] { if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close(); }},
+        {"Ctrl+F4",
+         [this] {
+             if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close();
+         }},
         {"Ctrl+F6", [this] { mdi_->activateNextSubWindow(); }},
         {"Ctrl+Tab", [this] { mdi_->activateNextSubWindow(); }},
         {"Ctrl+Shift+F6", [this] { mdi_->activatePreviousSubWindow(); }},
@@ -327,9 +327,9 @@ int FrameWindow::Command(int id, bool viaKey) {
 int FrameWindow::ImageCommand(int id, bool viaKey) {
     QMdiSubWindow* active = mdi_->currentSubWindow();
     if (!active) {
-        MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR,
-                       MessageText(kNoImageWindow));
-        return kInternalErrorClass;
+        MessageBoxById(prompter_, msg::InternalError, kButtonOk | kIconError,
+                       MessageText(msg::NeedsImageWindow));
+        return msg::InternalError;
     }
     // The worksheet passes everything but its own Cut, Copy and Delete on to the current
     // image window, and so does any other child.
@@ -448,12 +448,14 @@ void FrameWindow::RegisterShellCommands() {
 
 ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, const QRect* rect,
                                             bool iconic) {
-    if (!doc || doc->record().hbi.null()) {
-        MessageBoxById(prompter_, 16120, MB_OK | MB_ICONERROR, "Null image");
+    if (!doc || doc->record().image.null()) {
+        MessageBoxById(prompter_, msg::SoftwarePerformanceReportError, kButtonOk | kIconError,
+                       "Null image");
         return nullptr;
     }
     const bool first = imageWindows().isEmpty();
-    status_->SetStatusText(QString::fromUtf8(LookupString(18112) ? LookupString(18112) : ""));
+    status_->SetStatusText(QString::fromUtf8(
+        LookupString(msg::BuildingImage) ? LookupString(msg::BuildingImage) : ""));
     auto* w = new ImageWindow(*this, std::move(doc));
     status_->SetStatusText({});
     mdi_->addSubWindow(w);
@@ -480,8 +482,9 @@ ImageWindow* FrameWindow::CreateImageWindow(std::unique_ptr<ImageDocument> doc, 
     });
     connect(w->view(), &ImageCanvas::MouseButton, this,
             [route](QPoint c, bool down, bool right, Qt::KeyboardModifiers mods) {
-                const MouseEventKind kind = right ? (down ? MouseEventKind::RightDown : MouseEventKind::RightUp)
-                                                  : (down ? MouseEventKind::LeftDown : MouseEventKind::LeftUp);
+                const MouseEventKind kind =
+                    right ? (down ? MouseEventKind::RightDown : MouseEventKind::RightUp)
+                          : (down ? MouseEventKind::LeftDown : MouseEventKind::LeftUp);
                 route(c, kind, mods);
             });
     w->view()->paintOver = [this, w](QPainter& p) {
@@ -541,16 +544,16 @@ bool FrameWindow::QueryCloseImage(ImageWindow& w, bool close) {
     const ImageRecord& r = w.record();
     int id = 0;
     if (r.modified) {
-        id = 16180;
+        id = msg::SaveChangedImage;
     } else if (w.HasChanges()) {
-        id = 22716;
+        id = msg::SaveChangedOverlays;
     }
     if (id) {
         const int answer =
-            MessageBoxById(prompter_, id, MB_YESNOCANCEL | MB_ICONQUESTION, r.fileName);
-        if (answer == IDCANCEL) return false;
+            MessageBoxById(prompter_, id, kButtonsYesNoCancel | kIconQuestion, r.fileName);
+        if (answer == kAnswerCancel) return false;
         // A save that did not happen (cancelled name prompt, failed write) keeps the window.
-        if (answer == IDYES && SaveImage(*this, w, false) != 0) {
+        if (answer == kAnswerYes && SaveImage(*this, w, false) != 0) {
             return false;
         }
     }
@@ -583,8 +586,8 @@ int FrameWindow::ZoomImage(ImageWindow& w, bool in, bool viaKey) {
     ImageCanvas* v = w.view();
     ImageRecord& r = w.record();
     if (mode_ == 4) {
-        MessageBoxById(prompter_, 22684, MB_OK | MB_ICONINFORMATION);
-        return 22684;
+        MessageBoxById(prompter_, msg::NoZoomInAnnotation, kButtonOk | kIconInformation);
+        return msg::NoZoomInAnnotation;
     }
     const double zoom = ZoomStep(r.zoom, in);
     IntPoint centre = v->CentrePixel();
@@ -609,8 +612,9 @@ int FrameWindow::ZoomImage(ImageWindow& w, bool in, bool viaKey) {
 }
 
 bool FrameWindow::ConfirmColourImage(ImageWindow& w) {
-    if (!settings_.noviceWarnings || DibIsGray(w.record().hbi)) return true;
-    return MessageBoxById(prompter_, 22810, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (!settings_.noviceWarnings || DibIsGray(w.record().image)) return true;
+    return MessageBoxById(prompter_, msg::InappropriateForColor, kButtonsYesNo | kIconQuestion) ==
+           kAnswerYes;
 }
 
 int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
@@ -621,8 +625,8 @@ int FrameWindow::ReplaceImageWindow(ImageWindow& old, Dib dib) {
     const QRect rect = old.geometry();
     ImageWindow* w = CreateImageWindow(std::move(doc), &rect);
     if (!w) {
-        MessageBoxById(prompter_, 22710, MB_OK | MB_ICONWARNING);
-        return 22710;
+        MessageBoxById(prompter_, msg::CantCreateImageWindow, kButtonOk | kIconWarning);
+        return msg::CantCreateImageWindow;
     }
     w->record().modified = 1;
     w->overwriteLoss = old.overwriteLoss;  // same file, same loss on saving over it
@@ -763,7 +767,7 @@ void FrameWindow::HandleCommandLine(const QString& argument) {
         status_->SetStatusText(QString::fromStdString(
             FormatMessage("Current Path: %s", QDir::currentPath().toStdString())));
     } else {
-        MessageBoxById(prompter_, kNeitherPathNorFile, MB_OK | MB_ICONWARNING,
+        MessageBoxById(prompter_, msg::NotPathNorImageFile, kButtonOk | kIconWarning,
                        argument.toStdString());
     }
     UpdateImageCommands();
@@ -781,7 +785,8 @@ void FrameWindow::ApplyCursorWindowShape(int shape) {
 
 int FrameWindow::SetMode(int mode) {
     if (ModeCommand(mode) == 0) {
-        MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR, MessageText(22642));
+        MessageBoxById(prompter_, msg::InternalError, kButtonOk | kIconError,
+                       MessageText(msg::UnexpectedValue));
         return -1;
     }
     mode_ = mode;
@@ -800,7 +805,7 @@ void FrameWindow::RegisterModeTask(int mode, std::function<std::shared_ptr<Mouse
     RegisterImageCommand(id, [this, mode](ImageWindow& w, bool) {
         const int r = SetMode(mode);
         w.view()->setFocus();
-        return r < 0 ? 22642 : 0;
+        return r < 0 ? msg::UnexpectedValue : 0;
     });
     if (mode == mode_) SetMode(mode);  // the start-up mode takes its task at once
 }
@@ -840,10 +845,10 @@ CursorWindow FrameWindow::cursorWindow() const {
 void FrameWindow::RunStartupChecks() {
     if (!settings_.noviceWarnings) return;
     if (const QScreen* s = screen(); s && s->depth() < 8)
-        MessageBoxById(prompter_, kFewColours, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter_, msg::FewColorsDisplay, kButtonOk | kIconInformation);
     const int64_t free = availableMemory ? availableMemory() : AvailableMemoryBytes();
     if (free >= 0 && free < kLowMemoryBytes)
-        MessageBoxById(prompter_, kLowMemory, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter_, msg::LowMemory, kButtonOk | kIconInformation);
 }
 
 void FrameWindow::showEvent(QShowEvent* event) {
@@ -877,8 +882,7 @@ void FrameWindow::FitFrameToScreen() {
     if (!s) return;
     const QRect g = s->availableGeometry(), outer = frameGeometry();
     const int overW = std::max(0, outer.right() - g.right()) + std::max(0, g.left() - outer.left());
-    const int overH =
-        std::max(0, outer.bottom() - g.bottom()) + std::max(0, g.top() - outer.top());
+    const int overH = std::max(0, outer.bottom() - g.bottom()) + std::max(0, g.top() - outer.top());
     if (overW || overH) resize(width() - overW, height() - overH);
     move(g.topLeft());
 }

@@ -10,11 +10,12 @@
 #include <map>
 #include <memory>
 
-#include "image/cursor_window.h"
-#include "image/image_record.h"
-#include "shell/last_choices.h"
-#include "shell/mouse_tasks.h"
-#include "shell/shell_services.h"
+#include "app/shell/last_choices.h"
+#include "app/shell/mouse_tasks.h"
+#include "app/shell/shell_services.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
+#include "core/measure/cursor_window.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -78,8 +79,9 @@ class FrameWindow : public QMainWindow {
     QList<ImageWindow*> imageWindowsTopmostFirst() const;
     /// The window commands act on: the active image window, else the first image window.
     ImageWindow* currentImageWindow() const;
-    /// The close question for one window (16180 / 22716, Yes/No/Cancel); Yes saves, and a
-    /// save that does not succeed stops the close. With `close` the window is closed.
+    /// The close question for one window (msg::SaveChangedImage / msg::SaveChangedOverlays,
+    /// Yes/No/Cancel); Yes saves, and a save that does not succeed stops the close. With `close`
+    /// the window is closed.
     bool QueryCloseImage(ImageWindow& window, bool close);
     bool QueryCloseAllImages();
     /// Closes every MDI child but the worksheet, which is minimised.
@@ -87,8 +89,8 @@ class FrameWindow : public QMainWindow {
     /// Zoom In / Zoom Out about the pixel under the mouse (from a key, mouse in the window)
     /// or the centre of the window.
     int ZoomImage(ImageWindow& window, bool in, bool viaKey);
-    /// The colour-image question (22810, Yes/No) asked before operations meant for grey
-    /// images, when NoviceWarnings is on and the image is not grey. True: go on.
+    /// The colour-image question (msg::InappropriateForColor, Yes/No) asked before operations meant
+    /// for grey images, when NoviceWarnings is on and the image is not grey. True: go on.
     bool ConfirmColourImage(ImageWindow& window);
     /// Replaces `old` by a new window for `dib` with its title, file name, place and zoom.
     int ReplaceImageWindow(ImageWindow& old, Dib dib);
@@ -122,8 +124,8 @@ class FrameWindow : public QMainWindow {
     /// 5 selection (the start-up mode).
     int mode() const { return mode_; }
     /// Switches the mode: checks its menu item (and its tool-bar button) and unchecks the
-    /// others, and installs the mode's mouse task. Another value reports 16100 with 22642 and
-    /// gives −1.
+    /// others, and installs the mode's mouse task. Another value reports msg::InternalError with
+    /// msg::UnexpectedValue and gives −1.
     int SetMode(int mode);
     /// Makes `mode` available: its menu command switches to it and `make` gives its task.
     void RegisterModeTask(int mode, std::function<std::shared_ptr<MouseTask>()> make);

@@ -1,4 +1,4 @@
-#include "shell/help_window.h"
+#include "app/shell/help_window.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/window_placement.h"
-#include "shell/commands.h"
+#include "app/shell/commands.h"
+#include "core/base/window_placement.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "shell/image_canvas.h"
+#include "app/shell/image_canvas.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "overlay/overlay_compose.h"
-#include "shell/display_image.h"
+#include "app/shell/display_image.h"
+#include "core/overlay/overlay_compose.h"
 
 namespace orvel {
 
@@ -41,16 +41,16 @@ void ImageCanvas::SetRecord(ImageRecord* record) {
 }
 
 void ImageCanvas::RebuildDisplay() {
-    display_ = record_ ? ToDisplayImage(record_->hbi, record_->hpal) : QImage();
+    display_ = record_ ? ToDisplayImage(record_->image, record_->palette) : QImage();
     OverlaysChanged();
     UpdateScrollRanges();
 }
 
 void ImageCanvas::LutChanged() {
     if (record_ && display_.format() == QImage::Format_Indexed8)
-        display_.setColorTable(LutColorTable(record_->hpal));
+        display_.setColorTable(LutColorTable(record_->palette));
     else if (record_ && display_.format() == QImage::Format_Mono)
-        display_.setColorTable(LutColorTable(record_->hpal, 2));
+        display_.setColorTable(LutColorTable(record_->palette, 2));
     viewport()->update();
 }
 
@@ -64,7 +64,7 @@ bool ImageCanvas::UsesComposed() const {
     if (!record_->ovlDisplay) return false;
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& p = record_->planes[static_cast<size_t>(i)];
-        if (p.created() && p.fDisplayed) return true;
+        if (p.created() && p.displayed) return true;
     }
     return false;
 }

@@ -9,8 +9,8 @@
 
 class QPainter;
 
-#include "image/image_record.h"
-#include "image/zoom.h"
+#include "core/image/image_record.h"
+#include "core/image/zoom.h"
 
 namespace orvel {
 

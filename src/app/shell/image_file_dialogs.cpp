@@ -1,4 +1,4 @@
-#include "shell/image_file_dialogs.h"
+#include "app/shell/image_file_dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "io/file_names.h"
+#include "core/base/file_names.h"
 
 namespace orvel {
 

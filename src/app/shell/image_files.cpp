@@ -1,4 +1,4 @@
-#include "shell/image_files.h"
+#include "app/shell/image_files.h"
 
 #include <new>
 
@@ -7,35 +7,24 @@
 #include <cctype>
 #include <cstdio>
 
-#include "base/file_util.h"
-#include "base/string_table.h"
-#include "io/calibration_file.h"
-#include "io/file_names.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/overlay_merge.h"
-#include "overlay/plane_operations.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_file_dialogs.h"
-#include "shell/image_window.h"
-#include "shell/user_input.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_file_dialogs.h"
+#include "app/shell/image_window.h"
+#include "app/shell/user_input.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
+#include "core/io/calibration_file.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/overlay_merge.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kOverwriteLoses = 40101;
-
-constexpr int kSecondCopy = 22777;
-constexpr int kNotModified = 22676;
-constexpr int kNeverSaved = 22742;
-constexpr int kFileGone = 22678;
-constexpr int kDiscardChanges = 22677;
-constexpr int kRestoreFailed = 22741;
-constexpr int kRequiresImage = 16390;
-constexpr int kImageError = 16410;
-constexpr int kNotEightBit = 22738;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -112,7 +101,7 @@ std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, cons
         notes = std::move(request.notes);
     }
     if (!DibGetInfo(dib, nullptr)) {
-        MessageBoxById(frame.prompter(), kImageError, MB_OK | MB_ICONERROR,
+        MessageBoxById(frame.prompter(), msg::ImageError, kButtonOk | kIconError,
                        "DIB has been corrupted");
         return nullptr;
     }
@@ -121,7 +110,7 @@ std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, cons
     if (!notes.empty()) {
         std::string text = FileNamePart(path) + ":";
         for (const std::string& n : notes) text += "\n" + n;
-        MessageBoxById(frame.prompter(), kNoteClass, MB_OK | MB_ICONINFORMATION, text);
+        MessageBoxById(frame.prompter(), msg::Note, kButtonOk | kIconInformation, text);
     }
     if (notesOut) *notesOut = notes;
     auto doc = std::make_unique<ImageDocument>(CreateImageRecord(path, 1.0));
@@ -138,7 +127,7 @@ std::unique_ptr<ImageDocument> LoadImageDocumentOrThrow(FrameWindow& frame, cons
 // Running out of memory for one image must not end the program and lose every other one: it
 // is reported like any failed open, and what was allocated goes with the unwinding.
 int ReportNoMemory(FrameWindow& frame) {
-    return ReportStatus(frame.prompter(), Status(16290));
+    return ReportStatus(frame.prompter(), Status(msg::InsufficientMemory));
 }
 
 }  // namespace
@@ -169,8 +158,8 @@ ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request) 
     for (ImageWindow* w : frame.imageWindows())
         if (w->record().hasFile && w->record().fileName == path) secondCopy = true;
     if (secondCopy && frame.settings().noviceWarnings &&
-        MessageBoxById(frame.prompter(), kSecondCopy, MB_YESNO | MB_ICONQUESTION,
-                       FileNamePart(path)) != IDYES)
+        MessageBoxById(frame.prompter(), msg::ImageAlreadyOpen, kButtonsYesNo | kIconQuestion,
+                       FileNamePart(path)) != kAnswerYes)
         return nullptr;
 
     // A second copy still takes its side files from the real file.
@@ -202,12 +191,13 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     SaveOptions opts;
     for (size_t i = 0; i < 4; ++i) opts.keep[i] = r.planes[i].created();
     if (ask && AnyOverlay(r)) {
-        const bool canMerge = r.hdib.bitCount() == 8;
-        if (r.hbi.bitCount() != 8 && frame.settings().noviceWarnings)
-            MessageBoxById(frame.prompter(), kNotEightBit, MB_OK | MB_ICONINFORMATION);
+        const bool canMerge = r.display.bitCount() == 8;
+        if (r.image.bitCount() != 8 && frame.settings().noviceWarnings)
+            MessageBoxById(frame.prompter(), msg::OverlaysNotCombined,
+                           kButtonOk | kIconInformation);
         SaveOptionsDialog dlg(r, canMerge, frame.lastChoices().saveOverlaysSeparately, &frame);
         if (frame.RunDialog(dlg, SaveOptionsDialog::kHelpContext) != QDialog::Accepted)
-            return kCancelled;
+            return msg::OperationCanceled;
         opts = dlg.options();
         r.saveLut = opts.saveLut ? 1 : 0;
     }
@@ -215,23 +205,24 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     if (!ask && !window.overwriteLoss.empty()) {
         std::string what;
         for (const std::string& n : window.overwriteLoss) what += "\n" + n;
-        const int answer = MessageBoxById(frame.prompter(), kOverwriteLoses,
-                                          MB_YESNOCANCEL | MB_ICONWARNING, FileNamePart(r.fileName) + ":" + what);
-        if (answer == IDCANCEL) return kCancelled;
-        ask = answer == IDYES;  // Yes, the default, saves under another name
+        const int answer = MessageBoxById(frame.prompter(), msg::SavingOverWouldLose,
+                                          kButtonsYesNoCancel | kIconWarning,
+                                          FileNamePart(r.fileName) + ":" + what);
+        if (answer == kAnswerCancel) return msg::OperationCanceled;
+        ask = answer == kAnswerYes;  // Yes, the default, saves under another name
     }
     std::string name = r.fileName;
     if (ask) {
         UserInputLock lock;
         name = frame.dialogs().ChooseSaveImage(r.hasFile ? r.fileName : std::string());
-        if (name.empty()) return kCancelled;
+        if (name.empty()) return msg::OperationCanceled;
     }
     const std::string format = SaveFormatFor(name);
     if (format.empty()) {
         return ReportStatus(
             frame.prompter(),
-            Status(kImageError, FileNamePart(name) + ": the extension names no image format "
-                                                     "(TIF, BMP, DIB or RLE)"));
+            Status(msg::ImageError, FileNamePart(name) + ": the extension names no image format "
+                                                         "(TIF, BMP, DIB or RLE)"));
     }
 
     // The file receives the image with the LUT that is shown; overlays chosen to be merged go
@@ -247,8 +238,8 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
     ImageFileRequest request;
     request.path = name;
     request.format = format;
-    request.dib = source.hbi;
-    if (request.dib.bitCount() <= 8) DibUseRgbColors(request.dib, source.hpal);
+    request.dib = source.image;
+    if (request.dib.bitCount() <= 8) DibUseRgbColors(request.dib, source.palette);
     const auto progress = frame.dialogs().MakeProgress("Saving " + FileNamePart(name));
     request.limits.progress = progress.get();
     {
@@ -268,15 +259,15 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
             // The old side files are gone and the new ones are not all there: every overlay
             // is saved nowhere now, so closing must ask about it.
             for (auto& p : r.planes)
-                if (p.created()) p.fModified = 1;
+                if (p.created()) p.modified = 1;
             result = ReportStatus(frame.prompter(), s);
         }
     } else {
         // The write succeeded: now the window takes the merged image and loses the overlays
         // that went into it.
-        r.hbi = merged->hbi;
-        r.hdib = merged->hdib;
-        r.hpal = merged->hpal;
+        r.image = merged->image;
+        r.display = merged->display;
+        r.palette = merged->palette;
         ClearMergedOverlays(r);
         window.view()->RebuildDisplay();
     }
@@ -284,13 +275,13 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
         result = ReportStatus(frame.prompter(), s);
     if (result == 0) {
         r.modified = 0;
-        for (auto& p : r.planes) p.fModified = 0;
+        for (auto& p : r.planes) p.modified = 0;
         // A hidden overlay stays out of a merge, and its side file is gone: it is saved
         // nowhere now, so closing must still ask about it.
         if (!opts.separately)
             for (int i = 0; i < kUserOverlayCount; ++i)
                 if (r.planes[static_cast<size_t>(i)].created())
-                    r.planes[static_cast<size_t>(i)].fModified = 1;
+                    r.planes[static_cast<size_t>(i)].modified = 1;
     }
     frame.UpdateImageCommands();
     return result;
@@ -299,25 +290,26 @@ int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask) {
 int RestoreImage(FrameWindow& frame, ImageWindow& window) {
     ImageRecord& r = window.record();
     if (!window.HasChanges()) {
-        MessageBoxById(frame.prompter(), kNotModified, MB_OK | MB_ICONINFORMATION);
-        return kNotModified;
+        MessageBoxById(frame.prompter(), msg::ImageNotModified, kButtonOk | kIconInformation);
+        return msg::ImageNotModified;
     }
     if (!r.hasFile) {
-        MessageBoxById(frame.prompter(), kNeverSaved, MB_OK | MB_ICONINFORMATION);
-        return kNeverSaved;
+        MessageBoxById(frame.prompter(), msg::CantRestoreNeverSaved, kButtonOk | kIconInformation);
+        return msg::CantRestoreNeverSaved;
     }
     if (!FileExists(r.fileName)) {
-        MessageBoxById(frame.prompter(), kFileGone, MB_OK | MB_ICONINFORMATION);
-        return kFileGone;
+        MessageBoxById(frame.prompter(), msg::NoFileForImage, kButtonOk | kIconInformation);
+        return msg::NoFileForImage;
     }
     if (frame.settings().confirmModifications &&
-        MessageBoxById(frame.prompter(), kDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return kCancelled;
+        MessageBoxById(frame.prompter(), msg::DiscardImageChanges, kButtonsYesNo | kIconQuestion) !=
+            kAnswerYes)
+        return msg::OperationCanceled;
     // The file is read before anything is given up: a failed read keeps the changed image.
     auto doc = LoadImageDocument(frame, r.fileName, r.fileName);
     if (!doc) {
-        MessageBoxById(frame.prompter(), kRestoreFailed, MB_OK | MB_ICONWARNING);
-        return kRestoreFailed;
+        MessageBoxById(frame.prompter(), msg::GeneralError, kButtonOk | kIconWarning);
+        return msg::GeneralError;
     }
     const double zoom = r.zoom;
     doc->record().zoom = zoom;
@@ -328,7 +320,7 @@ int RestoreImage(FrameWindow& frame, ImageWindow& window) {
     } catch (const std::bad_alloc&) {
         return ReportNoMemory(frame);
     }
-    if (!fresh) return kRestoreFailed;
+    if (!fresh) return msg::GeneralError;
     window.CloseWithoutAsking();
     fresh->OptimizeWindowSize();
     return 0;
@@ -338,16 +330,16 @@ std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
     std::vector<std::string> lines;
     char buf[512];
     lines.push_back(r.hasFile ? "File: " + r.fileName : std::string("File: (Never Saved)"));
-    std::snprintf(buf, sizeof buf, "%u x %u pixels,", static_cast<unsigned>(r.hbi.width()),
-                  static_cast<unsigned>(r.hbi.height()));
+    std::snprintf(buf, sizeof buf, "%u x %u pixels,", static_cast<unsigned>(r.image.width()),
+                  static_cast<unsigned>(r.image.height()));
     lines.push_back(buf);
-    std::snprintf(buf, sizeof buf, "%d %s bits per pixel.", r.hbi.bitCount(),
-                  DibIsGray(r.hbi) ? "Monochrome" : "Color");
+    std::snprintf(buf, sizeof buf, "%d %s bits per pixel.", r.image.bitCount(),
+                  DibIsGray(r.image) ? "Monochrome" : "Color");
     lines.push_back(buf);
     std::snprintf(buf, sizeof buf, "Magnification (Zoom): %-6.3f", r.zoom);
     lines.push_back(buf);
     std::snprintf(buf, sizeof buf, "Image size: %lu Kilobytes",
-                  static_cast<unsigned long>(r.hbi.header().biSizeImage / 1024 + 1));
+                  static_cast<unsigned long>(r.image.header().biSizeImage / 1024 + 1));
     lines.push_back(buf);
     lines.push_back(r.modified ? "Image Modified" : "Image Unmodified");
     lines.push_back("Overlays   \tRed  \tGreen  \tBlue  \tYellow");
@@ -370,10 +362,10 @@ std::vector<std::string> ImageInformationLines(const ImageRecord& r) {
 int ShowImageInformation(FrameWindow& frame) {
     ImageWindow* w = frame.currentImageWindow();
     if (!w) {
-        MessageBoxById(frame.prompter(), kRequiresImage, MB_OK | MB_ICONINFORMATION);
-        return kRequiresImage;
+        MessageBoxById(frame.prompter(), msg::OperationRequiresImage, kButtonOk | kIconInformation);
+        return msg::OperationRequiresImage;
     }
-    if (!DibGetInfo(w->record().hbi, nullptr)) return kRequiresImage;
+    if (!DibGetInfo(w->record().image, nullptr)) return msg::OperationRequiresImage;
     ImageInfoDialog dlg(ImageInformationLines(w->record()), &frame);
     frame.RunDialog(dlg, ImageInfoDialog::kHelpContext);
     return 0;

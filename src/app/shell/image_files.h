@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
-#include "process/image_names.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
+#include "core/process/image_names.h"
 
 namespace orvel {
 
@@ -18,7 +19,8 @@ inline constexpr const char* kImageFileFilter = "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE;*
 /// The open dialog's filters: plain patterns the user can read (the dialog matches them in
 /// any case), images first.
 inline constexpr const char* kOpenImageFilters =
-    "Images (*.bmp *.dib *.rle *.tif *.tiff *.png *.jpg *.jpeg);;Overlay files (*.ov?);;All files (*)";
+    "Images (*.bmp *.dib *.rle *.tif *.tiff *.png *.jpg *.jpeg);;Overlay files (*.ov?);;All files "
+    "(*)";
 /// A ";"-separated pattern list as a file-dialog filter that matches either letter case:
 /// "*.TIF;*.OV?" → "*.[Tt][Ii][Ff] *.[Oo][Vv]?".
 std::string CaseInsensitiveFilter(const std::string& patterns);
@@ -33,7 +35,7 @@ struct OpenImageRequest {
 
 /// Opens an image file into a new image window with its overlay and calibration side files.
 /// A file that is already open gives a second copy named "Image%d" without a file (after
-/// question 22777 when NoviceWarnings is on). Returns the new window or null.
+/// question msg::ImageAlreadyOpen when NoviceWarnings is on). Returns the new window or null.
 ImageWindow* OpenImageFile(FrameWindow& frame, const OpenImageRequest& request);
 
 /// Reads an image file and its side files into a new document named after it, without a
@@ -44,15 +46,15 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
                                                  std::vector<std::string>* notes = nullptr);
 
 /// Saves the image of `window` (under a new name when `ask` or when it has no file). Returns
-/// 0 only when the image was written; 16735 when a prompt was cancelled; otherwise the id of
-/// the report made. The live overlays change only after the write succeeded.
+/// 0 only when the image was written; msg::OperationCanceled when a prompt was cancelled; otherwise
+/// the id of the report made. The live overlays change only after the write succeeded.
 int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask);
 
 /// Reloads the image of `window` from its file, replacing the window only when the file
 /// could be read (command 2011).
 int RestoreImage(FrameWindow& frame, ImageWindow& window);
 
-/// The "IMAGSPEC" dialog for the current image window (16390 without one).
+/// The "IMAGSPEC" dialog for the current image window (msg::OperationRequiresImage without one).
 int ShowImageInformation(FrameWindow& frame);
 
 /// The lines of the image information box, control 101 … 106 then the overlay table.

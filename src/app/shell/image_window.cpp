@@ -1,15 +1,16 @@
-#include "shell/image_window.h"
+#include "app/shell/image_window.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPixmap>
 
-#include "base/string_table.h"
-#include "image/zoom.h"
-#include "io/file_names.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "core/base/file_names.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
+#include "core/image/zoom.h"
 
 namespace orvel {
 
@@ -41,7 +42,7 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     setMinimumWidth(kMinImageWindowWidth);
     view_ = new ImageCanvas(&doc_->record(), this);
     setWidget(view_);
-    const char* label = LookupString(22620);
+    const char* label = LookupString(msg::OptimizeWindowSizeItem);
     auto* optimize = new QAction(QString::fromUtf8(label ? label : "&Optimize Window Size"), this);
     connect(optimize, &QAction::triggered, this, [this] { frame_.Command(20000); });
     if (QMenu* sys = systemMenu()) {
@@ -81,7 +82,7 @@ void ImageWindow::ReplaceDocument(std::unique_ptr<ImageDocument> doc) {
 bool ImageWindow::HasChanges() const {
     if (record().modified) return true;
     for (int i = 0; i < kUserOverlayCount; ++i)
-        if (record().planes[static_cast<size_t>(i)].fModified) return true;
+        if (record().planes[static_cast<size_t>(i)].modified) return true;
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 

@@ -3,14 +3,14 @@
 // owns one of these for the whole run, so a fresh frame starts from the defaults and nothing
 // is shared behind the dialogs' backs.
 
-#include "io/session.h"
-#include "overlay/binary_filters.h"
-#include "overlay/binary_math.h"
-#include "overlay/lut.h"
-#include "process/clearfield.h"
-#include "process/contrast_stretch.h"
-#include "process/gray_filters.h"
-#include "process/image_math.h"
+#include "core/io/session.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/binary_math.h"
+#include "core/overlay/lut.h"
+#include "core/process/clearfield.h"
+#include "core/process/contrast_stretch.h"
+#include "core/process/gray_filters.h"
+#include "core/process/image_math.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "shell/library_check.h"
+#include "app/shell/library_check.h"
 
 #include <muParserDef.h>
 #include <tiffio.h>
@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "io/jpeg_codec.h"
-#include "io/png_codec.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/io/jpeg_codec.h"
+#include "core/io/png_codec.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kWrongMajor = 20049;
-constexpr int kOldMinor = 20050;
 constexpr const char* kCaption = "DLL Version Verification";
 
 std::string Lower(std::string s) {
@@ -42,7 +41,7 @@ void ShowFailure(Prompter& prompter, int id, std::vector<MessageArg> args,
                  const std::string& fallback) {
     Message m;
     m.id = id;
-    m.style = MB_OK | MB_ICONERROR;
+    m.style = kButtonOk | kIconError;
     m.caption = kCaption;
     const char* format = id ? LookupString(id) : nullptr;
     m.text = format ? FormatMessageArgs(format, args) : fallback;
@@ -101,12 +100,12 @@ bool CheckLibraryVersion(Prompter& prompter, const std::string& name, int major,
         return false;
     }
     if (lib->major != major) {
-        ShowFailure(prompter, kWrongMajor, {name, major, lib->text},
+        ShowFailure(prompter, msg::InvalidVersionMajor, {name, major, lib->text},
                     "You have an invalid version of the file '" + name + ".'");
         return false;
     }
     if (lib->minor < minor) {
-        ShowFailure(prompter, kOldMinor, {name, major, minor, lib->text},
+        ShowFailure(prompter, msg::InvalidVersionMinor, {name, major, minor, lib->text},
                     "You have an invalid version of the file '" + name + ".'");
         return false;
     }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -33,8 +34,9 @@ std::span<const RequiredLibrary> RequiredLibraries();
 std::optional<LibraryVersion> FindLibrary(
     const std::string& name, const std::vector<LibraryVersion>& registry = LinkedLibraries());
 
-/// Checks one library: missing, a different major version (20049) or a lower minor version
-/// (20050) is shown in a box captioned "DLL Version Verification" and gives false.
+/// Checks one library: missing, a different major version (msg::InvalidVersionMajor) or a lower
+/// minor version (msg::InvalidVersionMinor) is shown in a box captioned "DLL Version Verification"
+/// and gives false.
 bool CheckLibraryVersion(Prompter& prompter, const std::string& name, int major, int minor,
                          const std::vector<LibraryVersion>& registry = LinkedLibraries());
 /// Checks every required library (each failure gets its own box); true when none failed.

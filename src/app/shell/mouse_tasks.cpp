@@ -1,4 +1,4 @@
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
 
 namespace orvel {
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "image/zoom.h"
+#include "core/image/zoom.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "shell/print_images.h"
+#include "app/shell/print_images.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "overlay/overlay_compose.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "worksheet/plot_window.h"
-#include "worksheet/worksheet_window.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "app/worksheet/plot_window.h"
+#include "app/worksheet/worksheet_window.h"
+#include "core/overlay/overlay_compose.h"
 
 namespace orvel {
 
@@ -33,7 +33,7 @@ std::vector<PrintItem> CollectPrintItems(FrameWindow& frame) {
             const ImageRecord& r = w->record();
             for (int i = 0; i < 4; ++i)
                 item.planes[static_cast<size_t>(i)] = r.planes[static_cast<size_t>(i)].created() &&
-                                                      r.planes[static_cast<size_t>(i)].fDisplayed;
+                                                      r.planes[static_cast<size_t>(i)].displayed;
         } else if (sub == frame.worksheetWindow() ||
                    qobject_cast<WorksheetWindow*>(sub->widget())) {
             item.kind = PrintItem::Worksheet;
@@ -123,7 +123,7 @@ int PrintOrvelImages(FrameWindow& frame) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &choose, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &choose, &QDialog::reject);
     layout->addWidget(buttons);
-    if (frame.RunDialog(choose, 1006) != QDialog::Accepted) return kCancelled;
+    if (frame.RunDialog(choose, 1006) != QDialog::Accepted) return msg::OperationCanceled;
     std::vector<PrintItem> chosen;
     for (size_t i = 0; i < items.size(); ++i)
         if (boxes[i]->isChecked()) chosen.push_back(items[i]);
@@ -131,7 +131,7 @@ int PrintOrvelImages(FrameWindow& frame) {
 
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &frame);
-    if (frame.RunDialog(dialog, 1006) != QDialog::Accepted) return kCancelled;
+    if (frame.RunDialog(dialog, 1006) != QDialog::Accepted) return msg::OperationCanceled;
     PrintItems(chosen, printer);
     return 0;
 }

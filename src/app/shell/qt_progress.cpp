@@ -1,4 +1,4 @@
-#include "shell/qt_progress.h"
+#include "app/shell/qt_progress.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -63,7 +63,8 @@ bool QtProgress::Step(int64_t done, int64_t total) {
         box_->setMinimumDuration(std::numeric_limits<int>::max());
         box_->setValue(0);
         box_->hide();
-        QObject::connect(box_.get(), &QProgressDialog::canceled, this, [this] { canceled_ = true; });
+        QObject::connect(box_.get(), &QProgressDialog::canceled, this,
+                         [this] { canceled_ = true; });
     }
     box_->setValue(pct);
     if (!lastPump_.isValid() || lastPump_.elapsed() >= kPumpMs) Pump();

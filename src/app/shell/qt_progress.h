@@ -8,7 +8,7 @@
 #include <QProgressDialog>
 #include <memory>
 
-#include "base/progress.h"
+#include "core/base/progress.h"
 
 namespace orvel {
 

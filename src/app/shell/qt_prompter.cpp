@@ -1,10 +1,10 @@
-#include "shell/qt_prompter.h"
+#include "app/shell/qt_prompter.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "shell/qt_progress.h"
-#include "shell/user_input.h"
+#include "app/shell/qt_progress.h"
+#include "app/shell/user_input.h"
 
 namespace orvel {
 
@@ -12,30 +12,30 @@ int QtPrompter::Show(const Message& m) {
     QMessageBox box(QApplication::activeWindow() ? QApplication::activeWindow() : owner_.data());
     box.setWindowTitle(QString::fromStdString(m.caption));
     box.setText(QString::fromStdString(m.text));
-    switch (m.style & MB_ICONMASK) {
-        case MB_ICONERROR:
+    switch (m.style & kIconMask) {
+        case kIconError:
             box.setIcon(QMessageBox::Critical);
             break;
-        case MB_ICONQUESTION:
+        case kIconQuestion:
             box.setIcon(QMessageBox::Question);
             break;
-        case MB_ICONINFORMATION:
+        case kIconInformation:
             box.setIcon(QMessageBox::Information);
             break;
         default:
             box.setIcon(QMessageBox::Warning);
             break;
     }
-    switch (m.style & MB_TYPEMASK) {
-        case MB_OKCANCEL:
+    switch (m.style & kButtonMask) {
+        case kButtonsOkCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);
             break;
-        case MB_YESNOCANCEL:
+        case kButtonsYesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);
             break;
-        case MB_YESNO:
+        case kButtonsYesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setEscapeButton(QMessageBox::No);
             break;
@@ -48,13 +48,13 @@ int QtPrompter::Show(const Message& m) {
     ProgressQuiet quiet;
     switch (box.exec()) {
         case QMessageBox::Yes:
-            return IDYES;
+            return kAnswerYes;
         case QMessageBox::No:
-            return IDNO;
+            return kAnswerNo;
         case QMessageBox::Cancel:
-            return IDCANCEL;
+            return kAnswerCancel;
         default:
-            return IDOK;
+            return kAnswerOk;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "base/prompter.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 

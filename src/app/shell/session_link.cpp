@@ -1,22 +1,22 @@
-#include "shell/session_link.h"
+#include "app/shell/session_link.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <memory>
 
-#include "base/file_util.h"
-#include "base/prompter.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_files.h"
-#include "shell/image_window.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_files.h"
+#include "app/shell/image_window.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 
 namespace {
-constexpr int kSessionFilesMissing = 40300;
 
 // Session paths live for the frame's run: its first Save Session As asks for a name.
 SessionPaths& Paths(FrameWindow& frame) {
@@ -90,7 +90,7 @@ int RestoreSession(FrameWindow& frame, const Session& session) {
         if (host.missing().size() > kListed)
             list += "… and " + std::to_string(host.missing().size() - kListed) + " more\n";
         list.pop_back();
-        MessageBoxById(frame.prompter(), kSessionFilesMissing, MB_OK | MB_ICONWARNING, list);
+        MessageBoxById(frame.prompter(), msg::SessionFilesMissing, kButtonOk | kIconWarning, list);
     }
     return r.restored;
 }
@@ -99,7 +99,7 @@ void ConnectSessions(FrameWindow& frame, Settings& settings, std::function<void(
     frame.RegisterFrameCommand(cmd::OpenSession, [&frame, &settings, applySettings] {
         const std::string path =
             frame.dialogs().ChooseSessionFile(false, Paths(frame).PathForSaveAs());
-        if (path.empty()) return kCancelled;
+        if (path.empty()) return msg::OperationCanceled;
         Session session;
         if (Status st = LoadSessionFile(path, settings, session); !st)
             return ReportSessionFailure(frame.prompter(), st);
@@ -111,7 +111,7 @@ void ConnectSessions(FrameWindow& frame, Settings& settings, std::function<void(
     frame.RegisterFrameCommand(cmd::SaveSessionAs, [&frame, &settings] {
         std::string path = Paths(frame).PathForSaveAs();
         if (path.empty()) path = frame.dialogs().ChooseSessionFile(true, {});
-        if (path.empty()) return kCancelled;
+        if (path.empty()) return msg::OperationCanceled;
         if (Status st = SaveSessionFile(path, settings, DescribeSession(frame)); !st)
             return ReportSessionFailure(frame.prompter(), st);
         Paths(frame).Remember(path, true);

@@ -5,8 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "base/settings.h"
-#include "io/session.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/io/session.h"
 
 namespace orvel {
 
@@ -32,8 +33,8 @@ class FrameSessionHost final : public SessionHost {
 Session DescribeSession(FrameWindow& frame);
 
 /// Reopens the images of `session` in the frame; a file that cannot be opened is skipped and
-/// the rest are restored. Files that are missing are listed in one message at the end (40300).
-/// Returns how many came back.
+/// the rest are restored. Files that are missing are listed in one message at the end
+/// (msg::SessionFilesMissing). Returns how many came back.
 int RestoreSession(FrameWindow& frame, const Session& session);
 
 /// Registers Open Session (1019) and Save Session As (1020). `settings` is the program's

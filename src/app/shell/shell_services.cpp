@@ -1,12 +1,12 @@
-#include "shell/shell_services.h"
+#include "app/shell/shell_services.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "base/settings.h"
-#include "shell/qt_progress.h"
+#include "app/shell/qt_progress.h"
+#include "core/base/settings.h"
 
 namespace orvel {
 
@@ -37,8 +37,9 @@ std::string DesktopDialogs::ChooseSessionFile(bool save, const std::string& curr
     const QString filter = "Orvel session (*.ses *.SES);;All files (*)";
     QWidget* owner = QApplication::activeWindow();
     const QString start = QString::fromStdString(current);
-    const QString name = save ? QFileDialog::getSaveFileName(owner, "Save Session As", start, filter)
-                              : QFileDialog::getOpenFileName(owner, "Open Session", start, filter);
+    const QString name = save
+                             ? QFileDialog::getSaveFileName(owner, "Save Session As", start, filter)
+                             : QFileDialog::getOpenFileName(owner, "Open Session", start, filter);
     return name.toStdString();
 }
 

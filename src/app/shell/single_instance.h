@@ -4,11 +4,11 @@
 #include <QLockFile>
 #include <QString>
 #include <memory>
+#include "core/base/msg.h"
 
 namespace orvel {
 
 /// String id of the note shown when another copy runs.
-inline constexpr int kSingleInstanceId = 16710;
 
 class SingleInstance {
   public:

@@ -1,15 +1,14 @@
-#include "shell/status_line.h"
+#include "app/shell/status_line.h"
 
 #include <QPainter>
 #include <QStyleOption>
 
-#include "base/prompter.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 
-namespace {
-constexpr int kStatuslineError = 18131;
-}
+namespace {}
 
 StatusLine::StatusLine(Prompter& prompter, QWidget* parent) : QWidget(parent), prompter_(prompter) {
     setObjectName("StatusWindow");
@@ -23,8 +22,8 @@ QSize StatusLine::sizeHint() const {
 
 QString StatusLine::Limit(const QString& text) {
     if (text.size() <= kStatusTextLimit) return text;
-    MessageBoxById(prompter_, kInternalErrorClass, MB_OK | MB_ICONERROR,
-                   MessageText(kStatuslineError));
+    MessageBoxById(prompter_, msg::InternalError, kButtonOk | kIconError,
+                   MessageText(msg::StatuslineError));
     return text.left(kStatusTextLimit);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/system_info.h"
+#include "app/shell/system_info.h"
 
 #include <QCoreApplication>
 #include <fstream>

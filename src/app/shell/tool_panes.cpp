@@ -1,4 +1,4 @@
-#include "shell/tool_panes.h"
+#include "app/shell/tool_panes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <iterator>
 
-#include "shell/commands.h"
-#include "shell/frame_window.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
 
 namespace orvel {
 
@@ -136,8 +136,10 @@ void ToolPanes::ShowToolbox(bool show) {
         QPoint at(f.right() - outer.width(), f.center().y() - outer.height() / 2);
         if (const QScreen* s = frame_.screen()) {
             const QRect g = s->availableGeometry();
-            at.setX(std::clamp(at.x(), g.left(), std::max(g.left(), g.right() + 1 - outer.width())));
-            at.setY(std::clamp(at.y(), g.top(), std::max(g.top(), g.bottom() + 1 - outer.height())));
+            at.setX(
+                std::clamp(at.x(), g.left(), std::max(g.left(), g.right() + 1 - outer.width())));
+            at.setY(
+                std::clamp(at.y(), g.top(), std::max(g.top(), g.bottom() + 1 - outer.height())));
         }
         box->move(at);
         box->show();

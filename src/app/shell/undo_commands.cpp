@@ -1,4 +1,4 @@
-#include "shell/undo_commands.h"
+#include "app/shell/undo_commands.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -8,19 +8,19 @@
 #include <new>
 #include <optional>
 
-#include "base/messages.h"
-#include "pipeline/step_recorder.h"
-#include "process/gray_filters.h"
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kStepTooLarge = 41150;
 constexpr int kHistorySlots = cmd::HistoryLast - cmd::HistoryFirst + 1;
 
 // The history hangs off its window as a child object, so closing the window frees it.
@@ -130,7 +130,7 @@ std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before,
         std::string name =
             frame.lastChoices()
                 .grayFilters[static_cast<size_t>(frame.lastChoices().grayFilterIndex)]
-                .pszName;
+                .name;
         if (const size_t cut = name.find(" ("); cut != std::string::npos) name.resize(cut);
         return name + " filter";
     }
@@ -138,8 +138,8 @@ std::string StepName(FrameWindow& frame, int id, const UndoSnapshot& before,
     if (id == cmd::Threshold) {
         for (int k = 0; k < kUserOverlayCount; ++k) {
             const auto i = static_cast<size_t>(k);
-            if (!(before.planes[i].hdib == after.planes[i].hdib) ||
-                before.planes[i].dwThreshold != after.planes[i].dwThreshold)
+            if (!(before.planes[i].bitmap == after.planes[i].bitmap) ||
+                before.planes[i].thresholdLevels != after.planes[i].thresholdLevels)
                 name += " Overlay " + std::to_string(k + 1);
         }
     }
@@ -201,8 +201,8 @@ UndoWatch::~UndoWatch() {
         // did to the pixels (overlays merged in) becomes a step.
         before_.modified = w->record().modified;
         for (int k = 0; k < kOverlayCount; ++k)
-            before_.planes[static_cast<size_t>(k)].fModified =
-                w->record().planes[static_cast<size_t>(k)].fModified;
+            before_.planes[static_cast<size_t>(k)].modified =
+                w->record().planes[static_cast<size_t>(k)].modified;
     }
     UndoRecordResult result = UndoRecordResult::TooLarge;
     try {
@@ -213,7 +213,7 @@ UndoWatch::~UndoWatch() {
     }
     if (result == UndoRecordResult::TooLarge) {
         store.lines.clear();
-        frame_.SetStatusText(QString::fromStdString(MessageText(kStepTooLarge)));
+        frame_.SetStatusText(QString::fromStdString(MessageText(msg::ChangeLargerUndoMemory)));
     } else if (result == UndoRecordResult::Recorded && recordedLines_ > 0) {
         StepRecorder& recorder = StepRecorderOf(frame_);
         if (recorder.IsRecorded(w->record())) {
@@ -243,7 +243,7 @@ void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode) {
     store.pressed.reset();
     const char* name = mode == 4 ? "Annotation stroke" : mode == 1 ? "Flood mark" : "Mouse edit";
     if (store.history.Record(name, before, window.record()) == UndoRecordResult::TooLarge)
-        frame.SetStatusText(QString::fromStdString(MessageText(kStepTooLarge)));
+        frame.SetStatusText(QString::fromStdString(MessageText(msg::ChangeLargerUndoMemory)));
     RefreshUndoItems(frame);
 }
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "image/undo_history.h"
+#include "core/base/msg.h"
+#include "core/image/undo_history.h"
 
 namespace orvel {
 
@@ -16,8 +17,8 @@ class ImageWindow;
 
 namespace cmd {
 enum : int {
-    Undo = 41100,
-    Redo = 41101,
+    Undo = msg::UndoLastChangeActive,
+    Redo = msg::RedoChangeUndoneLast,
     HistoryFirst = 41110,  ///< History › the most recent step
     HistoryLast = 41129,
 };

@@ -1,9 +1,9 @@
-#include "shell/user_input.h"
+#include "app/shell/user_input.h"
 
 #include <QApplication>
 #include <QCursor>
 
-#include "base/wait_stack.h"
+#include "core/base/wait_stack.h"
 
 namespace orvel {
 

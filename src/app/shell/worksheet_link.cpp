@@ -1,12 +1,12 @@
-#include "shell/worksheet_link.h"
+#include "app/shell/worksheet_link.h"
 
 #include <QAction>
 
-#include "shell/commands.h"
-#include "shell/frame_window.h"
-#include "shell/image_window.h"
-#include "shell/shell_services.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/shell/commands.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_window.h"
+#include "app/shell/shell_services.h"
+#include "app/worksheet/worksheet_controller.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/status.h"
+#include "core/base/status.h"
 
 namespace orvel {
 

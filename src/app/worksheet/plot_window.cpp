@@ -1,4 +1,4 @@
-#include "worksheet/plot_window.h"
+#include "app/worksheet/plot_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "worksheet/worksheet_model.h"
-#include "worksheet/worksheet_plot.h"
+#include "app/worksheet/worksheet_model.h"
+#include "core/worksheet/worksheet_plot.h"
 
 namespace orvel {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "base/settings.h"
+#include "core/base/settings.h"
 
 class QChart;
 class QChartView;

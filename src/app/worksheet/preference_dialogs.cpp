@@ -1,4 +1,4 @@
-#include "worksheet/preference_dialogs.h"
+#include "app/worksheet/preference_dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -79,7 +80,7 @@ void MeasurementPreferencesDialog::accept() {
     const int freq = axisSampleFreq->text().trimmed().toInt(&ok);
     if (!ok || freq < 0) {
         // A numeric field is checked on OK; a bad one is reported and refocused.
-        MessageBoxById(prompter_, 16090, MB_OK | MB_ICONWARNING,
+        MessageBoxById(prompter_, msg::Warning, kButtonOk | kIconWarning,
                        MessageArg("The sampling frequency must be a whole number."));
         axisSampleFreq->setFocus();
         axisSampleFreq->selectAll();

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "worksheet/worksheet_dialogs.h"
+#include "app/worksheet/worksheet_dialogs.h"
 
 namespace orvel {
 
@@ -46,7 +46,6 @@ class SystemPreferencesDialog : public HelpingDialog {
 /// stored new values. `autoTile` (may be null) is set when OK left `WindowAutoTile` on;
 /// `onHelp` gets the help context of F1 and the Help button.
 bool ShowPreferences(int kind, Settings& settings, Prompter& prompter, QWidget* parent,
-                     bool* autoTile = nullptr,
-                     const std::function<void(int)>& onHelp = {});
+                     bool* autoTile = nullptr, const std::function<void(int)>& onHelp = {});
 
 }  // namespace orvel

@@ -1,4 +1,4 @@
-#include "worksheet/statistics_window.h"
+#include "app/worksheet/statistics_window.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "worksheet/worksheet_model.h"
+#include "app/worksheet/worksheet_model.h"
 
 namespace orvel {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "worksheet/worksheet_statistics.h"
+#include "core/worksheet/worksheet_statistics.h"
 
 class QTableWidget;
 

@@ -1,4 +1,4 @@
-#include "worksheet/worksheet_controller.h"
+#include "app/worksheet/worksheet_controller.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -6,14 +6,15 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 
-#include "base/file_util.h"
-#include "io/session.h"
-#include "worksheet/plot_window.h"
-#include "worksheet/preference_dialogs.h"
-#include "worksheet/statistics_window.h"
-#include "worksheet/worksheet_dialogs.h"
-#include "worksheet/worksheet_ops.h"
-#include "worksheet/worksheet_window.h"
+#include "app/worksheet/plot_window.h"
+#include "app/worksheet/preference_dialogs.h"
+#include "app/worksheet/statistics_window.h"
+#include "app/worksheet/worksheet_dialogs.h"
+#include "app/worksheet/worksheet_window.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/session.h"
+#include "core/worksheet/worksheet_ops.h"
 
 namespace orvel {
 
@@ -98,7 +99,8 @@ bool WorksheetController::EnsureWorksheet(QMdiSubWindow* currentImage) {
     wsWindow_ = new WorksheetWindow(*model_);
     wsSub_ = AddSubWindow(wsWindow_);
     if (!wsSub_) {
-        MessageBoxById(prompter_, 16120, MB_OK | MB_ICONWARNING, MessageArg(MessageText(18076)));
+        MessageBoxById(prompter_, msg::SoftwarePerformanceReportError, kButtonOk | kIconWarning,
+                       MessageArg(MessageText(msg::CantOpenDataWorksheet)));
         return false;
     }
     doc_.fileName.clear();
@@ -265,7 +267,7 @@ void WorksheetController::ApplyPlotSettings() {
 int WorksheetController::PlotSetup(QWidget* parent) {
     PlotSetupDialog d(settings_, prompter_, doc_.sheet.columnCount(), DialogParent(parent));
     connect(&d, &HelpingDialog::helpRequested, this, &WorksheetController::helpRequested);
-    if (d.exec() != QDialog::Accepted) return kCancelled;
+    if (d.exec() != QDialog::Accepted) return msg::OperationCanceled;
     if (plot_)
         plot_->applyPlotSettings();
     else
@@ -296,7 +298,7 @@ void WorksheetController::ApplyFormatSettings() {
 int WorksheetController::FormatDialog(QWidget* parent) {
     WorksheetFormatDialog d(doc_.sheet.format(), DialogParent(parent));
     connect(&d, &HelpingDialog::helpRequested, this, &WorksheetController::helpRequested);
-    if (d.exec() != QDialog::Accepted) return kCancelled;
+    if (d.exec() != QDialog::Accepted) return msg::OperationCanceled;
     const WorksheetFormat f = d.format();
     settings_.SetDWSigDigs(f.sigDigits);
     settings_.SetDWFracDigs(f.fracDigits);
@@ -308,7 +310,7 @@ int WorksheetController::FormatDialog(QWidget* parent) {
 
 int WorksheetController::ToggleInsertMode() {
     doc_.sheet.setInsertMode(!doc_.sheet.insertMode());
-    const int id = doc_.sheet.insertMode() ? 22817 : 22816;
+    const int id = doc_.sheet.insertMode() ? msg::InsertMode : msg::OverwriteMode;
     emit statusMessage(QString::fromStdString(MessageText(id)));
     return id;
 }

@@ -18,14 +18,15 @@
 #include <QRect>
 #include <functional>
 
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "worksheet/plot_window.h"
-#include "worksheet/statistics_window.h"
-#include "worksheet/worksheet_dialogs.h"
-#include "worksheet/worksheet_file.h"
-#include "worksheet/worksheet_model.h"
-#include "worksheet/worksheet_window.h"
+#include "app/worksheet/plot_window.h"
+#include "app/worksheet/statistics_window.h"
+#include "app/worksheet/worksheet_dialogs.h"
+#include "app/worksheet/worksheet_model.h"
+#include "app/worksheet/worksheet_window.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/worksheet/worksheet_file.h"
 
 class QMdiArea;
 
@@ -80,8 +81,8 @@ class WorksheetController : public QObject {
     int FormatDialog(QWidget* parent = nullptr);
     /// Applies the format settings to the sheet and the statistics window.
     void ApplyFormatSettings();
-    /// Switches insert/overwrite mode; returns the status-line message id (22817 insert,
-    /// 22816 overwrite), also sent as statusMessage.
+    /// Switches insert/overwrite mode; returns the status-line message id (msg::InsertMode insert,
+    /// msg::OverwriteMode overwrite), also sent as statusMessage.
     int ToggleInsertMode();
     bool ShowPreferences(int kind, QWidget* parent = nullptr);
 

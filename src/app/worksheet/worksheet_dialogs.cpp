@@ -1,5 +1,6 @@
-#include "worksheet/worksheet_dialogs.h"
+#include "app/worksheet/worksheet_dialogs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,16 +14,16 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QButtonGroup>
 #include <QRadioButton>
-#include <vector>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <vector>
 
-#include "worksheet/worksheet_model.h"
-#include "worksheet/worksheet_ops.h"
-#include "worksheet/worksheet_transform.h"
+#include "app/worksheet/worksheet_model.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_ops.h"
+#include "core/worksheet/worksheet_transform.h"
 
 namespace orvel {
 
@@ -153,8 +154,9 @@ void PlotSetupDialog::accept() {
                             {y3Column, useY3->isChecked()}};
     for (const Field& f : fields) {
         if (!f.check) continue;
-        if (!CheckDialogColumn(f.edit->text().toStdString(), 20045, nullptr, columns_)) {
-            MessageBoxById(prompter_, 20045, MB_OK | MB_ICONWARNING);
+        if (!CheckDialogColumn(f.edit->text().toStdString(), msg::InvalidColumnNumber, nullptr,
+                               columns_)) {
+            MessageBoxById(prompter_, msg::InvalidColumnNumber, kButtonOk | kIconWarning);
             f.edit->setFocus();
             f.edit->selectAll();
             return;

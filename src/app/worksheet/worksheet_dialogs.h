@@ -4,9 +4,10 @@
 
 #include <QDialog>
 
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/worksheet/worksheet.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,11 +38,12 @@ class HelpingDialog : public QDialog {
 };
 
 /// "Data Plot Setup". OK checks Y1, then X when Y versus X is chosen, then Y2 and Y3 when
-/// they are checked (20045 and the focus on the first bad field), then stores the settings.
+/// they are checked (msg::InvalidColumnNumber and the focus on the first bad field), then stores
+/// the settings.
 class PlotSetupDialog : public HelpingDialog {
     Q_OBJECT
   public:
-    PlotSetupDialog(Settings& settings, Prompter& prompter, int columnCount = kSheetColumns,
+    PlotSetupDialog(Settings& settings, Prompter& prompter, int columnCount = msg::CantFreeMemory,
                     QWidget* parent = nullptr);
     void accept() override;
 

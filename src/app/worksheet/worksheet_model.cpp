@@ -1,6 +1,6 @@
-#include "worksheet/worksheet_model.h"
+#include "app/worksheet/worksheet_model.h"
 
-#include "worksheet/worksheet_edit.h"
+#include "core/worksheet/worksheet_edit.h"
 
 namespace orvel {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "worksheet/worksheet_file.h"
+#include "core/worksheet/worksheet_file.h"
 
 namespace orvel {
 

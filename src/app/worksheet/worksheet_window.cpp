@@ -1,5 +1,6 @@
-#include "worksheet/worksheet_window.h"
+#include "app/worksheet/worksheet_window.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -11,11 +12,10 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "worksheet/worksheet_model.h"
+#include "app/worksheet/worksheet_model.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "worksheet/worksheet_edit.h"
+#include "core/worksheet/worksheet_edit.h"
 
 class QTableView;
 class QHeaderView;

@@ -3,10 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "command.h"
-#include "io/overlay_files.h"
-#include "overlay/binary_filters.h"
-#include "pipeline/step_options.h"
+#include "cli/command.h"
+#include "core/base/msg.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/binary_filters.h"
+#include "core/pipeline/step_options.h"
 
 namespace orvel::cli {
 namespace {
@@ -18,7 +19,8 @@ int Run(const Args& args) {
     const auto kind = BinaryFilterKindByName(name);
     if (!kind) throw UsageError{"unknown filter kind '" + name + "'"};
     settings.kind = *kind;
-    // Out-of-range values are the filter's own reports (21001, 21002), so parse wide.
+    // Out-of-range values are the filter's own reports (msg::BadBinaryIterations,
+    // msg::BadEdgeSpeed), so parse wide.
     settings.iterations = static_cast<int>(args.integer("iterations", 1, -1000000, 1000000));
     settings.edgeSpeed = static_cast<int>(args.integer("edge-speed", 3, -1000000, 1000000));
     const std::string& path = args.positional(1, "PLANE");

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/overlay_files.h"
-#include "overlay/binary_math.h"
-#include "overlay/overlay_plane.h"
+#include "cli/command.h"
+#include "core/image/overlay_plane.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/binary_math.h"
 
 namespace orvel::cli {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "command.h"
-#include "io/calibration_file.h"
-#include "measure/intensity_calibration.h"
-#include "pipeline/step_options.h"
-#include "worksheet/worksheet.h"
+#include "cli/command.h"
+#include "core/io/calibration_file.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/pipeline/step_options.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::cli {
 namespace {

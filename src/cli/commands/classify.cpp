@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/csv.h"
-#include "base/file_util.h"
-#include "command.h"
-#include "commands/measure.h"
-#include "measure/classify_rows.h"
-#include "worksheet/worksheet.h"
+#include "cli/command.h"
+#include "cli/commands/measure.h"
+#include "core/base/csv.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/measure/classify_rows.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::cli {
 namespace {
@@ -51,7 +52,7 @@ int Run(const Args& args) {
     const auto [d0, d1] = ParseRange(args.require("data"), "--data");
     p.dataStart = d0;
     p.dataEnd = d1;
-    p.resultsColumn = static_cast<int>(args.integer("results", 26, 1, kSheetColumns));
+    p.resultsColumn = static_cast<int>(args.integer("results", 26, 1, msg::CantFreeMemory));
 
     std::vector<uint8_t> bytes;
     if (Status s = ReadWholeFile(in, bytes, uint64_t{1} << 30); !s) return Fail(s);
@@ -63,13 +64,13 @@ int Run(const Args& args) {
     int columns = 0, row = 0;
     while (reader.Next(fields)) {
         // A first line that is not all numbers is the header.
-        if (fields.size() <= static_cast<size_t>(kSheetColumns) && reader.line() == 1 &&
+        if (fields.size() <= static_cast<size_t>(msg::CantFreeMemory) && reader.line() == 1 &&
             IsCsvHeader(fields)) {
             for (auto& f : fields) header.push_back(std::move(f.text));
             columns = static_cast<int>(header.size());
             continue;
         }
-        if (fields.size() > static_cast<size_t>(kSheetColumns))
+        if (fields.size() > static_cast<size_t>(msg::CantFreeMemory))
             return Fail(in + ": line " + std::to_string(reader.line()) + " has too many fields");
         if (row >= kSheetRows) return Fail(in + ": more rows than a worksheet holds");
         columns = std::max(columns, static_cast<int>(fields.size()));
@@ -89,12 +90,12 @@ int Run(const Args& args) {
     // then see a placeholder range where class 1 or 2 is missing.
     int given = 0;
     for (int start : p.trainStart) given += start > 0 ? 1 : 0;
-    if (given < 2) return Fail(Status(18031));
+    if (given < 2) return Fail(Status(msg::NeedTwoClasses));
     ClassifyParams checked = p;
     for (int k = 0; k < 2; ++k)
         if (checked.trainStart[k] == 0) checked.trainStart[k] = checked.trainEnd[k] = 1;
     int focus = -1;
-    if (Status s = CheckClassifyFields(checked, kSheetRows, kSheetColumns, &focus); !s)
+    if (Status s = CheckClassifyFields(checked, kSheetRows, msg::CantFreeMemory, &focus); !s)
         return Fail(s);
     if (Status s = ClassifyRows(sheet, p); !s) return Fail(s, in);
 

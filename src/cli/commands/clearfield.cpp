@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "process/clearfield.h"
+#include "cli/command.h"
+#include "core/base/msg.h"
+#include "core/io/image_file.h"
+#include "core/process/clearfield.h"
 
 namespace orvel::cli {
 namespace {
@@ -19,7 +20,7 @@ int Run(const Args& args) {
         throw UsageError{"--write-clearfield goes with --pseudo"};
     Dib image, field;
     if (Status s = ReadImage(imagePath, image); !s) return Fail(s);
-    if (!DibIsGray8(image)) return Fail(Status(22687), imagePath);
+    if (!DibIsGray8(image)) return Fail(Status(msg::ClearfieldImageNotMono), imagePath);
     if (pseudo) {
         const auto [nx, ny] = ParsePair(*pseudo, "--pseudo");
         int x = 0, y = 0;

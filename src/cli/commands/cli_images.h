@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/status.h"
-#include "image/dib.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
 
 namespace orvel::cli {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "command.h"
-#include "io/image_file.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
 
 namespace orvel::cli {
 namespace {

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
-#include "base/messages.h"
-#include "base/string_table.h"
-#include "command.h"
-#include "commands/cli_images.h"
-#include "io/overlay_files.h"
-#include "measure/object_labelling.h"
+#include "cli/command.h"
+#include "cli/commands/cli_images.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
+#include "core/io/overlay_files.h"
+#include "core/measure/object_labelling.h"
 
 namespace orvel::cli {
 namespace {
@@ -17,13 +18,14 @@ int Run(const Args& args) {
     const std::string imagePath = args.positional(0, "IMAGE");
     Dib image, plane;
     if (Status s = ReadMeasureImage(imagePath, &image); !s) return Fail(s);
-    if (Status s = ReadMeasurePlane(args.require("plane"), &plane, image.width(), image.height()); !s)
+    if (Status s = ReadMeasurePlane(args.require("plane"), &plane, image.width(), image.height());
+        !s)
         return Fail(s);
     LabelResult r;
     const LabelLimit limit = args.flag("no-limit") ? LabelLimit::None : LabelLimit::Provisional16;
     if (Status s = CountObjects(plane.plane(), TerminalProgress(), &r, limit); !s) return Fail(s);
     if (r.halted) {
-        const char* format = LookupString(19034);
+        const char* format = LookupString(msg::FastCountHaltsAtLimit);
         return Fail(format
                         ? FormatMessageArgs(format, {static_cast<unsigned>(r.provisional),
                                                      static_cast<unsigned>(r.rowsLabelled), 65535u})

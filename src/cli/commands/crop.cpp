@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "base/prompter.h"
-#include "command.h"
-#include "io/image_file.h"
-#include "process/crop.h"
+#include "cli/command.h"
+#include "core/base/prompter.h"
+#include "core/io/image_file.h"
+#include "core/process/crop.h"
 
 namespace orvel::cli {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The corners given are what was asked for, narrow or not: every question is answered Yes.
 class YesPrompter final : public Prompter {
   public:
-    int Show(const Message&) override { return IDYES; }
+    int Show(const Message&) override { return kAnswerYes; }
 };
 
 int Run(const Args& args) {
@@ -34,12 +34,12 @@ int Run(const Args& args) {
     ImageRecord record = CreateImageRecord(in);
     record.SetImage(std::move(image));
     EditSelection sel;
-    sel.Start(static_cast<int>(c[0]), static_cast<int>(c[1]), record.hbi.width(),
-              record.hbi.height());
+    sel.Start(static_cast<int>(c[0]), static_cast<int>(c[1]), record.image.width(),
+              record.image.height());
     sel.MoveCorner(static_cast<int>(c[2]), static_cast<int>(c[3]));
     YesPrompter yes;
     if (Status s = CropImage(record, sel, {false, 0}, yes); !s) return Fail(s, in);
-    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s);
+    if (Status s = WriteImage(out, record.image); !s) return Fail(s);
     return kExitOk;
 }
 

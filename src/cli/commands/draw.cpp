@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "base/messages.h"
-#include "command.h"
-#include "io/overlay_files.h"
-#include "overlay/drawing.h"
-#include "overlay/overlay_plane.h"
+#include "cli/command.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/image/overlay_plane.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/drawing.h"
 
 namespace orvel::cli {
 namespace {
@@ -38,7 +39,7 @@ int Run(const Args& args) {
         if (w < 1 || h < 1 || w > 32767 || h > 32767)
             throw UsageError{"--size: width and height must lie in 1 ... 32767"};
         plane = DibCreate(static_cast<int>(w), static_cast<int>(h), 1);
-        if (plane.null()) return Fail(Status(16290));
+        if (plane.null()) return Fail(Status(msg::InsufficientMemory));
         plane.setColor(1, ToRgb(DefaultOverlayColor(0)));
     } else {
         const std::string& in = args.positional(0, "PLANE");
@@ -82,12 +83,12 @@ int Run(const Args& args) {
             DrawPlaneEllipse(view, Point(v[0], v[1]), Point(v[2], v[3]), pen);
         } else if (s.kind == "arrow") {
             if (!DrawPlaneArrow(view, Point(v[0], v[1]), Point(v[2], v[3]), pen))
-                return Fail(Status(18153),
+                return Fail(Status(msg::ZeroLengthArrow),
                             "--arrow " + std::to_string(v[0]) + "," + std::to_string(v[1]));
         } else if (s.kind == "grid") {
             if (!DrawPlaneGrid(view, Point(v[0], v[1]), static_cast<int>(v[2]),
                                static_cast<int>(v[3])))
-                return Fail(Status(21004), "--grid");
+                return Fail(Status(msg::GridSpacingTooSmall), "--grid");
         } else {
             const bool erase = s.kind == "erase-fill";
             Status st = erase ? EraseFillPlane(view, Point(v[0], v[1]), TerminalProgress())

@@ -1,9 +1,9 @@
 // `orvel-cli fill-holes`: sets every background region enclosed by objects.
 
-#include "measure/fill_holes.h"
-#include "command.h"
-#include "commands/cli_images.h"
-#include "io/overlay_files.h"
+#include "core/measure/fill_holes.h"
+#include "cli/command.h"
+#include "cli/commands/cli_images.h"
+#include "core/io/overlay_files.h"
 
 namespace orvel::cli {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "pipeline/step_options.h"
-#include "process/gray_filters.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/pipeline/step_options.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel::cli {
 namespace {

@@ -1,11 +1,11 @@
 // `orvel-cli flood`: flood object measurement of the object at a pixel.
 
-#include "command.h"
-#include "commands/cli_images.h"
-#include "io/overlay_files.h"
-#include "commands/measure.h"
-#include "image/image_record.h"
-#include "measure/flood_measure.h"
+#include "cli/command.h"
+#include "cli/commands/cli_images.h"
+#include "cli/commands/measure.h"
+#include "core/image/image_record.h"
+#include "core/io/overlay_files.h"
+#include "core/measure/flood_measure.h"
 
 namespace orvel::cli {
 namespace {
@@ -44,7 +44,7 @@ int Run(const Args& args) {
         !s)
         return Fail(s, imagePath);
     if (auto out = args.option("plane-out"))
-        if (Status s = WritePlaneFile(*out, image.planes[0].hdib); !s) return Fail(s);
+        if (Status s = WritePlaneFile(*out, image.planes[0].bitmap); !s) return Fail(s);
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, 1)); !s)
         return Fail(s);
     return kExitOk;

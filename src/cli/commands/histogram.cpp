@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "base/file_util.h"
-#include "command.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "process/histogram.h"
+#include "cli/command.h"
+#include "core/base/file_util.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/process/histogram.h"
 
 namespace orvel::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
 
 namespace orvel::cli {
 namespace {

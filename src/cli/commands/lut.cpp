@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
-#include "command.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/lut.h"
-#include "worksheet/worksheet.h"
+#include "cli/command.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/lut.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::cli {
 namespace {
@@ -20,12 +21,13 @@ namespace {
 // `maxRows` rows, so only those (and the header) are read, however long the file.
 Status ReadCsvSheet(const std::string& path, Worksheet& sheet, size_t maxRows) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Status(16410, "Can't open " + path);
+    if (!in) return Status(msg::ImageError, "Can't open " + path);
     std::vector<std::vector<std::string>> rows;
     std::string line;
     constexpr size_t kMaxLine = size_t{1} << 20;
     while (rows.size() < maxRows + 1 && std::getline(in, line)) {
-        if (line.size() > kMaxLine) return Status(16410, path + ": a line is longer than 1 MB");
+        if (line.size() > kMaxLine)
+            return Status(msg::ImageError, path + ": a line is longer than 1 MB");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> cells;
         size_t c = 0;
@@ -37,7 +39,7 @@ Status ReadCsvSheet(const std::string& path, Worksheet& sheet, size_t maxRows) {
         }
         rows.push_back(std::move(cells));
     }
-    if (in.bad()) return Status(16410, "Can't read " + path);
+    if (in.bad()) return Status(msg::ImageError, "Can't read " + path);
     const auto number = [](const std::string& s, double* v) {
         if (s.empty()) return false;
         char* e = nullptr;
@@ -95,7 +97,7 @@ int Run(const Args& args) {
             throw UsageError{"--around: red, green or blue"};
     } else if (kind == "sheet-mono") {
         s.kind = LutKind::WorksheetMono;
-        s.monoColumn = static_cast<int>(args.integer("column", 1, 1, kSheetColumns));
+        s.monoColumn = static_cast<int>(args.integer("column", 1, 1, msg::CantFreeMemory));
     } else if (kind == "sheet-pseudo") {
         s.kind = LutKind::WorksheetPseudo;
         const std::vector<long> c = ParseList(args.require("columns"), "--columns");
@@ -127,7 +129,7 @@ int Run(const Args& args) {
     SilentPrompter prompter;
     if (Status st = CommitLut(record, {.confirmModifications = false}, prompter); !st)
         return Fail(st);
-    if (Status st = WriteImage(out, record.hbi); !st) return Fail(st, out);
+    if (Status st = WriteImage(out, record.image); !st) return Fail(st, out);
     return kExitOk;
 }
 

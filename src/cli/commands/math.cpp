@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "process/image_math.h"
+#include "cli/command.h"
+#include "core/base/msg.h"
+#include "core/io/image_file.h"
+#include "core/process/image_math.h"
 
 namespace orvel::cli {
 namespace {
@@ -28,8 +29,8 @@ int Run(const Args& args) {
     if (Status s = ReadImage(sourcePath, source); !s) return Fail(s);
     if (Status s = ReadImage(destPath, dest); !s) return Fail(s);
     // The program offers only 8-bit monochrome images for image math.
-    if (!DibIsGray8(source)) return Fail(Status(22512), sourcePath);
-    if (!DibIsGray8(dest)) return Fail(Status(22512), destPath);
+    if (!DibIsGray8(source)) return Fail(Status(msg::ImageMathNeedsMonoImage), sourcePath);
+    if (!DibIsGray8(dest)) return Fail(Status(msg::ImageMathNeedsMonoImage), destPath);
     Dib result;
     if (Status s = CombineImages(source, dest, op, result, TerminalProgress()); !s) return Fail(s);
     if (Status s = WriteImage(out, result); !s) return Fail(s);

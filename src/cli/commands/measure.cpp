@@ -1,22 +1,23 @@
 // `orvel-cli measure`: the automatic count of a plane's objects with their measurements.
 
-#include "commands/measure.h"
+#include "cli/commands/measure.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "base/csv.h"
-#include "base/file_util.h"
-#include "base/messages.h"
-#include "command.h"
-#include "commands/cli_images.h"
-#include "io/overlay_files.h"
-#include "image/image_record.h"
-#include "io/calibration_file.h"
-#include "measure/full_count.h"
-#include "measure/object_labels.h"
-#include "pipeline/step_options.h"
-#include "worksheet/column_table.h"
+#include "cli/command.h"
+#include "cli/commands/cli_images.h"
+#include "core/base/csv.h"
+#include "core/base/file_util.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
+#include "core/io/calibration_file.h"
+#include "core/io/overlay_files.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_labels.h"
+#include "core/pipeline/step_options.h"
+#include "core/worksheet/column_table.h"
 
 namespace orvel::cli {
 
@@ -69,8 +70,8 @@ int StderrPrompter::Show(const Message& message) {
     for (char& c : text)
         if (c == '\n') c = ' ';
     std::fprintf(stderr, "orvel-cli: %s\n", text.c_str());
-    const int type = message.style & MB_TYPEMASK;
-    return (type == MB_YESNO || type == MB_YESNOCANCEL) ? IDYES : IDOK;
+    const int type = message.style & kButtonMask;
+    return (type == kButtonsYesNo || type == kButtonsYesNoCancel) ? kAnswerYes : kAnswerOk;
 }
 
 namespace {
@@ -95,7 +96,7 @@ int Run(const Args& args) {
     if (Status s = ReadMeasurePlane(planePath, &plane, pixels.width(), pixels.height()); !s)
         return Fail(s);
     image.SetImageUndisplayed(std::move(pixels));
-    image.planes[0].hdib = std::move(plane);
+    image.planes[0].bitmap = std::move(plane);
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
 
@@ -109,8 +110,8 @@ int Run(const Args& args) {
     for (const auto& [path, index] : {std::pair{labelsOut, options.labelingOverlay},
                                       std::pair{axesOut, options.majMinLabelOverlay}}) {
         if (!path) continue;
-        if (!EnsureOverlayPlane(image, index)) return Fail(Status(16290));
-        if (Status s = WritePlaneFile(*path, image.planes[index].hdib); !s) return Fail(s);
+        if (!EnsureOverlayPlane(image, index)) return Fail(Status(msg::InsufficientMemory));
+        if (Status s = WritePlaneFile(*path, image.planes[index].bitmap); !s) return Fail(s);
     }
     if (Status s = WriteText(csv, MeasurementCsv(set, image.calibration, sheet, result.objects));
         !s)

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "base/prompter.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "worksheet/worksheet.h"
+#include "core/base/prompter.h"
+#include "core/image/calibration.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::cli {
 

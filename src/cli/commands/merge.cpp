@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/overlay_merge.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/overlay_merge.h"
 
 namespace orvel::cli {
 namespace {
@@ -27,18 +27,18 @@ int Run(const Args& args) {
             throw UsageError{"--plane " + file + ": the extension must be .ov1 ... .ov4"};
         Dib plane;
         if (Status s = ReadPlaneFile(file, plane); !s) return Fail(s);
-        if (plane.width() != record.hbi.width() || plane.height() != record.hbi.height())
+        if (plane.width() != record.image.width() || plane.height() != record.image.height())
             return Fail(file + ": the plane is " + std::to_string(plane.width()) + " x " +
                         std::to_string(plane.height()) + ", the image " +
-                        std::to_string(record.hbi.width()) + " x " +
-                        std::to_string(record.hbi.height()));
+                        std::to_string(record.image.width()) + " x " +
+                        std::to_string(record.image.height()));
         OverlayPlane& p = record.planes[static_cast<size_t>(number - 1)];
         p.rgbColor = ToColorRef(plane.color(1));
-        p.hdib = std::move(plane);
-        p.fDisplayed = 1;
+        p.bitmap = std::move(plane);
+        p.displayed = 1;
     }
     if (Status s = MergeOverlaysIntoImage(record, TerminalProgress()); !s) return Fail(s, path);
-    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s, out);
+    if (Status s = WriteImage(out, record.image); !s) return Fail(s, out);
     return kExitOk;
 }
 

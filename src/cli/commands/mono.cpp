@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "process/mono.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/process/mono.h"
 
 namespace orvel::cli {
 namespace {

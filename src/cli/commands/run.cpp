@@ -15,13 +15,13 @@
 #include <set>
 #include <thread>
 
-#include "base/messages.h"
-#include "command.h"
-#include "commands/measure.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "pipeline/batch_table.h"
-#include "pipeline/pipeline.h"
+#include "cli/command.h"
+#include "cli/commands/measure.h"
+#include "core/base/messages.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/pipeline/batch_table.h"
+#include "core/pipeline/pipeline.h"
 
 namespace orvel::cli {
 namespace {
@@ -101,9 +101,9 @@ std::string FailureText(const std::string& file, const Outcome& o) {
 // The image after the pipeline and its planes, named by the input's stem.
 Status WriteOutputs(const std::string& dir, const std::string& input, const ImageRecord& record) {
     const fs::path target = fs::path(dir) / fs::path(input).filename();
-    if (Status s = WriteImage(target.string(), record.hbi); !s) return s;
+    if (Status s = WriteImage(target.string(), record.image); !s) return s;
     for (int i = 0; i < kUserOverlayCount; ++i) {
-        const Dib& plane = record.planes[static_cast<size_t>(i)].hdib;
+        const Dib& plane = record.planes[static_cast<size_t>(i)].bitmap;
         if (plane.null()) continue;
         if (Status s = WritePlaneFile(OverlayFileName(target.string(), i), plane); !s) return s;
     }

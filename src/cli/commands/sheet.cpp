@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "base/file_util.h"
-#include "command.h"
-#include "worksheet/worksheet_csv.h"
-#include "worksheet/worksheet_file.h"
-#include "worksheet/worksheet_ops.h"
-#include "worksheet/worksheet_statistics.h"
-#include "worksheet/worksheet_transform.h"
+#include "cli/command.h"
+#include "core/base/file_util.h"
+#include "core/worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet_file.h"
+#include "core/worksheet/worksheet_ops.h"
+#include "core/worksheet/worksheet_statistics.h"
+#include "core/worksheet/worksheet_transform.h"
 
 namespace orvel::cli {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "process/splice.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/process/splice.h"
 
 namespace orvel::cli {
 namespace {

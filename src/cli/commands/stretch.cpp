@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "process/contrast_stretch.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/process/contrast_stretch.h"
 
 namespace orvel::cli {
 namespace {
@@ -38,7 +38,7 @@ int Run(const Args& args) {
     const StretchMethod method =
         args.flag("pixels") ? StretchMethod::RemapPixels : StretchMethod::RemapLut;
     if (Status s = ApplyStretch(record, range, method, TerminalProgress()); !s) return Fail(s, in);
-    if (Status s = WriteImage(out, record.hbi); !s) return Fail(s);
+    if (Status s = WriteImage(out, record.image); !s) return Fail(s);
     return kExitOk;
 }
 

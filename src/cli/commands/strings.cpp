@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/string_table.h"
-#include "command.h"
+#include "cli/command.h"
+#include "core/base/string_table.h"
 
 namespace orvel::cli {
 namespace {
@@ -19,9 +19,13 @@ int Run(const Args& args) {
     return kExitOk;
 }
 
-const Register reg({"strings", "list the message texts by id",
-                    "usage: orvel-cli strings\n\nPrints every message text with its id, one per line.",
-                    {}, {}, &Run});
+const Register reg(
+    {"strings",
+     "list the message texts by id",
+     "usage: orvel-cli strings\n\nPrints every message text with its id, one per line.",
+     {},
+     {},
+     &Run});
 
 }  // namespace
 }  // namespace orvel::cli

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "command.h"
-#include "io/image_file.h"
-#include "io/overlay_files.h"
-#include "overlay/threshold.h"
-#include "pipeline/step_options.h"
+#include "cli/command.h"
+#include "core/io/image_file.h"
+#include "core/io/overlay_files.h"
+#include "core/overlay/threshold.h"
+#include "core/pipeline/step_options.h"
 
 namespace orvel::cli {
 namespace {
@@ -29,11 +29,11 @@ int Run(const Args& args) {
     ImageRecord record = CreateImageRecord(path);
     record.SetImageUndisplayed(std::move(image));
     const int index = overlay - 1;
-    record.planes[static_cast<size_t>(index)].dwThreshold = LevelSetFromRanges(ranges);
+    record.planes[static_cast<size_t>(index)].thresholdLevels = LevelSetFromRanges(ranges);
     SilentPrompter prompter;
     if (Status s = BuildThresholdOverlay(record, index, prompter, TerminalProgress()); !s)
         return Fail(s, path);
-    if (Status s = WritePlaneFile(out, record.planes[static_cast<size_t>(index)].hdib); !s)
+    if (Status s = WritePlaneFile(out, record.planes[static_cast<size_t>(index)].bitmap); !s)
         return Fail(s, out);
     return kExitOk;
 }

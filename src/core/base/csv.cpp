@@ -1,9 +1,9 @@
-#include "base/csv.h"
+#include "core/base/csv.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "base/text_util.h"
+#include "core/base/text_util.h"
 
 namespace orvel {
 

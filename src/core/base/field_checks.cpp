@@ -1,12 +1,12 @@
-#include "base/field_checks.h"
+#include "core/base/field_checks.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "base/messages.h"
-#include "base/prompter.h"
+#include "core/base/messages.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 namespace {
@@ -28,7 +28,7 @@ template <class T>
 std::optional<T> Warn(Prompter& prompter, std::optional<T> value, int warningId,
                       std::source_location where) {
     if (!value && warningId != 0)
-        MessageBoxById(prompter, warningId, MB_OK | MB_ICONWARNING, {}, kAppTitle, where);
+        MessageBoxById(prompter, warningId, kButtonOk | kIconWarning, {}, kAppTitle, where);
     return value;
 }
 

@@ -1,4 +1,4 @@
-#include "base/file_util.h"
+#include "core/base/file_util.h"
 
 #include <atomic>
 #include <cctype>
@@ -16,12 +16,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "core/base/msg.h"
 
 namespace orvel {
 
 namespace {
 Status FileError(const std::string& what, const std::string& path) {
-    return Status(16410, what + " " + path + ": " + std::strerror(errno));
+    return Status(msg::ImageError, what + " " + path + ": " + std::strerror(errno));
 }
 
 // Temporary files of writes in progress, for the signal handler: it may only read plain
@@ -124,11 +125,11 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(f);
-        return Status(16410, "Not a regular file: " + path);
+        return Status(msg::ImageError, "Not a regular file: " + path);
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         std::fclose(f);
-        return Status(16410, "File too large: " + path);
+        return Status(msg::ImageError, "File too large: " + path);
     }
     out.resize(static_cast<size_t>(st.st_size));
     const size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
@@ -182,7 +183,7 @@ Status ResolveOutput(const std::string& path, OutputTarget& out) {
             return {};
         }
         if (S_ISLNK(st.st_mode)) {
-            if (hops >= 40) return Status(16410, "Too many symbolic links: " + path);
+            if (hops >= 40) return Status(msg::ImageError, "Too many symbolic links: " + path);
             std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
             const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
             if (n < 0 || static_cast<size_t>(n) >= buf.size())
@@ -193,7 +194,8 @@ Status ResolveOutput(const std::string& path, OutputTarget& out) {
                     : p.substr(0, p.rfind('/') + 1) + link;
             continue;
         }
-        if (S_ISDIR(st.st_mode)) return Status(16410, "Can't write " + path + ": it is a folder");
+        if (S_ISDIR(st.st_mode))
+            return Status(msg::ImageError, "Can't write " + path + ": it is a folder");
         out = {p, !S_ISREG(st.st_mode)};
         return {};
     }
@@ -208,7 +210,9 @@ Status RenameOver(const std::string& from, const std::string& to) {
     return {};
 }
 
-void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
+void RemoveQuietly(const std::string& path) {
+    std::remove(path.c_str());
+}
 
 Status WriteThroughTemp(const std::string& path,
                         const std::function<Status(const std::string& file)>& writer) {
@@ -228,7 +232,8 @@ Status WriteThroughTemp(const std::string& path,
     struct stat st {};
     if (::lstat(target.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         RemoveQuietly(temp);
-        return Status(16410, "Can't replace " + target.path + ": it is no longer a regular file");
+        return Status(msg::ImageError,
+                      "Can't replace " + target.path + ": it is no longer a regular file");
     }
     return RenameOver(temp, target.path);
 }

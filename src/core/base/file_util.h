@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
 /// Reads the whole file into `out`. Files larger than `maxBytes` are refused.
-/// Failures carry 16410 "Image Error: %s" with a text naming the file and the reason.
+/// Failures carry msg::ImageError "Image Error: %s" with a text naming the file and the reason.
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                      uint64_t maxBytes = (uint64_t{1} << 32));
 

@@ -1,9 +1,9 @@
-#include "base/messages.h"
+#include "core/base/messages.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "base/string_table.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 namespace {
@@ -83,8 +83,8 @@ std::string FormatMessageArgs(const std::string& format, const std::vector<Messa
             continue;
         }
         size_t j = i + 1;
-        while (j < format.size() && std::string_view("-+ #0123456789.lhLqjzt").find(format[j]) !=
-                                        std::string_view::npos)
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.lhLqjzt").find(format[j]) != std::string_view::npos)
             ++j;
         if (j >= format.size()) {
             out += format.substr(i);
@@ -105,7 +105,7 @@ std::string FormatMessage(const std::string& format, const MessageArg& arg) {
 
 std::string MessageText(int id, const MessageArg& arg) {
     if (const char* text = LookupString(id)) return FormatMessage(text, arg);
-    const char* missing = LookupString(kMissingTextId);
+    const char* missing = LookupString(msg::MissingErrorText);
     return missing ? FormatMessage(missing, MessageArg(id))
                    : std::string("Insufficient memory for this operation.");
 }
@@ -118,13 +118,13 @@ Message ComposeMessage(int id, const MessageArg& arg, int style, std::string cap
     m.style = style;
     m.caption = std::move(caption);
     if (const char* text = LookupString(id)) {
-        if (id == kInternalErrorClass && arg.kind() == MessageArg::Kind::None)
+        if (id == msg::InternalError && arg.kind() == MessageArg::Kind::None)
             m.text = FormatMessage(text, MessageArg(""));
         else
             m.text = FormatMessage(text, arg);
     } else {
         m.text = MessageText(id, arg);
-        m.style = MB_OK;
+        m.style = kButtonOk;
     }
     if (techSuppMode)
         m.text = FormatMessageArgs("%s\n\n(Line %d in %s)",

@@ -5,34 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
 // Message-box styles (button and icon bits), as the reports name them.
 enum MessageStyle : int {
-    MB_OK = 0x0000,
-    MB_OKCANCEL = 0x0001,
-    MB_YESNOCANCEL = 0x0003,
-    MB_YESNO = 0x0004,
-    MB_ICONERROR = 0x0010,
-    MB_ICONQUESTION = 0x0020,
-    MB_ICONWARNING = 0x0030,
-    MB_ICONINFORMATION = 0x0040,
-    MB_TYPEMASK = 0x000F,
-    MB_ICONMASK = 0x00F0,
+    kButtonOk = 0x0000,
+    kButtonsOkCancel = 0x0001,
+    kButtonsYesNoCancel = 0x0003,
+    kButtonsYesNo = 0x0004,
+    kIconError = 0x0010,
+    kIconQuestion = 0x0020,
+    kIconWarning = 0x0030,
+    kIconInformation = 0x0040,
+    kButtonMask = 0x000F,
+    kIconMask = 0x00F0,
 };
 
 // Answers.
-enum MessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum MessageAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
 // Classes that wrap a second text.
-inline constexpr int kNoteClass = 16050;
-inline constexpr int kMissingTextId = 16070;
-inline constexpr int kWarningClass = 16090;
-inline constexpr int kInternalErrorClass = 16100;
-inline constexpr int kFatalErrorClass = 16110;
-inline constexpr int kImageErrorClass = 16410;
 inline constexpr const char* kAppTitle = "Orvel";
 
 /// Formats `format` (a printf format with at most one conversion) with `arg`. A format
@@ -44,20 +39,20 @@ std::string FormatMessageArgs(const std::string& format, const std::vector<Messa
 
 /// A composed report, ready to be shown.
 struct Message {
-    int id = 0;            ///< the id asked for
-    MessageArg arg;        ///< its argument
-    int style = MB_OK;     ///< style after composition (forced to MB_OK for a missing id)
-    std::string caption;   ///< box caption
-    std::string text;      ///< final text
+    int id = 0;             ///< the id asked for
+    MessageArg arg;         ///< its argument
+    int style = kButtonOk;  ///< style after composition (forced to kButtonOk for a missing id)
+    std::string caption;    ///< box caption
+    std::string text;       ///< final text
 };
 
-/// Composes the report `id` with `arg`: a missing id gives 16070 filled with the id and an
-/// OK button; 16100 without an argument reads "Internal Error: "; with `techSuppMode` the
-/// source position is appended as "%s\n\n(Line %d in %s)".
+/// Composes the report `id` with `arg`: a missing id gives msg::MissingErrorText filled with the id
+/// and an OK button; msg::InternalError without an argument reads "Internal Error: "; with
+/// `techSuppMode` the source position is appended as "%s\n\n(Line %d in %s)".
 Message ComposeMessage(int id, const MessageArg& arg, int style, std::string caption,
                        bool techSuppMode, int line, const char* file);
 
-/// The text of string `id` filled with `arg`, or the 16070 text when it is missing.
+/// The text of string `id` filled with `arg`, or the msg::MissingErrorText text when it is missing.
 std::string MessageText(int id, const MessageArg& arg = {});
 
 /// The text of a status (empty for success), e.g. for a terminal.

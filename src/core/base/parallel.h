@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/progress.h"
-#include "base/status.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
 
 // Qt programs define `emit` as a macro, which oneTBB uses as a name.
 #pragma push_macro("emit")

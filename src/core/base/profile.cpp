@@ -1,11 +1,11 @@
-#include "base/profile.h"
+#include "core/base/profile.h"
 
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/file_util.h"
-#include "base/text_util.h"
+#include "core/base/file_util.h"
+#include "core/base/text_util.h"
 
 namespace orvel {
 
@@ -244,7 +244,8 @@ bool Profile::Set(std::string_view section, std::string_view key, std::string_vi
     // New keys go after the section's last entry, so trailing comments and blank lines
     // (often the spacing before the next header) stay where they were.
     size_t at = s->lines.size();
-    while (at > 0 && s->lines[at - 1].kind == Line::Kind::Raw && TrimBlanks(s->lines[at - 1].raw).empty())
+    while (at > 0 && s->lines[at - 1].kind == Line::Kind::Raw &&
+           TrimBlanks(s->lines[at - 1].raw).empty())
         --at;
     Line l;
     l.kind = Line::Kind::Entry;

@@ -17,7 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
@@ -32,7 +33,8 @@ class Profile {
     std::string Serialize() const;
 
     /// Reads `path`. A missing file gives an empty profile and success; a file that cannot
-    /// be read (or is larger than kMaxProfileBytes) gives 16410 and leaves *this unchanged.
+    /// be read (or is larger than kMaxProfileBytes) gives msg::ImageError and leaves *this
+    /// unchanged.
     Status Load(const std::string& path);
     /// Writes to a temporary file beside `path` and renames it over `path` (creating the
     /// folder when needed); on failure the old file stays as it was.

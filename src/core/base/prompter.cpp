@@ -1,29 +1,29 @@
-#include "base/prompter.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 
 int MessageBoxById(Prompter& prompter, int id, int style, MessageArg arg, const char* caption,
                    std::source_location where) {
-    Message m = ComposeMessage(id, arg, style, caption ? caption : kAppTitle,
-                               prompter.techSuppMode, static_cast<int>(where.line()),
-                               where.file_name());
-    if ((m.style & MB_ICONMASK) == 0 && (m.style & MB_TYPEMASK) == MB_OK) m.style |= MB_ICONWARNING;
+    Message m = ComposeMessage(id, arg, style, caption ? caption : kAppTitle, prompter.techSuppMode,
+                               static_cast<int>(where.line()), where.file_name());
+    if ((m.style & kIconMask) == 0 && (m.style & kButtonMask) == kButtonOk) m.style |= kIconWarning;
     return prompter.Show(m);
 }
 
 int ReportCancelled(Prompter& prompter, std::source_location where) {
-    MessageBoxById(prompter, kCancelled, MB_OK | MB_ICONINFORMATION, {}, "Operation Cancelled",
-                   where);
-    return kCancelled;
+    MessageBoxById(prompter, msg::OperationCanceled, kButtonOk | kIconInformation, {},
+                   "Operation Cancelled", where);
+    return msg::OperationCanceled;
 }
 
 int ReportStatus(Prompter& prompter, const Status& status) {
     if (status.ok()) return 0;
     if (status.cancelled()) {
-        MessageBoxById(prompter, kCancelled, MB_OK | MB_ICONINFORMATION, {}, "Operation Cancelled");
-        return kCancelled;
+        MessageBoxById(prompter, msg::OperationCanceled, kButtonOk | kIconInformation, {},
+                       "Operation Cancelled");
+        return msg::OperationCanceled;
     }
-    Message m = ComposeMessage(status.id(), status.arg(), MB_OK | MB_ICONWARNING, kAppTitle,
+    Message m = ComposeMessage(status.id(), status.arg(), kButtonOk | kIconWarning, kAppTitle,
                                prompter.techSuppMode, status.line(), status.file());
     prompter.Show(m);
     return status.id();
@@ -36,8 +36,8 @@ int ScriptedPrompter::Show(const Message& message) {
         answers_.pop_front();
         return a;
     }
-    const int type = message.style & MB_TYPEMASK;
-    return (type == MB_YESNO || type == MB_YESNOCANCEL) ? IDYES : IDOK;
+    const int type = message.style & kButtonMask;
+    return (type == kButtonsYesNo || type == kButtonsYesNoCancel) ? kAnswerYes : kAnswerOk;
 }
 
 std::vector<int> ScriptedPrompter::ids() const {
@@ -47,8 +47,8 @@ std::vector<int> ScriptedPrompter::ids() const {
 }
 
 int SilentPrompter::Show(const Message& message) {
-    const int type = message.style & MB_TYPEMASK;
-    return (type == MB_YESNO || type == MB_YESNOCANCEL) ? IDYES : IDOK;
+    const int type = message.style & kButtonMask;
+    return (type == kButtonsYesNo || type == kButtonsYesNoCancel) ? kAnswerYes : kAnswerOk;
 }
 
 }  // namespace orvel

@@ -6,14 +6,15 @@
 #include <source_location>
 #include <vector>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
 
 namespace orvel {
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
-    /// Shows a composed message and returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
+    /// Shows a composed message and returns the answer (kAnswerOk, kAnswerCancel, kAnswerYes,
+    /// kAnswerNo).
     virtual int Show(const Message& message) = 0;
 
     /// Whether reports carry their source position (the `TechSuppMode` setting).
@@ -22,7 +23,7 @@ public:
 
 /// Composes report `id` with `arg` and shows it through `prompter`. Style 0 shows the warning
 /// icon with an OK button.
-int MessageBoxById(Prompter& prompter, int id, int style = MB_OK, MessageArg arg = {},
+int MessageBoxById(Prompter& prompter, int id, int style = kButtonOk, MessageArg arg = {},
                    const char* caption = kAppTitle,
                    std::source_location where = std::source_location::current());
 
@@ -30,14 +31,14 @@ int MessageBoxById(Prompter& prompter, int id, int style = MB_OK, MessageArg arg
 /// can pass it upward. A cancelled status shows the cancel report ("Operation Cancelled").
 int ReportStatus(Prompter& prompter, const Status& status);
 
-/// Shows the cancel report and returns kCancelled.
+/// Shows the cancel report and returns msg::OperationCanceled.
 int ReportCancelled(Prompter& prompter,
                     std::source_location where = std::source_location::current());
 
 /// Answers from a script, records every message. With an empty script it answers the
-/// default button: IDOK for OK boxes, IDYES for questions.
+/// default button: kAnswerOk for OK boxes, kAnswerYes for questions.
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     ScriptedPrompter() = default;
     explicit ScriptedPrompter(std::initializer_list<int> answers) : answers_(answers) {}
     int Show(const Message& message) override;
@@ -47,14 +48,14 @@ public:
     std::vector<int> ids() const;
     void Clear() { log_.clear(); }
 
-private:
+  private:
     std::deque<int> answers_;
     std::vector<Message> log_;
 };
 
 /// Answers every question with its default and shows nothing (for batch use).
 class SilentPrompter : public Prompter {
-public:
+  public:
     int Show(const Message& message) override;
 };
 

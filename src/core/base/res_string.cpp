@@ -1,21 +1,21 @@
-#include "base/res_string.h"
+#include "core/base/res_string.h"
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 
 namespace {
-constexpr int kInvalidStringId = 18149;
 constexpr const char* kInvalidString = "Invalid string";
 }  // namespace
 
 const char* ResString(Prompter& prompter, int id, std::source_location where) {
     if (const char* text = LookupString(id)) return text;
-    const char* invalid = LookupString(kInvalidStringId);
+    const char* invalid = LookupString(msg::InvalidString);
     if (!invalid) invalid = kInvalidString;
-    MessageBoxById(prompter, kInternalErrorClass, MB_OK, MessageArg(invalid), kAppTitle, where);
+    MessageBoxById(prompter, msg::InternalError, kButtonOk, MessageArg(invalid), kAppTitle, where);
     return invalid;
 }
 

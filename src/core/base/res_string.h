@@ -3,15 +3,16 @@
 // labels), with a visible report when the text is missing.
 
 #include <source_location>
+#include "core/base/msg.h"
 
 namespace orvel {
 
 class Prompter;
 
 /// The text of string `id`. A missing id reports "Internal Error: %s" with "Invalid string"
-/// (16100 with the text of 18149) and gives "Invalid string". The text lives in the table
-/// itself, so it stays valid for the life of the program however many strings are loaded
-/// after it.
+/// (msg::InternalError with the text of msg::InvalidString) and gives "Invalid string". The text
+/// lives in the table itself, so it stays valid for the life of the program however many strings
+/// are loaded after it.
 const char* ResString(Prompter& prompter, int id,
                       std::source_location where = std::source_location::current());
 

@@ -17,99 +17,100 @@
 #include <string>
 #include <string_view>
 
-#include "base/profile.h"
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/profile.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
 // X(key, default, min, max), in index order.
-#define ORVEL_NUMERIC_SETTINGS(X)              \
-    X(RestoreSession, 1, 0, 1)                 \
-    X(DWCollectionDirection, 1, 0, 1)          \
-    X(DWSigDigs, 9, 1, 17)                     \
-    X(DWFracDigs, 2, 0, 17)                    \
-    X(AnglesInDegrees, 1, 0, 1)                \
-    X(XYContinuous, 0, 0, 1)                   \
-    X(ImageTiling, 0, 0, 1)                    \
-    X(NumberOfTiles, 0, 0, 32767)              \
-    X(RetainCalibrations, 1, 0, 1)             \
-    X(NoviceWarnings, 0, 0, 1)                 \
-    X(TechSuppMode, 0, 0, 1)                   \
-    X(WindowAutoTile, 0, 0, 1)                 \
-    X(ImageGridSpacing, 0, 0, 32767)           \
-    X(KeepDW, 0, 0, 1)                         \
-    X(OpenMultipleImages, 0, 0, 1)             \
-    X(CursorWindowShape, 1, 0, 1)              \
-    X(ToolBoxPresent, 1, 0, 1)                 \
-    X(ToolBarPresent, 1, 0, 1)                 \
-    X(StatusBarPresent, 1, 0, 1)               \
-    X(DataWorksheetPresent, 0, 0, 1)           \
-    X(DataWorksheetX, 0, -32768, 32767)        \
-    X(DataWorksheetY, 0, -32768, 32767)        \
-    X(DataWorksheetWidth, 500, -32768, 32767)  \
-    X(DataWorksheetHeight, 300, -32768, 32767) \
-    X(DataWorksheetState, 1, 1, 3)             \
-    X(StatsPresent, 0, 0, 1)                   \
-    X(StatsX, -32768, -32768, 32767)           \
-    X(StatsY, -32768, -32768, 32767)           \
-    X(StatsWidth, -32768, -32768, 32767)       \
-    X(StatsHeight, -32768, -32768, 32767)      \
-    X(StatsState, 1, 1, 3)                     \
-    X(PlotPresent, 0, 0, 1)                    \
-    X(PlotX, -32768, -32768, 32767)            \
-    X(PlotY, -32768, -32768, 32767)            \
-    X(PlotWidth, -32768, -32768, 32767)        \
-    X(PlotHeight, -32768, -32768, 32767)       \
-    X(PlotState, 1, 1, 3)                      \
-    X(PlotRegression, 0, 0, 1)                 \
-    X(PlotGridLines, 1, 0, 1)                  \
-    X(PlotYVsRow, 0, 0, 1)                     \
-    X(PlotXColumn, 2, 1, 16300)                \
-    X(Plot0YColumn, 3, 1, 16300)               \
-    X(Plot1YColumn, 4, 1, 16300)               \
-    X(Plot2YColumn, 5, 1, 16300)               \
-    X(Plot0PlotUsed, 1, 0, 1)                  \
-    X(Plot1PlotUsed, 0, 0, 1)                  \
-    X(Plot2PlotUsed, 0, 0, 1)                  \
-    X(PlotSymbols, 1, 0, 1)                    \
-    X(PlotLines, 1, 0, 1)                      \
-    X(PlotXLogarithmic, 0, 0, 1)               \
-    X(PlotYLogarithmic, 0, 0, 1)               \
-    X(DWFormat, 1, 0, 2)                       \
-    X(DisplayUnCal, 0, 0, 1)                   \
-    X(ZoomResize, 0, 0, 1)                     \
-    X(DWFont, 0, 0, 2)                         \
-    X(NumFGScreens, 1, 1, 2)                   \
-    X(FGHRes, 0, -32768, 32767)                \
-    X(ImageWindowBackground, 0, 0, 255)        \
-    X(ClassTrainAStart, 1, 1, 32767)           \
-    X(ClassTrainAEnd, 1, 1, 32767)             \
-    X(ClassTrainBStart, 2, 1, 32767)           \
-    X(ClassTrainBEnd, 2, 1, 32767)             \
-    X(ClassTrainCStart, 3, 1, 32767)           \
-    X(ClassTrainCEnd, 3, 1, 32767)             \
-    X(ClassTrainDStart, 4, 1, 32767)           \
-    X(ClassTrainDEnd, 4, 1, 32767)             \
-    X(ClassTrainCUsed, 0, 0, 1)                \
-    X(ClassTrainDUsed, 0, 0, 1)                \
-    X(ClassFeature0, 3, 1, 16300)              \
-    X(ClassFeature1, 4, 1, 16300)              \
-    X(ClassFeature2, 5, 1, 16300)              \
-    X(ClassFeat1Used, 0, 0, 1)                 \
-    X(ClassFeat2Used, 0, 0, 1)                 \
-    X(ClassDataStart, 1, 1, 32767)             \
-    X(ClassDataEnd, 2, 1, 32767)               \
-    X(ClassResultsCol, 26, 1, 16300)           \
-    X(SourceOverlay, 0, 0, 3)                  \
-    X(LabelingOverlay, 2, 0, 3)                \
-    X(MajMinLabelOverlay, 3, 0, 3)             \
-    X(DrawObjNumbers, 1, 0, 1)                 \
-    X(DrawMajMinAxes, 0, 0, 1)                 \
-    X(ConfirmModifications, 1, 0, 1)           \
-    X(LineIntenWidth, 1, 1, 32767)             \
-    X(AxisSampleFreq, 1, 1, 32767)             \
-    X(Threads, 0, 0, 1024)                     \
-    X(CountLimitOff, 0, 0, 1)                  \
+#define ORVEL_NUMERIC_SETTINGS(X)                  \
+    X(RestoreSession, 1, 0, 1)                     \
+    X(DWCollectionDirection, 1, 0, 1)              \
+    X(DWSigDigs, 9, 1, 17)                         \
+    X(DWFracDigs, 2, 0, 17)                        \
+    X(AnglesInDegrees, 1, 0, 1)                    \
+    X(XYContinuous, 0, 0, 1)                       \
+    X(ImageTiling, 0, 0, 1)                        \
+    X(NumberOfTiles, 0, 0, 32767)                  \
+    X(RetainCalibrations, 1, 0, 1)                 \
+    X(NoviceWarnings, 0, 0, 1)                     \
+    X(TechSuppMode, 0, 0, 1)                       \
+    X(WindowAutoTile, 0, 0, 1)                     \
+    X(ImageGridSpacing, 0, 0, 32767)               \
+    X(KeepDW, 0, 0, 1)                             \
+    X(OpenMultipleImages, 0, 0, 1)                 \
+    X(CursorWindowShape, 1, 0, 1)                  \
+    X(ToolBoxPresent, 1, 0, 1)                     \
+    X(ToolBarPresent, 1, 0, 1)                     \
+    X(StatusBarPresent, 1, 0, 1)                   \
+    X(DataWorksheetPresent, 0, 0, 1)               \
+    X(DataWorksheetX, 0, -32768, 32767)            \
+    X(DataWorksheetY, 0, -32768, 32767)            \
+    X(DataWorksheetWidth, 500, -32768, 32767)      \
+    X(DataWorksheetHeight, 300, -32768, 32767)     \
+    X(DataWorksheetState, 1, 1, 3)                 \
+    X(StatsPresent, 0, 0, 1)                       \
+    X(StatsX, -32768, -32768, 32767)               \
+    X(StatsY, -32768, -32768, 32767)               \
+    X(StatsWidth, -32768, -32768, 32767)           \
+    X(StatsHeight, -32768, -32768, 32767)          \
+    X(StatsState, 1, 1, 3)                         \
+    X(PlotPresent, 0, 0, 1)                        \
+    X(PlotX, -32768, -32768, 32767)                \
+    X(PlotY, -32768, -32768, 32767)                \
+    X(PlotWidth, -32768, -32768, 32767)            \
+    X(PlotHeight, -32768, -32768, 32767)           \
+    X(PlotState, 1, 1, 3)                          \
+    X(PlotRegression, 0, 0, 1)                     \
+    X(PlotGridLines, 1, 0, 1)                      \
+    X(PlotYVsRow, 0, 0, 1)                         \
+    X(PlotXColumn, 2, 1, msg::CantFreeMemory)      \
+    X(Plot0YColumn, 3, 1, msg::CantFreeMemory)     \
+    X(Plot1YColumn, 4, 1, msg::CantFreeMemory)     \
+    X(Plot2YColumn, 5, 1, msg::CantFreeMemory)     \
+    X(Plot0PlotUsed, 1, 0, 1)                      \
+    X(Plot1PlotUsed, 0, 0, 1)                      \
+    X(Plot2PlotUsed, 0, 0, 1)                      \
+    X(PlotSymbols, 1, 0, 1)                        \
+    X(PlotLines, 1, 0, 1)                          \
+    X(PlotXLogarithmic, 0, 0, 1)                   \
+    X(PlotYLogarithmic, 0, 0, 1)                   \
+    X(DWFormat, 1, 0, 2)                           \
+    X(DisplayUnCal, 0, 0, 1)                       \
+    X(ZoomResize, 0, 0, 1)                         \
+    X(DWFont, 0, 0, 2)                             \
+    X(NumFGScreens, 1, 1, 2)                       \
+    X(FGHRes, 0, -32768, 32767)                    \
+    X(ImageWindowBackground, 0, 0, 255)            \
+    X(ClassTrainAStart, 1, 1, 32767)               \
+    X(ClassTrainAEnd, 1, 1, 32767)                 \
+    X(ClassTrainBStart, 2, 1, 32767)               \
+    X(ClassTrainBEnd, 2, 1, 32767)                 \
+    X(ClassTrainCStart, 3, 1, 32767)               \
+    X(ClassTrainCEnd, 3, 1, 32767)                 \
+    X(ClassTrainDStart, 4, 1, 32767)               \
+    X(ClassTrainDEnd, 4, 1, 32767)                 \
+    X(ClassTrainCUsed, 0, 0, 1)                    \
+    X(ClassTrainDUsed, 0, 0, 1)                    \
+    X(ClassFeature0, 3, 1, msg::CantFreeMemory)    \
+    X(ClassFeature1, 4, 1, msg::CantFreeMemory)    \
+    X(ClassFeature2, 5, 1, msg::CantFreeMemory)    \
+    X(ClassFeat1Used, 0, 0, 1)                     \
+    X(ClassFeat2Used, 0, 0, 1)                     \
+    X(ClassDataStart, 1, 1, 32767)                 \
+    X(ClassDataEnd, 2, 1, 32767)                   \
+    X(ClassResultsCol, 26, 1, msg::CantFreeMemory) \
+    X(SourceOverlay, 0, 0, 3)                      \
+    X(LabelingOverlay, 2, 0, 3)                    \
+    X(MajMinLabelOverlay, 3, 0, 3)                 \
+    X(DrawObjNumbers, 1, 0, 1)                     \
+    X(DrawMajMinAxes, 0, 0, 1)                     \
+    X(ConfirmModifications, 1, 0, 1)               \
+    X(LineIntenWidth, 1, 1, 32767)                 \
+    X(AxisSampleFreq, 1, 1, 32767)                 \
+    X(Threads, 0, 0, 1024)                         \
+    X(CountLimitOff, 0, 0, 1)                      \
     X(UndoMemoryMB, 1024, 1, 32767)
 
 // X(key, default), in index order.
@@ -254,7 +255,7 @@ class SettingsFile {
     const std::string& path() const { return path_; }
 
     /// Reads the file into `settings`. A missing file leaves the defaults and succeeds; an
-    /// unreadable one is reported (16410) and leaves the defaults.
+    /// unreadable one is reported (msg::ImageError) and leaves the defaults.
     Status Load(Settings& settings);
     /// Writes `settings` (and everything else the file held) through a temporary file; a
     /// failed write is reported and leaves the old file intact.

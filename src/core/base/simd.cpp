@@ -1,4 +1,4 @@
-#include "base/simd.h"
+#include "core/base/simd.h"
 
 #include <algorithm>
 #include <atomic>

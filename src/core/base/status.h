@@ -8,17 +8,17 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "core/base/msg.h"
 
 namespace orvel {
 
 /// String id of the cancel report and of the status a cancelled operation returns.
-inline constexpr int kCancelled = 16735;
 
 /// The argument of a message: none, a text (for "%s"), a number (for "%d", "%u"), or a list
 /// of these for texts with several conversions ("row %d, column %d"), used in order.
 /// A number argument of 0 is still formatted.
 class MessageArg {
-public:
+  public:
     enum class Kind { None, Text, Number, List };
     MessageArg() = default;
     MessageArg(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
@@ -41,7 +41,7 @@ public:
     const std::vector<MessageArg>& list() const { return list_; }
     bool operator==(const MessageArg&) const = default;
 
-private:
+  private:
     Kind kind_ = Kind::None;
     std::string text_;
     long long number_ = 0;
@@ -49,27 +49,29 @@ private:
 };
 
 class Status {
-public:
+  public:
     Status() = default;
     Status(int id, MessageArg arg = {},
            std::source_location where = std::source_location::current())
-        : id_(id), arg_(std::move(arg)), line_(static_cast<int>(where.line())),
+        : id_(id),
+          arg_(std::move(arg)),
+          line_(static_cast<int>(where.line())),
           file_(where.file_name()) {}
 
     static Status Ok() { return {}; }
     static Status Cancelled(std::source_location where = std::source_location::current()) {
-        return Status(kCancelled, {}, where);
+        return Status(msg::OperationCanceled, {}, where);
     }
 
     bool ok() const { return id_ == 0; }
-    bool cancelled() const { return id_ == kCancelled; }
+    bool cancelled() const { return id_ == msg::OperationCanceled; }
     explicit operator bool() const { return ok(); }
     int id() const { return id_; }
     const MessageArg& arg() const { return arg_; }
     int line() const { return line_; }
     const char* file() const { return file_; }
 
-private:
+  private:
     int id_ = 0;
     MessageArg arg_;
     int line_ = 0;

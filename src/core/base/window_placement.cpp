@@ -1,4 +1,4 @@
-#include "base/window_placement.h"
+#include "core/base/window_placement.h"
 
 #include <algorithm>
 

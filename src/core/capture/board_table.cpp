@@ -1,12 +1,15 @@
-#include "capture/board_table.h"
+#include "core/capture/board_table.h"
 
-#include "base/string_table.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 
 namespace {
 constexpr Board kBoards[] = {
-    {25022, 25072}, {25023, 25073}, {25024, 25074}, {25025, 25075}, {40500, 40502}, {40501, 40503},
+    {msg::NoFrameGrabberInstalled, msg::NoneBoard},  {msg::BoardTarga, msg::DriverA},
+    {msg::BoardVisionsPlus, msg::DriverB},           {msg::BoardDT2855, msg::DriverC},
+    {msg::BoardTestPattern, msg::DriverTestPattern}, {msg::BoardVideo4Linux, msg::DriverV4l2},
 };
 
 std::string Text(int id) {

@@ -1,4 +1,4 @@
-#include "capture/capture_driver.h"
+#include "core/capture/capture_driver.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -10,15 +10,13 @@
 #include <mutex>
 #include <thread>
 
-#include "base/bytes.h"
-#include "base/settings.h"
+#include "core/base/bytes.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kLoadFailed = 25200;
-constexpr int kBadFrame = 40507;
 
 std::string& FolderOverride() {
     static std::string folder;
@@ -58,7 +56,7 @@ void SetDriverFolder(const std::string& folder) {
 }
 
 Status CopyDriverFrame(const uint8_t* data, size_t size, Dib* out) {
-    if (!data || size < kInfoHeaderSize) return Status(kBadFrame);
+    if (!data || size < kInfoHeaderSize) return Status(msg::FrameHeaderMismatch);
     const uint32_t header = GetLe32(data);
     const auto width = static_cast<int32_t>(GetLe32(data + 4));
     const auto height = static_cast<int32_t>(GetLe32(data + 8));
@@ -66,17 +64,17 @@ Status CopyDriverFrame(const uint8_t* data, size_t size, Dib* out) {
     const uint32_t compression = GetLe32(data + 16);
     const uint32_t used = GetLe32(data + 32);
     if (header != kInfoHeaderSize || compression != 0 || (bits != 8 && bits != 24))
-        return Status(kBadFrame);
+        return Status(msg::FrameHeaderMismatch);
     if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide)
-        return Status(kBadFrame);
+        return Status(msg::FrameHeaderMismatch);
     const size_t colors = bits == 8 ? (used == 0 ? 256 : used) : 0;
-    if (colors > 256) return Status(kBadFrame);
+    if (colors > 256) return Status(msg::FrameHeaderMismatch);
     const size_t need =
         kInfoHeaderSize + 4 * colors + DibStride(width, bits) * static_cast<size_t>(height);
-    if (size != need) return Status(kBadFrame);
+    if (size != need) return Status(msg::FrameHeaderMismatch);
     int error = 0;
     Dib dib = DibFromMemory(std::span<const uint8_t>(data, size), &error);
-    if (dib.null()) return Status(kBadFrame);
+    if (dib.null()) return Status(msg::FrameHeaderMismatch);
     *out = std::move(dib);
     return Status::Ok();
 }
@@ -90,13 +88,13 @@ Status CaptureDriver::Load(const std::string& folder, const std::string& name) {
     // Only a bare file name: the folder is ours, never the current directory or the loader's
     // search path.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return Status(kLoadFailed, name);
+        return Status(msg::CantLoadDriver, name);
     const std::filesystem::path path = std::filesystem::path(folder) / name;
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_regular_file(path, ec))
-        return Status(kLoadFailed, name);
+        return Status(msg::CantLoadDriver, name);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return Status(kLoadFailed, name);
+    if (!handle) return Status(msg::CantLoadDriver, name);
     lib_ = std::shared_ptr<void>(handle, [](void* h) { ::dlclose(h); });
     name_ = name;
     fn_ = {};

@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
 #include "frame_grabber.h"
-#include "image/dib.h"
 
 namespace orvel {
 
@@ -73,7 +74,7 @@ class CaptureDriver {
     CaptureDriver& operator=(const CaptureDriver&) = delete;
 
     /// Loads library `name` from `folder`. A name with a path in it, a file that is not there
-    /// or cannot be loaded gives 25200 with the name.
+    /// or cannot be loaded gives msg::CantLoadDriver with the name.
     Status Load(const std::string& folder, const std::string& name);
     bool loaded() const { return lib_ != nullptr; }
     const std::string& name() const { return name_; }

@@ -1,23 +1,18 @@
-#include "capture/capture_session.h"
+#include "core/capture/capture_session.h"
 
 #include <vector>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "base/string_table.h"
-#include "capture/board_table.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/base/string_table.h"
+#include "core/capture/board_table.h"
 
 namespace orvel {
 
 namespace {
 
-constexpr int kNoBoardConfigured = 19024;
-constexpr int kInternalError = 16100;
-constexpr int kFrameGrabberError = 25209;
-constexpr int kUnknownBoardReset = 40504;
-constexpr int kMissingEntryPoint = 40505;
-constexpr int kUnknownCapability = 40506;
 constexpr int kDefaultFrameInterval = 40000;
 
 std::string Compose(int id, std::vector<MessageArg> args) {
@@ -36,7 +31,7 @@ bool ResetUnknownFrameGrabber(Settings& settings, Prompter& prompter) {
     const std::string value = settings.FrameGrabber();
     if (BoardIndexOfLibrary(value) >= 0) return false;
     settings.SetFrameGrabber(kNoBoard);
-    MessageBoxById(prompter, kUnknownBoardReset, MB_OK | MB_ICONWARNING, value);
+    MessageBoxById(prompter, msg::DriverNotKnown, kButtonOk | kIconWarning, value);
     return true;
 }
 
@@ -57,10 +52,10 @@ int RunBoardSetup(const std::string& library, const FGHost* host, Prompter& prom
                   const DriverVersionCheck& check) {
     CaptureDriver driver;
     if (Status st = driver.Load(DriverFolder(), library); !st) return ReportStatus(prompter, st);
-    if (!check(library, driver.Version())) return 20049;
+    if (!check(library, driver.Version())) return msg::InvalidVersionMajor;
     if (!driver.ResolveSetup()) {
-        MessageBoxById(prompter, kFrameGrabberError, MB_OK | MB_ICONERROR);
-        return kFrameGrabberError;
+        MessageBoxById(prompter, msg::FrameGrabberInternalError, kButtonOk | kIconError);
+        return msg::FrameGrabberInternalError;
     }
     return driver.fn().setup(0, host);
 }
@@ -82,7 +77,7 @@ int CaptureSession::numScreens() const {
 
 bool CaptureSession::Open(const std::function<void(const std::string&)>& status) {
     if (settings_.FrameGrabber() == kNoBoard) {
-        MessageBoxById(prompter_, kNoBoardConfigured, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter_, msg::NoFrameGrabberConfigured, kButtonOk | kIconInformation);
         return false;
     }
     if (ResetUnknownFrameGrabber(settings_, prompter_)) return false;
@@ -96,8 +91,8 @@ bool CaptureSession::Open(const std::function<void(const std::string&)>& status)
         return false;
     }
     if (const std::string missing = driver_.ResolveCaptureEntryPoints(); !missing.empty()) {
-        MessageBoxById(prompter_, kInternalError, MB_OK | MB_ICONERROR,
-                       Compose(kMissingEntryPoint, {library, missing}));
+        MessageBoxById(prompter_, msg::InternalError, kButtonOk | kIconError,
+                       Compose(msg::DriverEntryPointMissing, {library, missing}));
         driver_.Unload();
         return false;
     }
@@ -116,8 +111,9 @@ bool CaptureSession::Open(const std::function<void(const std::string&)>& status)
     int32_t capability = 0;
     if (fn.get(FG_ITEM_CAPABILITY, &capability) != FG_OK) return true;
     if (capability < 0 || capability > 2) {
-        MessageBoxById(prompter_, kInternalError, MB_OK | MB_ICONERROR,
-                       Compose(kUnknownCapability, {library, static_cast<long long>(capability)}));
+        MessageBoxById(
+            prompter_, msg::InternalError, kButtonOk | kIconError,
+            Compose(msg::DriverUnknownCapability, {library, static_cast<long long>(capability)}));
         Close();
         return false;
     }

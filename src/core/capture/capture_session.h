@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "capture/capture_driver.h"
+#include "core/base/msg.h"
+#include "core/capture/capture_driver.h"
 
 namespace orvel {
 
@@ -42,7 +43,7 @@ using DriverVersionCheck =
     std::function<bool(const std::string& library, const std::optional<DriverVersion>& version)>;
 
 /// Resets a `FrameGrabber` value that is not a library of the board table to "<None>",
-/// reporting 40504 with the old value. True when it had to be reset.
+/// reporting msg::DriverNotKnown with the old value. True when it had to be reset.
 bool ResetUnknownFrameGrabber(Settings& settings, Prompter& prompter);
 
 /// The board list of the Frame Grabbers dialog: the selection, the starting index (the board
@@ -73,9 +74,10 @@ class BoardSelection {
 };
 
 /// The board setup: load `library`, check its version, call its FGSetup with `host`, unload.
-/// 0 when the driver accepted; 25200 (not loadable), 25209 (no FGSetup), 20049/20050 (wrong
-/// version, reported by `check`) or the driver's own non-zero result otherwise. Reports are
-/// shown through `prompter` except the driver's result.
+/// 0 when the driver accepted; msg::CantLoadDriver (not loadable), msg::FrameGrabberInternalError
+/// (no FGSetup), msg::InvalidVersionMajor/msg::InvalidVersionMinor (wrong version, reported by
+/// `check`) or the driver's own non-zero result otherwise. Reports are shown through `prompter`
+/// except the driver's result.
 int RunBoardSetup(const std::string& library, const FGHost* host, Prompter& prompter,
                   const DriverVersionCheck& check);
 

@@ -1,24 +1,30 @@
-#include "image/dib.h"
+#include "core/image/dib.h"
 
 #include <cstring>
 #include <new>
 
-#include "base/bytes.h"
+#include "core/base/bytes.h"
 
 namespace orvel {
 
 int ColorsForDepth(int bits) {
     switch (bits) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
 namespace {
 
-bool DepthAllowed(int bits) { return bits == 1 || bits == 8 || bits == 24; }
+bool DepthAllowed(int bits) {
+    return bits == 1 || bits == 8 || bits == 24;
+}
 
 void WriteHeader(uint8_t* p, const BitmapInfoHeader& h) {
     PutLe32(p + 0, h.biSize);
@@ -103,8 +109,7 @@ View24 Dib::view24() {
 }
 ConstView24 Dib::view24() const {
     if (bits_ != 24 || null()) return {};
-    return {reinterpret_cast<const Bgr*>(bits()), width_, height_,
-            static_cast<ptrdiff_t>(stride_)};
+    return {reinterpret_cast<const Bgr*>(bits()), width_, height_, static_cast<ptrdiff_t>(stride_)};
 }
 PlaneView Dib::plane() {
     if (bits_ != 1 || null()) return {};
@@ -209,7 +214,9 @@ int DibBitsPerPixel(const Dib& dib, int* error) {
     return dib.bitCount();
 }
 
-size_t DibSize(const Dib& dib) { return dib.bytes().size(); }
+size_t DibSize(const Dib& dib) {
+    return dib.bytes().size();
+}
 
 bool DibIsGray(const Dib& dib) {
     if (dib.null() || dib.numColors() == 0) return false;
@@ -220,24 +227,37 @@ bool DibIsGray(const Dib& dib) {
     return true;
 }
 
-bool DibIsGray8(const Dib& dib) { return !dib.null() && dib.bitCount() == 8 && DibIsGray(dib); }
-bool DibIsColor8(const Dib& dib) { return !dib.null() && dib.bitCount() == 8 && !DibIsGray(dib); }
-int DibNumColors(const Dib& dib) { return dib.numColors(); }
-int DibPaletteSize(const Dib& dib) { return 4 * dib.numColors(); }
-int DibColorsUsed(const Dib& dib) { return dib.numColors(); }
+bool DibIsGray8(const Dib& dib) {
+    return !dib.null() && dib.bitCount() == 8 && DibIsGray(dib);
+}
+bool DibIsColor8(const Dib& dib) {
+    return !dib.null() && dib.bitCount() == 8 && !DibIsGray(dib);
+}
+int DibNumColors(const Dib& dib) {
+    return dib.numColors();
+}
+int DibPaletteSize(const Dib& dib) {
+    return 4 * dib.numColors();
+}
+int DibColorsUsed(const Dib& dib) {
+    return dib.numColors();
+}
 
 int32_t DibGetPixel(const Dib& dib, int x, int y) {
     if (dib.null()) return kDibBadHandle;
     if (x < 0 || y < 0 || x >= dib.width() || y >= dib.height()) return kDibOutOfRange;
     const uint8_t* r = dib.row(y);
     switch (dib.bitCount()) {
-        case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
-        case 8: return r[x];
+        case 1:
+            return (r[x >> 3] >> (7 - (x & 7))) & 1;
+        case 8:
+            return r[x];
         case 24: {
             const uint8_t* q = r + 3 * static_cast<size_t>(x);
             return (q[2] << 16) | (q[1] << 8) | q[0];
         }
-        default: return kDibBadDepth;
+        default:
+            return kDibBadDepth;
     }
 }
 
@@ -252,7 +272,9 @@ int32_t DibSetPixel(Dib& dib, int x, int y, uint32_t value) {
             r[x >> 3] = (value & 1) ? (r[x >> 3] | mask) : (r[x >> 3] & ~mask);
             return 0;
         }
-        case 8: r[x] = static_cast<uint8_t>(value); return 0;
+        case 8:
+            r[x] = static_cast<uint8_t>(value);
+            return 0;
         case 24: {
             uint8_t* q = r + 3 * static_cast<size_t>(x);
             q[0] = static_cast<uint8_t>(value);
@@ -260,7 +282,8 @@ int32_t DibSetPixel(Dib& dib, int x, int y, uint32_t value) {
             q[2] = static_cast<uint8_t>(value >> 16);
             return 0;
         }
-        default: return kDibBadDepth;
+        default:
+            return kDibBadDepth;
     }
 }
 
@@ -292,15 +315,24 @@ int DibReadRowLongs(const Dib& dib, uint32_t* out, int y, int count) {
 
 std::string DibErrorText(int code) {
     switch (code) {
-        case kDibOk: return "No error";
-        case kDibNoMemory: return "Not enough memory for the bitmap";
-        case kDibBadHandle: return "Bad DIB handle";
-        case kDibCorrupted: return "DIB has been corrupted";
-        case kDibOutOfRange: return "Pixel or row outside the bitmap";
-        case kDibBadDepth: return "Unsupported bit depth or compression";
-        case kDibBadSize: return "Width and height must lie between 1 and 32767 pixels";
-        case kDibBadMode: return "Row accessor not opened for this direction";
-        default: return "Unknown bitmap error " + std::to_string(code);
+        case kDibOk:
+            return "No error";
+        case kDibNoMemory:
+            return "Not enough memory for the bitmap";
+        case kDibBadHandle:
+            return "Bad DIB handle";
+        case kDibCorrupted:
+            return "DIB has been corrupted";
+        case kDibOutOfRange:
+            return "Pixel or row outside the bitmap";
+        case kDibBadDepth:
+            return "Unsupported bit depth or compression";
+        case kDibBadSize:
+            return "Width and height must lie between 1 and 32767 pixels";
+        case kDibBadMode:
+            return "Row accessor not opened for this direction";
+        default:
+            return "Unknown bitmap error " + std::to_string(code);
     }
 }
 
@@ -330,9 +362,14 @@ bool DibRows::ReadRow(int y, uint8_t* buffer, int* error) const {
         case 1:
             for (int x = 0; x < w; ++x) buffer[x] = (r[x >> 3] >> (7 - (x & 7))) & 1;
             break;
-        case 8: std::memcpy(buffer, r, static_cast<size_t>(w)); break;
-        case 24: std::memcpy(buffer, r, 3 * static_cast<size_t>(w)); break;
-        default: return fail(kDibBadDepth);
+        case 8:
+            std::memcpy(buffer, r, static_cast<size_t>(w));
+            break;
+        case 24:
+            std::memcpy(buffer, r, 3 * static_cast<size_t>(w));
+            break;
+        default:
+            return fail(kDibBadDepth);
     }
     if (error) *error = 0;
     return true;
@@ -355,9 +392,14 @@ bool DibRows::WriteRow(int y, const uint8_t* buffer, int* error) {
                 r[x >> 3] = buffer[x] ? (r[x >> 3] | mask) : (r[x >> 3] & ~mask);
             }
             break;
-        case 8: std::memcpy(r, buffer, static_cast<size_t>(w)); break;
-        case 24: std::memcpy(r, buffer, 3 * static_cast<size_t>(w)); break;
-        default: return fail(kDibBadDepth);
+        case 8:
+            std::memcpy(r, buffer, static_cast<size_t>(w));
+            break;
+        case 24:
+            std::memcpy(r, buffer, 3 * static_cast<size_t>(w));
+            break;
+        default:
+            return fail(kDibBadDepth);
     }
     if (error) *error = 0;
     return true;

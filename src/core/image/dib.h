@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "image/palette.h"
-#include "image/views.h"
+#include "core/image/palette.h"
+#include "core/image/views.h"
 
 namespace orvel {
 
@@ -38,12 +38,12 @@ inline constexpr size_t kInfoHeaderSize = 40;
 enum DibError : int {
     kDibOk = 0,
     kDibNoMemory = -1,
-    kDibBadHandle = -2,     ///< a null or malformed bitmap
-    kDibCorrupted = -3,     ///< header and buffer disagree
-    kDibOutOfRange = -4,    ///< a pixel or row outside the image
-    kDibBadDepth = -5,      ///< a depth the operation does not take
-    kDibBadSize = -6,       ///< width or height outside 1 … 32767
-    kDibBadMode = -7,       ///< a row accessor opened for the other direction
+    kDibBadHandle = -2,   ///< a null or malformed bitmap
+    kDibCorrupted = -3,   ///< header and buffer disagree
+    kDibOutOfRange = -4,  ///< a pixel or row outside the image
+    kDibBadDepth = -5,    ///< a depth the operation does not take
+    kDibBadSize = -6,     ///< width or height outside 1 … 32767
+    kDibBadMode = -7,     ///< a row accessor opened for the other direction
 };
 
 /// Bytes per row of a `width`-pixel row at `bits` per pixel, padded to 4 bytes.
@@ -55,7 +55,7 @@ constexpr size_t DibStride(int width, int bits) {
 int ColorsForDepth(int bits);
 
 class Dib {
-public:
+  public:
     Dib() = default;  ///< a null bitmap
     bool null() const { return buf_.empty(); }
     explicit operator bool() const { return !null(); }
@@ -99,7 +99,7 @@ public:
 
     bool operator==(const Dib& o) const { return buf_ == o.buf_; }
 
-private:
+  private:
     friend Dib DibCreate(int, int, int);
     friend Dib DibFromMemory(std::span<const uint8_t>, int*);
     void Adopt(std::vector<uint8_t> buf);
@@ -120,7 +120,9 @@ Dib DibFromMemory(std::span<const uint8_t> packed, int* error = nullptr);
 
 /// A byte-for-byte copy of a packed block.
 std::vector<uint8_t> CopyGlobalBlock(std::span<const uint8_t> block);
-inline Dib CopyDib(const Dib& d) { return d; }
+inline Dib CopyDib(const Dib& d) {
+    return d;
+}
 
 bool DibGetInfo(const Dib& dib, BitmapInfoHeader* out);
 int DibBitsPerPixel(const Dib& dib, int* error = nullptr);
@@ -149,15 +151,21 @@ bool DibColorOfIndex(const Dib& dib, int index, Rgb* out);
 int DibReadRowLongs(const Dib& dib, uint32_t* out, int y, int count);
 
 /// The colour table as a palette.
-inline Palette DibCreatePalette(const Dib& dib) { return dib.palette(); }
+inline Palette DibCreatePalette(const Dib& dib) {
+    return dib.palette();
+}
 /// Rewrites the colour table from a palette.
-inline void DibSetPalette(Dib& dib, const Palette& p) { dib.setPalette(p); }
+inline void DibSetPalette(Dib& dib, const Palette& p) {
+    dib.setPalette(p);
+}
 /// Writes the palette's colours into the table (done on a copy before saving or editing).
 inline int DibUseRgbColors(Dib& dib, const Palette& p) {
     dib.setPalette(p);
     return 0;
 }
-inline Palette DibLogPalette(const Dib& dib) { return dib.palette(); }
+inline Palette DibLogPalette(const Dib& dib) {
+    return dib.palette();
+}
 
 std::string DibErrorText(int code);
 
@@ -165,7 +173,7 @@ std::string DibErrorText(int code);
 /// planes); written rows become part of the bitmap at once. The accessor is a scoped object:
 /// there is no close to forget.
 class DibRows {
-public:
+  public:
     /// `mode` is "r", "w", "rw", "R" or "W".
     DibRows(Dib& dib, const char* mode, int* error = nullptr);
     bool ok() const { return dib_ != nullptr; }
@@ -173,20 +181,20 @@ public:
     bool WriteRow(int y, const uint8_t* buffer, int* error = nullptr);
     bool PutRowPixel(int x, int y, uint32_t value);
 
-private:
+  private:
     Dib* dib_ = nullptr;
     bool read_ = false, write_ = false;
 };
 
 /// The same family on one-bit planes: rows as bytes 0 or 1.
 class MaskRows {
-public:
+  public:
     MaskRows(Dib& plane, const char* mode, int* error = nullptr);
     bool ok() const { return dib_ != nullptr; }
     bool ReadRow(int y, uint8_t* buffer) const;
     bool WriteRow(int y, const uint8_t* buffer);
 
-private:
+  private:
     Dib* dib_ = nullptr;
     bool read_ = false, write_ = false;
 };

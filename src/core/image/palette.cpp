@@ -1,4 +1,4 @@
-#include "image/palette.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "image/undo_history.h"
+#include "core/image/undo_history.h"
 
 #include <lz4.h>
 
@@ -31,15 +31,15 @@ bool SameShape(const Dib& a, const Dib& b) {
 }
 
 bool SameMeta(const OverlayPlane& a, const OverlayPlane& b) {
-    return a.fDisplayed == b.fDisplayed && a.dwThreshold == b.dwThreshold &&
-           a.rgbColor == b.rgbColor && a.fThreshold == b.fThreshold &&
-           a.fAnnotation == b.fAnnotation && a.hOvlDD == b.hOvlDD && a.fModified == b.fModified &&
-           a.rcExtent == b.rcExtent;
+    return a.displayed == b.displayed && a.thresholdLevels == b.thresholdLevels &&
+           a.rgbColor == b.rgbColor && a.fromThreshold == b.fromThreshold &&
+           a.annotationTarget == b.annotationTarget && a.auxiliary == b.auxiliary &&
+           a.modified == b.modified && a.rcExtent == b.rcExtent;
 }
 
 OverlayPlane MetaOf(const OverlayPlane& p) {
     OverlayPlane m = p;
-    m.hdib = Dib();
+    m.bitmap = Dib();
     return m;
 }
 
@@ -48,7 +48,7 @@ UndoHistory::PlaneState PlaneStateOf(int index, const OverlayPlane& p) {
     s.index = index;
     s.meta = MetaOf(p);
     s.created = p.created();
-    if (s.created) s.bitmap = Pack(p.hdib.bytes().data(), p.hdib.bytes().size());
+    if (s.created) s.bitmap = Pack(p.bitmap.bytes().data(), p.bitmap.bytes().size());
     return s;
 }
 
@@ -64,9 +64,9 @@ bool Unpack(const UndoHistory::Packed& packed, Dib* out) {
 
 UndoSnapshot CaptureUndoSnapshot(const ImageRecord& record) {
     UndoSnapshot s;
-    s.image = record.hbi;
+    s.image = record.image;
     s.planes = record.planes;
-    s.lut = record.hpal;
+    s.lut = record.palette;
     s.calibration = record.calibration;
     s.modified = record.modified;
     s.palIndex = record.palIndex;
@@ -111,7 +111,7 @@ bool UndoDecompress(const std::vector<uint8_t>& packed, uint8_t* out, size_t siz
 size_t UndoHistory::Step::bytes() const {
     size_t n = sizeof(Step) + name.size() + head.size() + pixels.data.size();
     for (const PlaneState& p : planes)
-        n += sizeof(PlaneState) + p.bitmap.data.size() + p.meta.hOvlDD.size();
+        n += sizeof(PlaneState) + p.bitmap.data.size() + p.meta.auxiliary.size();
     if (lut) n += sizeof(Palette);
     if (calibration)
         n += sizeof(Calibration) + calibration->lengthUnit.size() + calibration->areaUnit.size() +
@@ -126,7 +126,7 @@ UndoRecordResult UndoHistory::Record(const std::string& name, const UndoSnapshot
     Step step;
     step.name = name;
     const Dib& was = before.image;
-    const Dib& now = after.hbi;
+    const Dib& now = after.image;
     if (!was.null() && !now.null() && SameShape(was, now)) {
         const size_t stride = was.stride();
         const size_t headSize = was.bitsOffset();
@@ -162,9 +162,9 @@ UndoRecordResult UndoHistory::Record(const std::string& name, const UndoSnapshot
     for (int i = 0; i < kOverlayCount; ++i) {
         const OverlayPlane& a = before.planes[static_cast<size_t>(i)];
         const OverlayPlane& b = after.planes[static_cast<size_t>(i)];
-        if (!(a.hdib == b.hdib) || !SameMeta(a, b)) step.planes.push_back(PlaneStateOf(i, a));
+        if (!(a.bitmap == b.bitmap) || !SameMeta(a, b)) step.planes.push_back(PlaneStateOf(i, a));
     }
-    if (!(before.lut == after.hpal)) step.lut = std::make_unique<Palette>(before.lut);
+    if (!(before.lut == after.palette)) step.lut = std::make_unique<Palette>(before.lut);
     if (!(before.calibration == after.calibration))
         step.calibration = std::make_unique<Calibration>(before.calibration);
     step.modified = before.modified;
@@ -204,7 +204,7 @@ void UndoHistory::Trim() {
 }
 
 bool UndoHistory::Apply(Step& step, ImageRecord& record) {
-    Dib& image = record.hbi;
+    Dib& image = record.image;
     if (step.hasImage) {
         if (image.bytes().size() != step.expectBytes || image.width() != step.expectWidth ||
             image.height() != step.expectHeight || image.bitCount() != step.expectBits)
@@ -245,19 +245,19 @@ bool UndoHistory::Apply(Step& step, ImageRecord& record) {
         if (p.created && !Unpack(p.bitmap, &bitmap)) continue;
         PlaneState current = PlaneStateOf(p.index, plane);
         plane = p.meta;
-        plane.hdib = std::move(bitmap);
+        plane.bitmap = std::move(bitmap);
         p = std::move(current);
     }
-    if (step.lut) std::swap(*step.lut, record.hpal);
+    if (step.lut) std::swap(*step.lut, record.palette);
     if (step.calibration) std::swap(*step.calibration, record.calibration);
     std::swap(step.modified, record.modified);
     std::swap(step.palIndex, record.palIndex);
 
-    record.hdib = record.hbi;
-    record.width = static_cast<int16_t>(record.hbi.width());
-    record.height = static_cast<int16_t>(record.hbi.height());
+    record.display = record.image;
+    record.width = static_cast<int16_t>(record.image.width());
+    record.height = static_cast<int16_t>(record.image.height());
     record.histState = 0;
-    record.ready = record.hbi.null() ? 0 : 1;
+    record.ready = record.image.null() ? 0 : 1;
     bytes_ = bytes_ - oldBytes + step.bytes();
     return true;
 }

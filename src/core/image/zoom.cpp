@@ -1,14 +1,13 @@
-#include "image/zoom.h"
+#include "core/image/zoom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "core/base/msg.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kPaintSourceNegative = 22805;
 
 // Zoomed-image position to image pixel, rounding toward minus infinity. The zoom is a power
 // of two, so the quotient is exact and floor never misrounds.
@@ -112,7 +111,7 @@ int GetPaintRects(const ZoomView& v, const IntRect* paint, PaintRects* out) {
         p.srcX = std::max(p.srcX, 0);
         p.srcY = std::max(p.srcY, 0);
     }
-    if (p.srcX < 0 || p.srcY < 0) return kPaintSourceNegative;
+    if (p.srcX < 0 || p.srcY < 0) return msg::BadBltParameters;
     p.srcW = std::min(static_cast<int>(std::lround(p.dstW / f)), v.imageWidth - p.srcX);
     p.srcH = std::min(static_cast<int>(std::lround(p.dstH / f)), v.imageHeight - p.srcY);
     if (p.srcW <= 0 || p.srcH <= 0) return 0;

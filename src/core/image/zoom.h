@@ -7,6 +7,7 @@
 // from the BOTTOM row, both from 0. The zoom is a power of two between 1/16 and 16.
 
 #include <string>
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -70,9 +71,9 @@ struct PaintRects {
     bool empty() const { return dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0; }
     bool operator==(const PaintRects&) const = default;
 };
-/// Lays out the paint of `paint` (the whole client area when null). Returns 0, or 22805 when
-/// the source would start at a negative pixel (all fields then 0). A rectangle that misses
-/// the zoomed image gives all zeros and 0.
+/// Lays out the paint of `paint` (the whole client area when null). Returns 0, or
+/// msg::BadBltParameters when the source would start at a negative pixel (all fields then 0). A
+/// rectangle that misses the zoomed image gives all zeros and 0.
 int GetPaintRects(const ZoomView& v, const IntRect* paint, PaintRects* out);
 
 /// The next zoom step: twice (in) or half (out) the zoom, kept within 1/16 … 16.

@@ -1,13 +1,13 @@
-#include "io/bmp_codec.h"
+#include "core/io/bmp_codec.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <memory>
 #include <cstring>
+#include <memory>
 
-#include "base/bytes.h"
-#include "io/decode_checks.h"
+#include "core/base/bytes.h"
+#include "core/io/decode_checks.h"
 
 namespace orvel {
 

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/dib.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
 
 namespace orvel {
 
@@ -43,8 +44,8 @@ struct BmpFacts {
 bool LooksLikeBmp(std::span<const uint8_t> data);
 
 /// Decodes a BMP file or bare packed DIB. Every size, offset, table length, index and RLE
-/// code is checked before use; a bad file gives 16410 "Image Error: %s" with a text saying
-/// what is wrong, a failed allocation 16290, and `out` stays null.
+/// code is checked before use; a bad file gives msg::ImageError "Image Error: %s" with a text
+/// saying what is wrong, a failed allocation msg::InsufficientMemory, and `out` stays null.
 Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts = nullptr,
                  const DecodeLimits& limits = {});
 

@@ -1,4 +1,4 @@
-#include "io/calibration_file.h"
+#include "core/io/calibration_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/bytes.h"
-#include "base/file_util.h"
-#include "io/file_names.h"
+#include "core/base/bytes.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -75,15 +76,16 @@ Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
                               const std::string& name) {
     // A block of another length was written by something else, or damaged: either way its
     // fields cannot be trusted to lie where they are read.
-    if (block.size() != kCalibrationBlockSize) return Status(22503, name);
+    if (block.size() != kCalibrationBlockSize) return Status(msg::CalibrationFileBadVersion, name);
     const uint8_t* p = block.data();
     std::string header;
     if (!GetText(p, kHeaderField, &header) || header != kCalibrationHeader)
-        return Status(22502, name);
+        return Status(msg::CalibrationFileInvalid, name);
     Calibration c;
     c.spatialOn = GetLeS16(p + kOnOffset);
     c.mode = GetLeS16(p + kModeOffset);
-    if (c.mode < kCalRaw || c.mode > kCalThreePoints) return Status(22502, name);
+    if (c.mode < kCalRaw || c.mode > kCalThreePoints)
+        return Status(msg::CalibrationFileInvalid, name);
     double* t[6] = {&c.a11, &c.a12, &c.c1, &c.a21, &c.a22, &c.c2};
     for (int i = 0; i < 6; ++i) *t[i] = GetLeDouble(p + kTransformOffset + 8 * i);
     for (int i = 0; i < 3; ++i)
@@ -97,10 +99,10 @@ Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
     if (!GetText(p + kLengthUnitOffset, kCalTextField, &c.lengthUnit) ||
         !GetText(p + kAreaUnitOffset, kCalTextField, &c.areaUnit) ||
         !GetText(p + kIntensityUnitOffset, kCalTextField, &c.intensityUnit))
-        return Status(22502, name);
+        return Status(msg::CalibrationFileInvalid, name);
     c.intensityOn = GetLeS16(p + kIntensityOnOffset);
     for (int g = 0; g < 256; ++g) c.intensity[g] = GetLeDouble(p + kTableOffset + 8 * g);
-    if (c.spatialOn && !TransformUsable(c)) return Status(22502, name);
+    if (c.spatialOn && !TransformUsable(c)) return Status(msg::CalibrationFileInvalid, name);
     *out = c;
     return {};
 }
@@ -117,7 +119,7 @@ Status WriteCalibrationFile(const std::string& path, const Calibration& cal) {
     const std::vector<uint8_t> block = EncodeCalibrationBlock(cal);
     Status s = WriteFileAtomic(path, block);
     if (s.ok()) return s;
-    return Status(FileExists(path) ? 16150 : 22501, path);
+    return Status(FileExists(path) ? msg::ErrorWritingFile : msg::DataFileNotCreated, path);
 }
 
 Status ReadCalibrationFile(const std::string& path, Calibration* cal) {
@@ -128,7 +130,7 @@ Status ReadCalibrationFile(const std::string& path, Calibration* cal) {
     if (s.ok())
         s = DecodeCalibrationBlock(data, cal, path);
     else if (exists)
-        s = Status(22503, path);
+        s = Status(msg::CalibrationFileBadVersion, path);
     // A file that is not there is reported as missing, not as damaged.
     if (!s.ok()) *cal = DefaultCalibration();
     return s;

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "measure/calibration.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
 
 namespace orvel {
 
@@ -29,9 +30,9 @@ inline constexpr const char* kCalibrationHeader = "Orvel Calibration Data\n";
 /// longer than 39 bytes are cut; unused bytes are 0.
 std::vector<uint8_t> EncodeCalibrationBlock(const Calibration& cal);
 
-/// Reads a block. Fewer than 2461 bytes give 22503; a different header, a text field with
-/// no NUL within its width, or a calibration marked on whose transform is not finite and
-/// invertible or has a zero step length give 22502. `*out` is set only on success.
+/// Reads a block. Fewer than 2461 bytes give msg::CalibrationFileBadVersion; a different header, a
+/// text field with no NUL within its width, or a calibration marked on whose transform is not
+/// finite and invertible or has a zero step length give 22502. `*out` is set only on success.
 /// `name` is the file named in the message.
 Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
                               const std::string& name = {});
@@ -40,13 +41,13 @@ Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
 /// the extension "CAL" in the letter case of the image's extension.
 std::string CalibrationFileName(const std::string& imagePath);
 
-/// Writes `cal` to `path` (through a temporary file). 22501 when it cannot be created,
-/// 16150 on a write error; the argument is the path.
+/// Writes `cal` to `path` (through a temporary file). msg::DataFileNotCreated when it cannot be
+/// created, msg::ErrorWritingFile on a write error; the argument is the path.
 Status WriteCalibrationFile(const std::string& path, const Calibration& cal);
 
-/// Reads `path` into `*cal`. A file that does not exist gives the file error (16410, "Can't
-/// open …"), one that cannot be read or is short 22503, a foreign or damaged one 22502; on
-/// any failure `*cal` becomes the defaults.
+/// Reads `path` into `*cal`. A file that does not exist gives the file error (msg::ImageError,
+/// "Can't open …"), one that cannot be read or is short msg::CalibrationFileBadVersion, a foreign
+/// or damaged one msg::CalibrationFileInvalid; on any failure `*cal` becomes the defaults.
 Status ReadCalibrationFile(const std::string& path, Calibration* cal);
 
 /// Saving an image: writes the side file when the spatial or the intensity calibration is

@@ -1,4 +1,4 @@
-#include "io/decode_checks.h"
+#include "core/io/decode_checks.h"
 
 namespace orvel {
 
@@ -31,7 +31,7 @@ Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& 
                            DibStride(static_cast<int>(width), bits) * static_cast<uint64_t>(height);
     if (Status s = CheckAllocation(bytes, limits, "the image", where); !s) return s;
     out = DibCreate(static_cast<int>(width), static_cast<int>(height), bits);
-    if (out.null()) return Status(kNoMemoryId, {}, where);
+    if (out.null()) return Status(msg::InsufficientMemory, {}, where);
     return {};
 }
 

@@ -6,19 +6,17 @@
 #include <source_location>
 #include <string>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 
-inline constexpr int kImageErrorId = 16410;  ///< "Image Error: %s"
-inline constexpr int kNoMemoryId = 16290;    ///< insufficient memory
-
-/// A bad-file report: 16410 with `text` saying what is wrong.
+/// A bad-file report: msg::ImageError with `text` saying what is wrong.
 inline Status BadImage(std::string text,
                        std::source_location where = std::source_location::current()) {
-    return Status(kImageErrorId, std::move(text), where);
+    return Status(msg::ImageError, std::move(text), where);
 }
 
 /// Width and height must lie in 1 … kMaxImageSide; the text names the limit.
@@ -29,8 +27,8 @@ Status CheckImageSides(int64_t width, int64_t height,
 Status CheckAllocation(uint64_t bytes, const DecodeLimits& limits, const char* what,
                        std::source_location where = std::source_location::current());
 
-/// Checks the sides and the allocation, then makes a zero-filled Dib (16290 when memory
-/// runs out).
+/// Checks the sides and the allocation, then makes a zero-filled Dib (msg::InsufficientMemory when
+/// memory runs out).
 Status AllocateDib(int64_t width, int64_t height, int bits, const DecodeLimits& limits, Dib& out,
                    std::source_location where = std::source_location::current());
 

@@ -1,4 +1,4 @@
-#include "io/image_file.h"
+#include "core/io/image_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/bytes.h"
-#include "base/file_util.h"
-#include "io/decode_checks.h"
-#include "io/file_names.h"
-#include "io/jpeg_codec.h"
-#include "io/png_codec.h"
-#include "io/tiff_codec.h"
+#include "core/base/bytes.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/io/decode_checks.h"
+#include "core/io/jpeg_codec.h"
+#include "core/io/png_codec.h"
+#include "core/io/tiff_codec.h"
 
 namespace orvel {
 
@@ -29,7 +29,7 @@ std::string Upper(std::string s) {
 
 // The decoders' texts say what is wrong; the file's name goes in front.
 Status NameFile(const Status& s, const std::string& path) {
-    if (s.ok() || s.id() != kImageErrorId) return s;
+    if (s.ok() || s.id() != msg::ImageError) return s;
     return BadImage(FileNamePart(path) + ": " + s.arg().text());
 }
 
@@ -164,8 +164,10 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
         for (int fy = 0; fy < h; ++fy) {
             uint8_t* dst = r.dib.row(r.facts.topDown ? h - 1 - fy : fy);
             uint8_t* into = r.convert ? fileRow.data() : dst;
-            if (!file.ReadAt(into, r.fileStride, r.rowsOffset + r.fileStride * static_cast<uint64_t>(fy)))
-                return BadImage(FileNamePart(request.path) + ": the file cannot be read to its end");
+            if (!file.ReadAt(into, r.fileStride,
+                             r.rowsOffset + r.fileStride * static_cast<uint64_t>(fy)))
+                return BadImage(FileNamePart(request.path) +
+                                ": the file cannot be read to its end");
             if (r.convert) r.convert(into, dst);
             if (request.limits.progress && fy % 256 == 255 &&
                 request.limits.progress->Step(fy + 1, h))

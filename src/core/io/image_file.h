@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 
@@ -37,9 +38,9 @@ struct ImageFileRequest {
     DecodeLimits limits;
 };
 
-/// Reads `request.path`. Failures give 16410 "Image Error: %s" with a text saying what is
-/// wrong (naming the file), 16290 when memory runs out, 16735 when cancelled; the request's
-/// Dib then stays null.
+/// Reads `request.path`. Failures give msg::ImageError "Image Error: %s" with a text saying what is
+/// wrong (naming the file), msg::InsufficientMemory when memory runs out, msg::OperationCanceled
+/// when cancelled; the request's Dib then stays null.
 Status ImageFileOpen(ImageFileRequest& request);
 
 /// Writes `request.dib` to `request.path` through a temporary file and a rename: on failure

@@ -1,4 +1,4 @@
-#include "io/jpeg_codec.h"
+#include "core/io/jpeg_codec.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -9,7 +9,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include "io/decode_checks.h"
+#include "core/io/decode_checks.h"
 
 namespace orvel {
 
@@ -217,7 +217,7 @@ Status EncodeJpeg(const Dib& dib, std::vector<uint8_t>& out, int quality, bool p
             out.assign(buffer, buffer + size);
         } catch (const std::bad_alloc&) {
             std::free(buffer);
-            return Status(kNoMemoryId);
+            return Status(msg::InsufficientMemory);
         }
     }
     std::free(buffer);

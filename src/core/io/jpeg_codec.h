@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 
@@ -26,7 +27,8 @@ bool LooksLikeJpeg(std::span<const uint8_t> data);
 
 /// Decodes a JPEG file held in memory. The sides are checked against the side limit and
 /// `limits` before decoding starts, and the decoder's own memory is capped by the same limit.
-/// A bad file gives 16410 with the decoder's text, 16735 on Cancel; `out` stays null then.
+/// A bad file gives msg::ImageError with the decoder's text, msg::OperationCanceled on Cancel;
+/// `out` stays null then.
 Status DecodeJpeg(std::span<const uint8_t> data, Dib& out, JpegFacts* facts = nullptr,
                   const DecodeLimits& limits = {});
 

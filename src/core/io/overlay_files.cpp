@@ -1,13 +1,13 @@
-#include "io/overlay_files.h"
+#include "core/io/overlay_files.h"
 
 #include <cstdio>
 
-#include "base/bytes.h"
-#include "base/file_util.h"
-#include "base/messages.h"
-#include "io/bmp_codec.h"
-#include "io/file_names.h"
-#include "overlay/plane_operations.h"
+#include "core/base/bytes.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/base/messages.h"
+#include "core/io/bmp_codec.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel {
 
@@ -18,7 +18,7 @@ constexpr size_t kFileHeader = 14;
 constexpr uint64_t kMaxBmpBytes = uint64_t{1} << 32;
 
 Status ImageError(const std::string& what, const std::string& reason) {
-    return Status(kImageErrorClass, MessageArg(what + ": " + reason));
+    return Status(msg::ImageError, MessageArg(what + ": " + reason));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ Status ReadPlaneFile(const std::string& path, Dib& plane) {
     if (Status s = ReadWholeFile(path, bytes, kMaxBmpBytes); !s) return s;
     Dib d;
     if (Status s = DecodeBmp(bytes, d); !s)
-        return s.id() == kImageErrorClass ? ImageError(path, s.arg().text()) : s;
+        return s.id() == msg::ImageError ? ImageError(path, s.arg().text()) : s;
     if (d.bitCount() != 1) return ImageError(path, "not a 1-bit overlay plane");
     plane = std::move(d);
     return {};
@@ -83,8 +83,8 @@ Status SaveOverlayFiles(ImageRecord& record, const std::string& imagePath,
         OverlayPlane& p = record.planes[static_cast<size_t>(i)];
         const std::string name = OverlayFileName(imagePath, i);
         if (flags[static_cast<size_t>(i)] && p.created()) {
-            if (Status s = WritePlaneFile(name, p.hdib); !s) return s;
-            p.fModified = 0;
+            if (Status s = WritePlaneFile(name, p.bitmap); !s) return s;
+            p.modified = 0;
         } else {
             DeleteSideFile(imagePath, i);
         }
@@ -98,14 +98,14 @@ Status LoadOverlayFiles(ImageRecord& record, const std::string& imagePath) {
         if (name.empty()) continue;
         Dib plane;
         if (Status s = ReadPlaneFile(name, plane); !s) return s;
-        if (plane.width() != record.hbi.width() || plane.height() != record.hbi.height())
+        if (plane.width() != record.image.width() || plane.height() != record.image.height())
             return ImageError(name, "the overlay is not the image's size");
         OverlayPlane& p = record.planes[static_cast<size_t>(i)];
         p.rgbColor = ToColorRef(plane.color(1));
         plane.setColor(0, {0, 0, 0});
-        p.hdib = std::move(plane);
-        p.fDisplayed = 1;
-        p.fModified = 0;
+        p.bitmap = std::move(plane);
+        p.displayed = 1;
+        p.modified = 0;
     }
     return {};
 }

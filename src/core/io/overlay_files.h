@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -32,7 +33,7 @@ int OverlayNumberOfFile(const std::string& path);
 /// The file bytes of a 1-bit plane, entry 1 of its colour table carrying the overlay colour.
 std::vector<uint8_t> EncodePlaneFile(const Dib& plane);
 
-/// Reads a plane file: a 1-bit BMP (16410 for any other depth).
+/// Reads a plane file: a 1-bit BMP (msg::ImageError for any other depth).
 Status ReadPlaneFile(const std::string& path, Dib& plane);
 /// Writes a plane file through a temporary file and a rename.
 Status WritePlaneFile(const std::string& path, const Dib& plane);
@@ -41,7 +42,7 @@ Status WritePlaneFile(const std::string& path, const Dib& plane);
 void DeleteOverlayFiles(const std::string& imagePath);
 
 /// For each overlay 1 … 4: writes it to its side file when its flag is set and it exists,
-/// otherwise deletes that side file. A written overlay's fModified is cleared; the first
+/// otherwise deletes that side file. A written overlay's modified is cleared; the first
 /// failure stops the run and is returned, leaving that overlay (and the ones after it)
 /// modified.
 Status SaveOverlayFiles(ImageRecord& record, const std::string& imagePath,
@@ -49,8 +50,8 @@ Status SaveOverlayFiles(ImageRecord& record, const std::string& imagePath,
 
 /// For each overlay 1 … 4 whose side file exists (either letter case): reads it and installs
 /// it, displayed, unmodified, coloured by entry 1 of its table. A file that is not a 1-bit BMP
-/// of the image's size is refused (16410 naming the file) and not installed; the first failure
-/// stops the loading, overlays read before it stay.
+/// of the image's size is refused (msg::ImageError naming the file) and not installed; the first
+/// failure stops the loading, overlays read before it stay.
 Status LoadOverlayFiles(ImageRecord& record, const std::string& imagePath);
 
 }  // namespace orvel

@@ -1,4 +1,4 @@
-#include "io/png_codec.h"
+#include "core/io/png_codec.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "io/decode_checks.h"
+#include "core/io/decode_checks.h"
 
 namespace orvel {
 
@@ -164,13 +164,13 @@ Status DecodePng(std::span<const uint8_t> data, Dib& out, PngFacts* facts,
     PngState st;
     st.data = data;
     st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, OnError, OnWarning);
-    if (!st.png) return Status(kNoMemoryId);
+    if (!st.png) return Status(msg::InsufficientMemory);
     st.info = png_create_info_struct(st.png);
     struct Release {
         PngState& st;
         ~Release() { png_destroy_read_struct(&st.png, st.info ? &st.info : nullptr, nullptr); }
     } release{st};
-    if (!st.info) return Status(kNoMemoryId);
+    if (!st.info) return Status(msg::InsufficientMemory);
     png_set_read_fn(st.png, &st, OnRead);
 
     Header h;
@@ -208,7 +208,7 @@ Status DecodePng(std::span<const uint8_t> data, Dib& out, PngFacts* facts,
             raw.resize(rowBytes * h.height);
         }
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemoryId);
+        return Status(msg::InsufficientMemory);
     }
     for (png_uint_32 y = 0; y < h.height; ++y)
         rows[y] = grey16 ? raw.data() + rowBytes * y : d.row(static_cast<int>(h.height - 1 - y));
@@ -287,18 +287,18 @@ Status EncodePng(const Dib& dib, std::vector<uint8_t>& out, Progress* progress) 
     PngState st;
     st.out = &out;
     st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, OnError, OnWarning);
-    if (!st.png) return Status(kNoMemoryId);
+    if (!st.png) return Status(msg::InsufficientMemory);
     st.info = png_create_info_struct(st.png);
     struct Release {
         PngState& st;
         ~Release() { png_destroy_write_struct(&st.png, st.info ? &st.info : nullptr); }
     } release{st};
-    if (!st.info) return Status(kNoMemoryId);
+    if (!st.info) return Status(msg::InsufficientMemory);
     png_set_write_fn(st.png, &st, OnWrite, OnFlush);
     bool cancelled = false;
     if (!WriteAll(st, l, dib, progress, cancelled)) {
         out.clear();
-        if (std::strcmp(st.error, "out of memory") == 0) return Status(kNoMemoryId);
+        if (std::strcmp(st.error, "out of memory") == 0) return Status(msg::InsufficientMemory);
         return BadImage(std::string("the PNG file cannot be written: ") + st.error);
     }
     if (cancelled) {

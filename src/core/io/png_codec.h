@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 
@@ -35,8 +36,8 @@ struct PngFacts {
 bool LooksLikePng(std::span<const uint8_t> data);
 
 /// Decodes a PNG file held in memory. The sides are checked against the side limit and
-/// `limits` before any pixel buffer is made. A bad file gives 16410 with libpng's or our
-/// text, 16735 on Cancel; `out` stays null on any failure.
+/// `limits` before any pixel buffer is made. A bad file gives msg::ImageError with libpng's or our
+/// text, msg::OperationCanceled on Cancel; `out` stays null on any failure.
 Status DecodePng(std::span<const uint8_t> data, Dib& out, PngFacts* facts = nullptr,
                  const DecodeLimits& limits = {});
 

@@ -1,4 +1,4 @@
-#include "io/session.h"
+#include "core/io/session.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/file_util.h"
-#include "base/string_table.h"
-#include "io/file_names.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 
@@ -152,7 +153,7 @@ Status SaveSessionFile(const std::string& path, const Settings& settings, const 
 
 Status LoadSessionFile(const std::string& path, Settings& settings, Session& session) {
     Profile p;
-    if (!FileExists(path)) return Status(16410, "Can't open " + path + ": no such file");
+    if (!FileExists(path)) return Status(msg::ImageError, "Can't open " + path + ": no such file");
     if (Status s = p.Load(path); !s) return s;
     settings.ReadFrom(p, true);
     session = ReadSession(p);
@@ -180,8 +181,8 @@ Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings,
 
 int ReportSessionFailure(Prompter& prompter, const Status& status) {
     if (status.ok()) return 0;
-    const char* caption = LookupString(18141);
-    MessageBoxById(prompter, status.id(), MB_OK | MB_ICONWARNING, status.arg(),
+    const char* caption = LookupString(msg::SessionFailure);
+    MessageBoxById(prompter, status.id(), kButtonOk | kIconWarning, status.arg(),
                    caption ? caption : "Session failure");
     return status.id();
 }
@@ -203,7 +204,7 @@ int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompte
         settings.SetDataWorksheetFile(doc.fileName);
         if (rewriteSettings) {
             if (Status s = rewriteSettings(); !s) {
-                MessageBoxById(prompter, s.id(), MB_OK | MB_ICONWARNING, s.arg(),
+                MessageBoxById(prompter, s.id(), kButtonOk | kIconWarning, s.arg(),
                                "Session failure");
             }
         }

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "base/profile.h"
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "worksheet/worksheet_file.h"
+#include "core/base/msg.h"
+#include "core/base/profile.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/worksheet/worksheet_file.h"
 
 namespace orvel {
 
@@ -82,10 +83,10 @@ void WriteSession(const Session& session, Profile& profile);
 Session ReadSession(const Profile& profile);
 
 /// Writes a session file (settings and session) through a temporary file; a failure leaves
-/// the old file intact and is 16410 naming the file.
+/// the old file intact and is msg::ImageError naming the file.
 Status SaveSessionFile(const std::string& path, const Settings& settings, const Session& session);
 /// Reads a session file: its settings over `settings` (keys it lacks keep their values) and
-/// its session. A missing or unreadable file is 16410 and changes nothing.
+/// its session. A missing or unreadable file is msg::ImageError and changes nothing.
 Status LoadSessionFile(const std::string& path, Settings& settings, Session& session);
 
 /// True for the session-file extension in any letter case.
@@ -110,12 +111,12 @@ class SessionPaths {
 /// The last session kept in the settings file (read by SettingsFile::Load).
 Session LastSession(const SettingsFile& file);
 /// The exit write: settings and the last session into "ORVEL.INI" in one atomic write; a
-/// failure is reported by the caller (caption 18141 "Session failure") and leaves the old
-/// file intact.
+/// failure is reported by the caller (caption msg::SessionFailure "Session failure") and leaves the
+/// old file intact.
 Status SaveSettingsAndSession(SettingsFile& file, const Settings& settings, const Session& session);
 
 /// Shows a failed settings or session write (the status of SaveSettingsAndSession or
-/// SaveSessionFile) with the caption 18141 "Session failure"; returns the status id.
+/// SaveSessionFile) with the caption msg::SessionFailure "Session failure"; returns the status id.
 int ReportSessionFailure(Prompter& prompter, const Status& status);
 
 /// Start-up: reads the settings file into `settings` (defaults when it is missing); an
@@ -128,7 +129,7 @@ Session LoadSettingsAtStartup(SettingsFile& file, Settings& settings, Prompter& 
 /// name other than `DataWorksheetFile` (the first save of a new sheet), the name is stored
 /// in the settings and `rewriteSettings` writes the settings file again, so the next start
 /// finds the sheet; a failure of that write is reported. Returns 0 (the close goes on),
-/// kCancelled, or the failed save's id (the close stops).
+/// msg::OperationCanceled, or the failed save's id (the close stops).
 int QuerySaveWorksheetAtExit(WorksheetDocument& doc, Settings& settings, Prompter& prompter,
                              const AskFileName& ask,
                              const std::function<Status()>& rewriteSettings);

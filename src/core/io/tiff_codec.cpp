@@ -1,4 +1,4 @@
-#include "io/tiff_codec.h"
+#include "core/io/tiff_codec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <tiffio.h>
 #include <unistd.h>
 
-#include "base/bytes.h"
-#include "io/decode_checks.h"
+#include "core/base/bytes.h"
+#include "core/io/decode_checks.h"
 
 namespace orvel {
 
@@ -270,7 +270,7 @@ Status ReadRgba(const TiffHandle& t, uint32_t w, uint32_t h, const DecodeLimits&
     try {
         raster.resize(static_cast<size_t>(uint64_t{w} * h));
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemoryId);
+        return Status(msg::InsufficientMemory);
     }
     if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 1))
         return t.Error("the TIFF image data cannot be read");
@@ -440,7 +440,7 @@ Status ReadWideGrey(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t spp, b
     try {
         raw.resize(static_cast<size_t>(pixels));
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemoryId);
+        return Status(msg::InsufficientMemory);
     }
     int64_t done = 0;
     Status s = ForEachSegment(t, w, h, 0, limits, done, 2 * int64_t{h},

@@ -24,9 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "image/dib.h"
-#include "io/bmp_codec.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 
@@ -46,7 +47,8 @@ bool LooksLikeTiff(std::span<const uint8_t> data);
 
 /// Decodes the first image of a TIFF file held in memory. Sizes are checked against the side
 /// limit and `limits` before anything is allocated, and libtiff's own allocations are capped
-/// by the same limit. A bad file gives 16410 with libtiff's or our text; `out` stays null.
+/// by the same limit. A bad file gives msg::ImageError with libtiff's or our text; `out` stays
+/// null.
 Status DecodeTiff(std::span<const uint8_t> data, Dib& out, TiffFacts* facts = nullptr,
                   const DecodeLimits& limits = {});
 

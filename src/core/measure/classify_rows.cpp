@@ -1,12 +1,13 @@
-#include "measure/classify_rows.h"
+#include "core/measure/classify_rows.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/messages.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -18,14 +19,16 @@ Status CheckClassifyFields(const ClassifyParams& p, int sheetRows, int sheetColu
     };
     for (int k = 0; k < 4; ++k) {
         if (k >= 2 && p.trainStart[k] == 0) continue;
-        if (!range(p.trainStart[k], p.trainEnd[k])) return fail(19025, k);
+        if (!range(p.trainStart[k], p.trainEnd[k])) return fail(msg::InvalidColumnOrRange, k);
     }
-    if (!range(p.dataStart, p.dataEnd)) return fail(19025, 4);
+    if (!range(p.dataStart, p.dataEnd)) return fail(msg::InvalidColumnOrRange, 4);
     for (int f = 0; f < 3; ++f) {
         if (f > 0 && p.feature[f] == 0) continue;
-        if (p.feature[f] < 1 || p.feature[f] > sheetColumns) return fail(20045, 5 + f);
+        if (p.feature[f] < 1 || p.feature[f] > sheetColumns)
+            return fail(msg::InvalidColumnNumber, 5 + f);
     }
-    if (p.resultsColumn < 1 || p.resultsColumn > sheetColumns) return fail(20045, 8);
+    if (p.resultsColumn < 1 || p.resultsColumn > sheetColumns)
+        return fail(msg::InvalidColumnNumber, 8);
     return {};
 }
 
@@ -41,16 +44,17 @@ Status ClassifyRows(WorksheetAccess& sheet, const ClassifyParams& params) {
         if (s > e) std::swap(s, e);
         classes.push_back({k + 1, s, e});
     }
-    if (classes.size() < 2) return Status(18031);
+    if (classes.size() < 2) return Status(msg::NeedTwoClasses);
     std::vector<int> features;
     for (int c : params.feature)
         if (c > 0) features.push_back(c);
-    if (features.empty()) return Status(18032);
+    if (features.empty()) return Status(msg::NeedOneFeature);
 
     auto value = [&](int row, int col, double* v) -> Status {
         bool isNumber = false;
         *v = sheet.GetWorksheetValue(row - 1, col - 1, &isNumber);
-        if (!isNumber || !std::isfinite(*v)) return Status(19026, MessageArg::List({row, col}));
+        if (!isNumber || !std::isfinite(*v))
+            return Status(msg::InvalidFeatureValue, MessageArg::List({row, col}));
         return {};
     };
     int dataStart = params.dataStart, dataEnd = params.dataEnd;

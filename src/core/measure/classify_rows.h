@@ -9,7 +9,8 @@
 
 #include <array>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
@@ -25,15 +26,16 @@ struct ClassifyParams {
 };
 
 /// The dialog's field checks: row ranges (19025: not a range inside the sheet's rows, or the
-/// second below the first) and columns (20045) against the sheet's columns. `*focus` is the
-/// class (0 … 3), 4 for the data rows, 5 … 7 for features, 8 for the results column.
+/// second below the first) and columns (msg::InvalidColumnNumber) against the sheet's columns.
+/// `*focus` is the class (0 … 3), 4 for the data rows, 5 … 7 for features, 8 for the results
+/// column.
 Status CheckClassifyFields(const ClassifyParams& p, int sheetRows, int sheetColumns,
                            int* focus = nullptr);
 
 /// Classifies the data rows and writes each row's class number (1 … 4) into the results
-/// column. Fewer than two used classes: 18031; no feature: 18032; a training or data cell
-/// that holds no number: 19026 naming its row and column. Nothing is written on any
-/// failure. A failed write is returned.
+/// column. Fewer than two used classes: msg::NeedTwoClasses; no feature: msg::NeedOneFeature; a
+/// training or data cell that holds no number: msg::InvalidFeatureValue naming its row and column.
+/// Nothing is written on any failure. A failed write is returned.
 Status ClassifyRows(WorksheetAccess& sheet, const ClassifyParams& params);
 
 }  // namespace orvel

@@ -1,9 +1,10 @@
-#include "measure/fill_holes.h"
+#include "core/measure/fill_holes.h"
 
 #include <vector>
 
-#include "base/messages.h"
-#include "image/image_record.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -16,7 +17,7 @@ Status FillPlaneHoles(PlaneView plane, Progress& progress, int64_t* filled) {
     try {
         outside.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
     auto out = [&](int x, int y) -> uint8_t& { return outside[static_cast<size_t>(y) * w + x]; };
     auto open = [&](int x, int y) { return !plane.get(x, y) && !out(x, y); };
@@ -64,11 +65,12 @@ Status FillPlaneHoles(PlaneView plane, Progress& progress, int64_t* filled) {
 
 Status FillHoles(ImageRecord& image, const MeasureOptions& options, Progress& progress) {
     const int s = options.sourceOverlay;
-    if (s < 0 || s >= kUserOverlayCount || !image.planes[s].created()) return Status(19030);
+    if (s < 0 || s >= kUserOverlayCount || !image.planes[s].created())
+        return Status(msg::SourceOverlayAbsent);
     OverlayPlane& p = image.planes[s];
-    progress.SetText(MessageText(22801), MessageText(22800));
-    if (Status st = FillPlaneHoles(p.hdib.plane(), progress); !st) return st;
-    p.fModified = 1;
+    progress.SetText(MessageText(msg::HoleFill), MessageText(msg::FillingHoles));
+    if (Status st = FillPlaneHoles(p.bitmap.plane(), progress); !st) return st;
+    p.modified = 1;
     return {};
 }
 

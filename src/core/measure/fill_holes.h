@@ -6,21 +6,23 @@
 // left or right) is outside, never a hole; the outermost rows and columns are therefore
 // never filled.
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/views.h"
-#include "measure/measure_options.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/views.h"
+#include "core/measure/measure_options.h"
 
 namespace orvel {
 
 struct ImageRecord;
 
 /// Fills the holes of `plane`. Returns the number of pixels set in `*filled` when given.
-/// Cancel: 16735 with the plane unchanged; 16290 when memory runs out (plane unchanged).
+/// Cancel: msg::OperationCanceled with the plane unchanged; msg::InsufficientMemory when memory
+/// runs out (plane unchanged).
 Status FillPlaneHoles(PlaneView plane, Progress& progress, int64_t* filled = nullptr);
 
-/// Fills the holes of the image's source overlay and marks it modified. 19030 when the
-/// source overlay does not exist.
+/// Fills the holes of the image's source overlay and marks it modified. msg::SourceOverlayAbsent
+/// when the source overlay does not exist.
 Status FillHoles(ImageRecord& image, const MeasureOptions& options, Progress& progress);
 
 }  // namespace orvel

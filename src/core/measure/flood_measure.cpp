@@ -1,25 +1,26 @@
-#include "measure/flood_measure.h"
+#include "core/measure/flood_measure.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "image/image_record.h"
-#include "measure/object_features.h"
-#include "measure/object_labels.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/image/image_record.h"
+#include "core/measure/object_features.h"
+#include "core/measure/object_labels.h"
 
 namespace orvel {
 
 Status FloodThreshold(const ImageRecord& image, const MeasureSet& set, int x, int y,
                       Prompter& prompter, int* threshold) {
-    const ConstView8 img = image.hbi.view8();
+    const ConstView8 img = image.image.view8();
     const int v = img.at(x, y);
     const bool dark = set.floodDarker != 0;
     if (set.floodManual) {
         const int t = set.floodLevel;
-        if (dark && v > t) return Status(22794);
-        if (!dark && v < t) return Status(22795);
+        if (dark && v > t) return Status(msg::PointAboveThreshold);
+        if (!dark && v < t) return Status(msg::PointBelowThreshold);
         *threshold = t;
         return {};
     }
@@ -30,7 +31,8 @@ Status FloodThreshold(const ImageRecord& image, const MeasureSet& set, int x, in
     else
         lo = *std::min_element(row, row + img.width);
     if (hi - lo < 30 &&
-        MessageBoxById(prompter, dark ? 22798 : 22799, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        MessageBoxById(prompter, dark ? msg::PointNearMaximum : msg::PointNearMinimum,
+                       kButtonsYesNo | kIconQuestion) == kAnswerNo)
         return Status::Cancelled();
     const int p = set.floodRange <= 0 ? 50 : set.floodRange;
     *threshold = (hi - lo) * p / 100 + lo;
@@ -116,28 +118,29 @@ class Filler {
 Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
                     const MeasureOptions& options, int x, int y, Prompter& prompter,
                     Progress& progress, FloodResult* result) {
-    if (!DibIsGray8(image.hbi)) return Status(22520);
+    if (!DibIsGray8(image.image)) return Status(msg::Requires8BitMonoImage);
     if (options.noviceWarnings && !AnyObjectMeasureSelected(set) &&
-        MessageBoxById(prompter, 22803, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        MessageBoxById(prompter, msg::NoMeasurementsNoData, kButtonsYesNo | kIconQuestion) ==
+            kAnswerNo)
         return Status::Cancelled();
-    const int w = image.hbi.width(), h = image.hbi.height();
-    if (!(x > 0 && x < w - 1 && y > 0 && y < h - 1)) return Status(18168);
+    const int w = image.image.width(), h = image.image.height();
+    if (!(x > 0 && x < w - 1 && y > 0 && y < h - 1)) return Status(msg::PointOnImageEdge);
     int t = 0;
     if (Status s = FloodThreshold(image, set, x, y, prompter, &t); !s) return s;
     const int src = options.sourceOverlay;
-    if (src < 0 || src >= kUserOverlayCount) return Status(19030);
+    if (src < 0 || src >= kUserOverlayCount) return Status(msg::SourceOverlayAbsent);
     const OverlayPlane saved = image.planes[src];
     auto ws = NewLabelWorkspace(w, h);
-    if (!ws) return Status(16290);
-    if (!EnsureOverlayPlane(image, src)) return Status(16290);
+    if (!ws) return Status(msg::InsufficientMemory);
+    if (!EnsureOverlayPlane(image, src)) return Status(msg::InsufficientMemory);
     OverlayPlane& plane = image.planes[src];
     auto restore = [&] {
         image.planes[src] = saved;
-        image.hCountWksp.reset();
+        image.countWorkspace.reset();
     };
 
-    progress.SetText(MessageText(22796), MessageText(22797));
-    Filler f(image.hbi.view8(), plane.hdib.plane(), *ws, t, set.floodDarker != 0);
+    progress.SetText(MessageText(msg::ObjectFill), MessageText(msg::FillingObject));
+    Filler f(image.image.view8(), plane.bitmap.plane(), *ws, t, set.floodDarker != 0);
     f.stack.reserve(static_cast<size_t>(3) * w);
     f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span
     f.Push(f.ExtendLeft(x, y), f.ExtendRight(x, y), y);
@@ -162,15 +165,15 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     }
     if (result) *result = {t, xMin, xMax, yMin, yMax, f.pixels};
 
-    image.hCountWksp = ws;
+    image.countWorkspace = ws;
     Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax, prompter,
                                    progress);
     if (!s) {
         restore();
         return s;
     }
-    image.hCountWksp.reset();
-    plane.fModified = 1;
+    image.countWorkspace.reset();
+    plane.modified = 1;
     return {};
 }
 

@@ -9,10 +9,11 @@
 // scanned from one pixel left of the parent run to one pixel right of it, so objects
 // touching at a corner are filled as one (eight-connected growth).
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "measure/measure_catalogue.h"
-#include "measure/measure_options.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/measure/measure_options.h"
 
 namespace orvel {
 
@@ -20,11 +21,11 @@ class Prompter;
 class WorksheetAccess;
 struct ImageRecord;
 
-/// The threshold for a click at (x, y): manual — floodLevel (22794 / 22795 when the
-/// clicked level lies on the wrong side); automatic — T = (hi − lo)·p/100 + lo over the
-/// clicked row (dark: hi = the row's maximum, lo = the clicked level; light: lo = the
-/// row's minimum, hi = the clicked level; p = floodRange, 50 when ≤ 0), asking 22798 /
-/// 22799 when hi − lo < 30 (No: 16735).
+/// The threshold for a click at (x, y): manual — floodLevel (msg::PointAboveThreshold /
+/// msg::PointBelowThreshold when the clicked level lies on the wrong side); automatic — T = (hi −
+/// lo)·p/100 + lo over the clicked row (dark: hi = the row's maximum, lo = the clicked level;
+/// light: lo = the row's minimum, hi = the clicked level; p = floodRange, 50 when ≤ 0), asking
+/// msg::PointNearMaximum / msg::PointNearMinimum when hi − lo < 30 (No: msg::OperationCanceled).
 Status FloodThreshold(const ImageRecord& image, const MeasureSet& set, int x, int y,
                       Prompter& prompter, int* threshold);
 
@@ -34,10 +35,11 @@ struct FloodResult {
     int64_t pixels = 0;
 };
 
-/// Fills and measures the object at (x, y). Checks in order: 22520 (not an 8-bit grey
-/// image), 22803 question when nothing would be written and noviceWarnings (No: 16735),
-/// 18168 a point on the image's edge, then the threshold. Cancel and failures leave the
-/// source overlay as it was; the label workspace does not outlive the call.
+/// Fills and measures the object at (x, y). Checks in order: msg::Requires8BitMonoImage (not an
+/// 8-bit grey image), msg::NoMeasurementsNoData question when nothing would be written and
+/// noviceWarnings (No: msg::OperationCanceled), msg::PointOnImageEdge a point on the image's edge,
+/// then the threshold. Cancel and failures leave the source overlay as it was; the label workspace
+/// does not outlive the call.
 Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
                     const MeasureOptions& options, int x, int y, Prompter& prompter,
                     Progress& progress, FloodResult* result = nullptr);

@@ -1,17 +1,18 @@
-#include "measure/full_count.h"
+#include "core/measure/full_count.h"
 
 #include <algorithm>
 #include <mutex>
 #include <string>
 
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "base/prompter.h"
-#include "base/string_table.h"
-#include "image/image_record.h"
-#include "measure/intensity_calibration.h"
-#include "measure/object_labels.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/base/prompter.h"
+#include "core/base/string_table.h"
+#include "core/image/image_record.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/measure/object_labels.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -22,7 +23,7 @@ void ShowInformation(Prompter& prompter, int id, const std::vector<MessageArg>& 
     const char* format = LookupString(id);
     Message m;
     m.id = id;
-    m.style = MB_OK | MB_ICONINFORMATION;
+    m.style = kButtonOk | kIconInformation;
     m.caption = kAppTitle;
     m.text = format ? FormatMessageArgs(format, args) : MessageText(id);
     prompter.Show(m);
@@ -31,10 +32,10 @@ void ShowInformation(Prompter& prompter, int id, const std::vector<MessageArg>& 
 const Dib* SourcePlane(const ImageRecord& image, int index) {
     if (index < 0 || index >= kUserOverlayCount) return nullptr;
     const OverlayPlane& p = image.planes[index];
-    if (!p.created() || p.hdib.bitCount() != 1) return nullptr;
-    if (p.hdib.width() != image.hbi.width() || p.hdib.height() != image.hbi.height())
+    if (!p.created() || p.bitmap.bitCount() != 1) return nullptr;
+    if (p.bitmap.width() != image.image.width() || p.bitmap.height() != image.image.height())
         return nullptr;
-    return &p.hdib;
+    return &p.bitmap;
 }
 
 // Each object's axes depend only on its own pixels, so objects are shared out among the
@@ -49,8 +50,8 @@ Status FindEveryObjectsAxes(const CountWorkspace& ws, ObjectTable& objects, int 
         NullProgress quiet;
         for (int k = 1; k <= n; ++k) {
             if (progress.Step(k, n)) return Status::Cancelled();
-            Status s = FindObjectAxes(ws, k, objects.records[k], cal, ao, &prompter, quiet,
-                                      &scratch);
+            Status s =
+                FindObjectAxes(ws, k, objects.records[k], cal, ao, &prompter, quiet, &scratch);
             if (!s) return s;
         }
         return {};
@@ -91,40 +92,40 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
-    if (!AnyObjectMeasureSelected(set)) return Status(18160);
+    if (!AnyObjectMeasureSelected(set)) return Status(msg::SelectOneMeasurement);
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
-    if (!plane) return Status(19030);
-    if (image.hbi.bitCount() != 8) return Status(18002);
+    if (!plane) return Status(msg::SourceOverlayAbsent);
+    if (image.image.bitCount() != 8) return Status(msg::CurrentImageNot8Bit);
 
     // The previous count's workspace is reused (cleared) when nothing else holds it, and
     // released first otherwise, so two never coexist.
-    std::shared_ptr<CountWorkspace> ws = std::move(image.hCountWksp);
-    std::shared_ptr<ObjectTable> objects = std::move(image.hObj);
+    std::shared_ptr<CountWorkspace> ws = std::move(image.countWorkspace);
+    std::shared_ptr<ObjectTable> objects = std::move(image.objects);
     if (!ws || ws.use_count() > 1) {
         ws.reset();
         ws = std::make_shared<CountWorkspace>();
     }
     if (!objects || objects.use_count() > 1) objects = std::make_shared<ObjectTable>();
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
-    progress.SetText(MessageText(18166), "Making basic measurements");
+    progress.SetText(MessageText(msg::AppCaption), "Making basic measurements");
     {
         SubProgress labelling(progress, 0, 60);
-        Status s = LabelAndGather(plane->plane(), image.hbi, table, *ws, *objects, labelling, &res,
-                                  CountLimit(options));
+        Status s = LabelAndGather(plane->plane(), image.image, table, *ws, *objects, labelling,
+                                  &res, CountLimit(options));
         if (!s) return s;
     }
-    image.hCountWksp = ws;
-    image.hObj = objects;
+    image.countWorkspace = ws;
+    image.objects = objects;
     if (res.halted) {
-        ShowInformation(prompter, 18159,
+        ShowInformation(prompter, msg::CountHaltsAtLabelLimit,
                         {static_cast<unsigned>(res.provisional),
                          static_cast<unsigned>(res.rowsLabelled), "Full Count", 65535u});
-        MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter, msg::CropToContinueCount, kButtonOk | kIconInformation);
     }
     const int n = res.objects;
     const bool axes = AxisMeasureSelected(set) || options.drawMajMinAxes;
     if (axes) {
-        progress.SetText(MessageText(18166), "Making axis measurements");
+        progress.SetText(MessageText(msg::AppCaption), "Making axis measurements");
         SubProgress axisProgress(progress, 60, 85);
         AxisOptions ao;
         ao.minor = AxisMeasureSelected(set, true) || options.drawMajMinAxes;
@@ -137,11 +138,11 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
             return s;
     }
 
-    progress.SetText(MessageText(18166), "Storing and labeling data");
+    progress.SetText(MessageText(msg::AppCaption), "Storing and labeling data");
     SubProgress writing(progress, 85, 100);
     ComputeNextMeasureRow(set, sheet);
     int row = set.curRow;
-    const bool isGray = DibIsGray8(image.hbi);
+    const bool isGray = DibIsGray8(image.image);
     ClearCountLabels(image, options);
     if (n > 0) sheet.BeginBulkWrite();
     Status error;
@@ -152,7 +153,7 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
             break;
         }
         ComputeObjectFeatures(objects->records[k], values, n, isGray, image.calibration, set,
-                              options.anglesInDegrees, image.hbi.width(), image.hbi.height());
+                              options.anglesInDegrees, image.image.width(), image.image.height());
         values[kIdxObjId][0] = row + 1;
         Status w;
         WriteObjectRow(set, sheet, values, row, &w);
@@ -177,18 +178,18 @@ Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     LabelResult& res = result ? *result : local;
     res = {};
     const Dib* plane = SourcePlane(image, options.sourceOverlay);
-    if (!plane) return Status(19030);
-    progress.SetText(kAppTitle, MessageText(22538));
-    if (Status s = CountObjects(plane->plane(), progress, &res, CountLimit(options)); !s)
-        return s;
+    if (!plane) return Status(msg::SourceOverlayAbsent);
+    progress.SetText(kAppTitle, MessageText(msg::AutomaticMeasurementFastCount));
+    if (Status s = CountObjects(plane->plane(), progress, &res, CountLimit(options)); !s) return s;
     if (res.halted) {
-        ShowInformation(prompter, 19034,
+        ShowInformation(prompter, msg::FastCountHaltsAtLimit,
                         {static_cast<unsigned>(res.provisional),
                          static_cast<unsigned>(res.rowsLabelled), 65535u});
-        MessageBoxById(prompter, 19032, MB_OK | MB_ICONINFORMATION);
+        MessageBoxById(prompter, msg::CropToContinueCount, kButtonOk | kIconInformation);
         return {};
     }
-    MessageBoxById(prompter, 18023, MB_OK | MB_ICONINFORMATION, static_cast<unsigned>(res.objects));
+    MessageBoxById(prompter, msg::FastCountResults, kButtonOk | kIconInformation,
+                   static_cast<unsigned>(res.objects));
     ComputeNextMeasureRow(set, sheet);
     const int column = set.entries[kIdxObjCount].firstCol;
     const int row = std::max(set.curRow, sheet.ColumnUsedRows(column));

@@ -1,10 +1,11 @@
-#include "measure/intensity_calibration.h"
+#include "core/measure/intensity_calibration.h"
 
 #include <cmath>
 
-#include "base/messages.h"
-#include "image/image_record.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/image/image_record.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -24,7 +25,7 @@ std::array<double, 256> EffectiveIntensityTable(const Calibration& cal) {
 
 double LinearThrough(double x1, double y1, double x2, double y2, double x, Status* error) {
     if (x1 == x2) {
-        if (error) *error = Status(kInternalErrorClass, MessageText(22643));
+        if (error) *error = Status(msg::InternalError, MessageText(msg::ReferencePointsSameX));
         return 0.0;
     }
     const double g = (y2 - y1) / (x2 - x1);
@@ -41,7 +42,7 @@ Status CompleteTable(std::array<double, 256>& table, std::array<bool, 256>& defi
             else if (second < 0)
                 second = g;
         }
-    if (count < 2) return Status(kInternalErrorClass, MessageText(22642));
+    if (count < 2) return Status(msg::InternalError, MessageText(msg::UnexpectedValue));
     if (!defined[0]) {
         table[0] = LinearThrough(first, table[first], second, table[second], 0);
         defined[0] = true;
@@ -66,9 +67,10 @@ Status CompleteTable(std::array<double, 256>& table, std::array<bool, 256>& defi
 }
 
 Status TwoPointIntensityCalibration(Calibration& cal, int g1, double c1, int g2, double c2) {
-    if (g1 == g2) return Status(22636);
-    if (c1 == c2 || !std::isfinite(c1) || !std::isfinite(c2)) return Status(22637);
-    if (g1 < 0 || g1 > 255 || g2 < 0 || g2 > 255) return Status(22635);
+    if (g1 == g2) return Status(msg::SamePixelIntensities);
+    if (c1 == c2 || !std::isfinite(c1) || !std::isfinite(c2))
+        return Status(msg::SameUserIntensities);
+    if (g1 < 0 || g1 > 255 || g2 < 0 || g2 > 255) return Status(msg::InvalidPixelIntensity);
     const double s = (c1 - c2) / (g1 - g2);
     const double o = c1 - g1 * s;
     for (int g = 0; g < 256; ++g) cal.intensity[g] = g * s + o;
@@ -78,12 +80,16 @@ Status TwoPointIntensityCalibration(Calibration& cal, int g1, double c1, int g2,
 
 Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sheet,
                                      int pixelColumn, int userColumn) {
-    if (pixelColumn < 0 || pixelColumn >= sheet.columnCount()) return Status(22630);
-    if (userColumn < 0 || userColumn >= sheet.columnCount()) return Status(22632);
-    if (pixelColumn == userColumn) return Status(22633);
+    if (pixelColumn < 0 || pixelColumn >= sheet.columnCount())
+        return Status(msg::InvalidPixelIntensityColumn);
+    if (userColumn < 0 || userColumn >= sheet.columnCount())
+        return Status(msg::InvalidUserIntensityColumn);
+    if (pixelColumn == userColumn) return Status(msg::SameIntensityColumns);
     const int rows = sheet.ColumnUsedRows(pixelColumn);
-    if (rows != sheet.ColumnUsedRows(userColumn)) return Status(22634);
-    if (rows < 2) return Status(22641, MessageArg::List({pixelColumn + 1, userColumn + 1}));
+    if (rows != sheet.ColumnUsedRows(userColumn)) return Status(msg::IntensityColumnsDiffer);
+    if (rows < 2)
+        return Status(msg::TwoCalibrationPointsNeeded,
+                      MessageArg::List({pixelColumn + 1, userColumn + 1}));
     std::array<double, 256> table{};
     std::array<bool, 256> defined{};
     int distinct = 0;
@@ -91,16 +97,17 @@ Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sh
         bool isNum = false;
         const double p = sheet.GetWorksheetValue(r, pixelColumn, &isNum);
         if (!isNum || !(p >= 0.0 && p <= 255.0))
-            return Status(22638, MessageArg::List({r + 1, pixelColumn + 1}));
+            return Status(msg::InvalidPixelIntensityCell,
+                          MessageArg::List({r + 1, pixelColumn + 1}));
         const double u = sheet.GetWorksheetValue(r, userColumn, &isNum);
         if (!isNum || !std::isfinite(u))
-            return Status(22639, MessageArg::List({r + 1, userColumn + 1}));
+            return Status(msg::InvalidUserIntensityCell, MessageArg::List({r + 1, userColumn + 1}));
         const int g = static_cast<int>(p);
         if (!defined[g]) ++distinct;
         table[g] = u;
         defined[g] = true;
     }
-    if (distinct < 2) return Status(22818, pixelColumn + 1);
+    if (distinct < 2) return Status(msg::UncalibratedIntensitiesSame, pixelColumn + 1);
     if (Status s = CompleteTable(table, defined); !s) return s;
     cal.intensity = table;
     cal.intensityOn = 1;

@@ -4,8 +4,9 @@
 
 #include <array>
 
-#include "base/status.h"
-#include "measure/calibration.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
 
 namespace orvel {
 
@@ -22,27 +23,31 @@ double CalibrateIntensity(const Calibration& cal, double v);
 std::array<double, 256> EffectiveIntensityTable(const Calibration& cal);
 
 /// y1 + (x − x1)·(y2 − y1)/(x2 − x1), computed as x·g + (y1 − x1·g), g = (y2 − y1)/(x2 − x1).
-/// Equal x1 and x2 give 0 and `*error` = 16100 with the text of 22643.
+/// Equal x1 and x2 give 0 and `*error` = msg::InternalError with the text of 22643.
 double LinearThrough(double x1, double y1, double x2, double y2, double x, Status* error = nullptr);
 
 /// Completes a table of which only the entries marked in `defined` are set: entry 0 by
 /// extrapolating through the first two defined entries, entry 255 through the last two,
 /// every gap by the line through its two neighbours (piecewise linear). Fewer than two
-/// defined entries: 16100 with the text of 22642, the table unchanged.
+/// defined entries: msg::InternalError with the text of msg::UnexpectedValue, the table unchanged.
 Status CompleteTable(std::array<double, 256>& table, std::array<bool, 256>& defined);
 
 /// Two points (g1 → c1), (g2 → c2): table[g] = g·s + o with s = (c1 − c2)/(g1 − g2),
 /// o = c1 − g1·s, no clamping; the intensity calibration is turned on. Refuses, in this
-/// order, equal levels (22636), equal values (22637) and levels outside 0 … 255 (22635).
+/// order, equal levels (msg::SamePixelIntensities), equal values (msg::SameUserIntensities) and
+/// levels outside 0 … 255 (msg::InvalidPixelIntensity).
 Status TwoPointIntensityCalibration(Calibration& cal, int g1, double c1, int g2, double c2);
 
 /// Many points from two worksheet columns (0-based): pixel levels in `pixelColumn`, user
 /// values in `userColumn`, read from row 0 down. Each level is truncated to an integer
 /// (7.6 → 7; a later row with the same level wins) and the table completed piecewise
-/// linearly. Validation, in order: 22630 / 22632 bad columns, 22633 same column, 22634
-/// different used lengths, 22641 fewer than two rows, 22638 a level that is not a number
-/// in 0 … 255 (argument: row, column, 1-based), 22639 a user value that is not a number,
-/// 22818 fewer than two distinct truncated levels. On failure `cal` is unchanged.
+/// linearly. Validation, in order: msg::InvalidPixelIntensityColumn /
+/// msg::InvalidUserIntensityColumn bad columns, msg::SameIntensityColumns same column,
+/// msg::IntensityColumnsDiffer different used lengths, msg::TwoCalibrationPointsNeeded fewer than
+/// two rows, msg::InvalidPixelIntensityCell a level that is not a number in 0 … 255 (argument: row,
+/// column, 1-based), msg::InvalidUserIntensityCell a user value that is not a number,
+/// msg::UncalibratedIntensitiesSame fewer than two distinct truncated levels. On failure `cal` is
+/// unchanged.
 Status ManyPointIntensityCalibration(Calibration& cal, const WorksheetAccess& sheet,
                                      int pixelColumn, int userColumn);
 

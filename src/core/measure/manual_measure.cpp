@@ -1,16 +1,17 @@
-#include "measure/manual_measure.h"
+#include "core/measure/manual_measure.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "image/image_record.h"
-#include "measure/intensity_calibration.h"
-#include "measure/line_walk.h"
-#include "measure/object_features.h"
-#include "measure/object_labels.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/image/image_record.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/measure/line_walk.h"
+#include "core/measure/object_features.h"
+#include "core/measure/object_labels.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -18,7 +19,7 @@ namespace {
 
 // The mean calibrated intensity of the cursor window; missing on a colour image.
 double CursorIntensity(const ImageRecord& image, int x, int y, const CursorWindow& window) {
-    if (!DibIsGray8(image.hbi)) return MissingValue();
+    if (!DibIsGray8(image.image)) return MissingValue();
     const CursorAverage a = CursorWindowAverage(image, x, y, window);
     return a.found ? a.calibrated : MissingValue();
 }
@@ -190,7 +191,7 @@ Status ManualTask::RunMeasurePass(Context& c, int vertexIndex, bool withLineInte
 
 Status ManualTask::WriteLineIntensity(Context& c, int x1, int y1, int x2, int y2) {
     MeasureSet& set = c.set;
-    const Dib& img = c.image.hbi;
+    const Dib& img = c.image.image;
     const Calibration& cal = c.image.calibration;
     const int w = std::max(c.options.lineIntenWidth, 1);
     const int cls = CrossClass(x1, y1, x2, y2);
@@ -220,9 +221,10 @@ Status ManualTask::WriteLineIntensity(Context& c, int x1, int y1, int x2, int y2
                 ++n;
             }
             if (source)
-                DrawPlaneLine(source->hdib.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
+                DrawPlaneLine(source->bitmap.plane(), bx, by, bx + (w - 1) * sx, by + (w - 1) * sy);
             if (n == 0) {
-                MessageBoxById(c.prompter, kInternalErrorClass, MB_OK, MessageText(22808));
+                MessageBoxById(c.prompter, msg::InternalError, kButtonOk,
+                               MessageText(msg::FatLineOffImage));
                 value = 0;
             } else {
                 value = sum / n;
@@ -256,7 +258,7 @@ Status ManualTask::AddVertex(Context& c, int x, int y, bool withLineIntensity) {
     const int src = c.options.sourceOverlay;
     for (int idx : {src, kScratchPlane})
         if (idx >= 0 && idx < kOverlayCount && c.image.planes[idx].created())
-            DrawPlaneLine(c.image.planes[idx].hdib.plane(), prev.x, prev.y, p.x, p.y);
+            DrawPlaneLine(c.image.planes[idx].bitmap.plane(), prev.x, prev.y, p.x, p.y);
     points_[2] = p;
     Status s = RunMeasurePass(c, vertexCount_, withLineIntensity);
     points_[0] = points_[1];
@@ -267,18 +269,18 @@ Status ManualTask::AddVertex(Context& c, int x, int y, bool withLineIntensity) {
 
 Status ManualTask::LeftDown(Context& c, int x, int y) {
     if (busy_) return {};
-    if (x < 0 || y < 0 || x >= c.image.hbi.width() || y >= c.image.hbi.height()) return {};
+    if (x < 0 || y < 0 || x >= c.image.image.width() || y >= c.image.image.height()) return {};
     ++c.set.tally;
     const int src = c.options.sourceOverlay;
     if (cls_ == MEAS_POINT) {
         if (c.options.noviceWarnings && !AnyMeasureSelected(c.set, kMeasTally, kMeasMinEnds))
-            MessageBoxById(c.prompter, 22806, MB_OK | MB_ICONINFORMATION);
+            MessageBoxById(c.prompter, msg::NoMeasurementsNote, kButtonOk | kIconInformation);
         const CalPoint p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
         points_[0] = points_[1];
         points_[1] = points_[2] = p;
         if (EnsureOverlayPlane(c.image, src)) {
-            c.image.planes[src].hdib.plane().set(x, y, true);
-            c.image.planes[src].fModified = 1;
+            c.image.planes[src].bitmap.plane().set(x, y, true);
+            c.image.planes[src].modified = 1;
         }
         streaming_ = c.options.xyContinuous;
         Status s = RunMeasurePass(c, vertexCount_, false);
@@ -288,10 +290,10 @@ Status ManualTask::LeftDown(Context& c, int x, int y) {
     if (vertexCount_ == 0) {
         savedSource_ = c.image.planes[src];
         savedIndex_ = src;
-        if (!EnsureOverlayPlane(c.image, src)) return Status(16290);
-        c.image.planes[kScratchPlane].hdib = Dib();
-        if (!EnsureOverlayPlane(c.image, kScratchPlane)) return Status(16290);
-        c.image.planes[src].fModified = 1;
+        if (!EnsureOverlayPlane(c.image, src)) return Status(msg::InsufficientMemory);
+        c.image.planes[kScratchPlane].bitmap = Dib();
+        if (!EnsureOverlayPlane(c.image, kScratchPlane)) return Status(msg::InsufficientMemory);
+        c.image.planes[src].modified = 1;
     }
     Status s = AddVertex(c, x, y, true);
     if (s.ok() && vertexLimit() > 0 && vertexCount_ >= vertexLimit()) return Finish(c);
@@ -322,7 +324,7 @@ void ManualTask::Abort(ImageRecord& image) {
     if (!inProgress() || busy_) return;
     if (savedIndex_ >= 0 && savedIndex_ < kUserOverlayCount)
         image.planes[savedIndex_] = savedSource_;
-    image.planes[kScratchPlane].hdib = Dib();
+    image.planes[kScratchPlane].bitmap = Dib();
     savedSource_ = {};
     savedIndex_ = -1;
     vertexCount_ = 0;
@@ -353,7 +355,7 @@ Status ManualTask::Finish(Context& c) {
 
 Status ManualTask::CloseOutline(Context& c) {
     ImageRecord& image = c.image;
-    const int w = image.hbi.width(), h = image.hbi.height();
+    const int w = image.image.width(), h = image.image.height();
     int xMax = 0, yMax = 0, xMin = w, yMin = h;
     for (const CalPoint& p : vertices_) {
         xMin = std::min<int>(xMin, p.x);
@@ -364,10 +366,10 @@ Status ManualTask::CloseOutline(Context& c) {
     xMax = std::min(xMax, w - 1);
     yMax = std::min(yMax, h - 1);
     for (int idx : {c.options.sourceOverlay, kScratchPlane})
-        if (image.planes[idx].created()) FillPolygon(image.planes[idx].hdib.plane(), vertices_);
+        if (image.planes[idx].created()) FillPolygon(image.planes[idx].bitmap.plane(), vertices_);
     auto ws = NewLabelWorkspace(w, h);
-    if (!ws) return Status(16290);
-    const ConstPlaneView scratch = image.planes[kScratchPlane].hdib.plane();
+    if (!ws) return Status(msg::InsufficientMemory);
+    const ConstPlaneView scratch = image.planes[kScratchPlane].bitmap.plane();
     xMin = std::max(xMin, 0);
     yMin = std::max(yMin, 0);
     for (int y = yMin; y <= yMax; ++y) {
@@ -376,7 +378,7 @@ Status ManualTask::CloseOutline(Context& c) {
         for (int x = xMin; x <= xMax; ++x)
             if (scratch.get(x, y)) ws->row(y)[x] = 1;
     }
-    image.hCountWksp = ws;
+    image.countWorkspace = ws;
     return MeasureSingleObject(image, c.set, c.sheet, c.options, 1, xMin, xMax, yMin, yMax,
                                c.prompter, c.progress);
 }

@@ -21,13 +21,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/views.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "measure/measure_options.h"
-#include "overlay/overlay_plane.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
+#include "core/image/overlay_plane.h"
+#include "core/image/views.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/measure/measure_options.h"
 
 namespace orvel {
 

@@ -1,12 +1,13 @@
-#include "measure/measure_catalogue.h"
+#include "core/measure/measure_catalogue.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -14,30 +15,30 @@ namespace {
 
 // clang-format off
 constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
-    {kMeasTally, MEAS_POINT, 22572, 1, 1, 101, 201, kDlgManual, kUnitNone, "Tally", "tally"},
-    {kMeasXY, MEAS_POINT, 22573, 2, 2, 102, 202, kDlgManual, kUnitDistance, "X,Y", "x-y"},
-    {kMeasSlope, MEAS_SLOPE, 22574, 4, 1, 103, 203, kDlgManual, kUnitNone, "Slope", "slope"},
-    {kMeasAngle, MEAS_ANGLE, 22575, 5, 1, 104, 204, kDlgManual, kUnitNone, "Angle", "angle"},
-    {kMeasDist, MEAS_LINE, 22576, 6, 1, 105, 205, kDlgManual, kUnitDistance, "Distance", "distance"},
-    {kMeasInten, MEAS_POINT, 22577, 7, 1, 106, 206, kDlgManual, kUnitIntensity, "Intensity", "intensity"},
-    {kMeasLineInten, MEAS_LINE, 22578, 8, 1, 107, 207, kDlgManual, kUnitIntensity, "Line Inten", "line-intensity"},
-    {kMeasPerim, MEAS_OBJECT, 22579, 9, 1, 109, 209, kDlgAll, kUnitDistance, "Perimeter", "perimeter"},
-    {kMeasArea, MEAS_OBJECT, 22580, 10, 1, 110, 210, kDlgAll, kUnitArea, "Area", "area"},
-    {kMeasFeret, MEAS_OBJECT, 22581, 11, 1, 111, 211, kDlgAll, kUnitDistance, "Feret Diameter", "feret-diameter"},
-    {kMeasShapeFactor, MEAS_OBJECT, 22582, 12, 1, 112, 212, kDlgAll, kUnitNone, "Shape Factor", "shape-factor"},
-    {kMeasCompact, MEAS_OBJECT, 22583, 13, 1, 113, 213, kDlgAll, kUnitNone, "Compactness", "compactness"},
-    {kMeasAvgInten, MEAS_OBJECT, 22584, 14, 1, 129, 130, kDlgAll, kUnitIntensity, "Avg Intensity", "average-intensity"},
-    {kMeasPixels, MEAS_OBJECT, 22585, 15, 1, 108, 208, kDlgAll, kUnitNone, "# Pixels", "pixel-count"},
-    {kMeasCmBin, MEAS_OBJECT, 22586, 16, 2, 114, 214, kDlgAll, kUnitDistance, "CM Binary", "center-of-mass-binary"},
-    {kMeasCmGray, MEAS_OBJECT, 22587, 18, 2, 115, 215, kDlgAll, kUnitDistance, "CM Gray", "center-of-mass-gray"},
-    {kMeasMajLen, MEAS_OBJECT, 22588, 20, 1, 116, 216, kDlgAll, kUnitDistance, "Maj Axis Length", "major-axis-length"},
-    {kMeasMajSlope, MEAS_OBJECT, 22589, 21, 1, 117, 217, kDlgAll, kUnitNone, "Maj Axis Slope", "major-axis-slope"},
-    {kMeasMajEnds, MEAS_OBJECT, 22590, 22, 4, 118, 218, kDlgAll, kUnitDistance, "Maj Axis Endpts", "major-axis-endpoints"},
-    {kMeasMinLen, MEAS_OBJECT, 22591, 26, 1, 119, 219, kDlgAll, kUnitDistance, "Min Axis Length", "minor-axis-length"},
-    {kMeasMinSlope, MEAS_OBJECT, 22592, 27, 1, 120, 220, kDlgAll, kUnitNone, "Min Axis Slope", "minor-axis-slope"},
-    {kMeasMinEnds, MEAS_OBJECT, 22593, 28, 4, 121, 221, kDlgAll, kUnitDistance, "Min Axis Endpts", "minor-axis-endpoints"},
-    {kMeasObjId, MEAS_OBJECT, 22594, 32, 1, 138, 139, kDlgAuto, kUnitNone, "Object Number", "object-id"},
-    {kMeasObjCount, MEAS_OBJECT, 22595, 33, 1, 136, 137, kDlgAuto, kUnitNone, "# Objects", "object-count"},
+    {kMeasTally, MEAS_POINT, msg::ColTally, 1, 1, 101, 201, kDlgManual, kUnitNone, "Tally", "tally"},
+    {kMeasXY, MEAS_POINT, msg::ColXY, 2, 2, 102, 202, kDlgManual, kUnitDistance, "X,Y", "x-y"},
+    {kMeasSlope, MEAS_SLOPE, msg::ColSlope, 4, 1, 103, 203, kDlgManual, kUnitNone, "Slope", "slope"},
+    {kMeasAngle, MEAS_ANGLE, msg::ColAngle, 5, 1, 104, 204, kDlgManual, kUnitNone, "Angle", "angle"},
+    {kMeasDist, MEAS_LINE, msg::ColDist, 6, 1, 105, 205, kDlgManual, kUnitDistance, "Distance", "distance"},
+    {kMeasInten, MEAS_POINT, msg::ColInten, 7, 1, 106, 206, kDlgManual, kUnitIntensity, "Intensity", "intensity"},
+    {kMeasLineInten, MEAS_LINE, msg::ColLineInten, 8, 1, 107, 207, kDlgManual, kUnitIntensity, "Line Inten", "line-intensity"},
+    {kMeasPerim, MEAS_OBJECT, msg::ColPerim, 9, 1, 109, 209, kDlgAll, kUnitDistance, "Perimeter", "perimeter"},
+    {kMeasArea, MEAS_OBJECT, msg::ColArea, 10, 1, 110, 210, kDlgAll, kUnitArea, "Area", "area"},
+    {kMeasFeret, MEAS_OBJECT, msg::ColFeretDiam, 11, 1, 111, 211, kDlgAll, kUnitDistance, "Feret Diameter", "feret-diameter"},
+    {kMeasShapeFactor, MEAS_OBJECT, msg::ColShapeFactor, 12, 1, 112, 212, kDlgAll, kUnitNone, "Shape Factor", "shape-factor"},
+    {kMeasCompact, MEAS_OBJECT, msg::ColCompact, 13, 1, 113, 213, kDlgAll, kUnitNone, "Compactness", "compactness"},
+    {kMeasAvgInten, MEAS_OBJECT, msg::ColAvgInten, 14, 1, 129, 130, kDlgAll, kUnitIntensity, "Avg Intensity", "average-intensity"},
+    {kMeasPixels, MEAS_OBJECT, msg::ColPixels, 15, 1, 108, 208, kDlgAll, kUnitNone, "# Pixels", "pixel-count"},
+    {kMeasCmBin, MEAS_OBJECT, msg::ColCMBin, 16, 2, 114, 214, kDlgAll, kUnitDistance, "CM Binary", "center-of-mass-binary"},
+    {kMeasCmGray, MEAS_OBJECT, msg::ColCMGray, 18, 2, 115, 215, kDlgAll, kUnitDistance, "CM Gray", "center-of-mass-gray"},
+    {kMeasMajLen, MEAS_OBJECT, msg::ColMajAxLen, 20, 1, 116, 216, kDlgAll, kUnitDistance, "Maj Axis Length", "major-axis-length"},
+    {kMeasMajSlope, MEAS_OBJECT, msg::ColMajAxSlope, 21, 1, 117, 217, kDlgAll, kUnitNone, "Maj Axis Slope", "major-axis-slope"},
+    {kMeasMajEnds, MEAS_OBJECT, msg::ColMajAxEndpts, 22, 4, 118, 218, kDlgAll, kUnitDistance, "Maj Axis Endpts", "major-axis-endpoints"},
+    {kMeasMinLen, MEAS_OBJECT, msg::ColMinAxLength, 26, 1, 119, 219, kDlgAll, kUnitDistance, "Min Axis Length", "minor-axis-length"},
+    {kMeasMinSlope, MEAS_OBJECT, msg::ColMinAxSlope, 27, 1, 120, 220, kDlgAll, kUnitNone, "Min Axis Slope", "minor-axis-slope"},
+    {kMeasMinEnds, MEAS_OBJECT, msg::ColMinAxEndpts, 28, 4, 121, 221, kDlgAll, kUnitDistance, "Min Axis Endpts", "minor-axis-endpoints"},
+    {kMeasObjId, MEAS_OBJECT, msg::ColObjID, 32, 1, 138, 139, kDlgAuto, kUnitNone, "Object Number", "object-id"},
+    {kMeasObjCount, MEAS_OBJECT, msg::ColObjCount, 33, 1, 136, 137, kDlgAuto, kUnitNone, "# Objects", "object-count"},
 }};
 // clang-format on
 
@@ -71,9 +72,9 @@ bool NumberInRange(const std::string& text, long lo, long hi) {
     return digits > 0 && i == text.size() && v >= lo && v <= hi;
 }
 
-bool ValidColumn(const std::string& text, int nCols, int sheetColumns) {
+bool ValidColumn(const std::string& text, int columns, int sheetColumns) {
     const long c = ParseColumnText(text);
-    return c >= 1 && c + nCols - 1 <= sheetColumns;
+    return c >= 1 && c + columns - 1 <= sheetColumns;
 }
 
 bool Overlaps(int a0, int an, int b0, int bn) {
@@ -82,7 +83,7 @@ bool Overlaps(int a0, int an, int b0, int bn) {
 
 bool AskNo(Prompter& p, int id, int style) {
     const int answer = MessageBoxById(p, id, style);
-    return answer == IDNO || answer == IDCANCEL;
+    return answer == kAnswerNo || answer == kAnswerCancel;
 }
 
 }  // namespace
@@ -91,11 +92,11 @@ const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue() {
     return kCatalogue;
 }
 
-const char* MeasureValueSuffix(int nCols, int k) {
+const char* MeasureValueSuffix(int columns, int k) {
     static const char* const two[] = {"-x", "-y"};
     static const char* const four[] = {"-x1", "-y1", "-x2", "-y2"};
-    if (nCols == 2 && k >= 0 && k < 2) return two[k];
-    if (nCols == 4 && k >= 0 && k < 4) return four[k];
+    if (columns == 2 && k >= 0 && k < 2) return two[k];
+    if (columns == 4 && k >= 0 && k < 4) return four[k];
     return "";
 }
 
@@ -103,8 +104,8 @@ MeasureSet DefaultMeasureSet() {
     MeasureSet s;
     for (int i = 0; i < kMeasureCount; ++i) {
         const MeasureInfo& m = kCatalogue[i];
-        s.entries[i] = {m.type,  m.cls,     m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
-                        m.nCols, m.checkId, m.editId};
+        s.entries[i] = {m.type,    m.cls,     m.type == kMeasXY, m.headerId, m.defaultColumn - 1,
+                        m.columns, m.checkId, m.editId};
     }
     return s;
 }
@@ -167,7 +168,7 @@ std::string MeasureUnitsLabel(const Calibration& cal, int type, Status* error) {
     for (int i = 0; i < kMeasureCount; ++i)
         if (kCatalogue[i].type == type) index = i;
     if (index < 0) {
-        if (error) *error = Status(kInternalErrorClass, MessageText(22642));
+        if (error) *error = Status(msg::InternalError, MessageText(msg::UnexpectedValue));
         return {};
     }
     switch (kCatalogue[index].unit) {
@@ -185,14 +186,14 @@ std::string MeasureUnitsLabel(const Calibration& cal, int type, Status* error) {
 
 void SetWorksheetTitles(const MeasureSet& set, const Calibration& cal, WorksheetAccess& sheet) {
     int last = 0;
-    for (const MeasureEntry& e : set.entries) last = std::max(last, e.firstCol + e.nCols);
+    for (const MeasureEntry& e : set.entries) last = std::max(last, e.firstCol + e.columns);
     last = std::min(last, sheet.columnCount());
     for (int c = 0; c < last; ++c) sheet.SetColumnTitle(c, "");
     for (const MeasureEntry& e : set.entries) {
         if (!e.selected) continue;
         const std::string label = MeasureUnitsLabel(cal, e.type);
         if (label.empty()) continue;
-        for (int k = 0; k < e.nCols && e.firstCol + k < sheet.columnCount(); ++k)
+        for (int k = 0; k < e.columns && e.firstCol + k < sheet.columnCount(); ++k)
             sheet.SetColumnTitle(e.firstCol + k, "(" + label + ")");
     }
 }
@@ -207,7 +208,7 @@ Status FormatMeasureAssignments(const MeasureSet& set, std::string* out) {
     std::string text;
     for (const MeasureEntry& e : set.entries) {
         text += e.selected ? std::to_string(e.firstCol + 1) + "," : std::string("x,");
-        if (text.size() > 246) return Status(22762);
+        if (text.size() > 246) return Status(msg::AssignmentsTooLong);
     }
     *out = text;
     return {};
@@ -218,7 +219,7 @@ Status ParseMeasureAssignments(MeasureSet& set, std::string_view text, int sheet
     const std::string_view t = text.substr(0, std::min<size_t>(text.size(), 256));
     size_t pos = 0;
     for (MeasureEntry& e : set.entries) {
-        if (pos >= t.size()) return Status(22764);
+        if (pos >= t.size()) return Status(msg::AssignmentsIncomplete);
         if (t[pos] == 'x') {
             e.selected = false;
             pos += 2;
@@ -234,10 +235,11 @@ Status ParseMeasureAssignments(MeasureSet& set, std::string_view text, int sheet
             ++p;
             ++digits;
         }
-        if (digits == 0 || v == 0 || v + e.nCols - 1 > sheetColumns) return Status(22763);
+        if (digits == 0 || v == 0 || v + e.columns - 1 > sheetColumns)
+            return Status(msg::AssignmentsInvalid);
         e.firstCol = static_cast<int>(v - 1);
         while (p < t.size() && t[p] != ',') ++p;
-        if (p >= t.size()) return Status(22764);
+        if (p >= t.size()) return Status(msg::AssignmentsIncomplete);
         pos = p + 1;
     }
     return {};
@@ -249,7 +251,7 @@ int SelectCollectionTask(MeasureSet& set, Prompter* prompter, bool noviceWarning
         if (e.selected) cls = std::max(cls, e.cls);
     if (cls == 0) {
         if (noviceWarnings && prompter)
-            MessageBoxById(*prompter, 22806, MB_OK | MB_ICONINFORMATION);
+            MessageBoxById(*prompter, msg::NoMeasurementsNote, kButtonOk | kIconInformation);
         cls = MEAS_POINT;
     }
     set.collectClass = cls;
@@ -289,7 +291,7 @@ int SuggestedColumn(const SetupFields& f, int sheetColumns) {
         if (!f.has(i) || !f.checked[i]) continue;
         const long c = ParseColumnText(f.column[i]);
         if (c < 1 || c > sheetColumns) continue;
-        last = std::max<long>(last, c + kCatalogue[i].nCols - 1);
+        last = std::max<long>(last, c + kCatalogue[i].columns - 1);
     }
     return last + 1;
 }
@@ -328,13 +330,13 @@ SetupCheck ValidateOverlayChoices(const SetupFields& f, Prompter& prompter) {
     const struct {
         bool when;
         int id;
-    } questions[] = {{f.drawObjNumbers && n < s, 22725},
-                     {f.drawMajMinAxes && a < s, 22726},
-                     {f.drawObjNumbers && n == s, 22727},
-                     {f.drawMajMinAxes && a == s, 22728}};
+    } questions[] = {{f.drawObjNumbers && n < s, msg::ObjectLabelsCovered},
+                     {f.drawMajMinAxes && a < s, msg::AxisLabelsCovered},
+                     {f.drawObjNumbers && n == s, msg::ObjectLabelsOnSource},
+                     {f.drawMajMinAxes && a == s, msg::AxisLabelsOnSource}};
     for (const auto& q : questions) {
         if (!q.when) continue;
-        if (AskNo(prompter, q.id, MB_OKCANCEL | MB_ICONQUESTION)) {
+        if (AskNo(prompter, q.id, kButtonsOkCancel | kIconQuestion)) {
             r.status = Status::Cancelled();
             r.focusSource = true;
             return r;
@@ -349,8 +351,8 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
     // 1. Valid column numbers, whole ranges inside the sheet.
     for (int i = 0; i < kMeasureCount; ++i) {
         if (!f.has(i) || !f.checked[i]) continue;
-        if (!ValidColumn(f.column[i], kCatalogue[i].nCols, sheetColumns)) {
-            r.status = Status(22671);
+        if (!ValidColumn(f.column[i], kCatalogue[i].columns, sheetColumns)) {
+            r.status = Status(msg::InvalidDestinationColumn);
             r.focusEntry = i;
             return r;
         }
@@ -363,26 +365,27 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
         for (int j = i + 1; j < kMeasureCount; ++j) {
             if (!f.has(j) || !f.checked[j]) continue;
             if (ParseColumnText(f.column[i]) == ParseColumnText(f.column[j])) {
-                r.status = Status(22672);
+                r.status = Status(msg::SameDestinationColumn);
                 r.focusEntry = j;
                 return r;
             }
         }
     }
     // 3. Nothing selected.
-    if (!any && noviceWarnings && AskNo(prompter, 22802, MB_YESNO | MB_ICONQUESTION)) {
+    if (!any && noviceWarnings &&
+        AskNo(prompter, msg::NoMeasurementsQuestion, kButtonsYesNo | kIconQuestion)) {
         r.status = Status::Cancelled();
         return r;
     }
     // 4. Further columns of multi-column types must not be another type's first column.
     for (int i = 0; i < kMeasureCount; ++i) {
-        if (!f.has(i) || !f.checked[i] || kCatalogue[i].nCols == 1) continue;
+        if (!f.has(i) || !f.checked[i] || kCatalogue[i].columns == 1) continue;
         const long c = ParseColumnText(f.column[i]);
         for (int j = 0; j < kMeasureCount; ++j) {
             if (!f.has(j) || !f.checked[j] || j == i) continue;
             const long cj = ParseColumnText(f.column[j]);
-            if (cj > c && cj <= c + kCatalogue[i].nCols - 1) {
-                r.status = Status(22673);
+            if (cj > c && cj <= c + kCatalogue[i].columns - 1) {
+                r.status = Status(msg::CoordinateNeedsTwoColumns);
                 r.focusEntry = j;
                 return r;
             }
@@ -392,7 +395,7 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
     if ((f.dialog & kDlgManual) && f.checked[kIdxLineInten]) {
         const long w = ParseColumnText(f.lineWidth);
         if (w <= 0 || w % 2 == 0) {
-            r.status = Status(22807);
+            r.status = Status(msg::InvalidLineWidth);
             r.focusLineWidth = true;
             return r;
         }
@@ -400,7 +403,7 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
         for (int i = 0; i < kMeasureCount; ++i)
             if (f.has(i) && f.checked[i] && kCatalogue[i].cls == MEAS_OBJECT) object = true;
         if (w > 1 && object && noviceWarnings &&
-            AskNo(prompter, 22809, MB_YESNO | MB_ICONQUESTION)) {
+            AskNo(prompter, msg::FatLineOffEdge, kButtonsYesNo | kIconQuestion)) {
             r.status = Status::Cancelled();
             return r;
         }
@@ -408,12 +411,12 @@ SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWa
     // Flood threshold method: the active method's field.
     if (f.dialog & kDlgFlood) {
         if (f.floodManual && !NumberInRange(f.floodLevel, 0, 255)) {
-            r.status = Status(22675);
+            r.status = Status(msg::InvalidThresholdValue);
             r.focusThreshold = true;
             return r;
         }
         if (!f.floodManual && !NumberInRange(f.floodRange, 0, 100)) {
-            r.status = Status(22674);
+            r.status = Status(msg::InvalidPercentage);
             r.focusThreshold = true;
             return r;
         }
@@ -429,10 +432,10 @@ void StoreSetup(MeasureSet& set, const SetupFields& f) {
             continue;
         }
         const int c = static_cast<int>(ParseColumnText(f.column[i])) - 1;
-        const int n = set.entries[i].nCols;
+        const int n = set.entries[i].columns;
         for (int j = 0; j < kMeasureCount; ++j) {
             MeasureEntry& e = set.entries[j];
-            if (j != i && e.selected && Overlaps(e.firstCol, e.nCols, c, n)) e.selected = false;
+            if (j != i && e.selected && Overlaps(e.firstCol, e.columns, c, n)) e.selected = false;
         }
         set.entries[i].selected = true;
         set.entries[i].firstCol = c;

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.h"
-#include "measure/calibration.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
 
 namespace orvel {
 
@@ -99,7 +100,7 @@ struct MeasureInfo {
     int cls;
     int headerId;       ///< string id of the two-line column footer
     int defaultColumn;  ///< 1-based
-    int nCols;          ///< 1, 2 (coordinates) or 4 (end points)
+    int columns;        ///< 1, 2 (coordinates) or 4 (end points)
     int checkId, editId;
     int dialogs;  ///< SetupDialog bits
     UnitCategory unit;
@@ -112,7 +113,7 @@ const std::array<MeasureInfo, kMeasureCount>& MeasureCatalogue();
 
 /// The suffixes naming each value of an entry in a table header: "" for one value, "-x",
 /// "-y" for coordinates, "-x1" … "-y2" for end points.
-const char* MeasureValueSuffix(int nCols, int k);
+const char* MeasureValueSuffix(int columns, int k);
 
 struct MeasureEntry {
     int type = 0;
@@ -120,7 +121,7 @@ struct MeasureEntry {
     bool selected = false;
     int headerId = 0;
     int firstCol = 0;  ///< 0-based
-    int nCols = 1;
+    int columns = 1;
     int checkId = 0, editId = 0;
 };
 
@@ -171,7 +172,8 @@ int WriteMeasureValues(MeasureSet& set, WorksheetAccess& sheet, int entryIndex,
 
 /// The unit label of `type` from the image's calibration: the length unit for distances,
 /// the area unit for areas, the intensity unit for intensities (each empty while its
-/// calibration is off), empty for the others. An unknown type gives 16100 (22642) in
+/// calibration is off), empty for the others. An unknown type gives msg::InternalError
+/// (msg::UnexpectedValue) in
 /// `*error` and an empty text.
 std::string MeasureUnitsLabel(const Calibration& cal, int type, Status* error = nullptr);
 
@@ -184,19 +186,20 @@ void SetWorksheetTitles(const MeasureSet& set, const Calibration& cal, Worksheet
 int ColumnFooterId(const MeasureSet& set, int column);
 
 /// The "MeasurementAssignments" text: for each entry "%u," (firstCol + 1) when selected,
-/// else "x,". Over 246 characters: 22762 and nothing.
+/// else "x,". Over 246 characters: msg::AssignmentsTooLong and nothing.
 Status FormatMeasureAssignments(const MeasureSet& set, std::string* out);
 
 /// Reads the text (at most 256 bytes) entry by entry: "x" unselects, a number selects with
-/// that 1-based first column. The end of the text gives 22764 with the remaining entries
-/// unchanged; 0, no number, or a column range outside a sheet of `sheetColumns` columns
-/// gives 22763 (that entry stays selected with its old column). An empty text changes
-/// nothing and returns 0.
-Status ParseMeasureAssignments(MeasureSet& set, std::string_view text, int sheetColumns = 16300);
+/// that 1-based first column. The end of the text gives msg::AssignmentsIncomplete with the
+/// remaining entries unchanged; 0, no number, or a column range outside a sheet of `sheetColumns`
+/// columns gives msg::AssignmentsInvalid (that entry stays selected with its old column). An empty
+/// text changes nothing and returns 0.
+Status ParseMeasureAssignments(MeasureSet& set, std::string_view text,
+                               int sheetColumns = msg::CantFreeMemory);
 
 /// Chooses the manual task: the largest class among the selected types (MEAS_POINT when
-/// none is selected, after the hint 22806 when `noviceWarnings`). Stores it in collectClass
-/// and returns it.
+/// none is selected, after the hint msg::NoMeasurementsNote when `noviceWarnings`). Stores it in
+/// collectClass and returns it.
 int SelectCollectionTask(MeasureSet& set, Prompter* prompter = nullptr,
                          bool noviceWarnings = false);
 
@@ -223,15 +226,16 @@ struct SetupFields {
 
 /// Fills the fields from the record (a checked box shows firstCol + 1).
 SetupFields InitSetupFields(const MeasureSet& set, int dialog);
-/// 1 + the largest column in use (c … c + nCols − 1 of every checked type whose field holds
+/// 1 + the largest column in use (c … c + columns − 1 of every checked type whose field holds
 /// a valid number); 1 when none.
-int SuggestedColumn(const SetupFields& f, int sheetColumns = 16300);
+int SuggestedColumn(const SetupFields& f, int sheetColumns = msg::CantFreeMemory);
 /// Checking a box puts the suggested column into its field; unchecking empties it.
-void SetEntryChecked(SetupFields& f, int entryIndex, bool on, int sheetColumns = 16300);
+void SetEntryChecked(SetupFields& f, int entryIndex, bool on,
+                     int sheetColumns = msg::CantFreeMemory);
 /// Typing into a field checks the box exactly when the field holds text.
 void SetEntryColumnText(SetupFields& f, int entryIndex, std::string text);
 /// Checks every box in catalogue order, filling each empty field with the suggestion.
-void SelectAll(SetupFields& f, int sheetColumns = 16300);
+void SelectAll(SetupFields& f, int sheetColumns = msg::CantFreeMemory);
 void ClearAll(SetupFields& f);
 
 /// The result of validating: the status of the first failure and the field to focus
@@ -242,13 +246,15 @@ struct SetupCheck {
     bool focusLineWidth = false, focusSource = false, focusThreshold = false;
 };
 
-/// The OK checks in their order: 22671 bad column (also a range ending past the sheet),
-/// 22672 same first column, 22802 nothing selected (question, with `noviceWarnings`),
-/// 22673 overlapping ranges, 22807 / 22809 line width, 22675 / 22674 flood threshold, then
-/// the overlay questions 22725 … 22728. A question answered No or Cancel returns
-/// kCancelled and keeps the dialog open.
+/// The OK checks in their order: msg::InvalidDestinationColumn bad column (also a range ending past
+/// the sheet), msg::SameDestinationColumn same first column, msg::NoMeasurementsQuestion nothing
+/// selected (question, with `noviceWarnings`), msg::CoordinateNeedsTwoColumns overlapping ranges,
+/// msg::InvalidLineWidth / msg::FatLineOffEdge line width, msg::InvalidThresholdValue /
+/// msg::InvalidPercentage flood threshold, then the overlay questions msg::ObjectLabelsCovered …
+/// 22728. A question answered No or Cancel returns msg::OperationCanceled and keeps the dialog
+/// open.
 SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWarnings,
-                         int sheetColumns = 16300);
+                         int sheetColumns = msg::CantFreeMemory);
 /// Only the overlay questions (before Fill Holes).
 SetupCheck ValidateOverlayChoices(const SetupFields& f, Prompter& prompter);
 

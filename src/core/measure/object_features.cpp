@@ -1,16 +1,17 @@
-#include "measure/object_features.h"
+#include "core/measure/object_features.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "measure/intensity_calibration.h"
-#include "measure/object_labels.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/measure/object_labels.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -74,9 +75,9 @@ Status GatherObject(const CountWorkspace& ws, int number, const Dib& image,
                 if (x < w - 1 && lr[x + 1] == label) c |= 2;
                 if (down && down[x] == label) c |= 1;
             }
-            rec.nHoriz += kBoundarySteps[c].h;
-            rec.nVert += kBoundarySteps[c].v;
-            rec.nCorner += kBoundarySteps[c].c;
+            rec.horizontal += kBoundarySteps[c].h;
+            rec.vertical += kBoundarySteps[c].v;
+            rec.corners += kBoundarySteps[c].c;
         }
     }
     return {};
@@ -366,7 +367,7 @@ Status FindObjectAxes(const CountWorkspace& ws, int number, ObjectRecord& rec,
     if (rec.xMax >= ws.width || rec.yMax >= ws.height || rec.xMin < 0 || rec.yMin < 0 ||
         rec.xMin > rec.xMax || rec.yMin > rec.yMax) {
         rec.pixelCount = 0;
-        return Status(18016);
+        return Status(msg::OffImageBoundaries);
     }
     AxisScratch local;
     AxisScratch& s = scratch ? *scratch : local;
@@ -447,7 +448,8 @@ Status FindObjectAxes(const CountWorkspace& ws, int number, ObjectRecord& rec,
         !(options.slowQuestionAsked && *options.slowQuestionAsked) &&
         2 * static_cast<int64_t>(n) / (2 * so) > 5000) {
         if (options.slowQuestionAsked) *options.slowQuestionAsked = true;
-        if (MessageBoxById(*prompter, 22819, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        if (MessageBoxById(*prompter, msg::AxisMeasurementSlow, kButtonsYesNo | kIconQuestion) ==
+            kAnswerNo)
             return Status::Cancelled();
     }
     const int32_t* xs = s.xs.data();
@@ -500,7 +502,7 @@ void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int object
     out[kIdxObjId][0] = rec.objId;
     out[kIdxPixels][0] = n;
     const double area = n * st.ex * st.ey;
-    const double perim = CalibrateSteps(cal, rec.nHoriz, rec.nVert, rec.nCorner);
+    const double perim = CalibrateSteps(cal, rec.horizontal, rec.vertical, rec.corners);
     out[kIdxArea][0] = area;
     out[kIdxPerim][0] = perim;
     out[kIdxFeret][0] = std::sqrt(area * 4.0 / 3.14159);
@@ -572,8 +574,8 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
         if (!e.selected) continue;
         if (e.cls != MEAS_OBJECT && !(withTally && i == kIdxTally)) continue;
         Status s;
-        used =
-            std::max(used, WriteMeasureValues(set, sheet, i, values[i].data(), e.nCols, true, &s));
+        used = std::max(used,
+                        WriteMeasureValues(set, sheet, i, values[i].data(), e.columns, true, &s));
         if (!s.ok()) {
             if (error) *error = s;
             break;
@@ -586,18 +588,18 @@ int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& v
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
                            const MeasureOptions& options, int label, int xMin, int xMax, int yMin,
                            int yMax, Prompter& prompter, Progress& progress) {
-    if (!image.hCountWksp) return Status(16270);
-    const CountWorkspace& ws = *image.hCountWksp;
+    if (!image.countWorkspace) return Status(msg::CantLockMemory);
+    const CountWorkspace& ws = *image.countWorkspace;
     ObjectRecord rec;
     rec.xMin = static_cast<int16_t>(std::max(xMin, 0));
     rec.yMin = static_cast<int16_t>(std::max(yMin, 0));
     rec.xMax = static_cast<int16_t>(std::min(xMax, ws.width - 1));
     rec.yMax = static_cast<int16_t>(std::min(yMax, ws.height - 1));
-    const bool isGray = DibIsGray8(image.hbi);
+    const bool isGray = DibIsGray8(image.image);
     const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
     progress.SetText("Measuring...", "Compiling object measurements...");
-    if (Status s = GatherObject(ws, label, image.hbi, table, rec.xMin, rec.xMax, rec.yMin, rec.yMax,
-                                rec, progress);
+    if (Status s = GatherObject(ws, label, image.image, table, rec.xMin, rec.xMax, rec.yMin,
+                                rec.yMax, rec, progress);
         !s)
         return s;
     if (AxisMeasureSelected(set) || options.drawMajMinAxes) {
@@ -612,9 +614,9 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
             !s)
             return s;
     }
-    if (!image.hObj) image.hObj = std::make_shared<ObjectTable>();
-    if (image.hObj->records.size() < static_cast<size_t>(label) + 1)
-        image.hObj->records.resize(static_cast<size_t>(label) + 1);
+    if (!image.objects) image.objects = std::make_shared<ObjectTable>();
+    if (image.objects->records.size() < static_cast<size_t>(label) + 1)
+        image.objects->records.resize(static_cast<size_t>(label) + 1);
     ResultArray values;
     ComputeObjectFeatures(rec, values, label, isGray, image.calibration, set,
                           options.anglesInDegrees, ws.width, ws.height);
@@ -622,7 +624,7 @@ Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess&
     const int row = set.curRow;
     values[kIdxObjId][0] = row + 1;
     rec.objId = row + 1;
-    image.hObj->records[static_cast<size_t>(label)] = rec;
+    image.objects->records[static_cast<size_t>(label)] = rec;
     Status error;
     WriteObjectRow(set, sheet, values, row, &error, true);
     if (!error.ok()) return error;

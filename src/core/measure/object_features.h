@@ -10,7 +10,7 @@
 // Definitions (N pixels, sums over the object's pixels):
 //   # Pixels      N
 //   Area          N·ex·ey
-//   Perim         nHoriz·ex + nVert·ey + nCorner·ed, where each pixel adds the steps of its
+//   Perim         horizontal·ex + vertical·ey + corners·ed, where each pixel adds the steps of its
 //                 4-neighbour code (see kBoundarySteps): a pixel inside a straight
 //                 horizontal edge one horizontal step, inside a vertical edge one vertical
 //                 step, a corner pixel one corner step, a one-pixel-wide line two steps,
@@ -39,11 +39,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "measure/measure_options.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/measure/measure_options.h"
 
 namespace orvel {
 
@@ -100,7 +101,7 @@ struct ObjectRecord {
     uint32_t pixelCount = 0;
     uint64_t sumX = 0, sumY = 0;
     double sumI = 0, sumIX = 0, sumIY = 0;
-    uint32_t nHoriz = 0, nVert = 0, nCorner = 0;
+    uint32_t horizontal = 0, vertical = 0, corners = 0;
     int16_t majX1 = 0, majY1 = 0, majX2 = 0, majY2 = 0;
     int16_t minX1 = 0, minY1 = 0, minX2 = 0, minY2 = 0;
 };
@@ -110,7 +111,7 @@ struct ObjectTable {
     std::vector<ObjectRecord> records;
 };
 
-/// Steps added to (nHoriz, nVert, nCorner) by a pixel with neighbour code
+/// Steps added to (horizontal, vertical, corners) by a pixel with neighbour code
 /// c = 8·left + 4·above (y + 1) + 2·right + 1·below (y − 1).
 struct BoundarySteps {
     uint8_t h, v, c;
@@ -126,7 +127,7 @@ using ResultArray = std::array<std::array<double, 4>, 25>;
 
 /// Gathers the object of `label` inside the box into `rec` (box clamped to the image):
 /// counts, sums and boundary steps, with neighbours tested against the label. Intensity
-/// sums use `table` on 8-bit images only. Cancel: 16735, `rec` incomplete.
+/// sums use `table` on 8-bit images only. Cancel: msg::OperationCanceled, `rec` incomplete.
 Status GatherObject(const CountWorkspace& ws, int label, const Dib& image,
                     const std::array<double, 256>& table, int xMin, int xMax, int yMin, int yMax,
                     ObjectRecord& rec, Progress& progress);
@@ -146,7 +147,8 @@ struct AxisOptions {
     bool minor = true;   ///< search the minor axis too
     int sampleFreq = 1;  ///< cap of the sampling steps
     bool noviceWarnings = false;
-    bool* slowQuestionAsked = nullptr;  ///< the 22819 question is asked once per run
+    bool* slowQuestionAsked =
+        nullptr;             ///< the msg::AxisMeasurementSlow question is asked once per run
     bool plainScan = false;  ///< always scan every sampled pair (the reference for checks)
 };
 
@@ -156,7 +158,7 @@ struct AxisOptions {
 /// and inner steps chosen from the list size (capped by `sampleFreq`); the major axis is the
 /// first pair of strictly largest (wx·Δx)² + (wy·Δy)² (64-bit); the minor axis the same
 /// among chords whose slope lies in the band around the perpendicular of the major axis.
-/// Cancel (or No to 22819): 16735.
+/// Cancel (or No to msg::AxisMeasurementSlow): 16735.
 Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
                       const Calibration& cal, const AxisOptions& options, Prompter* prompter,
                       Progress& progress, AxisScratch* scratch = nullptr);
@@ -183,7 +185,7 @@ void ComputeObjectFeatures(const ObjectRecord& rec, ResultArray& out, int object
 int WriteObjectRow(MeasureSet& set, WorksheetAccess& sheet, const ResultArray& values, int row,
                    Status* error, bool withTally = false);
 
-/// The measurement of one object labelled in `image.hCountWksp` (a manual outline or a
+/// The measurement of one object labelled in `image.countWorkspace` (a manual outline or a
 /// flood fill): gather inside the box, axes when needed, features, one worksheet row on the
 /// next free row (Obj ID = that row + 1), and its labels drawn into the overlays.
 Status MeasureSingleObject(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,

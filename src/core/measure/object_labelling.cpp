@@ -1,12 +1,13 @@
-#include "measure/object_labelling.h"
+#include "core/measure/object_labelling.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "base/parallel.h"
-#include "image/dib.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/image/dib.h"
 
 namespace orvel {
 
@@ -297,7 +298,7 @@ Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
-    if (!PrepareWorkspace(plane, ws)) return Status(16290);
+    if (!PrepareWorkspace(plane, ws)) return Status(msg::InsufficientMemory);
     if (plane.empty()) return {};
     RunLabeller lab;
     int end = 1;
@@ -347,7 +348,7 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     LabelResult local;
     LabelResult& res = result ? *result : local;
     res = {};
-    if (!PrepareWorkspace(plane, ws)) return Status(16290);
+    if (!PrepareWorkspace(plane, ws)) return Status(msg::InsufficientMemory);
     objects.records.clear();
     if (plane.empty()) return {};
     RunLabeller lab;
@@ -361,7 +362,7 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     try {
         objects.records.assign(static_cast<size_t>(res.objects) + 2, ObjectRecord{});
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
     const bool intensities =
         image.bitCount() == 8 && image.width() == plane.width && image.height() == plane.height;
@@ -421,9 +422,9 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
                 nv += kBoundarySteps[c].v;
                 nc += kBoundarySteps[c].c;
             }
-            o.nHoriz += nh;
-            o.nVert += nv;
-            o.nCorner += nc;
+            o.horizontal += nh;
+            o.vertical += nv;
+            o.corners += nc;
         }
     }
     return {};

@@ -13,10 +13,11 @@
 
 #include <cstdint>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/views.h"
-#include "measure/object_features.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/views.h"
+#include "core/measure/object_features.h"
 
 namespace orvel {
 
@@ -37,7 +38,8 @@ enum class LabelLimit {
     None,           ///< label every row (32-bit labels)
 };
 
-/// Labels `plane` into `ws` (resized to the plane and cleared). Cancel: 16735, `ws` cleared.
+/// Labels `plane` into `ws` (resized to the plane and cleared). Cancel: msg::OperationCanceled,
+/// `ws` cleared.
 Status LabelObjects(ConstPlaneView plane, CountWorkspace& ws, Progress& progress,
                     LabelResult* result, LabelLimit limit = LabelLimit::Provisional16);
 

@@ -1,12 +1,12 @@
-#include "measure/object_labels.h"
+#include "core/measure/object_labels.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "image/image_record.h"
-#include "measure/line_walk.h"
-#include "worksheet/worksheet_access.h"
+#include "core/image/image_record.h"
+#include "core/measure/line_walk.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -54,17 +54,17 @@ bool EnsureOverlayPlane(ImageRecord& image, int index) {
     if (index < 0 || index >= kOverlayCount) return false;
     OverlayPlane& p = image.planes[index];
     if (p.created()) return true;
-    const int w = image.hbi ? image.hbi.width() : image.width;
-    const int h = image.hbi ? image.hbi.height() : image.height;
+    const int w = image.image ? image.image.width() : image.width;
+    const int h = image.image ? image.image.height() : image.height;
     Dib d = DibCreate(w, h, 1);
     if (d.null() || !MaskPrepare(d)) return false;
     const ColorRef c = p.rgbColor;
     d.setColor(0, Rgb{0, 0, 0});
     d.setColor(1, Rgb{static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF),
                       static_cast<uint8_t>((c >> 16) & 0xFF)});
-    p.hdib = std::move(d);
-    p.fDisplayed = 1;
-    p.fModified = 1;
+    p.bitmap = std::move(d);
+    p.displayed = 1;
+    p.modified = 1;
     return true;
 }
 
@@ -73,9 +73,9 @@ void ClearCountLabels(ImageRecord& image, const MeasureOptions& options) {
         if (index < 0 || index >= kUserOverlayCount || index == options.sourceOverlay) return;
         OverlayPlane& p = image.planes[index];
         if (!p.created()) return;
-        const PlaneView v = p.hdib.plane();
+        const PlaneView v = p.bitmap.plane();
         for (int y = 0; y < v.height; ++y) std::memset(v.row(y), 0, (v.width + 7) / 8);
-        p.fModified = 1;
+        p.modified = 1;
     };
     if (options.drawObjNumbers) clear(options.labelingOverlay);
     if (options.drawMajMinAxes) clear(options.majMinLabelOverlay);
@@ -85,9 +85,9 @@ void DrawObjectLabels(ImageRecord& image, const ResultArray& v, int number,
                       const MeasureOptions& options) {
     if (options.drawObjNumbers && EnsureOverlayPlane(image, options.labelingOverlay)) {
         OverlayPlane& p = image.planes[options.labelingOverlay];
-        DrawDigits(p.hdib.plane(), static_cast<int>(v[kIdxCmBin][2]),
+        DrawDigits(p.bitmap.plane(), static_cast<int>(v[kIdxCmBin][2]),
                    static_cast<int>(v[kIdxCmBin][3]), std::to_string(number));
-        p.fModified = 1;
+        p.modified = 1;
     }
     if (!options.drawMajMinAxes) return;
     const struct {
@@ -100,8 +100,8 @@ void DrawObjectLabels(ImageRecord& image, const ResultArray& v, int number,
         if (x1 == x2 && y1 == y2) continue;
         if (!EnsureOverlayPlane(image, options.majMinLabelOverlay)) return;
         OverlayPlane& p = image.planes[options.majMinLabelOverlay];
-        DrawPlaneLine(p.hdib.plane(), x1, y1, x2, y2);
-        p.fModified = 1;
+        DrawPlaneLine(p.bitmap.plane(), x1, y1, x2, y2);
+        p.modified = 1;
     }
 }
 

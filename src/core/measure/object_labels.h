@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "image/views.h"
-#include "measure/measure_options.h"
-#include "measure/object_features.h"
+#include "core/image/views.h"
+#include "core/measure/measure_options.h"
+#include "core/measure/object_features.h"
 
 namespace orvel {
 

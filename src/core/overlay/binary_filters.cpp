@@ -1,27 +1,21 @@
-#include "overlay/binary_filters.h"
+#include "core/overlay/binary_filters.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "base/simd.h"
-#include "overlay/overlay_status.h"
-#include "overlay/plane_operations.h"
-#include "overlay/plane_words.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/base/simd.h"
+#include "core/overlay/overlay_status.h"
+#include "core/overlay/plane_operations.h"
+#include "core/overlay/plane_words.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kBadIterations = 21001;
-constexpr int kBadEdgeSpeed = 21002;
-constexpr int kSourceMissing = 18060;
-constexpr int kNoOverlay = 18054;
-constexpr int kInternalsFailure = 18070;
-constexpr int kFilterText = 22531;
 
 // Subfield k (1 … 4): the column residue mod 4 on even and on odd rows.
 constexpr int kSubfieldEven[4] = {2, 1, 3, 0};
@@ -419,10 +413,12 @@ uint64_t ApplyCellRule(const CellRule& rule, const uint64_t (&nb)[9]) {
 
 Status ValidateBinaryFilter(const BinaryFilterSettings& s) {
     const int kind = static_cast<int>(s.kind);
-    if (kind < 0 || kind > 9) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
-    if (kind <= 7 && (s.iterations < 1 || s.iterations > 100)) return Status(kBadIterations);
+    if (kind < 0 || kind > 9)
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
+    if (kind <= 7 && (s.iterations < 1 || s.iterations > 100))
+        return Status(msg::BadBinaryIterations);
     if ((kind == 0 || kind == 4) && (s.edgeSpeed < 1 || s.edgeSpeed > 5))
-        return Status(kBadEdgeSpeed);
+        return Status(msg::BadEdgeSpeed);
     return {};
 }
 
@@ -477,20 +473,20 @@ Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& set
                    Progress& progress) {
     if (Status v = ValidateBinaryFilter(settings); !v) return v;
     if (source.null() || source.bitCount() != 1)
-        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
     using namespace planewords;
     const BinaryFilterPlan plan = PlanBinaryFilter(settings);
     const int w = source.width(), h = source.height(), n = WordsPerRow(w);
     if (dest.null() || dest.bitCount() != 1 || dest.width() != w || dest.height() != h) {
         Dib fresh = DibCreate(w, h, 1);
-        if (fresh.null()) return WrappedStatus(kWarningClass, 18005);
+        if (fresh.null()) return WrappedStatus(msg::Warning, msg::CantAllocateMemory);
         fresh.setColor(0, source.color(0));
         fresh.setColor(1, source.color(1));
         dest = std::move(fresh);
     }
     const std::vector<W> parallelCols = ColumnMask(n, 2, w - 3);
     const std::vector<W> sequentialCols = ColumnMask(n, 1, w - 4);
-    progress.SetText(MessageText(22530), MessageText(kFilterText));
+    progress.SetText(MessageText(msg::BinaryFilter), MessageText(msg::ApplyingBinaryFilter));
     bool cancel = false;
     const int passes = plan.passes();
     const int subfields = plan.sequential ? 4 : 1;
@@ -502,7 +498,7 @@ Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& set
     if (sweeps > 0 && &source == &dest) original = source;
     if (sweeps > 1) {
         scratch = DibCreate(w, h, 1);
-        if (scratch.null()) return WrappedStatus(kWarningClass, 18005);
+        if (scratch.null()) return WrappedStatus(msg::Warning, msg::CantAllocateMemory);
     }
     const Dib* in = original.null() ? &source : &original;
     int sweep = 0;
@@ -531,22 +527,22 @@ Status RunBinaryFilter(ImageRecord& record, const BinaryFilterSettings& settings
     if (Status v = ValidateBinaryFilter(settings); !v) return v;
     const auto user = [](int i) { return i >= 0 && i < kUserOverlayCount; };
     if (!user(settings.source) || !user(settings.destination))
-        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
     const OverlayPlane& src = record.planes[static_cast<size_t>(settings.source)];
-    if (!src.created()) return WrappedStatus(kWarningClass, kSourceMissing);
+    if (!src.created()) return WrappedStatus(msg::Warning, msg::SourceOverlayMissing);
     OverlayPlane& dst = record.planes[static_cast<size_t>(settings.destination)];
     OverlayPlane backup = dst;
     if (!dst.created() && CreateOverlayPlane(record, settings.destination) != kPlaneCreated) {
         dst = std::move(backup);
-        return WrappedStatus(kInternalErrorClass, kNoOverlay);
+        return WrappedStatus(msg::InternalError, msg::UnableAllocateOverlay);
     }
-    Status s = FilterPlane(src.hdib, dst.hdib, settings, progress);
+    Status s = FilterPlane(src.bitmap, dst.bitmap, settings, progress);
     if (!s) {
         dst = std::move(backup);
         return s;
     }
-    dst.fModified = 1;
-    dst.fDisplayed = 1;
+    dst.modified = 1;
+    dst.displayed = 1;
     return {};
 }
 

@@ -16,10 +16,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -64,8 +65,8 @@ struct BinaryFilterSettings {
     int edgeSpeed = 3;   ///< 1 … 5; t = edge speed + 2 for kinds 0 and 4
 };
 
-/// Checks the enabled fields only: iterations for kinds 0 … 7 (21001), edge speed for kinds 0
-/// and 4 (21002).
+/// Checks the enabled fields only: iterations for kinds 0 … 7 (msg::BadBinaryIterations), edge
+/// speed for kinds 0 and 4 (msg::BadEdgeSpeed).
 Status ValidateBinaryFilter(const BinaryFilterSettings& settings);
 
 /// What a kind runs: its rules (three for the preserve-shape kinds: t = 5, 6, 7), the rule of
@@ -88,9 +89,10 @@ BinaryFilterPlan PlanBinaryFilter(const BinaryFilterSettings& settings);
 Status FilterPlane(const Dib& source, Dib& dest, const BinaryFilterSettings& settings,
                    Progress& progress);
 
-/// One Apply on the record: the source overlay must exist (16090 wrapping 18060); an absent
-/// destination is created; at the end the destination is modified and displayed. A Cancel or
-/// failure leaves the destination entry exactly as it was, flags included.
+/// One Apply on the record: the source overlay must exist (msg::Warning wrapping
+/// msg::SourceOverlayMissing); an absent destination is created; at the end the destination is
+/// modified and displayed. A Cancel or failure leaves the destination entry exactly as it was,
+/// flags included.
 Status RunBinaryFilter(ImageRecord& record, const BinaryFilterSettings& settings,
                        Progress& progress);
 

@@ -1,18 +1,15 @@
-#include "overlay/binary_math.h"
+#include "core/overlay/binary_math.h"
 
 #include <vector>
 
-#include "overlay/overlay_status.h"
-#include "overlay/plane_operations.h"
-#include "overlay/plane_words.h"
+#include "core/base/msg.h"
+#include "core/overlay/overlay_status.h"
+#include "core/overlay/plane_operations.h"
+#include "core/overlay/plane_words.h"
 
 namespace orvel {
 
 namespace {
-constexpr int kInternalsFailure = 18070;
-constexpr int kSourceMissing = 18060;
-constexpr int kSource2Missing = 18061;
-constexpr int kNoOverlay = 18054;
 
 bool SamePlaneSize(const Dib& p, const Dib& q) {
     return !p.null() && !q.null() && p.bitCount() == 1 && q.bitCount() == 1 &&
@@ -23,7 +20,7 @@ bool SamePlaneSize(const Dib& p, const Dib& q) {
 Status CombinePlanes(PlaneOp op, const Dib& a, const Dib* b, Dib& dest, Progress& progress) {
     const bool two = op == PlaneOp::And || op == PlaneOp::Or || op == PlaneOp::Xor;
     if (!SamePlaneSize(a, dest) || (two && (!b || !SamePlaneSize(*b, dest))))
-        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
     using namespace planewords;
     const int w = dest.width(), h = dest.height();
     const int n = WordsPerRow(w);
@@ -63,39 +60,39 @@ Status CombinePlanes(PlaneOp op, const Dib& a, const Dib* b, Dib& dest, Progress
 Status RunOverlayMath(ImageRecord& record, const OverlayMathRequest& request, Progress& progress) {
     const auto user = [](int i) { return i >= 0 && i < kUserOverlayCount; };
     if (!user(request.destination) || !user(request.source1) || !user(request.source2))
-        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
     const int d = request.destination;
     OverlayPlane& dest = record.planes[static_cast<size_t>(d)];
     if (request.operation == OverlayMathOperation::Clear) {
         ClearOverlayPlane(record, d);
-        dest.fModified = 1;
+        dest.modified = 1;
         return {};
     }
     const PlaneOp op =
         request.operation == OverlayMathOperation::Copy ? PlaneOp::Copy : request.function;
     const OverlayPlane& s1 = record.planes[static_cast<size_t>(request.source1)];
     const OverlayPlane& s2 = record.planes[static_cast<size_t>(request.source2)];
-    if (!s1.created()) return WrappedStatus(kWarningClass, kSourceMissing);
+    if (!s1.created()) return WrappedStatus(msg::Warning, msg::SourceOverlayMissing);
     const bool two = op == PlaneOp::And || op == PlaneOp::Or || op == PlaneOp::Xor;
-    if (two && !s2.created()) return WrappedStatus(kWarningClass, kSource2Missing);
+    if (two && !s2.created()) return WrappedStatus(msg::Warning, msg::Source2OverlayMissing);
 
     OverlayPlane backup = dest;  // the whole entry: a Cancel puts bitmap and flags back
     if (!dest.created() && CreateOverlayPlane(record, d) != kPlaneCreated)
-        return WrappedStatus(kWarningClass, kNoOverlay);
-    static constexpr int kOpText[] = {22536, 22534, 22535, 22533,
-                                      22537};  // and, or, xor, not, copy
-    progress.SetText(MessageText(22532), MessageText(kOpText[static_cast<int>(op)]));
+        return WrappedStatus(msg::Warning, msg::UnableAllocateOverlay);
+    static constexpr int kOpText[] = {msg::ApplyingAnd, msg::ApplyingOr, msg::ApplyingXor,
+                                      msg::ApplyingNot, msg::Copying};  // and, or, xor, not, copy
+    progress.SetText(MessageText(msg::BinaryMath), MessageText(kOpText[static_cast<int>(op)]));
     // A destination that is also a source is safe: each row of every source is read before
     // the same row of the destination is written.
     Status s =
-        CombinePlanes(op, record.planes[static_cast<size_t>(request.source1)].hdib,
-                      two ? &record.planes[static_cast<size_t>(request.source2)].hdib : nullptr,
-                      dest.hdib, progress);
+        CombinePlanes(op, record.planes[static_cast<size_t>(request.source1)].bitmap,
+                      two ? &record.planes[static_cast<size_t>(request.source2)].bitmap : nullptr,
+                      dest.bitmap, progress);
     if (!s) {
         dest = std::move(backup);
         return s;
     }
-    dest.fModified = 1;
+    dest.modified = 1;
     return {};
 }
 

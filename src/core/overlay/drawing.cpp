@@ -1,4 +1,4 @@
-#include "overlay/drawing.h"
+#include "core/overlay/drawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/views.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/views.h"
 
 namespace orvel {
 

@@ -1,19 +1,14 @@
-#include "overlay/lut.h"
+#include "core/overlay/lut.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "process/remap.h"
+#include "core/base/msg.h"
+#include "core/process/remap.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kBadFrequency = 22647;
-constexpr int kBadTurns = 22648;
-constexpr int kBadColumn = 22650;
-constexpr int kBadLutValue = 22651;
-constexpr int kConfirmLut = 22755;
 
 constexpr Rgb kPseudoColours[16] = {
     {0, 0, 0},       {0, 0, 127},     {0, 127, 0},     {0, 127, 127},
@@ -180,11 +175,13 @@ LutCheck ValidateLut(const LutSettings& s, int n, const WorksheetAccess* sheet) 
         return {};
     };
     const auto column = [&](int c) -> LutCheck {
-        if (!sheet || c < 1 || c > sheet->columnCount()) return {Status(kBadColumn), 0, c};
+        if (!sheet || c < 1 || c > sheet->columnCount())
+            return {Status(msg::InvalidLutColumn), 0, c};
         for (int i = 0; i < Entries(n); ++i) {
             bool valid = false;
             CellByte(*sheet, i, c - 1, &valid);
-            if (!valid) return {Status(kBadLutValue, MessageArg::List({i + 1, c})), i + 1, c};
+            if (!valid)
+                return {Status(msg::InvalidLutValue, MessageArg::List({i + 1, c})), i + 1, c};
         }
         return {};
     };
@@ -192,15 +189,15 @@ LutCheck ValidateLut(const LutSettings& s, int n, const WorksheetAccess* sheet) 
         case LutKind::StandardMono:
             return {};
         case LutKind::MonoRectangle:
-            return count(s.monoRectangleCycles, kBadFrequency);
+            return count(s.monoRectangleCycles, msg::InvalidFrequency);
         case LutKind::MonoSawtooth:
-            return count(s.monoSawtoothCycles, kBadFrequency);
+            return count(s.monoSawtoothCycles, msg::InvalidFrequency);
         case LutKind::PseudoRectangle:
-            return count(s.pseudoRectangleColors, kBadFrequency);
+            return count(s.pseudoRectangleColors, msg::InvalidFrequency);
         case LutKind::PseudoSawtooth:
-            return count(s.pseudoSawtoothColors, kBadFrequency);
+            return count(s.pseudoSawtoothColors, msg::InvalidFrequency);
         case LutKind::Spiral:
-            return count(s.spiralTurns, kBadTurns);
+            return count(s.spiralTurns, msg::InvalidSpiralTurns);
         case LutKind::WorksheetMono:
             return column(s.monoColumn);
         case LutKind::WorksheetPseudo:
@@ -213,13 +210,14 @@ LutCheck ValidateLut(const LutSettings& s, int n, const WorksheetAccess* sheet) 
 
 bool ApplyLut(ImageRecord* record, const Palette& lut, int count) {
     if (!record) return false;
-    for (int i = 0; i < Entries(count); ++i) record->hpal[i] = lut[i];
+    for (int i = 0; i < Entries(count); ++i) record->palette[i] = lut[i];
     return true;
 }
 
 Status CommitLut(ImageRecord& record, const CommitLutOptions& options, Prompter& prompter) {
     if (record.modified && options.confirmModifications &&
-        MessageBoxById(prompter, kConfirmLut, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        MessageBoxById(prompter, msg::IrreversibleUnsavedColor, kButtonsYesNo | kIconQuestion) !=
+            kAnswerYes)
         return Status::Cancelled();
     if (Status s = CommitDisplayBitmap(record); !s) return s;
     record.modified = 1;

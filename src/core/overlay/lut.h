@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/image_record.h"
-#include "image/palette.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/image/palette.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -72,10 +73,11 @@ Palette WorksheetPseudoLut(const WorksheetAccess& sheet, int red, int green, int
 /// The table of the settings' kind.
 Palette BuildLut(const LutSettings& settings, int n, const WorksheetAccess* sheet);
 
-/// The check at OK of the settings' kind: counts and turns 1 … 999999 (22647, 22648); a
-/// worksheet column outside 1 … the sheet's columns (22650); a row 1 … n without a number
-/// whose truncated value is 0 … 255 (22651 with the row and the column as its arguments, both
-/// counted from 1, also in `row` and `column`; columns checked red, green, blue).
+/// The check at OK of the settings' kind: counts and turns 1 … 999999 (msg::InvalidFrequency,
+/// msg::InvalidSpiralTurns); a worksheet column outside 1 … the sheet's columns
+/// (msg::InvalidLutColumn); a row 1 … n without a number whose truncated value is 0 … 255
+/// (msg::InvalidLutValue with the row and the column as its arguments, both counted from 1, also in
+/// `row` and `column`; columns checked red, green, blue).
 struct LutCheck {
     Status status;
     int row = 0;
@@ -91,9 +93,9 @@ struct CommitLutOptions {
     bool confirmModifications = true;  ///< the ConfirmModifications setting
 };
 
-/// OK of the LUT setup: asks 22755 when the image has unsaved changes and confirmations are
-/// on (No → Status::Cancelled(), nothing changed), then makes the display copy with the LUT's
-/// colours the image (CommitDisplayBitmap) and marks it modified.
+/// OK of the LUT setup: asks msg::IrreversibleUnsavedColor when the image has unsaved changes and
+/// confirmations are on (No → Status::Cancelled(), nothing changed), then makes the display copy
+/// with the LUT's colours the image (CommitDisplayBitmap) and marks it modified.
 Status CommitLut(ImageRecord& record, const CommitLutOptions& options, Prompter& prompter);
 
 }  // namespace orvel

@@ -1,11 +1,11 @@
-#include "overlay/overlay_compose.h"
+#include "core/overlay/overlay_compose.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
 
-#include "overlay/plane_operations.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel {
 
@@ -17,7 +17,7 @@ uint32_t Argb(Rgb c) {
 }
 
 const Dib& ShownImage(const ImageRecord& r) {
-    return r.hdib.null() ? r.hbi : r.hdib;
+    return r.display.null() ? r.image : r.display;
 }
 
 Rgb ImageColour(const ImageRecord& r, const Dib& image, int x, int y) {
@@ -25,7 +25,7 @@ Rgb ImageColour(const ImageRecord& r, const Dib& image, int x, int y) {
         const Bgr p = image.view24().at(x, y);
         return {p.r, p.g, p.b};
     }
-    if (image.bitCount() == 8) return r.hpal[image.view8().at(x, y)];
+    if (image.bitCount() == 8) return r.palette[image.view8().at(x, y)];
     const bool on = image.plane().get(x, y);
     return image.color(on ? 1 : 0);
 }
@@ -42,10 +42,10 @@ Shown ShownPlanes(const ImageRecord& r, const Dib& image) {
     if (r.ovlDisplay == 0) return s;
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& p = r.planes[static_cast<size_t>(i)];
-        if (!PlaneDisplayed(p) || p.hdib.width() != image.width() ||
-            p.hdib.height() != image.height())
+        if (!PlaneDisplayed(p) || p.bitmap.width() != image.width() ||
+            p.bitmap.height() != image.height())
             continue;
-        s.views[static_cast<size_t>(s.count)] = p.hdib.plane();
+        s.views[static_cast<size_t>(s.count)] = p.bitmap.plane();
         s.colours[static_cast<size_t>(s.count)] = Argb(GetOverlayColor(p));
         ++s.count;
     }
@@ -110,8 +110,8 @@ Rgb DisplayedColour(const ImageRecord& record, int x, int y) {
     if (record.ovlDisplay == 0) return c;
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& p = record.planes[static_cast<size_t>(i)];
-        if (PlaneDisplayed(p) && x < p.hdib.width() && y < p.hdib.height() &&
-            p.hdib.plane().get(x, y))
+        if (PlaneDisplayed(p) && x < p.bitmap.width() && y < p.bitmap.height() &&
+            p.bitmap.plane().get(x, y))
             c = GetOverlayColor(p);
     }
     return c;
@@ -141,7 +141,7 @@ bool ComposeDisplay(const ImageRecord& record, SourceRect source, int zoomStep,
     // The image's colours as 32-bit values, once per call.
     std::array<uint32_t, 256> lut{};
     if (image.bitCount() == 8)
-        for (int v = 0; v < 256; ++v) lut[static_cast<size_t>(v)] = Argb(record.hpal[v]);
+        for (int v = 0; v < 256; ++v) lut[static_cast<size_t>(v)] = Argb(record.palette[v]);
     else if (image.bitCount() == 1)
         for (int v = 0; v < 2; ++v) lut[static_cast<size_t>(v)] = Argb(image.color(v));
 

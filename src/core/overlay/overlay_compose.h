@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/image_record.h"
-#include "image/palette.h"
+#include "core/image/image_record.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 

@@ -1,50 +1,17 @@
-#include "overlay/overlay_merge.h"
+#include "core/overlay/overlay_merge.h"
 
 #include <limits>
 
-#include "overlay/overlay_status.h"
-#include "overlay/plane_operations.h"
-#include "process/remap.h"
+#include "core/base/msg.h"
+#include "core/overlay/overlay_status.h"
+#include "core/overlay/plane_operations.h"
+#include "core/process/remap.h"
+
+namespace orvel {}  // namespace orvel
 
 namespace orvel {
 
-namespace {
-
-int Nearest(const Palette& table, int count, Rgb colour, const LevelSet* excluded) {
-    if (count > 256) count = 256;
-    int best = -1;
-    int bestDist = std::numeric_limits<int>::max();
-    for (int v = 0; v < count; ++v) {
-        if (excluded && LevelInSet(*excluded, v)) continue;
-        const Rgb c = table[v];
-        const int dr = c.r - colour.r, dg = c.g - colour.g, db = c.b - colour.b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDist) {
-            bestDist = d;
-            best = v;
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
-int NearestPixelValue(const Palette& table, int count, Rgb colour) {
-    return Nearest(table, count, colour, nullptr);
-}
-
-int NearestPixelValue(const Palette& table, int count, Rgb colour, const LevelSet& excluded) {
-    return Nearest(table, count, colour, &excluded);
-}
-
-}  // namespace orvel
-
-namespace orvel {
-
-namespace {
-constexpr int kNot8BitMerge = 22738;
-constexpr int kNoMemoryForMerge = 16290;
-}  // namespace
+namespace {}  // namespace
 
 std::vector<int> ReserveOverlayValues(const Histogram& counts, int n) {
     std::vector<int> chosen;
@@ -66,15 +33,15 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
     std::vector<int> merged;
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& p = record.planes[static_cast<size_t>(i)];
-        if (p.created() && p.fDisplayed) merged.push_back(i);
+        if (p.created() && p.displayed) merged.push_back(i);
     }
     if (merged.empty()) return {};
-    const Dib& display = record.hdib.null() ? record.hbi : record.hdib;
-    if (display.null() || display.bitCount() != 8) return Status(kNot8BitMerge);
+    const Dib& display = record.display.null() ? record.image : record.display;
+    if (display.null() || display.bitCount() != 8) return Status(msg::OverlaysNotCombined);
     for (int i : merged) {
-        const Dib& p = record.planes[static_cast<size_t>(i)].hdib;
+        const Dib& p = record.planes[static_cast<size_t>(i)].bitmap;
         if (p.width() != display.width() || p.height() != display.height())
-            return WrappedStatus(kInternalErrorClass, 18064);
+            return WrappedStatus(msg::InternalError, msg::BadDibHandle);
     }
     SubProgress counting(progress, 0, 20);
     Histogram counts{};
@@ -82,7 +49,7 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
     const int n = static_cast<int>(merged.size());
     const std::vector<int> reserved = ReserveOverlayValues(counts, n);
 
-    Palette pal = record.hpal;
+    Palette pal = record.palette;
     LevelSet excluded{};
     std::array<Rgb, kUserOverlayCount> old{};
     for (int k = 0; k < n; ++k) {
@@ -97,15 +64,15 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
     for (int v = 0; v < 256; ++v) moved[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
     for (int k = 0; k < n; ++k) {
         const int r = NearestPixelValue(pal, 256, old[static_cast<size_t>(k)], excluded);
-        if (r < 0) return Status(kNoMemoryForMerge);
+        if (r < 0) return Status(msg::InsufficientMemory);
         moved[static_cast<size_t>(reserved[static_cast<size_t>(k)])] = static_cast<uint8_t>(r);
     }
 
     Dib work = display;
     const View8 img = work.view8();
-    progress.SetText(kAppTitle, MessageText(22740));
+    progress.SetText(kAppTitle, MessageText(msg::AddingOverlaysImage));
     std::vector<ConstPlaneView> planes;
-    for (int i : merged) planes.push_back(record.planes[static_cast<size_t>(i)].hdib.plane());
+    for (int i : merged) planes.push_back(record.planes[static_cast<size_t>(i)].bitmap.plane());
     SubProgress pixels(progress, 20, 100);
     const int64_t every = StepInterval(img.height, 26);
     for (int y = 0; y < img.height; ++y) {
@@ -124,12 +91,12 @@ Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress) {
         }
     }
     ImageRecord next;
-    next.hdib = std::move(work);
-    next.hpal = pal;
+    next.display = std::move(work);
+    next.palette = pal;
     if (Status s = CommitDisplayBitmap(next); !s) return s;
-    record.hdib = std::move(next.hdib);
-    record.hbi = std::move(next.hbi);
-    record.hpal = pal;
+    record.display = std::move(next.display);
+    record.image = std::move(next.image);
+    record.palette = pal;
     record.histState = 0;
     return {};
 }

@@ -5,23 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/image_record.h"
-#include "image/palette.h"
-#include "overlay/overlay_plane.h"
-#include "process/histogram.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/image/nearest_colour.h"
+#include "core/image/overlay_plane.h"
+#include "core/image/palette.h"
+#include "core/process/histogram.h"
 
 namespace orvel {
-
-/// The pixel value 0 … count − 1 whose colour in `table` is nearest to `colour` by squared
-/// RGB distance; the lowest value on a tie. −1 when count < 1. Values map to table entries
-/// one to one (a display copy's pixel value v is shown through LUT entry v).
-int NearestPixelValue(const Palette& table, int count, Rgb colour);
-
-/// The same, among the values that are not in `excluded`; −1 when every value is excluded.
-int NearestPixelValue(const Palette& table, int count, Rgb colour, const LevelSet& excluded);
 
 /// The pixel values reserved for `n` overlays (n ≤ 4) given the counts of the display copy:
 /// first the unused values 0 … 250 in increasing order, then values from 255 down.

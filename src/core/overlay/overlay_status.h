@@ -4,8 +4,8 @@
 
 #include <source_location>
 
-#include "base/messages.h"
-#include "base/status.h"
+#include "core/base/messages.h"
+#include "core/base/status.h"
 
 namespace orvel {
 

@@ -1,20 +1,15 @@
-#include "overlay/plane_operations.h"
+#include "core/overlay/plane_operations.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "overlay/overlay_status.h"
+#include "core/base/msg.h"
+#include "core/overlay/overlay_status.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kPlaneMissing = 16467;
-constexpr int kTwoGets = 22783;
-constexpr int kNoImageWindow = 22539;
-constexpr int kDiscardOverlay = 22680;
-constexpr int kClearAll = 22679;
 
 // One outstanding drawing handle per plane index, program-wide (the user-interface thread
 // is the only one that draws).
@@ -28,14 +23,14 @@ OverlayPlane& PlaneAt(ImageRecord& r, int index) {
 
 int CreateOverlayPlane(ImageRecord& record, int index) {
     if (!ValidPlaneIndex(index)) return kPlaneBadIndex;
-    if (record.hbi.null()) return kPlaneNoHeader;
-    Dib plane = DibCreate(record.hbi.width(), record.hbi.height(), 1);
+    if (record.image.null()) return kPlaneNoHeader;
+    Dib plane = DibCreate(record.image.width(), record.image.height(), 1);
     if (plane.null() || !MaskPrepare(plane)) return kPlaneNoBitmap;
     OverlayPlane& p = PlaneAt(record, index);
-    p.hdib = std::move(plane);
+    p.bitmap = std::move(plane);
     SetOverlayColor(record, index, ToRgb(p.rgbColor));
-    p.fModified = 1;
-    p.fDisplayed = 1;
+    p.modified = 1;
+    p.displayed = 1;
     return kPlaneCreated;
 }
 
@@ -43,15 +38,15 @@ bool SetOverlayColor(ImageRecord& record, int index, Rgb colour) {
     if (!ValidPlaneIndex(index)) return false;
     OverlayPlane& p = PlaneAt(record, index);
     p.rgbColor = ToColorRef(colour);
-    if (p.created() && p.hdib.numColors() >= 2) {
-        p.hdib.setColor(0, {0, 0, 0});
-        p.hdib.setColor(1, colour);
+    if (p.created() && p.bitmap.numColors() >= 2) {
+        p.bitmap.setColor(0, {0, 0, 0});
+        p.bitmap.setColor(1, colour);
     }
     return true;
 }
 
 Rgb GetOverlayColor(const OverlayPlane& plane) {
-    if (plane.created() && plane.hdib.numColors() >= 2) return plane.hdib.color(1);
+    if (plane.created() && plane.bitmap.numColors() >= 2) return plane.bitmap.color(1);
     return ToRgb(plane.rgbColor);
 }
 
@@ -59,41 +54,43 @@ void ClearOverlayPlane(ImageRecord& record, int index) {
     if (!ValidPlaneIndex(index)) return;
     OverlayPlane& p = PlaneAt(record, index);
     if (!p.created()) return;
-    p.hdib = Dib();
-    p.hOvlDD.clear();
-    p.fDisplayed = 0;
-    p.dwThreshold.fill(0);
-    p.fThreshold = 0;
-    p.fAnnotation = 0;
-    p.fModified = 0;
+    p.bitmap = Dib();
+    p.auxiliary.clear();
+    p.displayed = 0;
+    p.thresholdLevels.fill(0);
+    p.fromThreshold = 0;
+    p.annotationTarget = 0;
+    p.modified = 0;
     p.rcExtent = OverlayExtent{};
 }
 
 Status ClearOverlays(ImageRecord* record, int index, bool all, const ClearOverlaysOptions& options,
                      Prompter& prompter) {
-    if (!record) return Status(kNoImageWindow);
+    if (!record) return Status(msg::NeedsImageWindow);
     if (!all) {
-        if (index < 0 || index >= kUserOverlayCount) return Status(kPlaneMissing);
+        if (index < 0 || index >= kUserOverlayCount) return Status(msg::OverlayPlaneMissing);
         OverlayPlane& p = PlaneAt(*record, index);
-        if (p.fModified && options.confirmModifications &&
-            MessageBoxById(prompter, kDiscardOverlay, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (p.modified && options.confirmModifications &&
+            MessageBoxById(prompter, msg::DiscardOverlayChanges, kButtonsYesNo | kIconQuestion) !=
+                kAnswerYes)
             return Status::Cancelled();
         if (p.created()) {
             ClearOverlayPlane(*record, index);
-            p.fModified = 1;
+            p.modified = 1;
         }
         return {};
     }
     bool anyModified = false;
-    for (int i = 0; i < kUserOverlayCount; ++i) anyModified |= PlaneAt(*record, i).fModified != 0;
+    for (int i = 0; i < kUserOverlayCount; ++i) anyModified |= PlaneAt(*record, i).modified != 0;
     if (anyModified && options.confirmModifications &&
-        MessageBoxById(prompter, kClearAll, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        MessageBoxById(prompter, msg::ClearAllOverlaysQuestion, kButtonsYesNo | kIconQuestion) !=
+            kAnswerYes)
         return Status::Cancelled();
     for (int i = 0; i < kUserOverlayCount; ++i) {
         OverlayPlane& p = PlaneAt(*record, i);
         if (!p.created()) continue;
         ClearOverlayPlane(*record, i);
-        p.fModified = 1;
+        p.modified = 1;
     }
     return {};
 }
@@ -110,8 +107,8 @@ OverlayExtent GetOverlayExtent(const ImageRecord& record, int index) {
         const OverlayExtent e = record.planes[static_cast<size_t>(index)].rcExtent;
         if (!e.none()) return e;
     }
-    return {0, static_cast<int16_t>(record.hbi.width() - 1), 0,
-            static_cast<int16_t>(record.hbi.height() - 1)};
+    return {0, static_cast<int16_t>(record.image.width() - 1), 0,
+            static_cast<int16_t>(record.image.height() - 1)};
 }
 
 void SetOverlayExtent(ImageRecord& record, int index, OverlayExtent extent) {
@@ -144,11 +141,11 @@ void GrowOverlayExtent(ImageRecord& record, int index, int n) {
 
 OverlayDrawing::OverlayDrawing(ImageRecord& record, int index) {
     if (ValidPlaneIndex(index) && g_outstanding[static_cast<size_t>(index)]) {
-        status_ = WrappedStatus(kInternalErrorClass, kTwoGets);
+        status_ = WrappedStatus(msg::InternalError, msg::UnpairedGetOverlayDC);
         return;
     }
     if (!ValidPlaneIndex(index)) {
-        status_ = Status(kPlaneMissing);
+        status_ = Status(msg::OverlayPlaneMissing);
         return;
     }
     if (!PlaneAt(record, index).created()) {
@@ -172,7 +169,7 @@ bool OverlayDrawing::Outstanding(int index) {
 
 PlaneView OverlayDrawing::plane() const {
     if (!record_) return {};
-    return PlaneAt(*record_, index_).hdib.plane();
+    return PlaneAt(*record_, index_).bitmap.plane();
 }
 
 void OverlayDrawing::Set(int x, int y, bool on) {
@@ -222,7 +219,7 @@ Status OverlayDrawLine(ImageRecord& record, int index, int x1, int y1, int x2, i
         if (!d.ok()) return d.status();
         d.Line(x1, y1, x2, y2);
     }
-    PlaneAt(record, index).fModified = 1;
+    PlaneAt(record, index).modified = 1;
     return {};
 }
 

@@ -5,10 +5,11 @@
 
 #include <optional>
 
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/image_record.h"
-#include "overlay/overlay_plane.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/image/overlay_plane.h"
 
 namespace orvel {
 
@@ -47,10 +48,10 @@ struct ClearOverlaysOptions {
 };
 
 /// The Clear commands: one overlay (`index` 0 … 3) or, with `all`, overlays 1 … 4 (the
-/// scratch plane is never touched). Asks 22680 (one modified overlay) or 22679 (any of them
-/// modified) when confirmations are on; No gives Status::Cancelled() and changes nothing.
-/// Each cleared plane ends absent with fModified set, so the image still counts as changed.
-/// A null record gives 22539 without a message.
+/// scratch plane is never touched). Asks msg::DiscardOverlayChanges (one modified overlay) or
+/// msg::ClearAllOverlaysQuestion (any of them modified) when confirmations are on; No gives
+/// Status::Cancelled() and changes nothing. Each cleared plane ends absent with modified set, so
+/// the image still counts as changed. A null record gives msg::NeedsImageWindow without a message.
 Status ClearOverlays(ImageRecord* record, int index, bool all, const ClearOverlaysOptions& options,
                      Prompter& prompter);
 
@@ -62,10 +63,10 @@ inline bool PlaneCreated(const OverlayPlane& p) {
     return p.created();
 }
 inline bool PlaneDisplayed(const OverlayPlane& p) {
-    return p.created() && p.fDisplayed;
+    return p.created() && p.displayed;
 }
 inline bool PlaneModified(const OverlayPlane& p) {
-    return p.created() && p.fModified;
+    return p.created() && p.modified;
 }
 
 /// The plane's extent, or the whole image (0 … width − 1, 0 … height − 1) when it has none.
@@ -79,10 +80,10 @@ void GrowOverlayExtent(ImageRecord& record, int index, int n);
 /// A drawing handle on one plane of a record: the scoped form of the strictly paired get and
 /// release of an overlay drawing context. Opening creates an absent plane (displayed and
 /// modified). Only one handle per plane index may be open at a time, program-wide; a second
-/// open fails with 22783 (wrapped in 16100) and does nothing else. The handle writes straight
-/// into the plane, so release cannot fail; it changes no flag or extent (callers do).
-/// Coordinates are image pixels, y from the bottom row; `SetTopDown` takes a top-down row
-/// (as a drawing context counts them, y′ = height − 1 − y).
+/// open fails with msg::UnpairedGetOverlayDC (wrapped in msg::InternalError) and does nothing else.
+/// The handle writes straight into the plane, so release cannot fail; it changes no flag or extent
+/// (callers do). Coordinates are image pixels, y from the bottom row; `SetTopDown` takes a top-down
+/// row (as a drawing context counts them, y′ = height − 1 − y).
 class OverlayDrawing {
   public:
     OverlayDrawing(ImageRecord& record, int index);
@@ -90,8 +91,8 @@ class OverlayDrawing {
     OverlayDrawing(const OverlayDrawing&) = delete;
     OverlayDrawing& operator=(const OverlayDrawing&) = delete;
 
-    /// Ok when the handle is open; otherwise the failure (16467 bad index, 22783 pairing, or
-    /// the creation failure code as the id).
+    /// Ok when the handle is open; otherwise the failure (msg::OverlayPlaneMissing bad index,
+    /// msg::UnpairedGetOverlayDC pairing, or the creation failure code as the id).
     const Status& status() const { return status_; }
     bool ok() const { return status_.ok(); }
     PlaneView plane() const;
@@ -116,7 +117,7 @@ class OverlayDrawing {
 };
 
 /// Draws a one-pixel line from (x1, y1) to (x2, y2) with both ends set into plane `index`,
-/// creating the plane when absent, and sets its fModified.
+/// creating the plane when absent, and sets its modified.
 Status OverlayDrawLine(ImageRecord& record, int index, int x1, int y1, int x2, int y2);
 inline Status OverlayDrawPoint(ImageRecord& record, int index, int x, int y) {
     return OverlayDrawLine(record, index, x, y, x, y);

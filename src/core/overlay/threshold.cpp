@@ -1,28 +1,22 @@
-#include "overlay/threshold.h"
+#include "core/overlay/threshold.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "base/parallel.h"
-#include "base/simd.h"
-#include "overlay/overlay_status.h"
-#include "overlay/plane_operations.h"
+#include "core/base/parallel.h"
+#include "core/base/simd.h"
+#include "core/overlay/overlay_status.h"
+#include "core/overlay/plane_operations.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#include "core/base/msg.h"
 #endif
 
 namespace orvel {
 
 namespace {
-
-constexpr int kInvalidIntensity = 20048;
-constexpr int kLowerAboveUpper = 19029;
-constexpr int kOverwriteQuestion = 22522;
-constexpr int kInternalsFailure = 18070;
-constexpr int kNot8Bit = 19008;
-constexpr int kNoMemory = 16290;
 
 // Whole text an integer 0 … 255 (surrounding blanks allowed).
 std::optional<int> ParseLevel(std::string_view s) {
@@ -155,13 +149,12 @@ LevelSet MapLevelSet(const LevelSet& set, const std::array<uint16_t, 256>& map) 
 }
 
 RangeList RangesForPlane(const LevelSet& levels, const HistogramView& view) {
-    return RangesFromLevelSet(view.fGrayOrder ? levels
-                                              : MapLevelSet(levels, view.order.entryToBin));
+    return RangesFromLevelSet(view.grayOrder ? levels : MapLevelSet(levels, view.order.entryToBin));
 }
 
 LevelSet LevelsForRanges(const RangeList& ranges, const HistogramView& view) {
     const LevelSet bins = LevelSetFromRanges(ranges);
-    return view.fGrayOrder ? bins : MapLevelSet(bins, view.order.binToEntry);
+    return view.grayOrder ? bins : MapLevelSet(bins, view.order.binToEntry);
 }
 
 void ThresholdRanges::Load(RangeList ranges) {
@@ -212,10 +205,10 @@ bool ThresholdRanges::TypedEdit(std::string_view lower, std::string_view upper) 
 ThresholdEditCheck ValidateThresholdEdits(std::string_view lower, std::string_view upper) {
     if (Blank(lower) && Blank(upper)) return {};
     const auto lo = ParseLevel(lower);
-    if (!lo) return {Status(kInvalidIntensity), false};
+    if (!lo) return {Status(msg::InvalidIntensityValue), false};
     const auto hi = ParseLevel(upper);
-    if (!hi) return {Status(kInvalidIntensity), true};
-    if (*lo > *hi) return {Status(kLowerAboveUpper), false};
+    if (!hi) return {Status(msg::InvalidIntensityValue), true};
+    if (*lo > *hi) return {Status(msg::LowerAboveUpperThreshold), false};
     return {};
 }
 
@@ -233,10 +226,10 @@ Palette ThresholdLut(const Palette& base, const LevelSet& levels, Rgb colour) {
 
 Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
                           Progress& progress) {
-    if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
+    if (image.null() || image.bitCount() != 8) return Status(msg::Requires8BitTypo);
     if (plane.null() || plane.bitCount() != 1 || plane.width() != image.width() ||
         plane.height() != image.height())
-        return WrappedStatus(kInternalErrorClass, kInternalsFailure);
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
     std::array<uint8_t, 256> t{};
     for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = LevelInSet(levels, v) ? 1 : 0;
     const RangeList ranges = RangesFromLevelSet(levels);
@@ -244,7 +237,7 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
     const PlaneView out = plane.plane();
     const int h = in.height, w = in.width;
     const int64_t every = h / 19 + 1;
-    progress.SetText(kAppTitle, MessageText(22521));
+    progress.SetText(kAppTitle, MessageText(msg::CreatingThresholdOverlay));
     // Each band writes only its own rows of the plane.
     const auto band = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -269,22 +262,24 @@ Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane,
 
 Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,
                              Progress& progress) {
-    if (record.hbi.null()) return Status(kInternalErrorClass);
-    if (!ValidPlaneIndex(index)) return WrappedStatus(kInternalErrorClass, kInternalsFailure);
-    if (record.hbi.bitCount() != 8) return Status(kNot8Bit);
+    if (record.image.null()) return Status(msg::InternalError);
+    if (!ValidPlaneIndex(index))
+        return WrappedStatus(msg::InternalError, msg::OverlaysInternalFailure);
+    if (record.image.bitCount() != 8) return Status(msg::Requires8BitTypo);
     OverlayPlane& p = record.planes[static_cast<size_t>(index)];
-    if (p.created() && p.fModified &&
-        MessageBoxById(prompter, kOverwriteQuestion, MB_YESNO | MB_ICONQUESTION, index + 1) !=
-            IDYES)
-        return Status(kOverwriteQuestion);
-    Dib plane = DibCreate(record.hbi.width(), record.hbi.height(), 1);
-    if (plane.null() || !MaskPrepare(plane)) return Status(kNoMemory);
-    if (Status s = FillThresholdPlane(record.hbi, p.dwThreshold, plane, progress); !s) return s;
-    p.hdib = std::move(plane);
+    if (p.created() && p.modified &&
+        MessageBoxById(prompter, msg::ThresholdOverlayInUse, kButtonsYesNo | kIconQuestion,
+                       index + 1) != kAnswerYes)
+        return Status(msg::ThresholdOverlayInUse);
+    Dib plane = DibCreate(record.image.width(), record.image.height(), 1);
+    if (plane.null() || !MaskPrepare(plane)) return Status(msg::InsufficientMemory);
+    if (Status s = FillThresholdPlane(record.image, p.thresholdLevels, plane, progress); !s)
+        return s;
+    p.bitmap = std::move(plane);
     p.rcExtent = OverlayExtent{};
-    p.fThreshold = 1;
-    p.fModified = 1;
-    p.fDisplayed = 1;
+    p.fromThreshold = 1;
+    p.modified = 1;
+    p.displayed = 1;
     SetOverlayColor(record, index, ToRgb(p.rgbColor));
     return {};
 }
@@ -296,12 +291,12 @@ Status ApplyThresholds(ImageRecord& record,
         const auto& change = changes[static_cast<size_t>(i)];
         if (!change) continue;
         OverlayPlane& p = record.planes[static_cast<size_t>(i)];
-        const LevelSet old = p.dwThreshold;
-        p.dwThreshold = *change;
+        const LevelSet old = p.thresholdLevels;
+        p.thresholdLevels = *change;
         Status s = BuildThresholdOverlay(record, i, prompter, progress);
         if (s.ok()) continue;
-        p.dwThreshold = old;
-        if (s.id() == kOverwriteQuestion) continue;
+        p.thresholdLevels = old;
+        if (s.id() == msg::ThresholdOverlayInUse) continue;
         return s;
     }
     return {};

@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "overlay/overlay_plane.h"
-#include "process/histogram.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/image/overlay_plane.h"
+#include "core/process/histogram.h"
 
 namespace orvel {
 
@@ -71,8 +72,9 @@ class ThresholdRanges {
     int maxBin_;
 };
 
-/// The check of the edit fields at OK: 20048 for a value that is not an integer 0 … 255,
-/// 19029 for lower > upper; `upperField` names the field to focus. Both empty is valid.
+/// The check of the edit fields at OK: msg::InvalidIntensityValue for a value that is not an
+/// integer 0 … 255, msg::LowerAboveUpperThreshold for lower > upper; `upperField` names the field
+/// to focus. Both empty is valid.
 struct ThresholdEditCheck {
     Status status;
     bool upperField = false;
@@ -91,19 +93,20 @@ Palette ThresholdLut(const Palette& base, const LevelSet& levels, Rgb colour);
 /// height / 19 + 1 rows; on Cancel `plane` is partly written and Status::Cancelled() returned.
 Status FillThresholdPlane(const Dib& image, const LevelSet& levels, Dib& plane, Progress& progress);
 
-/// Rebuilds plane `index` of the record from its `dwThreshold` set. A plane that exists and is
-/// modified is kept until its replacement is complete: the question 22522 (%d = index + 1)
-/// comes first (anything but Yes returns 22522 with the plane unchanged), and a Cancel or a
-/// failure afterwards still leaves the old plane as it was. On success the plane is new,
-/// without extent, thresholded, modified and displayed, in its colour. Errors: 16100 (no
-/// image), 16100 wrapping 18070 (index outside 0 … 4), 19008 (not 8 bits), 16290 (memory).
+/// Rebuilds plane `index` of the record from its `thresholdLevels` set. A plane that exists and is
+/// modified is kept until its replacement is complete: the question msg::ThresholdOverlayInUse (%d
+/// = index + 1) comes first (anything but Yes returns msg::ThresholdOverlayInUse with the plane
+/// unchanged), and a Cancel or a failure afterwards still leaves the old plane as it was. On
+/// success the plane is new, without extent, thresholded, modified and displayed, in its colour.
+/// Errors: msg::InternalError (no image), msg::InternalError wrapping msg::OverlaysInternalFailure
+/// (index outside 0 … 4), msg::Requires8BitTypo (not 8 bits), msg::InsufficientMemory (memory).
 Status BuildThresholdOverlay(ImageRecord& record, int index, Prompter& prompter,
                              Progress& progress);
 
 /// OK of the threshold dialog: for each overlay 0 … 3 with a new level set, stores it and
-/// rebuilds the plane. A failed overlay gets its old set back; after a No to 22522 the next
-/// overlay is still built, after any other failure (Cancel included) none is. Returns the
-/// first failure that stopped the run, or ok.
+/// rebuilds the plane. A failed overlay gets its old set back; after a No to
+/// msg::ThresholdOverlayInUse the next overlay is still built, after any other failure (Cancel
+/// included) none is. Returns the first failure that stopped the run, or ok.
 Status ApplyThresholds(ImageRecord& record,
                        const std::array<std::optional<LevelSet>, kUserOverlayCount>& changes,
                        Prompter& prompter, Progress& progress);

@@ -1,9 +1,9 @@
-#include "pipeline/batch_table.h"
+#include "core/pipeline/batch_table.h"
 
 #include <algorithm>
 
-#include "worksheet/worksheet.h"
-#include "worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet.h"
+#include "core/worksheet/worksheet_csv.h"
 
 namespace orvel {
 

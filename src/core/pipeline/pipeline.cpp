@@ -1,15 +1,16 @@
-#include "pipeline/pipeline.h"
+#include "core/pipeline/pipeline.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "base/file_util.h"
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "measure/fill_holes.h"
-#include "measure/full_count.h"
-#include "measure/object_labelling.h"
-#include "worksheet/worksheet.h"
+#include "core/base/file_util.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/fill_holes.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_labelling.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -27,7 +28,7 @@ struct Where {
 };
 
 Status ErrorAt(Where at, const std::string& text) {
-    return Status(kPipelineError,
+    return Status(msg::PipelineError,
                   std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + text);
 }
 
@@ -408,11 +409,12 @@ Status ReadPipelineFile(const std::string& path, Pipeline* out) {
     if (Status s = ReadWholeFile(path, bytes, uint64_t{1} << 20); !s) {
         std::string text = StatusText(s);
         std::replace(text.begin(), text.end(), '\n', ' ');
-        return Status(kPipelineError, text);
+        return Status(msg::PipelineError, text);
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Status s = ParsePipeline(text, out);
-    if (!s && s.id() == kPipelineError) return Status(kPipelineError, path + ":" + s.arg().text());
+    if (!s && s.id() == msg::PipelineError)
+        return Status(msg::PipelineError, path + ":" + s.arg().text());
     return s;
 }
 
@@ -424,10 +426,10 @@ Status RunStep(const StepAction& action, ImageRecord& record, PipelineResult* re
     SilentPrompter prompter;
     if (const auto* t = std::get_if<ThresholdStep>(&action)) {
         auto& plane = record.planes[static_cast<size_t>(t->overlay)];
-        const LevelSet old = plane.dwThreshold;
-        plane.dwThreshold = LevelSetFromRanges(t->ranges);
+        const LevelSet old = plane.thresholdLevels;
+        plane.thresholdLevels = LevelSetFromRanges(t->ranges);
         Status s = BuildThresholdOverlay(record, t->overlay, prompter, progress);
-        if (!s) plane.dwThreshold = old;
+        if (!s) plane.thresholdLevels = old;
         return s;
     }
     if (const auto* f = std::get_if<FillHolesStep>(&action)) {
@@ -471,7 +473,7 @@ Status RunStep(const StepAction& action, ImageRecord& record, PipelineResult* re
         result->measured = true;
         return {};
     }
-    return Status(16100, "unknown pipeline step");
+    return Status(msg::InternalError, "unknown pipeline step");
 }
 
 }  // namespace

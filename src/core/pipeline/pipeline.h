@@ -10,7 +10,7 @@
 // double-quoted ("a b", with \" and \\ inside). The grammar is in docs/pipelines.md.
 //
 // Parsing checks everything that does not depend on an image (names, options, values), so a
-// bad file is refused before any image is touched. Errors carry 40700 with
+// bad file is refused before any image is touched. Errors carry msg::PipelineError with
 // "LINE:COLUMN: text" (both from 1; the column counts bytes).
 
 #include <map>
@@ -20,20 +20,19 @@
 #include <variant>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/image_record.h"
-#include "overlay/binary_math.h"
-#include "pipeline/step_options.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/overlay/binary_math.h"
+#include "core/pipeline/step_options.h"
 
 namespace orvel {
 
 inline constexpr int kPipelineVersion = 1;
 inline constexpr const char* kPipelineMagic = "orvel-pipeline";
 /// The pipeline error report: "%s" holding "LINE:COLUMN: text" (or "FILE:LINE:COLUMN: text").
-inline constexpr int kPipelineError = 40700;
 /// A step that failed on an image: "step %s".
-inline constexpr int kPipelineStepFailed = 40701;
 
 struct ThresholdStep {
     RangeList ranges;

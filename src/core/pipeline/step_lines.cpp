@@ -1,14 +1,14 @@
-#include "pipeline/step_lines.h"
+#include "core/pipeline/step_lines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "measure/intensity_calibration.h"
+#include "core/measure/intensity_calibration.h"
 
-#include "pipeline/pipeline.h"
-#include "pipeline/step_options.h"
-#include "worksheet/worksheet_csv.h"
+#include "core/pipeline/pipeline.h"
+#include "core/pipeline/step_options.h"
+#include "core/worksheet/worksheet_csv.h"
 
 namespace orvel {
 
@@ -73,11 +73,11 @@ std::string BinMathStepLine(const OverlayMathRequest& r) {
 std::string FilterStepLine(const GrayFilter& f, int index) {
     const GrayFilter base = InitialGrayFilterTable()[static_cast<size_t>(index)];
     std::string line = std::string("filter ") + GrayFilterName(index);
-    if (f.nIterations != base.nIterations) line += " --iterations " + std::to_string(f.nIterations);
-    if (f.fUseRank && f.nRank != base.nRank) line += " --rank " + std::to_string(f.nRank);
-    if (f.fUseDivisor && f.lDivisor != base.lDivisor)
-        line += " --divisor " + std::to_string(f.lDivisor);
-    if (f.fUseOffset && f.lOffset != base.lOffset) line += " --offset " + std::to_string(f.lOffset);
+    if (f.iterations != base.iterations) line += " --iterations " + std::to_string(f.iterations);
+    if (f.useRank && f.rank != base.rank) line += " --rank " + std::to_string(f.rank);
+    if (f.useDivisor && f.divisor != base.divisor)
+        line += " --divisor " + std::to_string(f.divisor);
+    if (f.useOffset && f.offset != base.offset) line += " --offset " + std::to_string(f.offset);
     if (index == kFilterCustom && f.kernel != base.kernel) {
         line += " --kernel ";
         for (size_t i = 0; i < 9; ++i) line += (i ? "," : "") + std::to_string(f.kernel[i]);

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "image/image_record.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "overlay/binary_filters.h"
-#include "overlay/binary_math.h"
-#include "overlay/overlay_plane.h"
-#include "process/gray_filters.h"
+#include "core/image/calibration.h"
+#include "core/image/image_record.h"
+#include "core/image/overlay_plane.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/binary_math.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "pipeline/step_options.h"
+#include "core/pipeline/step_options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "measure/intensity_calibration.h"
-#include "worksheet/worksheet.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -162,9 +162,9 @@ std::string MakeGrayFilter(std::string_view name, const GrayFilterOptions& optio
         return {};
     };
     for (auto e : {take("iterations", options.iterations, true, fields.iterations),
-                   take("rank", options.rank, f.fUseRank, fields.rank),
-                   take("divisor", options.divisor, f.fUseDivisor, fields.divisor),
-                   take("offset", options.offset, f.fUseOffset, fields.offset)})
+                   take("rank", options.rank, f.useRank, fields.rank),
+                   take("divisor", options.divisor, f.useDivisor, fields.divisor),
+                   take("offset", options.offset, f.useOffset, fields.offset)})
         if (!e.empty()) return e;
     if (options.kernel) {
         if (index != kFilterCustom) return "only the custom filter takes --kernel";
@@ -211,7 +211,7 @@ std::string SelectMeasureFeatures(std::string_view list, MeasureSet* out) {
     int column = 0;
     for (int i : order) {
         set.entries[i].firstCol = column;
-        column += set.entries[i].nCols;
+        column += set.entries[i].columns;
     }
     *out = set;
     return {};
@@ -235,9 +235,9 @@ std::vector<std::string> MeasureColumnNames(const MeasureSet& set, const Calibra
     for (int i : SelectedInColumnOrder(set)) {
         const MeasureEntry& e = set.entries[i];
         const std::string unit = MeasureUnitsLabel(cal, e.type);
-        for (int k = 0; k < e.nCols; ++k) {
+        for (int k = 0; k < e.columns; ++k) {
             std::string name =
-                std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.nCols, k);
+                std::string(MeasureCatalogue()[i].cliName) + MeasureValueSuffix(e.columns, k);
             if (!unit.empty()) name += " (" + unit + ")";
             names.push_back(std::move(name));
         }
@@ -250,7 +250,7 @@ std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
     std::vector<std::optional<double>> values;
     for (int i : SelectedInColumnOrder(set)) {
         const MeasureEntry& e = set.entries[i];
-        for (int k = 0; k < e.nCols; ++k) {
+        for (int k = 0; k < e.columns; ++k) {
             bool isNumber = false;
             const double v = sheet.GetWorksheetValue(row, e.firstCol + k, &isNumber);
             values.push_back(isNumber && std::isfinite(v) ? std::optional<double>(v)

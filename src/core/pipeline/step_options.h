@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "overlay/binary_filters.h"
-#include "overlay/threshold.h"
-#include "process/gray_filters.h"
+#include "core/image/calibration.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/threshold.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "process/clearfield.h"
+#include "core/process/clearfield.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,30 +6,20 @@
 #include <new>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "base/string_table.h"
-#include "process/duplicate.h"
-#include "process/result_record.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/base/string_table.h"
+#include "core/process/duplicate.h"
+#include "core/process/result_record.h"
 
 namespace orvel {
 namespace {
-
-constexpr int kImageNotMono = 22687;
-constexpr int kClearfieldNotMono = 22688;
-constexpr int kBadDivisions = 22689;
-constexpr int kConfirmImage = 22686;
-constexpr int kZeroPixel = 18049;
-constexpr int kNoRange = 18050;
-constexpr int kTitle = 22695;
 
 // The text names the axis and the bounds of a valid number of divisions.
 MessageArg DivisionsArg(const char* axis) {
     return MessageArg::List({axis, 2, 8});
 }
-constexpr int kDividing = 22752;
-constexpr int kRemapping = 22751;
-constexpr int kPseudoTitle = 22788;
 constexpr int kRangeCount = 20;
 
 }  // namespace
@@ -46,15 +36,16 @@ Status ClearfieldRangeOf(const std::array<uint32_t, 256>& counts, ClearfieldRang
         sum += counts[static_cast<size_t>(v)];
         if (sum > kRangeCount) hi = v;
     }
-    if (lo < 0 || hi < 0 || hi <= lo) return Status(kImageErrorClass, MessageText(kNoRange));
+    if (lo < 0 || hi < 0 || hi <= lo)
+        return Status(msg::ImageError, MessageText(msg::InsufficientDynamicRange));
     out = {lo, hi};
     return {};
 }
 
 static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfield, Dib& result,
                                            Progress& progress) {
-    if (!DibIsGray8(image)) return Status(kImageNotMono);
-    if (!DibIsGray8(clearfield)) return Status(kClearfieldNotMono);
+    if (!DibIsGray8(image)) return Status(msg::ClearfieldImageNotMono);
+    if (!DibIsGray8(clearfield)) return Status(msg::ClearfieldNotMono);
     const int w = std::min(image.width(), clearfield.width());
     const int h = std::min(image.height(), clearfield.height());
     const int every = h / 19 + 1;
@@ -63,12 +54,12 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
     try {
         ratio.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
-    if (out.null()) return Status(16290);
+    if (out.null()) return Status(msg::InsufficientMemory);
     std::array<uint32_t, 256> counts{};
 
-    progress.SetText(MessageText(kTitle), MessageText(kDividing));
+    progress.SetText(MessageText(msg::ClearfieldCorrection), MessageText(msg::DividingImages));
     // Bands count into their own tables (integer sums, so the order they are added in does
     // not matter); a zero clearfield run anywhere fails the whole correction.
     std::mutex mutex;
@@ -109,11 +100,11 @@ static Status CorrectByClearfieldUnguarded(const Dib& image, const Dib& clearfie
             }))
         return Status::Cancelled();
     // A fault of the chosen clearfield, not of the program: a warning.
-    if (zeroRun) return Status(kWarningClass, MessageText(kZeroPixel));
+    if (zeroRun) return Status(msg::Warning, MessageText(msg::ClearfieldPixelZero));
     ClearfieldRange range;
     if (Status s = ClearfieldRangeOf(counts, range); !s) return s;
 
-    progress.SetText(MessageText(kTitle), MessageText(kRemapping));
+    progress.SetText(MessageText(msg::ClearfieldCorrection), MessageText(msg::RemappingImage));
     const auto lo = static_cast<float>(range.lo);
     const auto span = static_cast<float>(range.hi - range.lo);
     if (!ParallelRows(
@@ -143,7 +134,7 @@ Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
     try {
         return CorrectByClearfieldUnguarded(image, clearfield, result, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
@@ -182,11 +173,11 @@ void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf) {
 }
 
 static Status MakePseudoClearfieldUnguarded(Dib& image, int nx, int ny, Progress& progress) {
-    if (image.bitCount() != 8) return Status(19008);
-    if (nx < 2 || nx > 8) return Status(kBadDivisions, DivisionsArg("X"));
-    if (ny < 2 || ny > 8) return Status(kBadDivisions, DivisionsArg("Y"));
+    if (image.bitCount() != 8) return Status(msg::Requires8BitTypo);
+    if (nx < 2 || nx > 8) return Status(msg::InvalidDivisions, DivisionsArg("X"));
+    if (ny < 2 || ny > 8) return Status(msg::InvalidDivisions, DivisionsArg("Y"));
     const int w = image.width(), h = image.height();
-    progress.SetText(MessageText(kPseudoTitle));
+    progress.SetText(MessageText(msg::ApplyingPseudoClearfield));
     Dib work = image;
 
     // Cell maxima, cell (i, j) counted from the bottom-left; leftover rows and columns at
@@ -240,7 +231,7 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
     try {
         return MakePseudoClearfieldUnguarded(image, nx, ny, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
@@ -253,25 +244,25 @@ Status ReadDivisions(const std::string& text, const char* axis, int& out) {
     char* end = nullptr;
     const long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
     if (t.empty() || *end != '\0' || v < 2 || v > 8)
-        return Status(kBadDivisions, DivisionsArg(axis));
+        return Status(msg::InvalidDivisions, DivisionsArg(axis));
     out = static_cast<int>(v);
     return {};
 }
 
 std::string DivisionsWarningText(const char* axis) {
-    const char* format = LookupString(kBadDivisions);
-    if (!format) return MessageText(kBadDivisions, axis);
+    const char* format = LookupString(msg::InvalidDivisions);
+    if (!format) return MessageText(msg::InvalidDivisions, axis);
     return FormatMessageArgs(format, {MessageArg(axis), MessageArg(2), MessageArg(8)});
 }
 
 Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
                                   ImageRecord& out) {
-    if (!DibIsGray8(image.hbi)) return Status(kImageNotMono);
-    if (nx < 2 || nx > 8) return Status(kBadDivisions, "X");
-    if (ny < 2 || ny > 8) return Status(kBadDivisions, "Y");
+    if (!DibIsGray8(image.image)) return Status(msg::ClearfieldImageNotMono);
+    if (nx < 2 || nx > 8) return Status(msg::InvalidDivisions, "X");
+    if (ny < 2 || ny > 8) return Status(msg::InvalidDivisions, "Y");
     ImageRecord duplicate;
     if (Status s = DuplicateImage(image, duplicate); !s) return s;
-    Dib field = duplicate.hbi;
+    Dib field = duplicate.image;
     if (Status s = MakePseudoClearfield(field, nx, ny, progress); !s) return s;
     out = ResultRecord(duplicate, std::move(field));
     out.hasFile = 0;
@@ -280,13 +271,14 @@ Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Prog
 
 Status ApplyClearfield(ImageDocument& image, const ImageDocument& clearfield,
                        const ClearfieldOptions& options, Prompter& prompter, Progress& progress) {
-    if (!DibIsGray8(image.record().hbi)) return Status(kImageNotMono);
-    if (!DibIsGray8(clearfield.record().hbi)) return Status(kClearfieldNotMono);
-    if (!ConfirmReplacing(image.record(), kConfirmImage, options.confirmModifications, prompter))
+    if (!DibIsGray8(image.record().image)) return Status(msg::ClearfieldImageNotMono);
+    if (!DibIsGray8(clearfield.record().image)) return Status(msg::ClearfieldNotMono);
+    if (!ConfirmReplacing(image.record(), msg::ClearfieldModifiesImage,
+                          options.confirmModifications, prompter))
         return Status::Cancelled();
     Dib result;
     if (Status s =
-            CorrectByClearfield(image.record().hbi, clearfield.record().hbi, result, progress);
+            CorrectByClearfield(image.record().image, clearfield.record().image, result, progress);
         !s)
         return s;
     ReplaceWithResult(image, std::move(result));

@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -28,14 +29,15 @@ struct ClearfieldRange {
     int lo = 0, hi = 0;
 };
 
-/// The range rule on a histogram of the counted levels; 16410 "Image Error: %s" with the text
-/// of 18050 unless hi > lo.
+/// The range rule on a histogram of the counted levels; msg::ImageError "Image Error: %s" with the
+/// text of msg::InsufficientDynamicRange unless hi > lo.
 Status ClearfieldRangeOf(const std::array<uint32_t, 256>& counts, ClearfieldRange& out);
 
-/// The correction. The image must be 8-bit monochrome (22687), the clearfield too (22688).
-/// Fails with 16100 carrying the text of 18049 on three zero clearfield pixels in a row, with
-/// the range error above, 16290 without memory, Status::Cancelled() on Cancel; `result` is
-/// set only on success. Two passes, each polling every (H / 19 + 1)-th row.
+/// The correction. The image must be 8-bit monochrome (msg::ClearfieldImageNotMono), the clearfield
+/// too (msg::ClearfieldNotMono). Fails with msg::InternalError carrying the text of
+/// msg::ClearfieldPixelZero on three zero clearfield pixels in a row, with the range error above,
+/// msg::InsufficientMemory without memory, Status::Cancelled() on Cancel; `result` is set only on
+/// success. Two passes, each polling every (H / 19 + 1)-th row.
 Status CorrectByClearfield(const Dib& image, const Dib& clearfield, Dib& result,
                            Progress& progress);
 
@@ -51,22 +53,22 @@ int PseudoControlRow(int h, int ny, int i);
 void DrawPseudoLine(int a, int u, int b, int w, uint8_t* buf);
 
 /// Rewrites an 8-bit image in place into its pseudo clearfield over an nx × ny grid (2 … 8
-/// each, else 22689): each cell's maximum grey level is set at the cell's control point,
-/// lines join the points down each grid column, then lines join the grid columns along every
+/// each, else msg::InvalidDivisions): each cell's maximum grey level is set at the cell's control
+/// point, lines join the points down each grid column, then lines join the grid columns along every
 /// row. Cancel returns Status::Cancelled() and leaves the image as it was.
 Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress);
 
 /// The grid the dialog shows when it opens (typed values serve one run and are not kept).
 inline constexpr int kDefaultDivisions = 5;
 
-/// A typed number of divisions (2 … 8); else 22689 with the axis name ("X" or "Y") and the
-/// bounds 2 and 8 as its arguments (the same text as DivisionsWarningText).
+/// A typed number of divisions (2 … 8); else msg::InvalidDivisions with the axis name ("X" or "Y")
+/// and the bounds 2 and 8 as its arguments (the same text as DivisionsWarningText).
 Status ReadDivisions(const std::string& text, const char* axis, int& out);
 std::string DivisionsWarningText(const char* axis);
 
 /// The pseudo clearfield of an open image as a new image: a duplicate (DuplicateImage, so
 /// it is named "Image%d") whose pixels are rewritten into the pseudo clearfield. The image
-/// must be 8-bit monochrome (22687). Nothing is made on failure or Cancel.
+/// must be 8-bit monochrome (msg::ClearfieldImageNotMono). Nothing is made on failure or Cancel.
 Status MakePseudoClearfieldRecord(const ImageRecord& image, int nx, int ny, Progress& progress,
                                   ImageRecord& out);
 
@@ -78,9 +80,10 @@ struct ClearfieldOptions {
 };
 
 /// The correction of an open image by an open clearfield (by identity; they may be the
-/// same): checks 22687 and 22688, asks 22686 when the image (or an overlay) is modified and
-/// confirmations are on (No: Status::Cancelled()), then the result takes the image's place
-/// (name, file flag, zoom and calibration kept). Nothing changes on failure.
+/// same): checks msg::ClearfieldImageNotMono and msg::ClearfieldNotMono, asks
+/// msg::ClearfieldModifiesImage when the image (or an overlay) is modified and confirmations are on
+/// (No: Status::Cancelled()), then the result takes the image's place (name, file flag, zoom and
+/// calibration kept). Nothing changes on failure.
 Status ApplyClearfield(ImageDocument& image, const ImageDocument& clearfield,
                        const ClearfieldOptions& options, Prompter& prompter, Progress& progress);
 

@@ -1,11 +1,12 @@
-#include "process/contrast_stretch.h"
+#include "core/process/contrast_stretch.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "base/field_checks.h"
-#include "process/remap.h"
+#include "core/base/field_checks.h"
+#include "core/base/msg.h"
+#include "core/process/remap.h"
 
 namespace orvel {
 namespace {
@@ -24,7 +25,7 @@ bool ReadBoxes(const std::array<std::string, 4>& boxes, StretchRange& r) {
 }  // namespace
 
 Status StretchMapping(const StretchRange& r, std::array<uint8_t, 256>& out) {
-    if (r.oldEnd <= r.oldStart) return Status(kInternalErrorClass);
+    if (r.oldEnd <= r.oldStart) return Status(msg::InternalError);
     const double s = static_cast<double>(r.newEnd - r.newStart) / (r.oldEnd - r.oldStart);
     for (int v = 0; v < 256; ++v) {
         int m;
@@ -87,10 +88,10 @@ Status StretchState::FromHistogram(const Histogram& counts, StretchState& out) {
             if (lo < 0) lo = v;
             hi = v;
         }
-    if (lo < 0) return Status(16530);
+    if (lo < 0) return Status(msg::HistogramAllZero);
     out = StretchState{};
-    out.nHistMin = lo;
-    out.nHistMax = hi;
+    out.histMin = lo;
+    out.histMax = hi;
     return {};
 }
 
@@ -99,12 +100,12 @@ void StretchState::Default() {
 }
 
 void StretchState::Maximize() {
-    range = StretchRange{nHistMin, nHistMax, 0, 255};
-    if (nHistMin == nHistMax) {
-        if (nHistMin == 255)
+    range = StretchRange{histMin, histMax, 0, 255};
+    if (histMin == histMax) {
+        if (histMin == 255)
             range.oldStart = 254;
         else
-            range.oldEnd = nHistMin + 1;
+            range.oldEnd = histMin + 1;
     }
 }
 
@@ -113,7 +114,7 @@ bool StretchState::DefaultEnabled() const {
 }
 
 bool StretchState::MaximizeEnabled() const {
-    return !(range == StretchRange{nHistMin, nHistMax, 0, 255});
+    return !(range == StretchRange{histMin, histMax, 0, 255});
 }
 
 int StretchState::BeginDrag(int band, int mouseX, const StretchGeometry& g) {
@@ -126,23 +127,23 @@ int StretchState::BeginDrag(int band, int mouseX, const StretchGeometry& g) {
     const bool startIsLower = start < end;
     const bool takeStart = lower == startIsLower;
     if (band == 1)
-        nDrag = takeStart ? kDragOldStart : kDragOldEnd;
+        drag = takeStart ? kDragOldStart : kDragOldEnd;
     else
-        nDrag = takeStart ? kDragNewStart : kDragNewEnd;
+        drag = takeStart ? kDragNewStart : kDragNewEnd;
     lastDragX = -100000;
     DragTo(mouseX, g);
-    return nDrag;
+    return drag;
 }
 
 bool StretchState::DragTo(int mouseX, const StretchGeometry& g) {
-    if (nDrag == kDragNone) return false;
+    if (drag == kDragNone) return false;
     int x = mouseX - g.xLeft;
     if (x == lastDragX) return false;
     lastDragX = x;
-    if (nDrag == kDragOldStart) x = std::min(x, range.oldEnd - 1);
-    if (nDrag == kDragOldEnd) x = std::max(x, range.oldStart + 1);
+    if (drag == kDragOldStart) x = std::min(x, range.oldEnd - 1);
+    if (drag == kDragOldEnd) x = std::max(x, range.oldStart + 1);
     x = std::clamp(x, 0, 255);
-    switch (nDrag) {
+    switch (drag) {
         case kDragOldStart:
             range.oldStart = x;
             break;
@@ -170,16 +171,16 @@ bool StretchState::Typed(const std::array<std::string, 4>& boxes) {
 
 Status ValidateStretchBoxes(const std::array<std::string, 4>& boxes, StretchRange& out) {
     StretchRange r;
-    if (!ReadBoxes(boxes, r)) return Status(20048);
-    if (r.oldStart >= r.oldEnd) return Status(18156);
+    if (!ReadBoxes(boxes, r)) return Status(msg::InvalidIntensityValue);
+    if (r.oldStart >= r.oldEnd) return Status(msg::OldStartNotLessThanEnd);
     out = r;
     return {};
 }
 
 Status OpenStretch(const ImageRecord& record, StretchState& state, Progress& progress) {
-    if (!DibIsGray8(record.hbi)) return Status(22520);
+    if (!DibIsGray8(record.image)) return Status(msg::Requires8BitMonoImage);
     Histogram counts{};
-    if (Status s = ComputeHistogram(record.hbi, counts, progress); !s) return s;
+    if (Status s = ComputeHistogram(record.image, counts, progress); !s) return s;
     return StretchState::FromHistogram(counts, state);
 }
 
@@ -188,7 +189,7 @@ static Status ApplyStretchUnguarded(ImageRecord& record, const StretchRange& ran
     Palette stretched;
     if (Status s = StretchPalette(range, stretched); !s) return s;
     ImageRecord work = record;
-    work.hpal = stretched;
+    work.palette = stretched;
     const Status s = method == StretchMethod::RemapLut ? CommitDisplayBitmap(work)
                                                        : RemapPixelsThroughLut(work, progress);
     if (!s) return s;
@@ -204,7 +205,7 @@ Status ApplyStretch(ImageRecord& record, const StretchRange& range, StretchMetho
     try {
         return ApplyStretchUnguarded(record, range, method, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 

@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/image_record.h"
-#include "image/palette.h"
-#include "process/histogram.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
+#include "core/image/palette.h"
+#include "core/process/histogram.h"
 
 namespace orvel {
 
@@ -26,12 +27,12 @@ struct StretchRange {
     bool operator==(const StretchRange&) const = default;
 };
 
-/// The mapping of the 256 levels; `range.oldStart` < `range.oldEnd` (else 16100).
+/// The mapping of the 256 levels; `range.oldStart` < `range.oldEnd` (else msg::InternalError).
 Status StretchMapping(const StretchRange& range, std::array<uint8_t, 256>& out);
 /// The working palette: entry v = (m(v), m(v), m(v)).
 Status StretchPalette(const StretchRange& range, Palette& out);
 
-/// The markers being dragged (`nDrag`).
+/// The markers being dragged (`drag`).
 enum StretchMarker : int {
     kDragNone = 9,
     kDragOldStart = 10,
@@ -67,10 +68,10 @@ std::array<StretchPoint, 4> StretchMarkerLine(const StretchGeometry& g, const St
                                               bool endMarker);
 
 struct StretchState {
-    int nHistMin = 0;  ///< first bin with a non-zero count
-    int nHistMax = 0;  ///< last bin with a non-zero count
+    int histMin = 0;  ///< first bin with a non-zero count
+    int histMax = 0;  ///< last bin with a non-zero count
     StretchRange range;
-    int nDrag = kDragNone;
+    int drag = kDragNone;
     int lastDragX = -100000;  ///< x of the previous drag step
 
     /// The state on opening: histogram bounds and the identity mapping. An all-zero
@@ -93,7 +94,7 @@ struct StretchState {
     /// The old start stays below the old end and the old end above the old start; every
     /// value is held within 0 … 255. True when a value was stored.
     bool DragTo(int mouseX, const StretchGeometry& g);
-    void EndDrag() { nDrag = kDragNone; }
+    void EndDrag() { drag = kDragNone; }
 
     /// A typed change: applied only when all four boxes (new start, new end, old start,
     /// old end) hold integers 0 … 255 and old start < old end. True when applied.
@@ -101,11 +102,11 @@ struct StretchState {
 };
 
 /// OK's check of the four boxes (new start, new end, old start, old end): integers 0 … 255,
-/// else 20048; old start < old end, else 18156.
+/// else msg::InvalidIntensityValue; old start < old end, else 18156.
 Status ValidateStretchBoxes(const std::array<std::string, 4>& boxes, StretchRange& out);
 
-/// Opening on a record: the image must be 8-bit monochrome (22520); its histogram gives the
-/// state (16530 when empty).
+/// Opening on a record: the image must be 8-bit monochrome (msg::Requires8BitMonoImage); its
+/// histogram gives the state (msg::HistogramAllZero when empty).
 Status OpenStretch(const ImageRecord& record, StretchState& state, Progress& progress);
 
 /// OK: Remap LUT makes the stretched grey ramp the image's colour table and keeps its pixels

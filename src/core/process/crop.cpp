@@ -1,22 +1,16 @@
-#include "process/crop.h"
+#include "core/process/crop.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "overlay/overlay_merge.h"
-#include "process/remap.h"
-#include "process/result_record.h"
+#include "core/base/msg.h"
+#include "core/image/nearest_colour.h"
+#include "core/process/remap.h"
+#include "core/process/result_record.h"
 
 namespace orvel {
 namespace {
-
-constexpr int kNoSelection = 22731;
-constexpr int kSinglePixel = 22735;
-constexpr int kCropNot8Bit = 22737;
-constexpr int kCutNot8Bit = 22774;
-constexpr int kConfirmModify = 22734;
-constexpr int kNarrow = 22736;
 
 bool Inside(const Dib& d, const SelectionRect& r) {
     return !d.null() && r.x0 >= 0 && r.y0 >= 0 && r.x1 < d.width() && r.y1 < d.height() &&
@@ -24,29 +18,29 @@ bool Inside(const Dib& d, const SelectionRect& r) {
 }
 
 Status CheckSelection(const ImageRecord& record, const EditSelection& sel, int not8Bit) {
-    if (!sel.fSelection) return Status(kNoSelection);
-    if (sel.singlePixel()) return Status(kSinglePixel);
-    if (record.hdib.bitCount() != 8) return Status(not8Bit);
+    if (!sel.selected) return Status(msg::SelectAreaFirst);
+    if (sel.singlePixel()) return Status(msg::SelectionSinglePixel);
+    if (record.display.bitCount() != 8) return Status(not8Bit);
     return {};
 }
 
 bool Ask(Prompter& prompter, int id) {
-    return MessageBoxById(prompter, id, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxById(prompter, id, kButtonsYesNo | kIconQuestion) == kAnswerYes;
 }
 
 }  // namespace
 
 void EditSelection::Start(int x, int y, int cx, int cy) {
-    cxImage = cx;
-    cyImage = cy;
+    imageWidth = cx;
+    imageHeight = cy;
     x0 = x1 = std::clamp(x, 0, std::max(0, cx - 1));
     y0 = y1 = std::clamp(y, 0, std::max(0, cy - 1));
-    fSelection = true;
+    selected = true;
 }
 
 void EditSelection::MoveCorner(int x, int y) {
-    x1 = std::clamp(x, 0, std::max(0, cxImage - 1));
-    y1 = std::clamp(y, 0, std::max(0, cyImage - 1));
+    x1 = std::clamp(x, 0, std::max(0, imageWidth - 1));
+    y1 = std::clamp(y, 0, std::max(0, imageHeight - 1));
 }
 
 SelectionRect EditSelection::normalized() const {
@@ -92,24 +86,25 @@ Calibration ShiftCalibration(const Calibration& cal, int x0, int y0) {
 
 static Status CropImageUnguarded(ImageRecord& record, const EditSelection& sel,
                                  const EditOptions& options, Prompter& prompter) {
-    if (Status s = CheckSelection(record, sel, kCropNot8Bit); !s) return s;
+    if (Status s = CheckSelection(record, sel, msg::CropNeeds8Bit); !s) return s;
     if (options.confirmModifications && ImageOrOverlaysModified(record) &&
-        !Ask(prompter, kConfirmModify))
+        !Ask(prompter, msg::IrreversibleUnsaved))
         return Status::Cancelled();
     const SelectionRect r = sel.normalized();
-    if ((r.width() == 1 || r.height() == 1) && !Ask(prompter, kNarrow)) return Status::Cancelled();
+    if ((r.width() == 1 || r.height() == 1) && !Ask(prompter, msg::SelectionNarrow))
+        return Status::Cancelled();
 
-    Dib shown = record.hdib;
-    DibUseRgbColors(shown, record.hpal);
+    Dib shown = record.display;
+    DibUseRgbColors(shown, record.palette);
     Dib pixels = CropPixels(shown, r);
-    if (pixels.null()) return Status(16290);
+    if (pixels.null()) return Status(msg::InsufficientMemory);
     ImageRecord out = ResultRecord(record, std::move(pixels));
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& from = record.planes[static_cast<size_t>(i)];
         OverlayPlane copy = from;
         if (from.created()) {
-            copy.hdib = CropPlane(from.hdib, r);
-            if (copy.hdib.null()) return Status(16290);
+            copy.bitmap = CropPlane(from.bitmap, r);
+            if (copy.bitmap.null()) return Status(msg::InsufficientMemory);
         }
         // The old extent measured the uncropped plane; none means "the whole plane".
         copy.rcExtent = OverlayExtent{};
@@ -127,23 +122,25 @@ Status CropImage(ImageRecord& record, const EditSelection& sel, const EditOption
     try {
         return CropImageUnguarded(record, sel, options, prompter);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
 static Status ClearSelectionUnguarded(ImageRecord& record, const EditSelection& sel, bool cut,
                                       const EditOptions& options, Prompter& prompter) {
-    if (Status s = CheckSelection(record, sel, kCutNot8Bit); !s) return s;
-    if (cut && options.confirmModifications && record.modified && !Ask(prompter, kConfirmModify))
+    if (Status s = CheckSelection(record, sel, msg::CutCopyNeeds8Bit); !s) return s;
+    if (cut && options.confirmModifications && record.modified &&
+        !Ask(prompter, msg::IrreversibleUnsaved))
         return Status::Cancelled();
     const SelectionRect r = sel.normalized();
-    if ((r.width() == 1 || r.height() == 1) && !Ask(prompter, kNarrow)) return Status::Cancelled();
-    if (!Inside(record.hdib, r)) return Status(16290);
+    if ((r.width() == 1 || r.height() == 1) && !Ask(prompter, msg::SelectionNarrow))
+        return Status::Cancelled();
+    if (!Inside(record.display, r)) return Status(msg::InsufficientMemory);
     const auto g = static_cast<uint8_t>(std::clamp(options.cutGrey, 0, 255));
-    const int value = NearestPixelValue(record.hpal, 256, Rgb{g, g, g});
+    const int value = NearestPixelValue(record.palette, 256, Rgb{g, g, g});
     ImageRecord work = record;
     for (int y = r.y0; y <= r.y1; ++y)
-        std::memset(work.hdib.row(y) + r.x0, value, static_cast<size_t>(r.width()));
+        std::memset(work.display.row(y) + r.x0, value, static_cast<size_t>(r.width()));
     if (Status s = CommitDisplayBitmap(work); !s) return s;
     work.modified = 1;
     work.histState = 0;
@@ -156,7 +153,7 @@ Status ClearSelection(ImageRecord& record, const EditSelection& sel, bool cut,
     try {
         return ClearSelectionUnguarded(record, sel, cut, options, prompter);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 

@@ -2,11 +2,12 @@
 // The image selection and the operations on it: crop, and clearing it to the "cut" grey.
 // Selection corners are image pixels, y counted from the bottom row.
 
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "measure/calibration.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/calibration.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -20,8 +21,8 @@ struct SelectionRect {
 /// The selection: an anchor corner and a moving corner, each held within the image.
 struct EditSelection {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool fSelection = false;
-    int cxImage = 0, cyImage = 0;
+    bool selected = false;
+    int imageWidth = 0, imageHeight = 0;
 
     /// Both corners at the point (clamped to the image), which is cx × cy.
     void Start(int x, int y, int cx, int cy);
@@ -47,19 +48,20 @@ struct EditOptions {
     int cutGrey = 0;                   ///< the ImageWindowBackground setting: 0 black, 255 white
 };
 
-/// Crop to the selection: 22731 without a selection, 22735 for a single pixel, 22737 when the
-/// display copy is not 8 bits; asks 22734 when the image or an overlay is modified (with
-/// confirmations on) and 22736 for a selection one pixel wide or high (No: 16735). The new
-/// image has the display copy's pixels with the LUT's colours, the cropped overlays 1 … 4
+/// Crop to the selection: msg::SelectAreaFirst without a selection, msg::SelectionSinglePixel for a
+/// single pixel, msg::CropNeeds8Bit when the display copy is not 8 bits; asks
+/// msg::IrreversibleUnsaved when the image or an overlay is modified (with confirmations on) and
+/// msg::SelectionNarrow for a selection one pixel wide or high (No: msg::OperationCanceled). The
+/// new image has the display copy's pixels with the LUT's colours, the cropped overlays 1 … 4
 /// (their other fields kept, the extent reset to none), the shifted calibration, and the old
 /// record's name, file flag and zoom; it is marked modified. Nothing changes on failure.
 Status CropImage(ImageRecord& record, const EditSelection& selection, const EditOptions& options,
                  Prompter& prompter);
 
-/// Cut (ask22734 as crop does) and Delete: the same selection checks (22774 when not 8 bits),
-/// 22736 for a narrow selection; then every pixel of the rectangle becomes the pixel value
-/// whose colour under the LUT is nearest the cut grey, the image is marked modified and
-/// committed (CommitDisplayBitmap).
+/// Cut (ask22734 as crop does) and Delete: the same selection checks (msg::CutCopyNeeds8Bit when
+/// not 8 bits), msg::SelectionNarrow for a narrow selection; then every pixel of the rectangle
+/// becomes the pixel value whose colour under the LUT is nearest the cut grey, the image is marked
+/// modified and committed (CommitDisplayBitmap).
 Status ClearSelection(ImageRecord& record, const EditSelection& selection, bool cut,
                       const EditOptions& options, Prompter& prompter);
 

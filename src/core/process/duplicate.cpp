@@ -1,16 +1,17 @@
-#include "process/duplicate.h"
+#include "core/process/duplicate.h"
 
 #include <new>
 
-#include "process/image_names.h"
+#include "core/base/msg.h"
+#include "core/process/image_names.h"
 
 namespace orvel {
 
 static Status DuplicateImageUnguarded(const ImageRecord& source, ImageRecord& out) {
-    const Dib& shown = source.hdib.null() ? source.hbi : source.hdib;
-    if (shown.null()) return Status(22741);
+    const Dib& shown = source.display.null() ? source.image : source.display;
+    if (shown.null()) return Status(msg::GeneralError);
     Dib copy = shown;
-    if (copy.bitCount() == 8) DibUseRgbColors(copy, source.hpal);
+    if (copy.bitCount() == 8) DibUseRgbColors(copy, source.palette);
     ImageRecord r = CreateImageRecord(MakeImageName(), source.zoom);
     r.SetImage(std::move(copy));
     r.hasFile = 0;
@@ -18,10 +19,10 @@ static Status DuplicateImageUnguarded(const ImageRecord& source, ImageRecord& ou
     for (int i = 0; i < kUserOverlayCount; ++i) {
         const OverlayPlane& from = source.planes[static_cast<size_t>(i)];
         OverlayPlane& to = r.planes[static_cast<size_t>(i)];
-        if (from.created()) to.hdib = from.hdib;
-        to.fDisplayed = from.fDisplayed;
+        if (from.created()) to.bitmap = from.bitmap;
+        to.displayed = from.displayed;
         to.rgbColor = from.rgbColor;
-        to.fModified = from.fModified;
+        to.modified = from.modified;
     }
     r.calibration = source.calibration;
     out = std::move(r);
@@ -34,7 +35,7 @@ Status DuplicateImage(const ImageRecord& source, ImageRecord& out) {
     try {
         return DuplicateImageUnguarded(source, out);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "process/gray_filters.h"
+#include "core/process/gray_filters.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,28 +10,16 @@
 #include <new>
 #include <vector>
 
-#include "base/field_checks.h"
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "process/pixel_loops.h"
+#include "core/base/field_checks.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/process/pixel_loops.h"
 
 namespace orvel {
 namespace {
 
 // Message ids of this family.
-constexpr int kNoImage = 16390;
-constexpr int kNoMemory = 16290;
-constexpr int kNot8Bit = 19008;
-constexpr int kBadRank = 18101;
-constexpr int kBadIterations = 18102;
-constexpr int kFilterInternal = 18104;
-constexpr int kCompleted = 18105;
-constexpr int kOnly3x3 = 18106;
-constexpr int kIterationLine = 18107;
-constexpr int kProgressTitle = 18108;
-constexpr int kBadDivisor = 18161;
-constexpr int kBadOffset = 18162;
-constexpr int kDimensionRange = 16466;
 
 // The Sobel Angle scale uses this value of π, so that θ = π gives 255 and θ = −π gives 0.
 constexpr double kFilterPi = 3.141592654;
@@ -50,19 +38,19 @@ bool InRange(const std::string& text, long lo, long hi, long& out) {
 }
 
 Status Warning(int textId) {
-    return Status(kWarningClass, MessageText(textId));
+    return Status(msg::Warning, MessageText(textId));
 }
 
 // Checks a filter's stored parameters as the dialog would accept them.
 Status CheckParameters(const GrayFilter& f) {
-    const int rankMax = f.nKernelSize * f.nKernelSize;
-    if (f.fUseRank && (f.nRank < 1 || f.nRank > rankMax)) return Warning(kBadRank);
-    if (f.pass == FilterPass::Rank && (f.nRank < 1 || f.nRank > 9)) return Warning(kBadRank);
-    if (f.nIterations < 1 || f.nIterations > 99) return Warning(kBadIterations);
-    if (f.fUseOffset && (f.lOffset < 0 || f.lOffset > 255)) return Warning(kBadOffset);
+    const int rankMax = f.kernelSize * f.kernelSize;
+    if (f.useRank && (f.rank < 1 || f.rank > rankMax)) return Warning(msg::InvalidRank);
+    if (f.pass == FilterPass::Rank && (f.rank < 1 || f.rank > 9)) return Warning(msg::InvalidRank);
+    if (f.iterations < 1 || f.iterations > 99) return Warning(msg::InvalidIterationCount);
+    if (f.useOffset && (f.offset < 0 || f.offset > 255)) return Warning(msg::InvalidOffset);
     const bool divides = f.pass == FilterPass::Convolve || f.pass == FilterPass::Roberts;
-    if ((f.fUseDivisor || divides) && (f.lDivisor < 1 || f.lDivisor > 255))
-        return Warning(kBadDivisor);
+    if ((f.useDivisor || divides) && (f.divisor < 1 || f.divisor > 255))
+        return Warning(msg::InvalidDivisor);
     return {};
 }
 
@@ -518,24 +506,24 @@ ORVEL_KERNEL void ConvolveBand(const PassJob& j, int r0, int r1) {
         const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
         uint8_t* out = j.dst.row(r) + 1;
         if (!j.fast) {
-            ConvolveRowWide(rows, f.kernel.data(), n, out, f.lDivisor, f.lOffset);
+            ConvolveRowWide(rows, f.kernel.data(), n, out, f.divisor, f.offset);
             continue;
         }
         if (j.allEqual)
             BoxSumI16(rows, f.kernel[0], w, col.data(), acc.data());
         else
             ConvolveTapsI16(rows, f.kernel.data(), n, acc.data());
-        FinishI16(acc.data(), n, out, j.dv, f.lOffset);
+        FinishI16(acc.data(), n, out, j.dv, f.offset);
     }
 }
 ORVEL_DISPATCH_BAND(ConvolveBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
-    if (f.nKernelSize > 3)
-        return Status(kInternalErrorClass,
+    if (f.kernelSize > 3)
+        return Status(msg::InternalError,
                       "Convolution filters for kernels larger than 3 x 3 have not yet been "
                       "implemented.");
-    if (f.nKernelSize < 1) return Status(kDimensionRange);
+    if (f.kernelSize < 1) return Status(msg::FilterDimensionError);
     int64_t pos = 0, neg = 0;
     bool allEqual = true;
     for (int32_t k : f.kernel) {
@@ -545,14 +533,14 @@ Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& pr
     const int64_t amax = 255 * std::max(pos, neg);
     const bool narrow = amax <= 32767;
     PassJob job{&f, src, dst};
-    job.dv = narrow ? MakeDivider(f.lDivisor, static_cast<int32_t>(amax)) : Divider{};
+    job.dv = narrow ? MakeDivider(f.divisor, static_cast<int32_t>(amax)) : Divider{};
     job.fast = narrow && (job.dv.identity || job.dv.fast);
     job.allEqual = allEqual;
     return RunBands(job, 1, src.height - 1, 15, progress, ConvolveBandFor());
 }
 
 ORVEL_KERNEL void RankBand(const PassJob& j, int r0, int r1) {
-    const int rank = j.f->nRank;
+    const int rank = j.f->rank;
     const int w = j.src.width, n = w - 2;
     std::vector<uint8_t> lo(static_cast<size_t>(w)), md(lo.size()), hi(lo.size());
     for (int r = r0; r < r1; ++r) {
@@ -567,8 +555,8 @@ ORVEL_KERNEL void RankBand(const PassJob& j, int r0, int r1) {
 ORVEL_DISPATCH_BAND(RankBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status RankPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
-    if (f.nKernelSize > 3)
-        return Status(kInternalErrorClass,
+    if (f.kernelSize > 3)
+        return Status(msg::InternalError,
                       "Ranking filters for kernels larger than 3 x 3 have not yet been "
                       "implemented.");
     const PassJob job{&f, src, dst};
@@ -605,8 +593,8 @@ ORVEL_DISPATCH_BAND(SobelBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
 
 Status SobelPass(const GrayFilter& f, ConstView8 src, View8 dst, bool magnitude,
                  Progress& progress) {
-    if (f.nKernelSize > 3) return Status(kInternalErrorClass, MessageText(kOnly3x3));
-    if (f.nKernelSize < 1) return Status(kDimensionRange);
+    if (f.kernelSize > 3) return Status(msg::InternalError, MessageText(msg::Only3x3Filter));
+    if (f.kernelSize < 1) return Status(msg::FilterDimensionError);
     const int h = src.height;
     PassJob job{&f, src, dst};
     job.magnitude = magnitude;
@@ -618,7 +606,7 @@ ORVEL_KERNEL void RobertsBand(const PassJob& j, int r0, int r1) {
     std::vector<int16_t> acc(static_cast<size_t>(j.src.width));
     for (int r = r0; r < r1; ++r) {
         RobertsDiff(j.northEast, j.src.row(r - 1), j.src.row(r), n, acc.data());
-        FinishI16(acc.data(), n, j.dst.row(r), j.dv, j.f->lOffset);
+        FinishI16(acc.data(), n, j.dst.row(r), j.dv, j.f->offset);
     }
 }
 ORVEL_DISPATCH_BAND(RobertsBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
@@ -626,14 +614,14 @@ ORVEL_DISPATCH_BAND(RobertsBand, (const PassJob& j, int r0, int r1), (j, r0, r1)
 Status RobertsPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progress) {
     const GrayFilterTable& initial = InitialGrayFilterTable();
     PassJob job{&f, src, dst};
-    if (std::strcmp(f.pszName, initial[kFilterRobertsNE].pszName) == 0)
+    if (std::strcmp(f.name, initial[kFilterRobertsNE].name) == 0)
         job.northEast = true;
-    else if (std::strcmp(f.pszName, initial[kFilterRobertsNW].pszName) == 0)
+    else if (std::strcmp(f.name, initial[kFilterRobertsNW].name) == 0)
         job.northEast = false;
     else
-        return Status(kInternalErrorClass, MessageText(kFilterInternal));
+        return Status(msg::InternalError, MessageText(msg::GrayFilterInternalError));
     // Differences span −255 … 255; divisor and offset apply as in the convolution.
-    job.dv = MakeDivider(f.lDivisor, 255);
+    job.dv = MakeDivider(f.divisor, 255);
     return RunBands(job, 1, src.height, 15, progress, RobertsBandFor());
 }
 
@@ -645,21 +633,21 @@ GrayFilterTable InitialGrayFilterTable() {
         GrayFilter f;
         f.kernel = k;
         f.hasKernel = true;
-        f.lDivisor = div;
-        f.lOffset = off;
-        f.pszName = name;
+        f.divisor = div;
+        f.offset = off;
+        f.name = name;
         f.pass = FilterPass::Convolve;
-        f.fShowKernel = true;
-        f.fUseDivisor = true;
-        f.fUseOffset = true;
+        f.showKernel = true;
+        f.useDivisor = true;
+        f.useOffset = true;
         return f;
     };
     auto other = [](const char* name, FilterPass pass, int16_t rank) {
         GrayFilter f;
-        f.pszName = name;
+        f.name = name;
         f.pass = pass;
-        f.nRank = rank;
-        f.fUseRank = pass == FilterPass::Rank;
+        f.rank = rank;
+        f.useRank = pass == FilterPass::Rank;
         return f;
     };
     GrayFilterTable t;
@@ -676,11 +664,11 @@ GrayFilterTable InitialGrayFilterTable() {
     for (int i : {kFilterRobertsNE, kFilterRobertsNW}) {
         GrayFilter& f = t[static_cast<size_t>(i)];
         f = other(i == kFilterRobertsNE ? "Roberts NE" : "Roberts NW", FilterPass::Roberts, 1);
-        f.nKernelSize = 0;
-        f.lDivisor = 2;
-        f.lOffset = 128;
-        f.fUseDivisor = true;
-        f.fUseOffset = true;
+        f.kernelSize = 0;
+        f.divisor = 2;
+        f.offset = 128;
+        f.useDivisor = true;
+        f.useOffset = true;
     }
     t[kFilterCustom] = conv("Custom (3 x 3)", {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 0);
     return t;
@@ -688,30 +676,31 @@ GrayFilterTable InitialGrayFilterTable() {
 
 GrayFilterFields FieldsOfGrayFilter(const GrayFilter& f) {
     GrayFilterFields out;
-    out.rank = std::to_string(f.nRank);
-    out.iterations = std::to_string(f.nIterations);
-    out.offset = std::to_string(f.lOffset);
-    out.divisor = std::to_string(f.lDivisor);
+    out.rank = std::to_string(f.rank);
+    out.iterations = std::to_string(f.iterations);
+    out.offset = std::to_string(f.offset);
+    out.divisor = std::to_string(f.divisor);
     for (size_t i = 0; i < 9; ++i) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%2d", static_cast<int>(f.kernel[i]));
-        out.kernel[i] = f.fShowKernel ? buf : "  ";
+        out.kernel[i] = f.showKernel ? buf : "  ";
     }
     return out;
 }
 
 Status StoreGrayFilterFields(GrayFilter& f, const GrayFilterFields& fields) {
-    long rank = f.nRank, iterations = 0, offset = f.lOffset, divisor = f.lDivisor;
-    if (f.fUseRank && !InRange(fields.rank, 1, f.nKernelSize * f.nKernelSize, rank))
-        return Warning(kBadRank);
-    if (!InRange(fields.iterations, 1, 99, iterations)) return Warning(kBadIterations);
-    if (f.fUseOffset && !InRange(fields.offset, 0, 255, offset)) return Warning(kBadOffset);
-    if (f.fUseDivisor && !InRange(fields.divisor, 1, 255, divisor)) return Warning(kBadDivisor);
-    f.nIterations = static_cast<int16_t>(iterations);
-    if (f.fUseRank) f.nRank = static_cast<int16_t>(rank);
-    if (f.fUseOffset) f.lOffset = static_cast<int32_t>(offset);
-    if (f.fUseDivisor) f.lDivisor = static_cast<int32_t>(divisor);
-    if (std::strcmp(f.pszName, InitialGrayFilterTable()[kFilterCustom].pszName) == 0) {
+    long rank = f.rank, iterations = 0, offset = f.offset, divisor = f.divisor;
+    if (f.useRank && !InRange(fields.rank, 1, f.kernelSize * f.kernelSize, rank))
+        return Warning(msg::InvalidRank);
+    if (!InRange(fields.iterations, 1, 99, iterations)) return Warning(msg::InvalidIterationCount);
+    if (f.useOffset && !InRange(fields.offset, 0, 255, offset)) return Warning(msg::InvalidOffset);
+    if (f.useDivisor && !InRange(fields.divisor, 1, 255, divisor))
+        return Warning(msg::InvalidDivisor);
+    f.iterations = static_cast<int16_t>(iterations);
+    if (f.useRank) f.rank = static_cast<int16_t>(rank);
+    if (f.useOffset) f.offset = static_cast<int32_t>(offset);
+    if (f.useDivisor) f.divisor = static_cast<int32_t>(divisor);
+    if (std::strcmp(f.name, InitialGrayFilterTable()[kFilterCustom].name) == 0) {
         for (size_t i = 0; i < 9; ++i) {
             long v = 0;
             if (!ParseSigned(fields.kernel[i], v) || v < INT32_MIN || v > INT32_MAX) v = 0;
@@ -732,7 +721,7 @@ int SpinGrayFilterValue(const GrayFilter& f, GrayFilterControl control, const st
             hi = 99;
             break;
         case GrayFilterControl::Rank:
-            hi = f.nKernelSize * f.nKernelSize;
+            hi = f.kernelSize * f.kernelSize;
             break;
         case GrayFilterControl::Offset:
         case GrayFilterControl::Divisor:
@@ -744,7 +733,7 @@ int SpinGrayFilterValue(const GrayFilter& f, GrayFilterControl control, const st
 Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int iteration,
                          Progress& progress) {
     if (src.width < 3 || src.height < 3) return {};
-    progress.SetText(GrayFilterProgressTitle(f), MessageText(kIterationLine, iteration + 1));
+    progress.SetText(GrayFilterProgressTitle(f), MessageText(msg::IterationNumber, iteration + 1));
     switch (f.pass) {
         case FilterPass::Convolve:
             return ConvolvePass(f, src, dst, progress);
@@ -757,7 +746,7 @@ Status RunGrayFilterPass(const GrayFilter& f, ConstView8 src, View8 dst, int ite
         case FilterPass::Roberts:
             return RobertsPass(f, src, dst, progress);
     }
-    return Status(kInternalErrorClass, MessageText(kFilterInternal));
+    return Status(msg::InternalError, MessageText(msg::GrayFilterInternalError));
 }
 
 namespace {
@@ -812,21 +801,21 @@ void KeepSpare(Dib&& dib) {
 }  // namespace
 
 static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress& progress) {
-    if (image.null()) return Status(kNoImage);
-    if (image.bitCount() != 8) return Status(kNot8Bit);
+    if (image.null()) return Status(msg::OperationRequiresImage);
+    if (image.bitCount() != 8) return Status(msg::Requires8BitTypo);
     if (Status s = CheckParameters(f); !s) return s;
     if (image.width() < 3 || image.height() < 3) return {};
     // The image itself is never written: passes go back and forth between two working
     // images, and the last one takes the image's place only when every pass completed.
     Dib work[2];
     work[0] = WorkingCopy(image);
-    if (f.nIterations > 1) work[1] = image;
+    if (f.iterations > 1) work[1] = image;
     const Dib* src = &image;
     int last = 0;
-    for (int i = 0; i < f.nIterations; ++i) {
+    for (int i = 0; i < f.iterations; ++i) {
         Dib& dst = work[i % 2];
         // One bar for the whole run: each iteration fills its share instead of starting at 0.
-        progress.SetRange(i * 100 / f.nIterations, (i + 1) * 100 / f.nIterations);
+        progress.SetRange(i * 100 / f.iterations, (i + 1) * 100 / f.iterations);
         const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
         if (!s) {
             KeepSpare(std::move(work[0]));
@@ -846,26 +835,26 @@ Status ApplyGrayFilter(Dib& image, const GrayFilter& f, Progress& progress) {
     try {
         return ApplyGrayFilterUnguarded(image, f, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
 Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& f, Progress& progress) {
-    if (!record || record->hbi.null()) return Status(kNoImage);
-    const Status s = ApplyGrayFilter(record->hbi, f, progress);
+    if (!record || record->image.null()) return Status(msg::OperationRequiresImage);
+    const Status s = ApplyGrayFilter(record->image, f, progress);
     if (!s) return s;
-    record->hdib = record->hbi;
+    record->display = record->image;
     record->histState = 0;
     record->modified = 1;
     return {};
 }
 
 std::string GrayFilterCompletedText(const GrayFilter& f) {
-    return MessageText(kCompleted, f.pszName);
+    return MessageText(msg::FilterCompleted, f.name);
 }
 
 std::string GrayFilterProgressTitle(const GrayFilter& f) {
-    return MessageText(kProgressTitle, f.pszName);
+    return MessageText(msg::ApplyingFilter, f.name);
 }
 
 }  // namespace orvel

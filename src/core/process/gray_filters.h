@@ -17,11 +17,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "image/views.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/image/views.h"
 
 namespace orvel {
 
@@ -33,18 +34,18 @@ struct GrayFilter {
     /// Nine weights, row-major, first row = top row as shown (weighs row r + 1). Weights the
     /// dialog can hold are −99 … 999; any 32-bit weights work (the sum wraps at 32 bits).
     std::array<int32_t, 9> kernel{};
-    bool hasKernel = false;    ///< false for Median, Ranking, the Sobel and Roberts filters
-    int16_t nKernelSize = 3;   ///< 3, or 0 for the Roberts filters
-    int16_t nIterations = 1;   ///< passes per run, 1 … 99
-    int32_t lDivisor = 1;      ///< 1 … 255
-    int32_t lOffset = 0;       ///< 0 … 255, added after the division
-    const char* pszName = "";  ///< list text and message argument
-    int16_t nRank = 1;         ///< the rank-th largest of the nine values, 1 … nKernelSize²
+    bool hasKernel = false;  ///< false for Median, Ranking, the Sobel and Roberts filters
+    int16_t kernelSize = 3;  ///< 3, or 0 for the Roberts filters
+    int16_t iterations = 1;  ///< passes per run, 1 … 99
+    int32_t divisor = 1;     ///< 1 … 255
+    int32_t offset = 0;      ///< 0 … 255, added after the division
+    const char* name = "";   ///< list text and message argument
+    int16_t rank = 1;        ///< the rank-th largest of the nine values, 1 … nKernelSize²
     FilterPass pass = FilterPass::Convolve;
-    bool fShowKernel = false;  ///< the dialog shows the kernel grid
-    bool fUseRank = false;     ///< rank control shown and validated
-    bool fUseDivisor = false;  ///< divisor control shown and validated
-    bool fUseOffset = false;   ///< offset control shown and validated
+    bool showKernel = false;  ///< the dialog shows the kernel grid
+    bool useRank = false;     ///< rank control shown and validated
+    bool useDivisor = false;  ///< divisor control shown and validated
+    bool useOffset = false;   ///< offset control shown and validated
 };
 
 inline constexpr int kGrayFilterCount = 13;
@@ -80,11 +81,12 @@ struct GrayFilterFields {
 /// The boxes of an entry, as the dialog fills them ("%2d" for kernel weights).
 GrayFilterFields FieldsOfGrayFilter(const GrayFilter& filter);
 
-/// Validates, in this order, rank (1 … nKernelSize², when fUseRank), iterations (1 … 99),
-/// offset (0 … 255, when fUseOffset) and divisor (1 … 255, when fUseDivisor): each box must
-/// hold a signed integer in range. The first failure returns 16090 "Warning: %s" carrying the
-/// text of 18101, 18102, 18162 or 18161 and stores nothing. Otherwise stores those values
-/// and, for "Custom (3 x 3)", the nine weights (a box without a number counts as 0).
+/// Validates, in this order, rank (1 … nKernelSize², when useRank), iterations (1 … 99),
+/// offset (0 … 255, when useOffset) and divisor (1 … 255, when useDivisor): each box must
+/// hold a signed integer in range. The first failure returns msg::Warning "Warning: %s" carrying
+/// the text of msg::InvalidRank, msg::InvalidIterationCount, msg::InvalidOffset or
+/// msg::InvalidDivisor and stores nothing. Otherwise stores those values and, for "Custom (3 x 3)",
+/// the nine weights (a box without a number counts as 0).
 Status StoreGrayFilterFields(GrayFilter& filter, const GrayFilterFields& fields);
 
 enum class GrayFilterControl { Iterations, Rank, Offset, Divisor };
@@ -102,22 +104,23 @@ int SpinGrayFilterValue(const GrayFilter& filter, GrayFilterControl control,
 Status RunGrayFilterPass(const GrayFilter& filter, ConstView8 src, View8 dst, int iteration,
                          Progress& progress);
 
-/// A whole run on an 8-bit image: nIterations passes, each reading the previous result. The
+/// A whole run on an 8-bit image: iterations passes, each reading the previous result. The
 /// run is one transaction: the image is replaced only when every pass completed; on Cancel
-/// (16735) or any failure it is left exactly as it was. Refuses a null image (16390) and
-/// images that are not 8 bits per pixel (19008); leaves images narrower or lower than 3
-/// pixels unchanged and succeeds. Parameters outside their ranges are refused as
-/// StoreGrayFilterFields refuses them.
+/// (msg::OperationCanceled) or any failure it is left exactly as it was. Refuses a null image
+/// (msg::OperationRequiresImage) and images that are not 8 bits per pixel (msg::Requires8BitTypo);
+/// leaves images narrower or lower than 3 pixels unchanged and succeeds. Parameters outside their
+/// ranges are refused as StoreGrayFilterFields refuses them.
 Status ApplyGrayFilter(Dib& image, const GrayFilter& filter, Progress& progress);
 
-/// The same on an image record (16390 for none): on success the display copy is rebuilt, the
-/// histogram cache invalidated and the image marked modified; otherwise nothing changes.
+/// The same on an image record (msg::OperationRequiresImage for none): on success the display copy
+/// is rebuilt, the histogram cache invalidated and the image marked modified; otherwise nothing
+/// changes.
 Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& filter, Progress& progress);
 
-/// "%s filter completed." (18105) for the status bar: show it only after a run that
+/// "%s filter completed." (msg::FilterCompleted) for the status bar: show it only after a run that
 /// returned success.
 std::string GrayFilterCompletedText(const GrayFilter& filter);
-/// "Applying %s filter" (18108), the progress box title.
+/// "Applying %s filter" (msg::ApplyingFilter), the progress box title.
 std::string GrayFilterProgressTitle(const GrayFilter& filter);
 
 }  // namespace orvel

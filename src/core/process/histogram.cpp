@@ -1,18 +1,17 @@
-#include "process/histogram.h"
+#include "core/process/histogram.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
-#include "base/messages.h"
-#include "base/parallel.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kNot8Bit = 19008;
 
 // Four interleaved tables: consecutive equal values would otherwise wait on each other's
 // increments.
@@ -36,7 +35,7 @@ void CountRow(const uint8_t* p, int n, uint32_t (&t)[4][256]) {
 }  // namespace
 
 Status ComputeHistogram(const Dib& image, Histogram& counts, Progress& progress) {
-    if (image.null() || image.bitCount() != 8) return Status(kNot8Bit);
+    if (image.null() || image.bitCount() != 8) return Status(msg::Requires8BitTypo);
     const ConstView8 v = image.view8();
     // Each band counts into its own tables; integer sums do not depend on the order bands
     // are added in.
@@ -119,14 +118,14 @@ Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lu
                         Progress& progress, Histogram* valueCounts) {
     Histogram raw{};
     if (Status s = ComputeHistogram(image, raw, progress); !s) return s;
-    view.fGrayOrder = DibIsGray(image);
+    view.grayOrder = DibIsGray(image);
     view.palette = lut;
-    view.nBins = 256;
-    view.nBinsDrawn = 256;
-    if (view.fGrayOrder) {
+    view.bins = 256;
+    view.binsDrawn = 256;
+    if (view.grayOrder) {
         view.counts = raw;
     } else {
-        view.order = ColourOrderOf(image.palette(), view.lGrouping);
+        view.order = ColourOrderOf(image.palette(), view.grouping);
         view.counts.fill(0);
         for (int v = 0; v < 256; ++v)
             view.counts[view.order.entryToBin[static_cast<size_t>(v)]] +=
@@ -134,14 +133,14 @@ Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lu
     }
     for (int j = 0; j < 256; ++j)
         view.alLog[static_cast<size_t>(j)] = HistogramDisplayValue(
-            view.counts[static_cast<size_t>(j)], view.lLogFactor, view.nLogOffset);
+            view.counts[static_cast<size_t>(j)], view.logFactor, view.logOffset);
     if (valueCounts) *valueCounts = raw;
     return {};
 }
 
 Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& progress) {
     progress.SetText(kAppTitle);
-    if (Status s = ComputeHistogram(view, record.hbi, record.hpal, progress); !s) return s;
+    if (Status s = ComputeHistogram(view, record.image, record.palette, progress); !s) return s;
     record.histogram = view.counts;
     record.histState = 1;
     return {};
@@ -149,21 +148,21 @@ Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& prog
 
 Status LayoutHistogram(HistogramView& view, PlotRect plot) {
     view.rcPlot = plot;
-    const int margin = view.nMode == 3 ? 20 : 40;
+    const int margin = view.mode == 3 ? 20 : 40;
     const int width = plot.right - plot.left;
-    view.xLeft = margin + (width - margin - 2 - view.nBinsDrawn) / 2;
-    view.xRight = view.xLeft + view.nBinsDrawn;
+    view.xLeft = margin + (width - margin - 2 - view.binsDrawn) / 2;
+    view.xRight = view.xLeft + view.binsDrawn;
     view.yTop = plot.top + 20;
     view.yBase = plot.bottom - 40;
-    view.lMaxLog = *std::max_element(view.alLog.begin(), view.alLog.end());
-    if (view.lMaxLog == 0) return Status(kInternalErrorClass, "Empty histogram");
+    view.maxLog = *std::max_element(view.alLog.begin(), view.alLog.end());
+    if (view.maxLog == 0) return Status(msg::InternalError, "Empty histogram");
     const uint32_t largest = *std::max_element(view.counts.begin(), view.counts.end());
-    view.nDecades = HistogramDecades(largest);
-    const double factor = view.lLogFactor == 0 ? 1.0 : view.lLogFactor;
-    const double denom = (view.nDecades + (view.nLogOffset != 0 ? 1 : 0)) * factor;
+    view.decades = HistogramDecades(largest);
+    const double factor = view.logFactor == 0 ? 1.0 : view.logFactor;
+    const double denom = (view.decades + (view.logOffset != 0 ? 1 : 0)) * factor;
     if (denom == 0.0) {
         view.dScale = 0.0;
-        return Status(kInternalErrorClass, "Histogram scale");
+        return Status(msg::InternalError, "Histogram scale");
     }
     view.dScale = (view.yBase - view.yTop) / denom;
     return {};

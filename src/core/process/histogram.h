@@ -6,11 +6,12 @@
 #include <array>
 #include <cstdint>
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "image/palette.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 
@@ -18,10 +19,10 @@ namespace orvel {
 using Histogram = std::array<uint32_t, 256>;
 
 /// Counts the pixel values of an 8-bit image (grey or palette) into `counts`, bin = value.
-/// Other depths are refused with 19008 ("Operation requres an 8 bit per pixel image"): a
-/// 24-bit pixel has no single level; convert it first (ConvertToMono) to count intensities.
-/// 32-bit counts hold any image the bitmap allows (at most 32767² pixels). On Cancel `counts`
-/// is left as it was and the result is Status::Cancelled().
+/// Other depths are refused with msg::Requires8BitTypo ("Operation requres an 8 bit per pixel
+/// image"): a 24-bit pixel has no single level; convert it first (ConvertToMono) to count
+/// intensities. 32-bit counts hold any image the bitmap allows (at most 32767² pixels). On Cancel
+/// `counts` is left as it was and the result is Status::Cancelled().
 Status ComputeHistogram(const Dib& image, Histogram& counts, Progress& progress);
 
 /// The two maps of the colour order: bin → colour-table entry and entry → bin.
@@ -52,36 +53,36 @@ struct PlotRect {
 /// One histogram display: the counts in bin order, the display values and the layout.
 /// Modes: 1 the Histogram dialog, 2 thresholding, 3 contrast enhancement.
 struct HistogramView {
-    int nMode = 1;
-    int nBins = 256;
+    int mode = 1;
+    int bins = 256;
     Histogram counts{};                 ///< in bin order (colour order for colour images)
     std::array<uint32_t, 256> alLog{};  ///< display values per bin
-    ColourOrder order;                  ///< meaningful when fGrayOrder is 0
-    uint32_t lGrouping = 0;
-    int32_t lLogFactor = 1000;
-    int nLogOffset = 1;
-    bool fGrayOrder = true;  ///< bins are pixel values
-    Palette palette;         ///< the image's LUT at compute time (colour bar)
+    ColourOrder order;                  ///< meaningful when grayOrder is 0
+    uint32_t grouping = 0;
+    int32_t logFactor = 1000;
+    int logOffset = 1;
+    bool grayOrder = true;  ///< bins are pixel values
+    Palette palette;        ///< the image's LUT at compute time (colour bar)
 
     // Layout (LayoutHistogram).
     PlotRect rcPlot;
-    int nBinsDrawn = 256;
+    int binsDrawn = 256;
     int xLeft = 0, yTop = 0, xRight = 0, yBase = 0;
-    uint32_t lMaxLog = 0;
-    int nDecades = 0;
+    uint32_t maxLog = 0;
+    int decades = 0;
     double dScale = 0.0;  ///< pixels per display unit
-    static constexpr int nXTicks = 5, nXTickStep = 64, nXTickLen = 5, nYTickLen = 5, nYTickGap = 3,
-                         nBarGap = 3, nBarHeight = 16, nYLabelDrop = 3;
+    static constexpr int xTicks = 5, xTickStep = 64, xTickLength = 5, yTickLength = 5, yTickGap = 3,
+                         barGap = 3, barHeight = 16, yLabelDrop = 3;
 
     /// Bin of a pixel value and the value shown in a bin.
-    int binOfEntry(int v) const { return fGrayOrder ? v : order.entryToBin[v & 255]; }
-    int entryOfBin(int j) const { return fGrayOrder ? j : order.binToEntry[j & 255]; }
+    int binOfEntry(int v) const { return grayOrder ? v : order.entryToBin[v & 255]; }
+    int entryOfBin(int j) const { return grayOrder ? j : order.binToEntry[j & 255]; }
     /// Colour shown in bin j of the colour bar.
     Rgb barColour(int j) const { return palette[entryOfBin(j)]; }
 };
 
-/// Counts `image` (8 bits, else 19008) into the view: grey order when its colour table is
-/// grey, otherwise colour order from the table. `lut` is the image's current lookup table.
+/// Counts `image` (8 bits, else msg::Requires8BitTypo) into the view: grey order when its colour
+/// table is grey, otherwise colour order from the table. `lut` is the image's current lookup table.
 /// Also stores the raw counts (pixel-value order) in `*valueCounts` when given. Cancel
 /// leaves the view as it was.
 Status ComputeHistogram(HistogramView& view, const Dib& image, const Palette& lut,
@@ -100,7 +101,7 @@ Status LayoutHistogram(HistogramView& view, PlotRect plot);
 /// empty. A bin of one pixel fills one decade band.
 int HistogramBarTop(const HistogramView& view, int j);
 
-/// y of count-axis tick k (k = 0 … nDecades + 1).
+/// y of count-axis tick k (k = 0 … decades + 1).
 int CountTickY(const HistogramView& view, int k);
 
 /// Label every n-th count tick: the smallest n ≥ 1 with plotHeight / ((ticks − 1) / n) ≥

@@ -1,19 +1,15 @@
-#include "process/image_math.h"
+#include "core/process/image_math.h"
 
 #include <algorithm>
 #include <new>
 
-#include "base/parallel.h"
-#include "process/pixel_loops.h"
-#include "process/result_record.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/process/pixel_loops.h"
+#include "core/process/result_record.h"
 
 namespace orvel {
 namespace {
-
-constexpr int kNone8BitMono = 22512;
-constexpr int kTooLarge = 22513;
-constexpr int kConfirmDest = 22514;
-constexpr int kProgressTitle = 22518;
 
 ORVEL_KERNEL
 void CombineRow(const uint8_t* s, const uint8_t* d, int w, MathOperation op, uint8_t* r) {
@@ -74,13 +70,13 @@ ORVEL_DISPATCH_BAND(CombineRow,
 int MathProgressLine(MathOperation op) {
     switch (op) {
         case MathOperation::Add:
-            return 22515;
+            return msg::AddingImages;
         case MathOperation::Subtract:
-            return 22517;
+            return msg::SubtractingImages;
         case MathOperation::Average:
-            return 22516;
+            return msg::AveragingImages;
     }
-    return 22515;
+    return msg::AddingImages;
 }
 
 namespace {
@@ -122,14 +118,14 @@ Status CombinePixels(ConstView8 source, ConstView8 dest, MathOperation op, View8
 
 static Status CombineImagesUnguarded(const Dib& source, const Dib& dest, MathOperation op,
                                      Dib& result, Progress& progress) {
-    if (source.null() || dest.null()) return Status(kInternalErrorClass);
-    if (source.bitCount() != 8 || dest.bitCount() != 8) return Status(19008);
+    if (source.null() || dest.null()) return Status(msg::InternalError);
+    if (source.bitCount() != 8 || dest.bitCount() != 8) return Status(msg::Requires8BitTypo);
     const int w = std::min(source.width(), dest.width());
     const int h = std::min(source.height(), dest.height());
-    if (w >= 32768 || h >= 32768) return Status(kTooLarge);
-    progress.SetText(MessageText(kProgressTitle), MessageText(MathProgressLine(op)));
+    if (w >= 32768 || h >= 32768) return Status(msg::ImageTooLarge);
+    progress.SetText(MessageText(msg::ImageMath), MessageText(MathProgressLine(op)));
     Dib out = DibCreate(w, h, 8);
-    if (out.null()) return Status(16290);
+    if (out.null()) return Status(msg::InsufficientMemory);
     if (Status s = CombinePixels(source.view8(), dest.view8(), op, out.view8(), progress); !s)
         return s;
     result = std::move(out);
@@ -143,7 +139,7 @@ Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& 
     try {
         return CombineImagesUnguarded(source, dest, op, result, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
@@ -151,8 +147,8 @@ Status MathImageChoices(std::span<ImageDocument* const> open, std::vector<ImageD
                         int& sourceIndex, int& destIndex) {
     out.clear();
     for (ImageDocument* d : open)
-        if (d && DibIsGray8(d->record().hbi)) out.push_back(d);
-    if (out.empty()) return Status(kNone8BitMono);
+        if (d && DibIsGray8(d->record().image)) out.push_back(d);
+    if (out.empty()) return Status(msg::ImageMathNeedsMonoImage);
     sourceIndex = 0;
     destIndex = out.size() > 1 ? 1 : 0;
     return {};
@@ -160,10 +156,12 @@ Status MathImageChoices(std::span<ImageDocument* const> open, std::vector<ImageD
 
 Status ApplyImageMath(ImageDocument& source, ImageDocument& dest, MathOperation op,
                       const MathOptions& options, Prompter& prompter, Progress& progress) {
-    if (!ConfirmReplacing(dest.record(), kConfirmDest, options.confirmModifications, prompter))
+    if (!ConfirmReplacing(dest.record(), msg::ModifyDestinationImage, options.confirmModifications,
+                          prompter))
         return Status::Cancelled();
     Dib result;
-    if (Status s = CombineImages(source.record().hbi, dest.record().hbi, op, result, progress); !s)
+    if (Status s = CombineImages(source.record().image, dest.record().image, op, result, progress);
+        !s)
         return s;
     ReplaceWithResult(dest, std::move(result));
     return {};

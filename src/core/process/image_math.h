@@ -10,19 +10,21 @@
 #include <span>
 #include <vector>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "image/views.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/image/views.h"
 
 namespace orvel {
 
 /// The dialog's radio-button ids.
 enum class MathOperation : int { Add = 107, Subtract = 108, Average = 109 };
 
-/// "Adding Images..." (22515), "Subtracting Images..." (22517), "Averaging Images..." (22516).
+/// "Adding Images..." (msg::AddingImages), "Subtracting Images..." (msg::SubtractingImages),
+/// "Averaging Images..." (msg::AveragingImages).
 int MathProgressLine(MathOperation op);
 
 /// The pixel loop over views: `out` is the common size of `source` and `dest` (at most).
@@ -30,9 +32,10 @@ int MathProgressLine(MathOperation op);
 Status CombinePixels(ConstView8 source, ConstView8 dest, MathOperation op, View8 out,
                      Progress& progress);
 
-/// A new 8-bit image with a grey table from the two inputs (both 8 bits, else 19008). A
-/// common size of 32768 or more in either direction gives 22513, no memory 16290, Cancel
-/// 16735; `result` is set only on success.
+/// A new 8-bit image with a grey table from the two inputs (both 8 bits, else
+/// msg::Requires8BitTypo). A common size of 32768 or more in either direction gives
+/// msg::ImageTooLarge, no memory msg::InsufficientMemory, Cancel msg::OperationCanceled; `result`
+/// is set only on success.
 Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& result,
                      Progress& progress);
 
@@ -46,10 +49,10 @@ struct MathOptions {
     bool confirmModifications = true;  ///< the ConfirmModifications setting
 };
 
-/// Apply: asks 22514 when the destination (image or overlays) is modified and the setting is
-/// on (No gives 16735, nothing done); then the result replaces the destination, keeping its
-/// name, file flag, zoom and calibration. Inputs are named by identity: `source` and `dest`
-/// may be the same document.
+/// Apply: asks msg::ModifyDestinationImage when the destination (image or overlays) is modified and
+/// the setting is on (No gives msg::OperationCanceled, nothing done); then the result replaces the
+/// destination, keeping its name, file flag, zoom and calibration. Inputs are named by identity:
+/// `source` and `dest` may be the same document.
 Status ApplyImageMath(ImageDocument& source, ImageDocument& dest, MathOperation op,
                       const MathOptions& options, Prompter& prompter, Progress& progress);
 

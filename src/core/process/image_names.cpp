@@ -1,9 +1,10 @@
-#include "process/image_names.h"
+#include "core/process/image_names.h"
 
 #include <atomic>
 
-#include "base/messages.h"
-#include "base/string_table.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
 
 namespace orvel {
 namespace {
@@ -11,7 +12,7 @@ std::atomic<int> counter{0};
 }
 
 std::string MakeImageName() {
-    const char* format = LookupString(22743);
+    const char* format = LookupString(msg::ImageNumber);
     return FormatMessage(format ? format : "Image%d", MessageArg(++counter));
 }
 

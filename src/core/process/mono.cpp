@@ -1,4 +1,4 @@
-#include "process/mono.h"
+#include "core/process/mono.h"
 
 #include <cstring>
 
@@ -6,17 +6,14 @@
 #include <immintrin.h>
 #endif
 
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "base/simd.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/base/simd.h"
 
 namespace orvel {
 
-namespace {
-constexpr int kNotColour = 18134;
-constexpr int kConfirmIrreversible = 22734;
-constexpr int kNoMemory = 16290;
-}  // namespace
+namespace {}  // namespace
 
 std::array<uint8_t, 256> MonoTable(const Palette& table, int count) {
     std::array<uint8_t, 256> t{};
@@ -96,11 +93,11 @@ void MapBytesThroughTable(const uint8_t* s, uint8_t* d, int n,
 }
 
 Status ConvertToMonoInto(const Dib& image, View8 o, Progress& progress) {
-    if (!Convertible(image)) return Status(kNotColour);
+    if (!Convertible(image)) return Status(msg::Requires8Or24Bit);
     if (o.width != image.width() || o.height != image.height())
-        return Status(kInternalErrorClass, "Converting image to monochrome");
+        return Status(msg::InternalError, "Converting image to monochrome");
     const int64_t every = StepInterval(o.height, 5);
-    progress.SetText(kAppTitle, MessageText(19009));
+    progress.SetText(kAppTitle, MessageText(msg::ConvertingImageMonochrome));
     if (image.bitCount() == 8) {
         const std::array<uint8_t, 256> t = MonoTable(image.palette(), image.numColors());
         const ConstView8 in = image.view8();
@@ -119,9 +116,9 @@ Status ConvertToMonoInto(const Dib& image, View8 o, Progress& progress) {
 }
 
 Status ConvertToMono(const Dib& image, Dib& result, Progress& progress) {
-    if (!Convertible(image)) return Status(kNotColour);
+    if (!Convertible(image)) return Status(msg::Requires8Or24Bit);
     Dib out = DibCreate(image.width(), image.height(), 8);
-    if (out.null()) return Status(kNoMemory);
+    if (out.null()) return Status(msg::InsufficientMemory);
     if (Status s = ConvertToMonoInto(image, out.view8(), progress); !s) return s;
     result = std::move(out);
     return {};
@@ -129,10 +126,11 @@ Status ConvertToMono(const Dib& image, Dib& result, Progress& progress) {
 
 Status ConvertToMono(const ImageRecord& record, const MonoOptions& options, Prompter& prompter,
                      Progress& progress, Dib& result) {
-    const Dib& image = record.hbi;
-    if (!Convertible(image)) return Status(kNotColour);
+    const Dib& image = record.image;
+    if (!Convertible(image)) return Status(msg::Requires8Or24Bit);
     if (record.modified && options.confirmModifications &&
-        MessageBoxById(prompter, kConfirmIrreversible, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        MessageBoxById(prompter, msg::IrreversibleUnsaved, kButtonsYesNo | kIconQuestion) !=
+            kAnswerYes)
         return Status::Cancelled();
     return ConvertToMono(image, result, progress);
 }

@@ -6,11 +6,12 @@
 #include <array>
 #include <cstdint>
 
-#include "base/progress.h"
-#include "base/prompter.h"
-#include "base/status.h"
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/prompter.h"
+#include "core/base/status.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
@@ -29,8 +30,8 @@ std::array<uint8_t, 256> MonoTable(const Palette& table, int count = 256);
 
 /// A new 8-bit grey image of `image`: an 8-bit colour image maps each pixel through the grey
 /// level of its colour-table entry, a 24-bit image converts each pixel's colour. A grey 8-bit
-/// image or another depth is refused with 18134 ("Operation requires 8 or 24 bit color
-/// image."). Cancel leaves `result` untouched and returns Status::Cancelled().
+/// image or another depth is refused with msg::Requires8Or24Bit ("Operation requires 8 or 24 bit
+/// color image."). Cancel leaves `result` untouched and returns Status::Cancelled().
 Status ConvertToMono(const Dib& image, Dib& result, Progress& progress);
 
 /// The pixel loop of ConvertToMono into a caller's 8-bit rows of the image's size (so repeated
@@ -41,10 +42,10 @@ struct MonoOptions {
     bool confirmModifications = true;  ///< the ConfirmModifications setting
 };
 
-/// Colour to mono of a record's image: checks the depth first (18134), then, when the image
-/// is modified and confirmations are on, asks 22734 (No → Status::Cancelled()). On success
-/// `result` holds the grey image; the caller replaces the window with it (carrying over the
-/// calibration). The record is never changed.
+/// Colour to mono of a record's image: checks the depth first (msg::Requires8Or24Bit), then, when
+/// the image is modified and confirmations are on, asks msg::IrreversibleUnsaved (No →
+/// Status::Cancelled()). On success `result` holds the grey image; the caller replaces the window
+/// with it (carrying over the calibration). The record is never changed.
 Status ConvertToMono(const ImageRecord& record, const MonoOptions& options, Prompter& prompter,
                      Progress& progress, Dib& result);
 

@@ -4,7 +4,7 @@
 // once for the baseline, and ActiveSimd() (base/simd.h) picks one at run time, so
 // ORVEL_SIMD can force either.
 
-#include "base/simd.h"
+#include "core/base/simd.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ORVEL_KERNEL [[gnu::always_inline]] inline

@@ -1,45 +1,43 @@
-#include "process/remap.h"
+#include "core/process/remap.h"
 
 #include <array>
 #include <new>
 
-#include "base/messages.h"
-#include "base/parallel.h"
-#include "process/mono.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/process/mono.h"
 
 namespace orvel {
 
-namespace {
-constexpr int kGeneralError = 22741;
-constexpr int kNoMemory = 16290;
-}  // namespace
+namespace {}  // namespace
 
 Status CommitDisplayBitmap(ImageRecord& record) {
-    if (record.hdib.null()) return Status(kGeneralError);
+    if (record.display.null()) return Status(msg::GeneralError);
     Dib image;
     try {
-        image = record.hdib;
+        image = record.display;
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemory);
+        return Status(msg::InsufficientMemory);
     }
-    if (image.numColors() > 0) image.setPalette(record.hpal);
-    if (record.hdib.numColors() > 0) record.hdib.setPalette(record.hpal);
-    record.hbi = std::move(image);
+    if (image.numColors() > 0) image.setPalette(record.palette);
+    if (record.display.numColors() > 0) record.display.setPalette(record.palette);
+    record.image = std::move(image);
     return {};
 }
 
 Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
-    if (record.hdib.null() || record.hdib.bitCount() != 8) return Status(kGeneralError);
+    if (record.display.null() || record.display.bitCount() != 8) return Status(msg::GeneralError);
     std::array<uint8_t, 256> map;
-    for (int v = 0; v < 256; ++v) map[static_cast<size_t>(v)] = record.hpal[v].g;
+    for (int v = 0; v < 256; ++v) map[static_cast<size_t>(v)] = record.palette[v].g;
     Dib work;
     try {
-        work = record.hdib;
+        work = record.display;
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemory);
+        return Status(msg::InsufficientMemory);
     }
     const View8 d = work.view8();
-    progress.SetText(kAppTitle, MessageText(22745));
+    progress.SetText(kAppTitle, MessageText(msg::RemappingPixels));
     const int64_t every = StepInterval(d.height, 26);
     if (Status s = RowsInBands(d.height, d.width, every, progress,
                                [&](int y0, int y1) {
@@ -54,11 +52,11 @@ Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress) {
     try {
         image = work;
     } catch (const std::bad_alloc&) {
-        return Status(kNoMemory);
+        return Status(msg::InsufficientMemory);
     }
-    record.hdib = std::move(work);
-    record.hbi = std::move(image);
-    record.hpal = gray;
+    record.display = std::move(work);
+    record.image = std::move(image);
+    record.palette = gray;
     record.histState = 0;
     return {};
 }

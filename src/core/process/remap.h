@@ -3,16 +3,17 @@
 // the display copy with the LUT's colours as the image, or rewrite the pixel values through
 // the LUT and reset it to the identity ramp.
 
-#include "base/progress.h"
-#include "base/status.h"
-#include "image/image_record.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/base/status.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 
-/// Makes the display copy `hdib`, with the LUT's colours (`hpal`) as its colour table, the new
-/// image `hbi`; `hdib` gets the same table, so both stay alike. The copy is made first and
-/// swapped in after, so a failure (16290 out of memory, 22741 no display copy) leaves the
-/// record as it was. The modified flag is the caller's.
+/// Makes the display copy `bitmap`, with the LUT's colours (`palette`) as its colour table, the new
+/// image `image`; `bitmap` gets the same table, so both stay alike. The copy is made first and
+/// swapped in after, so a failure (msg::InsufficientMemory out of memory, msg::GeneralError no
+/// display copy) leaves the record as it was. The modified flag is the caller's.
 Status CommitDisplayBitmap(ImageRecord& record);
 
 /// Replaces every pixel value v of the 8-bit display copy by the green component of LUT entry

@@ -1,17 +1,17 @@
-#include "process/result_record.h"
+#include "core/process/result_record.h"
 
 namespace orvel {
 
 bool ImageOrOverlaysModified(const ImageRecord& record) {
     if (record.modified) return true;
     for (int i = 0; i < kUserOverlayCount; ++i)
-        if (record.planes[static_cast<size_t>(i)].fModified) return true;
+        if (record.planes[static_cast<size_t>(i)].modified) return true;
     return false;
 }
 
 bool ConfirmReplacing(const ImageRecord& record, int questionId, bool confirm, Prompter& prompter) {
     if (!confirm || !ImageOrOverlaysModified(record)) return true;
-    return MessageBoxById(prompter, questionId, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxById(prompter, questionId, kButtonsYesNo | kIconQuestion) == kAnswerYes;
 }
 
 ImageRecord ResultRecord(const ImageRecord& old, Dib result) {

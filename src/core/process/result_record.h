@@ -3,9 +3,9 @@
 // colour to mono): the record that replaces it, and the "discard changes?" question asked
 // first.
 
-#include "base/prompter.h"
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/base/prompter.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 

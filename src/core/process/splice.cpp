@@ -1,29 +1,23 @@
-#include "process/splice.h"
+#include "core/process/splice.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "base/messages.h"
-#include "process/crop.h"
-#include "process/result_record.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/process/crop.h"
+#include "core/process/result_record.h"
 
 namespace orvel {
-namespace {
+namespace {}  // namespace
 
-constexpr int kNot8Bit = 22706;
-constexpr int kColourNote = 22705;
-constexpr int kConfirmBottom = 22701;
-constexpr int kClickInWindow = 22702;
-constexpr int kCorrupted = 18039;
-
-}  // namespace
-
-SpliceLayout ComputeSpliceLayout(int cxTop, int cyTop, SplicePoint top, int cxBottom, int cyBottom,
-                                 SplicePoint bottom) {
+SpliceLayout ComputeSpliceLayout(int topWidth, int topHeight, SplicePoint top, int bottomWidth,
+                                 int bottomHeight, SplicePoint bottom) {
     SpliceLayout l;
-    l.cxResult = std::max(top.x, bottom.x) + std::max(cxTop - top.x, cxBottom - bottom.x);
-    l.cyResult = std::max(top.y, bottom.y) + std::max(cyTop - top.y, cyBottom - bottom.y);
+    l.resultWidth = std::max(top.x, bottom.x) + std::max(topWidth - top.x, bottomWidth - bottom.x);
+    l.resultHeight =
+        std::max(top.y, bottom.y) + std::max(topHeight - top.y, bottomHeight - bottom.y);
     l.xTopAt = top.x < bottom.x ? bottom.x - top.x : 0;
     l.xBottomAt = top.x >= bottom.x ? top.x - bottom.x : 0;
     l.yTopAt = top.y < bottom.y ? bottom.y - top.y : 0;
@@ -38,18 +32,19 @@ bool SplicePointOnImage(const Dib& image, SplicePoint p) {
 static Status SpliceImagesUnguarded(const Dib& top, const Dib& bottom, const Palette& bottomLut,
                                     SplicePoint ptTop, SplicePoint ptBottom, Dib& result,
                                     Progress& progress) {
-    if (top.null() || bottom.null()) return Status(kInternalErrorClass, MessageText(kCorrupted));
-    if (top.bitCount() != 8 || bottom.bitCount() != 8) return Status(kNot8Bit);
+    if (top.null() || bottom.null())
+        return Status(msg::InternalError, MessageText(msg::DibCorrupted));
+    if (top.bitCount() != 8 || bottom.bitCount() != 8) return Status(msg::SpliceNot8Bit);
     if (!SplicePointOnImage(top, ptTop) || !SplicePointOnImage(bottom, ptBottom))
-        return Status(kClickInWindow);
+        return Status(msg::ClickPointInWindow);
     const SpliceLayout l = ComputeSpliceLayout(top.width(), top.height(), ptTop, bottom.width(),
                                                bottom.height(), ptBottom);
-    Dib out = DibCreate(l.cxResult, l.cyResult, 8);
-    if (out.null()) return Status(16290);
+    Dib out = DibCreate(l.resultWidth, l.resultHeight, 8);
+    if (out.null()) return Status(msg::InsufficientMemory);
     out.setPalette(bottomLut);
-    progress.SetText(MessageText(22711));
-    for (int r = 0; r < l.cyResult; ++r) {
-        if (r % 16 == 0 && progress.Step(r, l.cyResult)) return Status::Cancelled();
+    progress.SetText(MessageText(msg::SplicingImages));
+    for (int r = 0; r < l.resultHeight; ++r) {
+        if (r % 16 == 0 && progress.Step(r, l.resultHeight)) return Status::Cancelled();
         uint8_t* row = out.row(r);
         if (r >= l.yBottomAt && r < l.yBottomAt + bottom.height())
             std::memcpy(row + l.xBottomAt, bottom.row(r - l.yBottomAt),
@@ -68,18 +63,19 @@ Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut,
     try {
         return SpliceImagesUnguarded(top, bottom, bottomLut, ptTop, ptBottom, result, progress);
     } catch (const std::bad_alloc&) {
-        return Status(16290);
+        return Status(msg::InsufficientMemory);
     }
 }
 
 Status CheckSplicePair(const ImageDocument& top, const ImageDocument& bottom,
                        const SpliceOptions& options, Prompter& prompter) {
-    const Dib& t = top.record().hbi;
-    const Dib& b = bottom.record().hbi;
-    if (t.bitCount() != 8 || b.bitCount() != 8) return Status(kNot8Bit);
+    const Dib& t = top.record().image;
+    const Dib& b = bottom.record().image;
+    if (t.bitCount() != 8 || b.bitCount() != 8) return Status(msg::SpliceNot8Bit);
     if (options.noviceWarnings && (!DibIsGray(t) || !DibIsGray(b)))
-        MessageBoxById(prompter, kColourNote, MB_OK | MB_ICONINFORMATION);
-    if (!ConfirmReplacing(bottom.record(), kConfirmBottom, options.confirmModifications, prompter))
+        MessageBoxById(prompter, msg::SpliceColorImage, kButtonOk | kIconInformation);
+    if (!ConfirmReplacing(bottom.record(), msg::SpliceModifiesBottomImage,
+                          options.confirmModifications, prompter))
         return Status::Cancelled();
     return {};
 }
@@ -87,16 +83,18 @@ Status CheckSplicePair(const ImageDocument& top, const ImageDocument& bottom,
 Status ApplySplice(const ImageDocument& top, ImageDocument& bottom, SplicePoint ptTop,
                    SplicePoint ptBottom, Progress& progress) {
     Dib result;
-    if (Status s = SpliceImages(top.record().hbi, bottom.record().hbi, bottom.record().hpal, ptTop,
-                                ptBottom, result, progress);
+    if (Status s = SpliceImages(top.record().image, bottom.record().image, bottom.record().palette,
+                                ptTop, ptBottom, result, progress);
         !s)
         return s;
     // The bottom image moves to (xBottomAt, yBottomAt) in the result; its calibration moves
     // with it, as a crop's does, so every measured pixel keeps its calibrated place.
-    const Dib& b = bottom.record().hbi;
-    const SpliceLayout l = ComputeSpliceLayout(top.record().hbi.width(), top.record().hbi.height(),
-                                               ptTop, b.width(), b.height(), ptBottom);
-    const Calibration shifted = ShiftCalibration(bottom.record().calibration, -l.xBottomAt, -l.yBottomAt);
+    const Dib& b = bottom.record().image;
+    const SpliceLayout l =
+        ComputeSpliceLayout(top.record().image.width(), top.record().image.height(), ptTop,
+                            b.width(), b.height(), ptBottom);
+    const Calibration shifted =
+        ShiftCalibration(bottom.record().calibration, -l.xBottomAt, -l.yBottomAt);
     ReplaceWithResult(bottom, std::move(result));
     bottom.record().calibration = shifted;
     return {};

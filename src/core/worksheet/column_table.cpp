@@ -1,7 +1,8 @@
-#include "worksheet/column_table.h"
+#include "core/worksheet/column_table.h"
 
 #include <cmath>
 #include <limits>
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -10,7 +11,7 @@ int ColumnTable::rowCount() const {
 }
 
 std::vector<double>* ColumnTable::Column(int column, int row) {
-    if (column < 0 || column >= kSheetColumns || row < 0) return nullptr;
+    if (column < 0 || column >= msg::CantFreeMemory || row < 0) return nullptr;
     if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(column + 1);
     std::vector<double>& c = columns_[static_cast<size_t>(column)];
     if (static_cast<size_t>(row) >= c.size())
@@ -21,7 +22,7 @@ std::vector<double>* ColumnTable::Column(int column, int row) {
 Status ColumnTable::PutWorksheetValue(int row, int column, double value) {
     if (std::isnan(value)) return PutWorksheetText(row, column, "Undefined");
     std::vector<double>* c = Column(column, row);
-    if (!c) return Status(22812);
+    if (!c) return Status(msg::WorksheetErrorNumber);
     (*c)[static_cast<size_t>(row)] = value;
     if (!texts_.empty()) texts_.erase({column, row});
     return {};
@@ -29,7 +30,7 @@ Status ColumnTable::PutWorksheetValue(int row, int column, double value) {
 
 Status ColumnTable::PutWorksheetText(int row, int column, std::string_view text) {
     std::vector<double>* c = Column(column, row);
-    if (!c) return Status(22812);
+    if (!c) return Status(msg::WorksheetErrorNumber);
     (*c)[static_cast<size_t>(row)] = std::numeric_limits<double>::quiet_NaN();
     texts_[{column, row}] = std::string(text);
     return {};

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "worksheet/worksheet_access.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 

@@ -1,25 +1,29 @@
-#include "worksheet/worksheet.h"
+#include "core/worksheet/worksheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
 Status WorksheetWriteError(unsigned code) {
     if (((code >> 8) & 0x7F) == 0x0D)
-        return Status(22629, MessageText(40201, MessageArg::List({kSheetRows, kSheetColumns})));
+        return Status(msg::PlainText,
+                      MessageText(msg::ValueOutsideWorksheet,
+                                  MessageArg::List({kSheetRows, msg::CantFreeMemory})));
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", code);
-    return Status(22812, std::string(hex));
+    return Status(msg::WorksheetErrorNumber, std::string(hex));
 }
 
 Status WorksheetAddressError(int row, int column, int rows, int columns) {
-    return Status(22629, MessageText(40200, MessageArg::List({static_cast<long long>(row) + 1,
-                                                              static_cast<long long>(column) + 1,
-                                                              rows, columns})));
+    return Status(msg::PlainText, MessageText(msg::CellOutsideWorksheet,
+                                              MessageArg::List({static_cast<long long>(row) + 1,
+                                                                static_cast<long long>(column) + 1,
+                                                                rows, columns})));
 }
 
 std::string FormatCellNumber(double value, const WorksheetFormat& f) {

@@ -1,6 +1,6 @@
 #pragma once
 // The data worksheet's cells, stored sparsely: numbers (64-bit reals) or texts, in a sheet of
-// kSheetColumns × kSheetRows. Rows and columns count from 0.
+// msg::CantFreeMemory × kSheetRows. Rows and columns count from 0.
 //
 // Bulk writes (BeginBulkWrite … EndBulkWrite) collect the numbers written to each column in a
 // buffer that starts at the row of the column's first write; every later write to the column
@@ -16,7 +16,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "worksheet/worksheet_access.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
@@ -26,13 +27,14 @@ inline constexpr int kBulkBlockCells = 1024;
 
 /// Storage error codes. Codes of class 0x0D (bits 8 … 14) carry a text of their own.
 inline constexpr unsigned kCellOutsideSheet = 0x0D01;
-/// The report of a failed cell write: for a code of class 0x0D, 22629 with the code's own
-/// text; for any other code 22812 "Error number %s occurred while accessing the data
-/// worksheet." with `code` in hexadecimal.
+/// The report of a failed cell write: for a code of class 0x0D, msg::PlainText with the code's own
+/// text; for any other code msg::WorksheetErrorNumber "Error number %s occurred while accessing the
+/// data worksheet." with `code` in hexadecimal.
 Status WorksheetWriteError(unsigned code);
-/// A write at (row, column), 0-based, outside a sheet of `rows` × `columns`: 22629 naming
+/// A write at (row, column), 0-based, outside a sheet of `rows` × `columns`: msg::PlainText naming
 /// the cell (1-based) and the sheet's size.
-Status WorksheetAddressError(int row, int column, int rows = 65500, int columns = 16300);
+Status WorksheetAddressError(int row, int column, int rows = 65500,
+                             int columns = msg::CantFreeMemory);
 
 /// Number display of the sheet: `format` 0 general (`sigDigits` significant digits),
 /// 1 fixed (`fracDigits` decimals), 2 scientific (`fracDigits` decimals); `font` 0 the
@@ -85,7 +87,7 @@ class Worksheet : public WorksheetAccess {
 
     /// Moves the cells of columns first … last from `row` down by `count` rows (insert) or
     /// removes `count` rows there and moves the cells below up (count < 0). Insertion fails
-    /// with 22812 when cells would leave the sheet, and then nothing moves.
+    /// with msg::WorksheetErrorNumber when cells would leave the sheet, and then nothing moves.
     Status ShiftRows(int firstColumn, int lastColumn, int row, int count);
     /// Empties the cells of the rectangle.
     void ClearRange(int firstColumn, int lastColumn, int firstRow, int lastRow);

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
@@ -27,13 +28,12 @@ inline bool IsMissingValue(double v) {
     return bits == ~uint64_t{0};
 }
 
-inline constexpr int kSheetColumns = 16300;
 inline constexpr int kSheetRows = 65500;
 
 class WorksheetAccess {
   public:
     virtual ~WorksheetAccess() = default;
-    virtual int columnCount() const { return kSheetColumns; }
+    virtual int columnCount() const { return msg::CantFreeMemory; }
     virtual int rowCount() const { return kSheetRows; }
 
     /// Writes a numeric cell; a NaN (the missing value among them) is written as the text

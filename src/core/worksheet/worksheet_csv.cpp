@@ -1,7 +1,8 @@
-#include "worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet_csv.h"
 
-#include "base/csv.h"
-#include "base/text_util.h"
+#include "core/base/csv.h"
+#include "core/base/msg.h"
+#include "core/base/text_util.h"
 
 namespace orvel {
 
@@ -76,8 +77,8 @@ Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& opti
     Worksheet::Columns cols;
     std::map<int, std::string> titles;
     auto fault = [&](const std::string& what, int line) {
-        return Status(22629, "The CSV file cannot be read: " + what + " in line " +
-                                 std::to_string(line) + ".");
+        return Status(msg::PlainText, "The CSV file cannot be read: " + what + " in line " +
+                                          std::to_string(line) + ".");
     };
     CsvReader reader(text, {options.separator, false});
     std::vector<CsvField> fields;

@@ -15,8 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/progress.h"
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -29,7 +30,7 @@ struct CsvOptions {
 
 std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options = {});
 /// Reads `text` into `sheet` (cells and titles; the format stays). A row or column beyond
-/// the sheet, or an unterminated quote, gives 22629 "%s" naming the line, and `sheet` is
+/// the sheet, or an unterminated quote, gives msg::PlainText "%s" naming the line, and `sheet` is
 /// unchanged.
 Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& options = {});
 

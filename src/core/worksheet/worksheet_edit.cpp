@@ -1,12 +1,12 @@
-#include "worksheet/worksheet_edit.h"
+#include "core/worksheet/worksheet_edit.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "base/csv.h"
-#include "worksheet/worksheet_csv.h"
+#include "core/base/csv.h"
+#include "core/worksheet/worksheet_csv.h"
 
 namespace orvel {
 

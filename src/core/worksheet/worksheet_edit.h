@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -28,8 +29,8 @@ std::string CopyCells(const Worksheet& sheet, const CellRange& range);
 
 /// Pastes tab-separated text with its top-left cell at (row, column). In insert mode the
 /// cells of the pasted columns from `row` down first move down by the pasted row count; in
-/// overwrite mode they are replaced. Fails with 22812 and changes nothing when the paste
-/// (or the moved cells) would leave the sheet. `pasted` receives the range written.
+/// overwrite mode they are replaced. Fails with msg::WorksheetErrorNumber and changes nothing when
+/// the paste (or the moved cells) would leave the sheet. `pasted` receives the range written.
 Status PasteCells(Worksheet& sheet, int row, int column, std::string_view text,
                   CellRange* pasted = nullptr);
 

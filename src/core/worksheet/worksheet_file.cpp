@@ -1,11 +1,12 @@
-#include "worksheet/worksheet_file.h"
+#include "core/worksheet/worksheet_file.h"
 
 #include <cstdio>
 
-#include "base/file_util.h"
-#include "io/file_names.h"
-#include "worksheet/worksheet_csv.h"
-#include "worksheet/worksheet_wkz.h"
+#include "core/base/file_names.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet_wkz.h"
 
 namespace orvel {
 
@@ -18,7 +19,7 @@ bool IsCsvFileName(const std::string& path) {
 Status ReadWorksheetFile(const std::string& path, Worksheet& sheet) {
     std::vector<uint8_t> bytes;
     if (Status s = ReadWholeFile(path, bytes, kMaxWorksheetFileBytes); !s)
-        return Status(22629, s.arg().text());
+        return Status(msg::PlainText, s.arg().text());
     Worksheet next;
     Status s =
         IsCsvFileName(path)
@@ -41,7 +42,7 @@ Status WriteWorksheetFile(const Worksheet& sheet, const std::string& path) {
         const std::vector<uint8_t> bytes = EncodeWkz(sheet);
         s = WriteFileAtomic(path, bytes);
     }
-    if (!s) return Status(22629, s.arg().text());
+    if (!s) return Status(msg::PlainText, s.arg().text());
     return {};
 }
 
@@ -56,10 +57,11 @@ std::string WorksheetDocument::WindowTitle() const {
 
 int QuerySaveWorksheet(WorksheetDocument& doc, Prompter& prompter, const AskFileName& ask) {
     if (!doc.sheet.modified()) return 0;
-    const int answer = MessageBoxById(prompter, 22659, MB_YESNOCANCEL | MB_ICONQUESTION,
-                                      MessageArg(doc.ShownName()));
-    if (answer == IDCANCEL) return kCancelled;
-    if (answer == IDNO) return 0;
+    const int answer =
+        MessageBoxById(prompter, msg::SaveChangedWorksheet, kButtonsYesNoCancel | kIconQuestion,
+                       MessageArg(doc.ShownName()));
+    if (answer == kAnswerCancel) return msg::OperationCanceled;
+    if (answer == kAnswerNo) return 0;
     return SaveWorksheetFile(doc, doc.fileName.empty(), doc.fileName, prompter, ask);
 }
 
@@ -67,14 +69,14 @@ int SaveWorksheetFile(WorksheetDocument& doc, bool ask, std::string path, Prompt
                       const AskFileName& askName) {
     if (path.empty() && !ask) path = doc.fileName;
     if (ask || path.empty()) {
-        if (!askName) return kCancelled;
+        if (!askName) return msg::OperationCanceled;
         auto chosen = askName(true, path.empty() ? doc.fileName : path);
-        if (!chosen || chosen->empty()) return kCancelled;
+        if (!chosen || chosen->empty()) return msg::OperationCanceled;
         path = *chosen;
     }
     if (Status s = WriteWorksheetFile(doc.sheet, path); !s) {
         ReportStatus(prompter, s);
-        return 22741;
+        return msg::GeneralError;
     }
     doc.fileName = path;
     doc.sheet.setModified(false);
@@ -85,9 +87,9 @@ int OpenWorksheetFile(WorksheetDocument& doc, std::string path, Prompter& prompt
                       const AskFileName& ask) {
     if (const int q = QuerySaveWorksheet(doc, prompter, ask); q != 0) return q;
     if (path.empty()) {
-        if (!ask) return kCancelled;
+        if (!ask) return msg::OperationCanceled;
         auto chosen = ask(false, doc.fileName);
-        if (!chosen || chosen->empty()) return kCancelled;
+        if (!chosen || chosen->empty()) return msg::OperationCanceled;
         path = *chosen;
     }
     if (Status s = ReadWorksheetFile(path, doc.sheet); !s) return ReportStatus(prompter, s);

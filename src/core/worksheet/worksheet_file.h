@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "base/prompter.h"
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -14,11 +15,11 @@ namespace orvel {
 /// name is read and written in the wkz format.
 bool IsCsvFileName(const std::string& path);
 
-/// Reads a worksheet file into `sheet` (unchanged on failure: 22629 naming the fault, or the
-/// file error).
+/// Reads a worksheet file into `sheet` (unchanged on failure: msg::PlainText naming the fault, or
+/// the file error).
 Status ReadWorksheetFile(const std::string& path, Worksheet& sheet);
 /// Writes `sheet` through a temporary file renamed over `path`; on failure the old file
-/// stays as it was and the result is 22629 naming the file and the reason.
+/// stays as it was and the result is msg::PlainText naming the file and the reason.
 Status WriteWorksheetFile(const Worksheet& sheet, const std::string& path);
 
 /// The program's worksheet and the file it came from ("" while untitled).
@@ -35,15 +36,17 @@ struct WorksheetDocument {
 using AskFileName =
     std::function<std::optional<std::string>(bool forSave, const std::string& current)>;
 
-// The three operations below report through `prompter` themselves and return 0, kCancelled
-// or the id of the report already shown (the original worksheet library's convention).
+// The three operations below report through `prompter` themselves and return 0,
+// msg::OperationCanceled or the id of the report already shown (the original worksheet library's
+// convention).
 
-/// When the sheet is modified asks 22659 (Yes/No/Cancel): Cancel gives kCancelled, Yes saves
-/// (asking for a name when the sheet has none) and gives the save's result, No gives 0.
+/// When the sheet is modified asks msg::SaveChangedWorksheet (Yes/No/Cancel): Cancel gives
+/// msg::OperationCanceled, Yes saves (asking for a name when the sheet has none) and gives the
+/// save's result, No gives 0.
 int QuerySaveWorksheet(WorksheetDocument& doc, Prompter& prompter, const AskFileName& ask);
 /// Saves the sheet, asking for a name when `ask` is set or `path` and the current name are
-/// empty. A failed write is reported and gives 22741; success stores the name and clears the
-/// modified flag.
+/// empty. A failed write is reported and gives msg::GeneralError; success stores the name and
+/// clears the modified flag.
 int SaveWorksheetFile(WorksheetDocument& doc, bool ask, std::string path, Prompter& prompter,
                       const AskFileName& askName);
 /// Replaces the sheet by a file (asking for one when `path` is empty), after

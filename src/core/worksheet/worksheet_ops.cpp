@@ -1,10 +1,11 @@
-#include "worksheet/worksheet_ops.h"
+#include "core/worksheet/worksheet_ops.h"
 
 #include <charconv>
 
-#include "base/messages.h"
-#include "base/string_table.h"
-#include "worksheet/worksheet.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -17,11 +18,11 @@ Status Append(WorksheetAccess& sheet, int column, std::span<const T> values, con
     const long long left = static_cast<long long>(sheet.rowCount()) - used;
     const long long needed = static_cast<long long>(values.size()) + (header ? 1 : 0);
     if (left < needed) {
-        const char* format = LookupString(18077);
+        const char* format = LookupString(msg::EmptyRowsNeeded);
         const std::string text =
             FormatMessageArgs(format ? format : "%u empty rows in col. %u, %u rows needed",
                               {MessageArg(left), MessageArg(column + 1), MessageArg(needed)});
-        return Status(kNoteClass, text);
+        return Status(msg::Note, text);
     }
     int row = used;
     if (header) {

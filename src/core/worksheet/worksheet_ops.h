@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "worksheet/worksheet_access.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
 
 /// Appends `values` below the last used row of `column` (0-based), after the text `header`
 /// when it is given. When the rows left below the used ones are fewer than the rows needed
-/// (the values plus the header row) nothing is written and the result is 16050 "Note: %s"
-/// with 18077 "%u empty rows in col. %u, %u rows needed" (rows left, the 1-based column, the
-/// rows needed). A failing cell write stops the append with its status (22812).
+/// (the values plus the header row) nothing is written and the result is msg::Note "Note: %s"
+/// with msg::EmptyRowsNeeded "%u empty rows in col. %u, %u rows needed" (rows left, the 1-based
+/// column, the rows needed). A failing cell write stops the append with its status
+/// (msg::WorksheetErrorNumber).
 Status AppendColumnValues(WorksheetAccess& sheet, int column, std::span<const double> values,
                           const char* header = nullptr);
 
@@ -27,18 +29,18 @@ Status AppendColumnWords(WorksheetAccess& sheet, std::span<const int16_t> values
 
 /// Reads a column number typed into a dialog field: the whole text (blanks around it
 /// allowed) must be a decimal number from 1 to `columnCount`. Returns the 0-based column.
-std::optional<int> ParseDialogColumn(std::string_view text, int columnCount = kSheetColumns);
+std::optional<int> ParseDialogColumn(std::string_view text, int columnCount = msg::CantFreeMemory);
 
 /// The check of one column field: success with *column set to the 0-based column, or the
 /// status `warningId` (the caller shows it and refocuses the field).
 Status CheckDialogColumn(std::string_view text, int warningId, int* column = nullptr,
-                         int columnCount = kSheetColumns);
+                         int columnCount = msg::CantFreeMemory);
 
 /// Both fields valid and the second not below the first. On failure `*failing` is 0 when the
 /// first field is at fault, 1 for the second (a second below the first blames the second).
 Status CheckDialogColumnRange(std::string_view first, std::string_view second, int warningId,
                               int* failing = nullptr, int* firstColumn = nullptr,
-                              int* secondColumn = nullptr, int columnCount = kSheetColumns);
+                              int* secondColumn = nullptr, int columnCount = msg::CantFreeMemory);
 
 /// Clears the title of column 0 and of every titled column, then gives each listed column
 /// its title ("" leaves it untitled).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "worksheet/worksheet.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 

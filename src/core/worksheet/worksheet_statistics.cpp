@@ -1,4 +1,4 @@
-#include "worksheet/worksheet_statistics.h"
+#include "core/worksheet/worksheet_statistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "worksheet/worksheet.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "worksheet/worksheet_transform.h"
+#include "core/worksheet/worksheet_transform.h"
 
 #include <muParser.h>
 
@@ -10,7 +10,8 @@
 #include <regex>
 #include <vector>
 
-#include "worksheet/worksheet_statistics.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_statistics.h"
 
 namespace orvel {
 
@@ -370,7 +371,7 @@ Status RunTransform(Worksheet& sheet, std::string_view program, TransformError* 
     const std::vector<Statement> statements = SplitStatements(program);
     if (statements.empty()) {
         if (error) *error = {0, 0, "there is no statement to run"};
-        return Status(16090, "There is no statement to run.");
+        return Status(msg::Warning, "There is no statement to run.");
     }
     Worksheet stage(sheet);
     for (const Statement& st : statements) {
@@ -379,8 +380,9 @@ Status RunTransform(Worksheet& sheet, std::string_view program, TransformError* 
         } catch (const Fault& f) {
             TransformError te{st.number, f.position + 1, f.message};
             if (error) *error = te;
-            return Status(16090, "Statement " + std::to_string(te.statement) + ", position " +
-                                     std::to_string(te.position) + ": " + te.message);
+            return Status(msg::Warning, "Statement " + std::to_string(te.statement) +
+                                            ", position " + std::to_string(te.position) + ": " +
+                                            te.message);
         } catch (const Status& s) {
             return s;
         }

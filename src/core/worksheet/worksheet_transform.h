@@ -27,8 +27,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/progress.h"
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -38,7 +39,7 @@ struct TransformError {
     std::string message;
 };
 
-/// Runs `program` on `sheet`. A failure gives 16090 "Warning: %s" with
+/// Runs `program` on `sheet`. A failure gives msg::Warning "Warning: %s" with
 /// "Statement N, position P: …" (and fills *error); Cancel gives Status::Cancelled(). In both
 /// cases the sheet is unchanged.
 Status RunTransform(Worksheet& sheet, std::string_view program, TransformError* error,

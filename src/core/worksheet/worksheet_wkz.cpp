@@ -1,10 +1,11 @@
-#include "worksheet/worksheet_wkz.h"
+#include "core/worksheet/worksheet_wkz.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#include "base/bytes.h"
+#include "core/base/bytes.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -105,8 +106,8 @@ class Reader {
 };
 
 Status Fault(const std::string& what, size_t offset) {
-    return Status(22629, "The worksheet file is damaged or not a worksheet file: " + what +
-                             " at byte " + std::to_string(offset) + ".");
+    return Status(msg::PlainText, "The worksheet file is damaged or not a worksheet file: " + what +
+                                      " at byte " + std::to_string(offset) + ".");
 }
 
 // Cells of one column as runs of consecutive rows.

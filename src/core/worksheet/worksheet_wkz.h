@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -24,7 +25,8 @@ uint32_t WkzChecksum(std::span<const uint8_t> bytes);
 /// The file image of `sheet` (cells, titles and format).
 std::vector<uint8_t> EncodeWkz(const Worksheet& sheet);
 /// Reads a file image into `sheet` (its cells, titles and format). On any fault the result
-/// is 22629 "%s" with a text naming the fault and its byte offset, and `sheet` is unchanged.
+/// is msg::PlainText "%s" with a text naming the fault and its byte offset, and `sheet` is
+/// unchanged.
 Status DecodeWkz(std::span<const uint8_t> bytes, Worksheet& sheet);
 
 }  // namespace orvel

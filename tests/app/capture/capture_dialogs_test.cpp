@@ -12,14 +12,15 @@
 #include <QTimer>
 #include <sstream>
 
-#include "../shell_fixture.h"
-#include "base/settings.h"
-#include "capture/board_table.h"
-#include "capture/capture_commands.h"
-#include "capture/capture_dialog.h"
-#include "capture/frame_grabber_dialog.h"
-#include "process/image_names.h"
-#include "shell/status_line.h"
+#include "../shell/shell_fixture.h"
+#include "app/capture/capture_commands.h"
+#include "app/capture/capture_dialog.h"
+#include "app/capture/frame_grabber_dialog.h"
+#include "app/shell/status_line.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/capture/board_table.h"
+#include "core/process/image_names.h"
 
 namespace orvel::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(CaptureTest, NoBoardReports19024AndLoadsNothing) {
     table.SetFrameGrabber("<None>");
     RunCapture();
     EXPECT_FALSE(ran);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{19024});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::NoFrameGrabberConfigured});
     EXPECT_FALSE(Loaded(folder));
 }
 
@@ -125,12 +126,32 @@ TEST_F(CaptureTest, OpeningFailuresEndTheDialogWithTheirReport) {
     };
     const Case cases[] = {
         // A name from elsewhere is never loaded: the setting is reset.
-        {"foreign name", "/tmp/libfg_testpattern.so", "/drivers", "", {40504}, "/tmp/"},
-        {"listed board without a driver", "VIDCAPA.DLL", "/drivers", "", {25200}, "VIDCAPA.DLL"},
-        {"old version", kPattern, "/tests/drivers-old-version", "", {20050}, "0.1"},
-        {"missing entry point", kPattern, "/tests/drivers-no-fgget", "", {16100}, "FGGet"},
+        {"foreign name",
+         "/tmp/libfg_testpattern.so",
+         "/drivers",
+         "",
+         {msg::DriverNotKnown},
+         "/tmp/"},
+        {"listed board without a driver",
+         "VIDCAPA.DLL",
+         "/drivers",
+         "",
+         {msg::CantLoadDriver},
+         "VIDCAPA.DLL"},
+        {"old version",
+         kPattern,
+         "/tests/drivers-old-version",
+         "",
+         {msg::InvalidVersionMinor},
+         "0.1"},
+        {"missing entry point",
+         kPattern,
+         "/tests/drivers-no-fgget",
+         "",
+         {msg::InternalError},
+         "FGGet"},
         {"FGInit fails", kPattern, "/drivers", "init=3", {}, ""},
-        {"unknown capability", kPattern, "/drivers", "capability=7", {16100}, "(7)"},
+        {"unknown capability", kPattern, "/drivers", "capability=7", {msg::InternalError}, "(7)"},
     };
     for (const auto& c : cases) {
         prompter.Clear();
@@ -145,7 +166,7 @@ TEST_F(CaptureTest, OpeningFailuresEndTheDialogWithTheirReport) {
                 << c.name << ": " << prompter.log().back().text;
         }
         EXPECT_FALSE(Loaded(folder)) << c.name << ": the library is unloaded";
-        if (c.ids == std::vector<int>{40504}) {
+        if (c.ids == std::vector<int>{msg::DriverNotKnown}) {
             EXPECT_EQ(table.FrameGrabber(), "<None>");
         }
     }
@@ -227,8 +248,8 @@ TEST_F(CaptureTest, CaptureIntoNewWindowsMarksThemUntilTheDialogCloses) {
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(windows[0]->record().fileName, "Image7");
     EXPECT_EQ(windows[1]->record().fileName, "Image8");
-    EXPECT_EQ(windows[0]->record().hbi.bitCount(), 8);
-    EXPECT_EQ(windows[1]->record().hbi.bitCount(), 24);
+    EXPECT_EQ(windows[0]->record().image.bitCount(), 8);
+    EXPECT_EQ(windows[1]->record().image.bitCount(), 24);
     EXPECT_EQ(windows[0]->record().width, 64);
     EXPECT_EQ(flagsWhileOpen, (std::vector<std::pair<int16_t, int16_t>>{{0, 0}, {0, 0}}));
     EXPECT_TRUE(markedWhileOpen);
@@ -260,17 +281,17 @@ TEST_F(CaptureTest, SameWindowAsksToSaveAndCancelGrabsNothing) {
     ImageWindow* w = OpenRamp("cells.bmp", 20, 10);
     ASSERT_NE(w, nullptr);
     w->record().modified = 1;
-    const Dib before = w->record().hbi;
-    prompter.Push(IDCANCEL);
+    const Dib before = w->record().image;
+    prompter.Push(kAnswerCancel);
     RunCapture([&](CaptureDialog& d) {
         d.sameWindowButton()->click();
         frame->mdiArea()->setActiveSubWindow(w);
         d.captureButton()->click();
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{16180});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedImage});
     EXPECT_EQ(Count(log, "FGGrabFrame"), 0);
     ASSERT_EQ(frame->imageWindows().size(), 1);
-    EXPECT_TRUE(w->record().hbi == before);
+    EXPECT_TRUE(w->record().image == before);
     EXPECT_EQ(w->record().modified, 1);
     EXPECT_EQ(w->record().hasFile, 1);
 }
@@ -279,7 +300,7 @@ TEST_F(CaptureTest, SameWindowAfterNoReplacesTheImageKeepingTheWindow) {
     ImageWindow* w = OpenRamp("cells.bmp", 20, 10);
     ASSERT_NE(w, nullptr);
     w->record().modified = 1;
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     RunCapture([&](CaptureDialog& d) {
         d.sameWindowButton()->click();
         frame->mdiArea()->setActiveSubWindow(w);
@@ -335,20 +356,20 @@ TEST_F(CaptureTest, LiveVideoReplacesFramesUntilCaptureStopsIt) {
         d.liveButton()->click();  // ignored while live video runs
         ASSERT_EQ(frame->imageWindows().size(), 1);
         ImageWindow* w = frame->imageWindows()[0];
-        Dib last = w->record().hbi;
+        Dib last = w->record().image;
         for (int i = 0; i < 400 && replaced < 3; ++i) {
             QTest::qWait(5);
-            if (!(w->record().hbi == last)) {
+            if (!(w->record().image == last)) {
                 ++replaced;
-                last = w->record().hbi;
+                last = w->record().image;
                 EXPECT_EQ(w->record().modified, 0);
             }
         }
         d.captureButton()->click();
         stopped = !d.liveRunning() && !d.liveRequested();
-        const Dib kept = w->record().hbi;
+        const Dib kept = w->record().image;
         QTest::qWait(50);
-        EXPECT_TRUE(w->record().hbi == kept) << "the last frame stays";
+        EXPECT_TRUE(w->record().image == kept) << "the last frame stays";
         d.liveButton()->click();
         d.captureButton()->click();  // stops at once, a grab may still be under way
         d.captureButton()->click();  // a still waits for it and lands in a new window
@@ -382,7 +403,7 @@ TEST_F(CaptureTest, TenFailedLiveGrabsInARowStopWithAMessage) {
         stoppedByItself = !d.liveRunning();
     });
     EXPECT_TRUE(stoppedByItself);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{40508});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::LiveFailedGrabs});
     EXPECT_EQ(Count(log, "FGGrabFrame"), 11) << "the first frame, then ten failures";
     EXPECT_EQ(frame->imageWindows().size(), 1) << "the first frame stays";
 }
@@ -405,7 +426,7 @@ TEST_F(CaptureTest, AGrabThatHangsStopsLiveVideoWithAMessage) {
     EXPECT_TRUE(stopped);
     EXPECT_EQ(statusWhileStuck, "Live capture: grab frame");
     EXPECT_EQ(statusAfter, "");
-    EXPECT_EQ(prompter.ids(), std::vector<int>{40509});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::LiveGrabTimedOut});
     // The stuck grab was left to finish on its own; the board was not shut down under it.
     EXPECT_EQ(Count(log, "FGShutDown"), 0);
     QTest::qWait(1600);
@@ -460,7 +481,7 @@ TEST_F(BoardSetupTest, AForeignNameIsResetWhenTheDialogOpens) {
         index = d.list()->currentIndex();
         d.cancelButton()->click();
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{40504});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::DriverNotKnown});
     EXPECT_EQ(index, 0);
     EXPECT_EQ(table.FrameGrabber(), "<None>");
 }
@@ -503,8 +524,8 @@ TEST_F(BoardSetupTest, AFailedSetupKeepsTheDialogAndTheSetting) {
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {4, "setup=5", {}},  // the driver's own refusal shows nothing more
-        {1, "", {25200}},    // a listed board whose driver is not installed
+        {4, "setup=5", {}},              // the driver's own refusal shows nothing more
+        {1, "", {msg::CantLoadDriver}},  // a listed board whose driver is not installed
     };
     for (const auto& c : cases) {
         prompter.Clear();

@@ -12,11 +12,11 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "../shell_fixture.h"
-#include "base/settings.h"
-#include "capture/capture_commands.h"
-#include "capture/capture_dialog.h"
-#include "shell/image_canvas.h"
+#include "../shell/shell_fixture.h"
+#include "app/capture/capture_commands.h"
+#include "app/capture/capture_dialog.h"
+#include "app/shell/image_canvas.h"
+#include "core/base/settings.h"
 
 namespace orvel::test {
 namespace {

@@ -16,20 +16,21 @@
 #include <cmath>
 
 #include "../../core/measure/measure_fixtures.h"
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "base/settings.h"
-#include "measure/calibration_dialogs.h"
-#include "measure/calibration_pick.h"
-#include "measure/classify_dialog.h"
-#include "measure/measure_setup_dialog.h"
-#include "measure/measure_state.h"
-#include "shell/commands.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
-#include "shell/status_line.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "../shell/shell_fixture.h"
+#include "app/measure/calibration_dialogs.h"
+#include "app/measure/calibration_pick.h"
+#include "app/measure/classify_dialog.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/commands.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "app/shell/status_line.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
 
 namespace orvel::test {
 namespace {
@@ -67,7 +68,7 @@ class MeasureCommandsTest : public ShellTest {
     ImageWindow* OpenWithObjects(const std::vector<std::string>& rows = kObjects) {
         Dib plane = PlaneFromRows(rows);
         ImageWindow* w = OpenRamp("objects.bmp", plane.width(), plane.height());
-        if (w) w->record().planes[0].hdib = plane;
+        if (w) w->record().planes[0].bitmap = plane;
         return w;
     }
 
@@ -132,16 +133,16 @@ TEST_F(MeasureCommandsTest, FullCountWritesOneRowPerObjectAndLabelsThem) {
     EXPECT_NE(table.MeasurementAssignments().find(",1,"), std::string::npos);
     // The numbers went into the labelling overlay (3), which now exists.
     const OverlayPlane& labels = w->record().planes[2];
-    ASSERT_TRUE(labels.hdib);
-    const ConstPlaneView p = labels.hdib.plane();
+    ASSERT_TRUE(labels.bitmap);
+    const ConstPlaneView p = labels.bitmap.plane();
     int set = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) set += p.get(x, y) ? 1 : 0;
     EXPECT_GT(set, 0);
     ASSERT_NE(frame->worksheetWindow(), nullptr);
     // Each measure names its first column in the footer.
-    EXPECT_EQ(worksheet->model().footer(0), QString::fromStdString(MessageText(22585)));
-    EXPECT_EQ(worksheet->model().footer(1), QString::fromStdString(MessageText(22594)));
+    EXPECT_EQ(worksheet->model().footer(0), QString::fromStdString(MessageText(msg::ColPixels)));
+    EXPECT_EQ(worksheet->model().footer(1), QString::fromStdString(MessageText(msg::ColObjID)));
     EXPECT_TRUE(worksheet->model().footer(3).isEmpty());
 
     // A second count starts below the rows already there.
@@ -160,29 +161,32 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
         std::vector<int> shown;
     };
     const std::vector<Case> cases = {
-        {"no object measure", [](MeasureSetupDialog& a) { Choose(a, {}); }, 18160, {18160}},
+        {"no object measure",
+         [](MeasureSetupDialog& a) { Choose(a, {}); },
+         msg::SelectOneMeasurement,
+         {msg::SelectOneMeasurement}},
         {"missing source overlay",
          [](MeasureSetupDialog& a) {
              Choose(a, {kIdxArea});
              a.sourceList()->setCurrentIndex(1);
          },
-         19030,
-         {19030}},
+         msg::SourceOverlayAbsent,
+         {msg::SourceOverlayAbsent}},
         {"same first column",
          [](MeasureSetupDialog& a) {
              Choose(a, {kIdxArea, kIdxPerim});
              a.column(kIdxPerim)->setText("1");
          },
-         kCancelled,
-         {22672}},
+         msg::OperationCanceled,
+         {msg::SameDestinationColumn}},
         {"overlapping ranges",
          [](MeasureSetupDialog& a) {
              Choose(a, {kIdxCmBin, kIdxArea});
              a.column(kIdxCmBin)->setText("3");
              a.column(kIdxArea)->setText("4");
          },
-         kCancelled,
-         {22673}},
+         msg::OperationCanceled,
+         {msg::CoordinateNeedsTwoColumns}},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -207,7 +211,7 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
         Choose(a, {kIdxArea});
         result = a.FullCount();
     });
-    EXPECT_EQ(result, kCancelled);
+    EXPECT_EQ(result, msg::OperationCanceled);
     EXPECT_TRUE(prompter.ids().empty());
     EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0);
     (void)w;
@@ -223,20 +227,20 @@ TEST_F(MeasureCommandsTest, FastCountWritesTheNumberIntoTheObjCountColumn) {
         result = a.FastCount();
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{18023});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::FastCountResults});
     EXPECT_EQ(Cell(1, 32), 4);
 }
 
 TEST_F(MeasureCommandsTest, FillHolesFillsTheRingAndCancelLeavesThePlane) {
     ImageWindow* w = OpenWithObjects();
     ASSERT_NE(w, nullptr);
-    const std::vector<std::string> before = RowsOfPlane(w->record().planes[0].hdib);
+    const std::vector<std::string> before = RowsOfPlane(w->record().planes[0].bitmap);
 
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     int result = -1;
     RunAuto([&](MeasureSetupDialog& a) { result = a.FillHoles(); });
-    EXPECT_EQ(result, kCancelled);
-    EXPECT_EQ(RowsOfPlane(w->record().planes[0].hdib), before);
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(RowsOfPlane(w->record().planes[0].bitmap), before);
 
     dialogs.makeProgress = [] { return std::make_unique<NullProgress>(); };
     RunAuto([&](MeasureSetupDialog& a) {
@@ -246,7 +250,7 @@ TEST_F(MeasureCommandsTest, FillHolesFillsTheRingAndCancelLeavesThePlane) {
     EXPECT_EQ(result, 0);
     std::vector<std::string> filled = before;
     filled[6] = "....####......";
-    EXPECT_EQ(RowsOfPlane(w->record().planes[0].hdib), filled);
+    EXPECT_EQ(RowsOfPlane(w->record().planes[0].bitmap), filled);
     EXPECT_TRUE(w->HasChanges());
 }
 
@@ -269,7 +273,7 @@ TEST_F(MeasureCommandsTest, CancelStoresNothing) {
 
 TEST_F(MeasureCommandsTest, OverlayQuestionKeepsTheDialogOpen) {
     ASSERT_NE(OpenWithObjects(), nullptr);
-    prompter.Push(IDCANCEL);
+    prompter.Push(kAnswerCancel);
     int result = -1;
     RunAuto([&](MeasureSetupDialog& a) {
         Choose(a, {kIdxArea});
@@ -277,8 +281,8 @@ TEST_F(MeasureCommandsTest, OverlayQuestionKeepsTheDialogOpen) {
         a.numberList()->setCurrentIndex(0);  // the same overlay as the source
         result = a.FullCount();
     });
-    EXPECT_EQ(result, kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22727});
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::ObjectLabelsOnSource});
     EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0);
 }
 
@@ -358,24 +362,24 @@ TEST_F(SpatialCalibrationTest, BadFieldsKeepTheDialogOpenAndTheCalibration) {
              s.SetMode(kCalThreePoints);
              TypePoints(s, {0, 0, 10, 10, 20, 20}, {0, 0, 1, 1, 2, 2});
          },
-         22656},
+         msg::PointsColinear},
         {"pixel not an integer", [](SpatialCalibrationDialog& s) { s.pixelX[1]->setText("1.5"); },
-         22652},
+         msg::InvalidHardwareCoordinate},
         {"coordinate not a number", [](SpatialCalibrationDialog& s) { s.calY[2]->setText("z"); },
-         22653},
+         msg::InvalidUserCoordinate},
         {"two points, no new distance",
          [](SpatialCalibrationDialog& s) {
              s.SetMode(kCalTwoPoints);
              s.newDistance->setText("");
          },
-         22654},
+         msg::InvalidDistance},
         {"two points, new distance zero",
          [](SpatialCalibrationDialog& s) {
              s.SetMode(kCalTwoPoints);
              s.oldDistance->setText("10");
              s.newDistance->setText("0");
          },
-         22654},
+         msg::InvalidDistance},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -599,7 +603,7 @@ TEST_F(CalibrationPickTest, TheBoxEndsCalibrationModeEarly) {
     auto second = std::make_shared<CalibrationPickTask>(
         *frame, *w, 1, [](int, IntPoint) { return QString(); }, nullptr);
     EXPECT_FALSE(CalibrationPickTask::Start(*frame, second));
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{kInternalErrorClass}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::InternalError}));
     EXPECT_EQ(Picking(), task);
 
     Click(other, {10, 10});  // another window's clicks are not points
@@ -716,33 +720,34 @@ TEST_F(IntensityCalibrationTest, BadFieldsAreRefusedWithNothingChanged) {
              d.SetKind(129);
              d.level1->setText("1.5");
          },
-         22635},
+         msg::InvalidPixelIntensity},
         {"same levels",
          [](IntensityCalibrationDialog& d) {
              d.SetKind(129);
              d.value2->setText("3");
          },
-         22636},
+         msg::SamePixelIntensities},
         {"level out of range",
          [](IntensityCalibrationDialog& d) {
              d.SetKind(129);
              d.level2->setText("300");
              d.value2->setText("3");
          },
-         22635},
+         msg::InvalidPixelIntensity},
         {"bad pixel column",
          [](IntensityCalibrationDialog& d) {
              d.SetKind(130);
              d.pixelColumn->setText("0");
          },
-         22630},
+         msg::InvalidPixelIntensityColumn},
         {"same columns",
          [](IntensityCalibrationDialog& d) {
              d.SetKind(130);
              d.userColumn->setText("1");
          },
-         22633},
-        {"too few rows", [](IntensityCalibrationDialog& d) { d.SetKind(130); }, 22641},
+         msg::SameIntensityColumns},
+        {"too few rows", [](IntensityCalibrationDialog& d) { d.SetKind(130); },
+         msg::TwoCalibrationPointsNeeded},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -765,9 +770,9 @@ TEST_F(IntensityCalibrationTest, ColourImagesAreRefused) {
         ran = true;
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(frame->Command(cmd::IntensityCalibration, true), 19010);
+    EXPECT_EQ(frame->Command(cmd::IntensityCalibration, true), msg::Requires8BitMono);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{19010});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::Requires8BitMono});
 }
 
 }  // namespace
@@ -832,11 +837,14 @@ TEST_F(ClassifyTest, BadFieldsAndCells) {
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"range reversed", [](ClassifyDialog& c) { c.dataEnd->setText("0"); }, 19025, false},
-        {"row not a number", [](ClassifyDialog& c) { c.trainStart[1]->setText("b"); }, 19025,
-         false},
-        {"results column", [](ClassifyDialog& c) { c.results->setText("0"); }, 20045, false},
-        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); }, 19026, false},
+        {"range reversed", [](ClassifyDialog& c) { c.dataEnd->setText("0"); },
+         msg::InvalidColumnOrRange, false},
+        {"row not a number", [](ClassifyDialog& c) { c.trainStart[1]->setText("b"); },
+         msg::InvalidColumnOrRange, false},
+        {"results column", [](ClassifyDialog& c) { c.results->setText("0"); },
+         msg::InvalidColumnNumber, false},
+        {"empty feature cell", [](ClassifyDialog& c) { c.feature[0]->setText("5"); },
+         msg::InvalidFeatureValue, false},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -924,7 +932,7 @@ TEST_F(SetupDialogsTest, ManualSetupColumnsLineWidthAndTally) {
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22807});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InvalidLineWidth});
     EXPECT_EQ(Set().tally, 0);
     EXPECT_EQ(table.LineIntenWidth(), 3);
     EXPECT_TRUE(Set().entries[kIdxLineInten].selected);
@@ -961,7 +969,7 @@ TEST_F(SetupDialogsTest, FloodSetupThresholdAndColumnTakeover) {
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22675});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InvalidThresholdValue});
     EXPECT_FALSE(Set().entries[kIdxAngle].selected);
     EXPECT_TRUE(Set().entries[kIdxArea].selected);
     EXPECT_EQ(Set().entries[kIdxArea].firstCol, 4);
@@ -985,7 +993,7 @@ class IntensityPickTest : public IntensityCalibrationTest {
     CalibrationPickTask* Picking() {
         return dynamic_cast<CalibrationPickTask*>(frame->mouseTask());
     }
-    static int Level(ImageWindow* w, int x, int y) { return DibGetPixel(w->record().hbi, x, y); }
+    static int Level(ImageWindow* w, int x, int y) { return DibGetPixel(w->record().image, x, y); }
 };
 
 TEST_F(IntensityPickTest, TwoClicksFillBothLevelsAndReopenTheDialog) {
@@ -1031,8 +1039,8 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
     worksheet->sheet().PutWorksheetValue(0, 3, 7);
 
     // A column holding data is confirmed first; Cancel keeps the dialog open.
-    prompter.Push(IDCANCEL);
-    prompter.Push(IDOK);
+    prompter.Push(kAnswerCancel);
+    prompter.Push(kAnswerOk);
     RunIntensity([](IntensityCalibrationDialog& d) {
         d.SetKind(130);
         d.pixelColumn->setText("4");
@@ -1041,7 +1049,8 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
         d.PickFromImage();
         EXPECT_EQ(d.result(), IntensityCalibrationDialog::kPickResult);
     });
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{22631, 22631}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::PixelIntensityColumnHasData,
+                                                msg::PixelIntensityColumnHasData}));
     CalibrationPickTask* task = Picking();
     ASSERT_NE(task, nullptr);
     Click(w, {3, 10});
@@ -1054,7 +1063,7 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
     ASSERT_NE(buttons, nullptr);
     buttons->button(QDialogButtonBox::Ok)->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompter.ids().back(), 22628);
+    EXPECT_EQ(prompter.ids().back(), msg::IntensityPointsTransferred);
     EXPECT_EQ(Cell(0, 3), 7);
     EXPECT_EQ(Cell(1, 3), Level(w, 3, 37));
     EXPECT_EQ(Cell(2, 3), Level(w, 40, 37));
@@ -1068,7 +1077,7 @@ TEST_F(IntensityPickTest, ManyPointsAppendThePickedLevelsToThePixelColumn) {
         EXPECT_EQ(d.result(), 0);
         d.reject();
     });
-    EXPECT_EQ(prompter.ids().back(), 22630);
+    EXPECT_EQ(prompter.ids().back(), msg::InvalidPixelIntensityColumn);
     EXPECT_EQ(Picking(), nullptr);
 }
 
@@ -1105,11 +1114,11 @@ TEST_F(IntensityPickTest, TheLastPossibleLevelAsksAndReopeningDropsTheCollection
         d.PickFromImage();
     });
     ASSERT_NE(Picking(), nullptr);
-    prompter.Push(IDOK);
+    prompter.Push(kAnswerOk);
     RunIntensityScriptOnly([](IntensityCalibrationDialog& d) { d.reject(); });
     for (int i = 0; i < 256; ++i) Click(w, {1 + i % 60, 5});
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{22627}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::IntensityPointsMaximum}));
     EXPECT_EQ(worksheet->sheet().ColumnUsedRows(1), 256);
     EXPECT_EQ(Picking(), nullptr);
 
@@ -1124,7 +1133,7 @@ TEST_F(IntensityPickTest, TheLastPossibleLevelAsksAndReopeningDropsTheCollection
         EXPECT_EQ(d.level1->text(), "0");  // the picked level was not kept
         d.reject();
     });
-    EXPECT_EQ(prompter.ids().back(), kWarningClass);
+    EXPECT_EQ(prompter.ids().back(), msg::Warning);
     EXPECT_EQ(Picking(), nullptr);
     EXPECT_FALSE(CalibrationPickTask::Active());
     EXPECT_TRUE(frame->menuBar()->isEnabled());

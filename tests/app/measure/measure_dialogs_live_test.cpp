@@ -21,16 +21,17 @@
 #include <functional>
 
 #include "../../core/measure/measure_fixtures.h"
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "measure/calibration_dialogs.h"
-#include "measure/measure_setup_dialog.h"
-#include "measure/measure_state.h"
-#include "shell/commands.h"
-#include "shell/help_window.h"
-#include "shell/qt_prompter.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "../shell/shell_fixture.h"
+#include "app/measure/calibration_dialogs.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/commands.h"
+#include "app/shell/help_window.h"
+#include "app/shell/qt_prompter.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel::test {
 namespace {
@@ -169,7 +170,7 @@ class MeasureDialogsLiveTest : public ::testing::Test {
         frame->Command(1025);
         QApplication::processEvents();
         ImageWindow* w = frame->imageWindows().isEmpty() ? nullptr : frame->imageWindows().last();
-        if (w && plane) w->record().planes[0].hdib = *plane;
+        if (w && plane) w->record().planes[0].bitmap = *plane;
         return w;
     }
 
@@ -223,7 +224,7 @@ TEST_F(MeasureDialogsLiveTest, SetupOkStartsItsModeAndTheNextClickMeasures) {
     });
     Run(cmd::ManualSetup, manual);
     EXPECT_EQ(frame->mode(), kManualMode);
-    const int h = w->record().hbi.height();
+    const int h = w->record().image.height();
     QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, QPoint(5, h - 1 - 3));
     const int tally = MeasureStateOf(*frame).set().entries[kIdxTally].firstCol;
     EXPECT_EQ(Cell(0, tally), 1);  // the tally of the first click
@@ -348,7 +349,7 @@ TEST_F(MeasureDialogsLiveTest, IntensityCalibrationReportsUnderItsOwnCaption) {
     });
     Run(cmd::IntensityCalibration, script);
     EXPECT_EQ(caption, "Calibration");
-    EXPECT_EQ(text.toStdString(), MessageText(40202));
+    EXPECT_EQ(text.toStdString(), MessageText(msg::InvalidUserIntensity));
     EXPECT_FALSE(w->record().calibration.intensityOn);
 }
 

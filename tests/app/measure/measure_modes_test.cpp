@@ -7,14 +7,15 @@
 #include <QTest>
 #include <cmath>
 
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "measure/manual_measure.h"
-#include "measure/manual_mode.h"
-#include "measure/measure_state.h"
-#include "shell/status_line.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "../shell/shell_fixture.h"
+#include "app/measure/manual_mode.h"
+#include "app/measure/measure_state.h"
+#include "app/shell/status_line.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/measure/manual_measure.h"
 
 namespace orvel::test {
 namespace {
@@ -44,7 +45,7 @@ class MeasureModesTest : public ShellTest {
         for (int i : entries) {
             set.entries[i].selected = true;
             set.entries[i].firstCol = col;
-            col += set.entries[i].nCols;
+            col += set.entries[i].columns;
         }
     }
 
@@ -56,11 +57,11 @@ class MeasureModesTest : public ShellTest {
 
     /// Clicks image pixel (x, y) of `w` (zoom 1, not scrolled: row y is client row h − 1 − y).
     static void Click(ImageWindow* w, int x, int y, Qt::MouseButton b = Qt::LeftButton) {
-        const int h = w->record().hbi.height();
+        const int h = w->record().image.height();
         QTest::mouseClick(w->view()->viewport(), b, {}, QPoint(x, h - 1 - y));
     }
     static void Move(ImageWindow* w, int x, int y) {
-        const int h = w->record().hbi.height();
+        const int h = w->record().image.height();
         QTest::mouseMove(w->view()->viewport(), QPoint(x, h - 1 - y));
         QApplication::processEvents();
     }
@@ -101,7 +102,7 @@ TEST_F(MeasureModesTest, FloodClickFillsTheObjectAndWritesOneRow) {
     Click(w, 6, 6);
     EXPECT_EQ(Cell(0, 0), 21.0);  // the block and its corner neighbour
     EXPECT_EQ(UsedRows(0), 1);
-    const PlaneView src = w->record().planes[0].hdib.plane();
+    const PlaneView src = w->record().planes[0].bitmap.plane();
     EXPECT_TRUE(src.get(4, 5));
     EXPECT_TRUE(src.get(9, 9));
     EXPECT_FALSE(src.get(3, 5));
@@ -114,7 +115,7 @@ TEST_F(MeasureModesTest, FloodClickFillsTheObjectAndWritesOneRow) {
     prompter.Clear();
     Click(w, 0, 6);
     ASSERT_FALSE(prompter.ids().empty());
-    EXPECT_EQ(prompter.ids().back(), 18168);
+    EXPECT_EQ(prompter.ids().back(), msg::PointOnImageEdge);
     QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, QPoint(300, 300));
     EXPECT_EQ(UsedRows(0), 1);
 
@@ -133,10 +134,10 @@ TEST_F(MeasureModesTest, FloodReportsAClickOnTheWrongSideOfTheManualLevel) {
     ASSERT_EQ(frame->Command(6026), 0);
     Click(w, 12, 12);  // background, 200 > 100
     ASSERT_FALSE(prompter.ids().empty());
-    EXPECT_EQ(prompter.ids().back(), 22794);
+    EXPECT_EQ(prompter.ids().back(), msg::PointAboveThreshold);
     EXPECT_EQ(UsedRows(0), 0);
-    EXPECT_TRUE(w->record().planes[0].hdib.null() ||
-                !w->record().planes[0].hdib.plane().get(12, 12));
+    EXPECT_TRUE(w->record().planes[0].bitmap.null() ||
+                !w->record().planes[0].bitmap.plane().get(12, 12));
 }
 
 TEST_F(MeasureModesTest, PointTaskWritesTallyAndPositionPerClick) {
@@ -152,7 +153,7 @@ TEST_F(MeasureModesTest, PointTaskWritesTallyAndPositionPerClick) {
         EXPECT_EQ(Cell(i, 1), pts[i][0]);
         EXPECT_EQ(Cell(i, 2), pts[i][1]);
         EXPECT_EQ(Cell(i, 3), (pts[i][0] + 3 * pts[i][1]) % 256);  // the ramp's grey level
-        EXPECT_TRUE(w->record().planes[0].hdib.plane().get(pts[i][0], pts[i][1]));
+        EXPECT_TRUE(w->record().planes[0].bitmap.plane().get(pts[i][0], pts[i][1]));
     }
     // Off the image: nothing.
     QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, QPoint(600, 600));
@@ -170,7 +171,7 @@ TEST_F(MeasureModesTest, LineTaskWritesDistanceAndMarksThePolyline) {
     EXPECT_EQ(UsedRows(0), 0);  // the distance waits for the end of the line
     Click(w, 5, 7, Qt::RightButton);
     EXPECT_NEAR(Cell(0, 0), 2 + 3 * std::sqrt(2.0), 1e-9);
-    const PlaneView src = w->record().planes[0].hdib.plane();
+    const PlaneView src = w->record().planes[0].bitmap.plane();
     for (auto [x, y] : {std::pair{2, 2}, {3, 3}, {4, 4}, {5, 6}, {5, 7}})
         EXPECT_TRUE(src.get(x, y));
     EXPECT_FALSE(src.get(6, 6));
@@ -186,9 +187,9 @@ TEST_F(MeasureModesTest, ALineLeftForAnotherModeTakesItsMarksAlong) {
     ASSERT_EQ(frame->Command(6025), 0);
     Click(w, 2, 2);
     Click(w, 12, 2);
-    ASSERT_TRUE(w->record().planes[0].hdib.plane().get(7, 2));  // the segment is drawn
-    ASSERT_EQ(frame->Command(6026), 0);                         // F5 before the line ends
-    EXPECT_FALSE(w->record().planes[0].created());              // the overlay as it was: not there
+    ASSERT_TRUE(w->record().planes[0].bitmap.plane().get(7, 2));  // the segment is drawn
+    ASSERT_EQ(frame->Command(6026), 0);                           // F5 before the line ends
+    EXPECT_FALSE(w->record().planes[0].created());  // the overlay as it was: not there
     EXPECT_EQ(UsedRows(0), 0);
 
     // Back in manual mode a new line starts afresh.
@@ -213,7 +214,7 @@ TEST_F(MeasureModesTest, DraggingPastTheImageEdgeDrawsAlongTheEdge) {
     Click(w, 63, 10, Qt::RightButton);
     // The freehand vertex landed on the last column: 13 steps to the right.
     EXPECT_EQ(Cell(0, 0), 13);
-    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(63, 10));
+    EXPECT_TRUE(w->record().planes[0].bitmap.plane().get(63, 10));
 }
 
 TEST_F(MeasureModesTest, SlopeTaskEndsAfterTwoClicks) {
@@ -299,7 +300,7 @@ TEST_F(MeasureModesTest, CancelledFloodLeavesTheOverlayAndTheSheetAsTheyWere) {
     prompter.Clear();
     Click(w, 6, 20);
     EXPECT_EQ(UsedRows(0), 0);
-    const Dib& plane = w->record().planes[0].hdib;
+    const Dib& plane = w->record().planes[0].bitmap;
     EXPECT_TRUE(plane.null() || !plane.plane().get(6, 20));
     EXPECT_TRUE(prompter.ids().empty());  // the user's own cancel needs no report
 
@@ -337,13 +338,14 @@ TEST_F(MeasureModesTest, FloodAsksBeforeAFillThatWritesNothing) {
     Select({kIdxTally});  // no object measure
     ASSERT_EQ(frame->Command(6026), 0);
     prompter.Clear();
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     Click(w, 6, 6);
-    ASSERT_EQ(prompter.ids(), std::vector<int>{22803});
-    EXPECT_TRUE(w->record().planes[0].hdib.null() || !w->record().planes[0].hdib.plane().get(6, 6));
-    prompter.Push(IDYES);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::NoMeasurementsNoData});
+    EXPECT_TRUE(w->record().planes[0].bitmap.null() ||
+                !w->record().planes[0].bitmap.plane().get(6, 6));
+    prompter.Push(kAnswerYes);
     Click(w, 6, 6);
-    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(6, 6));
+    EXPECT_TRUE(w->record().planes[0].bitmap.plane().get(6, 6));
 }
 
 TEST_F(MeasureModesTest, APolylineStaysInTheWindowWhereItStarted) {
@@ -357,8 +359,8 @@ TEST_F(MeasureModesTest, APolylineStaysInTheWindowWhereItStarted) {
     Click(a, 6, 2);
     Click(a, 6, 2, Qt::RightButton);
     EXPECT_NEAR(Cell(0, 0), 4.0, 1e-9);
-    EXPECT_TRUE(b->record().planes[0].hdib.null() ||
-                !b->record().planes[0].hdib.plane().get(10, 10));
+    EXPECT_TRUE(b->record().planes[0].bitmap.null() ||
+                !b->record().planes[0].bitmap.plane().get(10, 10));
 
     // A window closed with its line open: the next click starts a new line elsewhere.
     Click(a, 2, 5);
@@ -377,7 +379,7 @@ TEST_F(MeasureModesTest, FloodOnAColourImageIsRefused) {
     ASSERT_EQ(frame->Command(6026), 0);
     Click(w, 6, 6);
     ASSERT_FALSE(prompter.ids().empty());
-    EXPECT_EQ(prompter.ids().back(), 22520);
+    EXPECT_EQ(prompter.ids().back(), msg::Requires8BitMonoImage);
     EXPECT_EQ(UsedRows(0), 0);
 }
 
@@ -426,7 +428,7 @@ TEST_F(MeasureModesTest, OutlineTaskMeasuresTheClosedPolygon) {
     Click(w, 10, 14);
     Click(w, 10, 14, Qt::RightButton);
     EXPECT_EQ(Cell(0, 0), 25.0);  // the 5 × 5 square with its outline
-    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(12, 12));
+    EXPECT_TRUE(w->record().planes[0].bitmap.plane().get(12, 12));
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include <QMdiArea>
 #include <cstdlib>
 
-#include "../shell_fixture.h"
-#include "base/settings.h"
-#include "measure/measure_setup_dialog.h"
-#include "overlay/threshold.h"
-#include "shell/commands.h"
-#include "shell/image_canvas.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "../shell/shell_fixture.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/settings.h"
+#include "core/overlay/threshold.h"
 
 namespace orvel::test {
 namespace {
@@ -34,7 +34,7 @@ TEST_F(MeasureScreenshot, AutomaticCountOfTheCellSample) {
     ImageWindow* w = OpenPath(std::string(ORVEL_SOURCE_DIR) + "/samples/cells.tif");
     ASSERT_NE(w, nullptr);
     OverlayPlane& cells = w->record().planes[0];
-    for (int v = 0; v <= 120; ++v) SetLevel(cells.dwThreshold, v, true);
+    for (int v = 0; v <= 120; ++v) SetLevel(cells.thresholdLevels, v, true);
     NullProgress none;
     ASSERT_TRUE(BuildThresholdOverlay(w->record(), 0, prompter, none).ok());
     w->view()->OverlaysChanged();

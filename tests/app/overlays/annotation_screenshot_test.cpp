@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <cstdlib>
 
-#include "../shell_fixture.h"
-#include "overlays/annotation_mode.h"
-#include "shell/tool_panes.h"
+#include "../shell/shell_fixture.h"
+#include "app/overlays/annotation_mode.h"
+#include "app/shell/tool_panes.h"
 
 namespace orvel::test {
 namespace {

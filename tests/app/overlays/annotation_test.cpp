@@ -1,7 +1,7 @@
 // Annotation mode driven by real mouse events on an image window; every stroke is checked
 // against the plane the core's rasterisers give for the same points.
 
-#include "overlays/annotation_mode.h"
+#include "app/overlays/annotation_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "overlay/drawing.h"
-#include "overlay/plane_operations.h"
-#include "shell/user_input.h"
+#include "../shell/shell_fixture.h"
+#include "app/shell/user_input.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/drawing.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel::test {
 namespace {
@@ -105,7 +106,7 @@ class AnnotationTest : public ShellTest {
             for (int x = 0; x < kW; ++x) {
                 const QPoint q = At({x, y});
                 const bool shown = img.pixelColor(q) == c;
-                if (shown != plane(index).hdib.plane().get(x, y)) {
+                if (shown != plane(index).bitmap.plane().get(x, y)) {
                     *why = "pixel " + std::to_string(x) + "," + std::to_string(y);
                     return false;
                 }
@@ -125,7 +126,7 @@ TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
     EXPECT_FALSE(frame->action(9009)->isChecked());
     Enter();
     EXPECT_DOUBLE_EQ(w->record().zoom, 1.0);
-    EXPECT_EQ(prompter.ids().back(), 22683);
+    EXPECT_EQ(prompter.ids().back(), msg::AnnotationZoomForced);
     EXPECT_TRUE(frame->action(9009)->isChecked());
     EXPECT_EQ(frame->mode(), kAnnotationMode);
 
@@ -151,7 +152,7 @@ TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
     EXPECT_LT(pane->pos().y(), below.y() + 8);
 
     prompter.Clear();
-    EXPECT_EQ(frame->Command(3006), 22684);
+    EXPECT_EQ(frame->Command(3006), msg::NoZoomInAnnotation);
     EXPECT_DOUBLE_EQ(w->record().zoom, 1.0);
 
     // Without novice warnings the zoom changes silently; at 1 nothing is said at all.
@@ -230,8 +231,8 @@ TEST_F(AnnotationTest, StrokesAtEveryPenSetTheSamePixelsOnScreenAndInThePlane) {
             ASSERT_TRUE(plane(1).created()) << c.name;
             Dib want = Blank();
             DrawPlaneLine(want.plane(), {c.a.x, c.a.y}, {c.b.x, c.b.y}, {kPenWidths[pen]});
-            EXPECT_EQ(Diff(plane(1).hdib, want), "") << c.name << " pen " << kPenWidths[pen];
-            EXPECT_TRUE(plane(1).fModified && plane(1).fDisplayed);
+            EXPECT_EQ(Diff(plane(1).bitmap, want), "") << c.name << " pen " << kPenWidths[pen];
+            EXPECT_TRUE(plane(1).modified && plane(1).displayed);
             std::string why;
             EXPECT_TRUE(ScreenShowsPlane(1, &why))
                 << c.name << " pen " << kPenWidths[pen] << ": " << why;
@@ -255,14 +256,14 @@ TEST_F(AnnotationTest, ShiftRightClickClosesAPolylineAndFillsStayInsideOrOutside
     Dib want = Blank();
     for (int i = 0; i < 4; ++i)
         DrawPlaneLine(want.plane(), {pts[i].x, pts[i].y}, {pts[(i + 1) % 4].x, pts[(i + 1) % 4].y});
-    ASSERT_EQ(Diff(plane(1).hdib, want), "");
+    ASSERT_EQ(Diff(plane(1).bitmap, want), "");
 
     NullProgress np;
     Tool(kAnnFill);
     ClickAt({20, 20});
     ASSERT_TRUE(FillPlane(want.plane(), {20, 20}, np).ok());
-    EXPECT_EQ(Diff(plane(1).hdib, want), "") << "inside";
-    EXPECT_FALSE(plane(1).hdib.plane().get(20, 31));
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "") << "inside";
+    EXPECT_FALSE(plane(1).bitmap.plane().get(20, 31));
 
     // Outside every outline on another overlay: everything but the diamond.
     Click(kAnnTargetButton);
@@ -276,9 +277,9 @@ TEST_F(AnnotationTest, ShiftRightClickClosesAPolylineAndFillsStayInsideOrOutside
         DrawPlaneLine(outside.plane(), {pts[i].x, pts[i].y},
                       {pts[(i + 1) % 4].x, pts[(i + 1) % 4].y});
     ASSERT_TRUE(FillPlane(outside.plane(), {0, 0}, np).ok());
-    EXPECT_EQ(Diff(plane(2).hdib, outside), "") << "outside";
-    EXPECT_FALSE(plane(2).hdib.plane().get(20, 20));
-    EXPECT_TRUE(plane(2).hdib.plane().get(63, 47));
+    EXPECT_EQ(Diff(plane(2).bitmap, outside), "") << "outside";
+    EXPECT_FALSE(plane(2).bitmap.plane().get(20, 20));
+    EXPECT_TRUE(plane(2).bitmap.plane().get(63, 47));
 }
 
 TEST_F(AnnotationTest, OneErasingFillClickRemovesAWholeDiagonalStroke) {
@@ -291,9 +292,9 @@ TEST_F(AnnotationTest, OneErasingFillClickRemovesAWholeDiagonalStroke) {
     ClickAt({20, 20});
     Dib want = Blank();
     DrawPlaneLine(want.plane(), {40, 10}, {50, 10});
-    EXPECT_EQ(Diff(plane(1).hdib, want), "");
-    EXPECT_FALSE(plane(1).hdib.plane().get(10, 10));
-    EXPECT_FALSE(plane(1).hdib.plane().get(30, 30));
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "");
+    EXPECT_FALSE(plane(1).bitmap.plane().get(10, 10));
+    EXPECT_FALSE(plane(1).bitmap.plane().get(30, 30));
 }
 
 TEST_F(AnnotationTest, ArrowBarbsAndTheZeroLengthArrow) {
@@ -305,9 +306,9 @@ TEST_F(AnnotationTest, ArrowBarbsAndTheZeroLengthArrow) {
     Release({30, 20});
     Dib want = Blank();
     ASSERT_TRUE(DrawPlaneArrow(want.plane(), {10, 20}, {30, 20}));
-    EXPECT_EQ(Diff(plane(1).hdib, want), "");
-    EXPECT_TRUE(plane(1).hdib.plane().get(21, 17));  // the barb ends, 9 back and 3 aside
-    EXPECT_TRUE(plane(1).hdib.plane().get(21, 23));
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "");
+    EXPECT_TRUE(plane(1).bitmap.plane().get(21, 17));  // the barb ends, 9 back and 3 aside
+    EXPECT_TRUE(plane(1).bitmap.plane().get(21, 23));
     std::string why;
     EXPECT_TRUE(ScreenShowsPlane(1, &why)) << why;
 
@@ -315,7 +316,7 @@ TEST_F(AnnotationTest, ArrowBarbsAndTheZeroLengthArrow) {
     ClickAt({40, 40});
     ASSERT_FALSE(prompter.log().empty());
     EXPECT_EQ(prompter.log().back().text, "Warning: Zero length arrow");
-    EXPECT_EQ(Diff(plane(1).hdib, want), "") << "nothing drawn";
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "") << "nothing drawn";
     EXPECT_FALSE(mode->strokeInProgress());
 }
 
@@ -325,8 +326,8 @@ TEST_F(AnnotationTest, GridsThroughThePressPointAndTheTooFineGrid) {
     Drag({10, 10}, {13, 13});
     Dib want = Blank();
     ASSERT_TRUE(DrawPlaneGrid(want.plane(), {10, 10}, 3, 3));
-    EXPECT_EQ(Diff(plane(1).hdib, want), "");
-    EXPECT_TRUE(plane(1).hdib.plane().get(1, 47));  // lines over the whole image
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "");
+    EXPECT_TRUE(plane(1).bitmap.plane().get(1, 47));  // lines over the whole image
 
     Click(kAnnTargetButton);
     prompter.Clear();
@@ -334,7 +335,7 @@ TEST_F(AnnotationTest, GridsThroughThePressPointAndTheTooFineGrid) {
     ASSERT_FALSE(prompter.log().empty());
     EXPECT_EQ(prompter.log().back().text, "Warning: Grid spacing must be larger than 2 pixels");
     ASSERT_TRUE(plane(2).created());
-    EXPECT_EQ(Diff(plane(2).hdib, Blank()), "");
+    EXPECT_EQ(Diff(plane(2).bitmap, Blank()), "");
 }
 
 TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
@@ -378,7 +379,7 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
         Move({(c.a.x + c.b.x) / 2, (c.a.y + c.b.y) / 2});
         Move(c.b);
         // Before the release only the rubber shape shows, painted by the window.
-        EXPECT_EQ(Diff(plane(1).hdib, Blank()), "") << c.tool;
+        EXPECT_EQ(Diff(plane(1).bitmap, Blank()), "") << c.tool;
         const QImage rubber = Grab(w);
         int shown = 0;
         for (int y = 0; y < rubber.height(); ++y)
@@ -388,7 +389,7 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
         Release(c.b);
         Dib want = Blank();
         c.draw(want.plane(), c.a, c.b);
-        EXPECT_EQ(Diff(plane(1).hdib, want), "") << c.tool;
+        EXPECT_EQ(Diff(plane(1).bitmap, want), "") << c.tool;
         std::string why;
         EXPECT_TRUE(ScreenShowsPlane(1, &why)) << c.tool << ": " << why;
     }
@@ -397,8 +398,8 @@ TEST_F(AnnotationTest, ShapesAndSnappedLinesMatchTheCore) {
     Tool(kAnnRectangle);
     ClickAt({20, 20});
     ASSERT_TRUE(plane(1).created());
-    EXPECT_TRUE(plane(1).fModified);
-    EXPECT_EQ(Diff(plane(1).hdib, Blank()), "");
+    EXPECT_TRUE(plane(1).modified);
+    EXPECT_EQ(Diff(plane(1).bitmap, Blank()), "");
 }
 
 TEST_F(AnnotationTest, EraserOnAnAbsentOverlayAndOverAStroke) {
@@ -407,8 +408,8 @@ TEST_F(AnnotationTest, EraserOnAnAbsentOverlayAndOverAStroke) {
     ASSERT_FALSE(plane(1).created());
     Drag({20, 20}, {30, 20});
     ASSERT_TRUE(plane(1).created());
-    EXPECT_TRUE(plane(1).fModified);
-    EXPECT_EQ(Diff(plane(1).hdib, Blank()), "");
+    EXPECT_TRUE(plane(1).modified);
+    EXPECT_EQ(Diff(plane(1).bitmap, Blank()), "");
 
     Tool(kAnnFreehand);
     Drag({10, 30}, {50, 30});
@@ -416,7 +417,7 @@ TEST_F(AnnotationTest, EraserOnAnAbsentOverlayAndOverAStroke) {
     Tool(kAnnEraser);
     Pen(1);
     Drag({20, 25}, {20, 35});
-    const ConstPlaneView p = plane(1).hdib.plane();
+    const ConstPlaneView p = plane(1).bitmap.plane();
     EXPECT_FALSE(p.get(20, 30));
     EXPECT_FALSE(p.get(22, 30));
     EXPECT_TRUE(p.get(23, 30));
@@ -434,7 +435,7 @@ TEST_F(AnnotationTest, EraserOnAnAbsentOverlayAndOverAStroke) {
     Tool(kAnnEraser);
     Pen(2);
     Drag({0, 20}, {0, 40});
-    EXPECT_FALSE(plane(1).hdib.plane().get(0, 30));
+    EXPECT_FALSE(plane(1).bitmap.plane().get(0, 30));
 }
 
 TEST_F(AnnotationTest, ModeChangeInTheMiddleOfAPolylineReleasesItsHandle) {
@@ -446,15 +447,15 @@ TEST_F(AnnotationTest, ModeChangeInTheMiddleOfAPolylineReleasesItsHandle) {
     ASSERT_EQ(frame->Command(2008), 0);
     EXPECT_FALSE(OverlayDrawing::Outstanding(1));
     EXPECT_FALSE(mode->strokeInProgress());
-    EXPECT_TRUE(plane(1).hdib.plane().get(20, 10));  // what was drawn stays
+    EXPECT_TRUE(plane(1).bitmap.plane().get(20, 10));  // what was drawn stays
 
     prompter.Clear();
     Enter();
     ClickAt({10, 40});
     ClickAt({30, 40});
     ClickAt({30, 40}, Qt::RightButton);
-    EXPECT_TRUE(plane(1).hdib.plane().get(20, 40));
-    for (int id : prompter.ids()) EXPECT_NE(id, kInternalErrorClass);
+    EXPECT_TRUE(plane(1).bitmap.plane().get(20, 40));
+    for (int id : prompter.ids()) EXPECT_NE(id, msg::InternalError);
 }
 
 TEST_F(AnnotationTest, SwitchingOrClosingTheWindowEndsTheStroke) {
@@ -505,7 +506,7 @@ TEST_F(AnnotationTest, TheWidePenStaysOnTheImage) {
     Dib want = Blank();
     DrawPlaneLine(want.plane(), {10, 20}, {4, 20}, {9});
     DrawPlaneLine(want.plane(), {4, 20}, {10, 20}, {9});
-    EXPECT_EQ(Diff(plane(1).hdib, want), "");
+    EXPECT_EQ(Diff(plane(1).bitmap, want), "");
 }
 
 TEST_F(AnnotationTest, TextIsWrittenAtThePressPointAndCancelChangesNothing) {
@@ -523,7 +524,7 @@ TEST_F(AnnotationTest, TextIsWrittenAtThePressPointAndCancelChangesNothing) {
     ASSERT_EQ(dialogs.dialogsRun.back(), "TextAnnotation");
     ASSERT_TRUE(plane(1).created());
     int set = 0, minX = kW, maxY = -1;
-    const ConstPlaneView p = plane(1).hdib.plane();
+    const ConstPlaneView p = plane(1).bitmap.plane();
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             if (p.get(x, y)) {
@@ -535,7 +536,7 @@ TEST_F(AnnotationTest, TextIsWrittenAtThePressPointAndCancelChangesNothing) {
     EXPECT_GE(minX, 5);  // the text lies right of and below its top-left corner
     EXPECT_LE(maxY, 40);
     EXPECT_GT(maxY, 40 - 6);
-    EXPECT_TRUE(plane(1).fModified);
+    EXPECT_TRUE(plane(1).modified);
 
     Click(kAnnTargetButton);
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };

@@ -2,12 +2,13 @@
 
 #include <QLineEdit>
 
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "overlay/lut.h"
-#include "overlays/lut_dialog.h"
-#include "shell/commands.h"
-#include "worksheet/worksheet.h"
+#include "../shell/shell_fixture.h"
+#include "app/overlays/lut_dialog.h"
+#include "app/shell/commands.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/lut.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -41,20 +42,20 @@ class LutMonoTest : public ShellTest {
 TEST_F(LutMonoTest, OpeningPreviewsTheRememberedTableAndCancelRestoresTheWindowsOwn) {
     ImageWindow* w = OpenRamp("l.bmp");
     ImageRecord& r = w->record();
-    r.hpal = Inverted();
+    r.palette = Inverted();
     Script([&](LutDialog& d) {
-        EXPECT_EQ(r.hpal, StandardMonoLut());  // previewed at opening
-        d.Type(154, "3");                      // typing chooses the monochrome rectangle
+        EXPECT_EQ(r.palette, StandardMonoLut());  // previewed at opening
+        d.Type(154, "3");                         // typing chooses the monochrome rectangle
         EXPECT_EQ(d.settings().kind, LutKind::MonoRectangle);
-        EXPECT_EQ(r.hpal, MonoRectangleLut(3));
-        EXPECT_EQ(r.hpal[41], (Rgb{0, 0, 0}));
-        EXPECT_EQ(r.hpal[42], (Rgb{255, 255, 255}));
+        EXPECT_EQ(r.palette, MonoRectangleLut(3));
+        EXPECT_EQ(r.palette[41], (Rgb{0, 0, 0}));
+        EXPECT_EQ(r.palette[42], (Rgb{255, 255, 255}));
         d.ChooseSpiralColour(SpiralAround::Green);
-        EXPECT_EQ(r.hpal, SpiralLut(1, SpiralAround::Green));
+        EXPECT_EQ(r.palette, SpiralLut(1, SpiralAround::Green));
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(frame->Command(cmd::SetLuts), 0);
-    EXPECT_EQ(r.hpal, Inverted());
+    EXPECT_EQ(r.palette, Inverted());
     EXPECT_EQ(r.modified, 0);
     EXPECT_EQ(frame->lastChoices().lut.kind, LutKind::StandardMono);  // only OK remembers
 }
@@ -69,12 +70,12 @@ TEST_F(LutMonoTest, OkMakesTheTableTheImageAndIsRemembered) {
     frame->Command(cmd::SetLuts);
     EXPECT_TRUE(prompter.ids().empty());  // saved image: no question
     EXPECT_EQ(r.modified, 1);
-    EXPECT_EQ(r.hbi.palette(), PseudoSawtoothLut(16));
+    EXPECT_EQ(r.image.palette(), PseudoSawtoothLut(16));
     EXPECT_EQ(frame->lastChoices().lut.kind, LutKind::PseudoSawtooth);
     // The next opening previews it.
     Script([&](LutDialog& d) {
         EXPECT_EQ(d.edit(157)->text(), "16");
-        EXPECT_EQ(r.hpal, PseudoSawtoothLut(16));
+        EXPECT_EQ(r.palette, PseudoSawtoothLut(16));
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::SetLuts);
@@ -83,16 +84,16 @@ TEST_F(LutMonoTest, OkMakesTheTableTheImageAndIsRemembered) {
 TEST_F(LutMonoTest, OkChecksTheFieldsAndAsksBeforeChangingAnUnsavedImage) {
     ImageWindow* w = OpenRamp("l.bmp");
     ImageRecord& r = w->record();
-    const Dib image = r.hbi;
+    const Dib image = r.image;
     r.modified = 1;
     struct Case {
         int edit;
         const char* text;
         int id;
-    } const cases[] = {{154, "0", 22647},
-                       {157, "1000000", 22647},
-                       {151, "-2", 22648},
-                       {215, "1", 22650}};  // no worksheet here: no column is valid
+    } const cases[] = {{154, "0", msg::InvalidFrequency},
+                       {157, "1000000", msg::InvalidFrequency},
+                       {151, "-2", msg::InvalidSpiralTurns},
+                       {215, "1", msg::InvalidLutColumn}};  // no worksheet here: no column is valid
     Script([&](LutDialog& d) {
         for (const Case& c : cases) {
             prompter.Clear();
@@ -102,13 +103,13 @@ TEST_F(LutMonoTest, OkChecksTheFieldsAndAsksBeforeChangingAnUnsavedImage) {
         }
         d.Type(156, "4");
         prompter.Clear();
-        prompter.Push(IDNO);
-        EXPECT_FALSE(d.TryOk());  // No to 22755: the dialog stays
-        EXPECT_EQ(prompter.ids(), std::vector<int>{22755});
+        prompter.Push(kAnswerNo);
+        EXPECT_FALSE(d.TryOk());  // No to msg::IrreversibleUnsavedColor: the dialog stays
+        EXPECT_EQ(prompter.ids(), std::vector<int>{msg::IrreversibleUnsavedColor});
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::SetLuts);
-    EXPECT_EQ(r.hbi, image);
+    EXPECT_EQ(r.image, image);
 }
 
 TEST_F(LutMonoTest, WorksheetColumnsPreviewAsBytesAndABadRowIsNamedAtOk) {
@@ -118,14 +119,14 @@ TEST_F(LutMonoTest, WorksheetColumnsPreviewAsBytesAndABadRowIsNamedAtOk) {
     ASSERT_TRUE(sheet.PutWorksheetValue(4, 1, 300).ok());  // row 5 as the user counts
     LutDialog d(*frame, *w, &sheet);
     d.Type(215, "2");
-    EXPECT_EQ(w->record().hpal[4], (Rgb{44, 44, 44}));  // previewed as its low byte
-    EXPECT_EQ(w->record().hpal[10], (Rgb{245, 245, 245}));
+    EXPECT_EQ(w->record().palette[4], (Rgb{44, 44, 44}));  // previewed as its low byte
+    EXPECT_EQ(w->record().palette[10], (Rgb{245, 245, 245}));
     EXPECT_FALSE(d.TryOk());
-    ASSERT_EQ(prompter.ids(), std::vector<int>{22651});
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::InvalidLutValue});
     EXPECT_EQ(prompter.log().front().text,
               "The LUT value in row 5, column 2 of the data worksheet is invalid.");
     d.Restore();
-    EXPECT_EQ(w->record().hpal, Palette::Gray());
+    EXPECT_EQ(w->record().palette, Palette::Gray());
 }
 
 TEST_F(LutMonoTest, ColourToMonoReplacesTheWindowKeepingTheCalibration) {
@@ -144,16 +145,16 @@ TEST_F(LutMonoTest, ColourToMonoReplacesTheWindowKeepingTheCalibration) {
     const auto windows = frame->imageWindows();
     ASSERT_EQ(windows.size(), 1);
     const ImageRecord& r = windows.front()->record();
-    EXPECT_TRUE(DibIsGray8(r.hbi));
+    EXPECT_TRUE(DibIsGray8(r.image));
     const uint8_t expected[] = {67, 88, 99, 255};
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(r.hbi.row(0)[x], expected[x]) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(r.image.row(0)[x], expected[x]) << x;
     EXPECT_EQ(r.calibration.lengthUnit, "um");
     EXPECT_EQ(r.modified, 1);
     EXPECT_TRUE(prompter.ids().empty());
 
     // Already grey: refused.
-    EXPECT_EQ(frame->Command(cmd::ColorToMono), 18134);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{18134});
+    EXPECT_EQ(frame->Command(cmd::ColorToMono), msg::Requires8Or24Bit);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::Requires8Or24Bit});
 }
 
 TEST_F(LutMonoTest, ColourToMonoOfAnUnsavedImageAsksAndNoChangesNothing) {
@@ -162,17 +163,18 @@ TEST_F(LutMonoTest, ColourToMonoOfAnUnsavedImageAsksAndNoChangesNothing) {
     p[0] = {255, 0, 0};
     dib.setPalette(p);
     ImageWindow* w = OpenDib(dib, true);
-    prompter.Push(IDNO);
-    EXPECT_EQ(frame->Command(cmd::ColorToMono), kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
+    prompter.Push(kAnswerNo);
+    EXPECT_EQ(frame->Command(cmd::ColorToMono), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::IrreversibleUnsaved});
     ASSERT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(frame->imageWindows().front(), w);
 
     // A 24-bit image has no table to set.
     prompter.Clear();
     OpenDib(DibCreate(2, 2, 24));
-    EXPECT_EQ(frame->Command(cmd::SetLuts), 19008);
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{22810, 19008}));
+    EXPECT_EQ(frame->Command(cmd::SetLuts), msg::Requires8BitTypo);
+    EXPECT_EQ(prompter.ids(),
+              (std::vector<int>{msg::InappropriateForColor, msg::Requires8BitTypo}));
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "../shell_fixture.h"
-#include "base/messages.h"
-#include "overlay/plane_operations.h"
-#include "overlays/binary_filter_dialog.h"
-#include "overlays/overlay_control_dialog.h"
-#include "overlays/overlay_math_dialog.h"
-#include "shell/commands.h"
+#include "../shell/shell_fixture.h"
+#include "app/overlays/binary_filter_dialog.h"
+#include "app/overlays/overlay_control_dialog.h"
+#include "app/overlays/overlay_math_dialog.h"
+#include "app/shell/commands.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel::test {
 namespace {
@@ -40,14 +41,14 @@ class OverlayDialogsTest : public ShellTest {
             ASSERT_TRUE(OverlayDrawLine(rec(), index, x, y + j, x + n - 1, y + j).ok());
     }
     int Count(int index) {
-        const auto v = rec().planes[static_cast<size_t>(index)].hdib.plane();
+        const auto v = rec().planes[static_cast<size_t>(index)].bitmap.plane();
         int n = 0;
         for (int y = 0; y < rec().height; ++y)
             for (int x = 0; x < rec().width; ++x) n += v.get(x, y);
         return n;
     }
     bool Bit(int index, int x, int y) {
-        return rec().planes[static_cast<size_t>(index)].hdib.plane().get(x, y);
+        return rec().planes[static_cast<size_t>(index)].bitmap.plane().get(x, y);
     }
     ImageWindow* w = nullptr;
 };
@@ -57,7 +58,7 @@ class OverlayDialogsTest : public ShellTest {
 TEST_F(OverlayDialogsTest, ControlSwitchesAtOnceAndCancelPutsThemBack) {
     Square(1, 2, 2, 3);
     Square(2, 4, 4, 2);
-    rec().planes[2].fDisplayed = 0;
+    rec().planes[2].displayed = 0;
     EXPECT_TRUE(frame->IsBuilt(cmd::OverlayControl));
     Script<OverlayControlDialog>([&](OverlayControlDialog& d) {
         EXPECT_FALSE(d.box(0)->isEnabled());
@@ -66,13 +67,13 @@ TEST_F(OverlayDialogsTest, ControlSwitchesAtOnceAndCancelPutsThemBack) {
         EXPECT_TRUE(d.box(2)->isEnabled() && !d.box(2)->isChecked());
         EXPECT_EQ(d.box(3)->text(), "Overlay 4 (Yellow)");
         d.box(1)->setChecked(false);
-        EXPECT_EQ(rec().planes[1].fDisplayed, 0);  // at once
+        EXPECT_EQ(rec().planes[1].displayed, 0);  // at once
         d.box(2)->setChecked(true);
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::OverlayControl);
-    EXPECT_EQ(rec().planes[1].fDisplayed, 1);
-    EXPECT_EQ(rec().planes[2].fDisplayed, 0);
+    EXPECT_EQ(rec().planes[1].displayed, 1);
+    EXPECT_EQ(rec().planes[2].displayed, 0);
 
     Script<OverlayControlDialog>([&](OverlayControlDialog& d) {
         d.box(1)->setChecked(false);
@@ -93,8 +94,9 @@ TEST_F(OverlayDialogsTest, ControlReportsAColourOutsideTheSixteenOnceAndStillWor
         return int(QDialog::Accepted);
     });
     frame->Command(cmd::OverlayControl);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kWarningClass});  // a side file's colour, no fault of ours
-    EXPECT_EQ(rec().planes[0].fDisplayed, 0);
+    EXPECT_EQ(prompter.ids(),
+              std::vector<int>{msg::Warning});  // a side file's colour, no fault of ours
+    EXPECT_EQ(rec().planes[0].displayed, 0);
 }
 
 TEST_F(OverlayDialogsTest, ControlSwitchShowsInTheWindowAtOnce) {
@@ -134,11 +136,11 @@ TEST_F(OverlayDialogsTest, MathFunctionsAndCopyWorkIntoAnyDestination) {
             EXPECT_EQ(d.Apply(), 0);
             return int(QDialog::Rejected);
         });
-        rec().planes[static_cast<size_t>(c.dest)].fModified = 0;
+        rec().planes[static_cast<size_t>(c.dest)].modified = 0;
         frame->Command(cmd::OverlayMath);
         ASSERT_TRUE(rec().planes[static_cast<size_t>(c.dest)].created());
         EXPECT_EQ(Count(c.dest), c.count) << static_cast<int>(c.function) << " -> " << c.dest;
-        EXPECT_TRUE(rec().planes[static_cast<size_t>(c.dest)].fModified);
+        EXPECT_TRUE(rec().planes[static_cast<size_t>(c.dest)].modified);
     }
     EXPECT_TRUE(Bit(0, 2, 2));
     EXPECT_TRUE(prompter.ids().empty());
@@ -149,7 +151,7 @@ TEST_F(OverlayDialogsTest, MathMissingSourcesCancelAndClear) {
     // AND without source 2: reported, nothing made; NOT does not need it.
     Script<OverlayMathDialog>([&](OverlayMathDialog& d) {
         d.SetRequest({0, 1, 2, PlaneOp::And, OverlayMathOperation::Function});
-        EXPECT_EQ(d.Apply(), kWarningClass);
+        EXPECT_EQ(d.Apply(), msg::Warning);
         EXPECT_FALSE(rec().planes[2].created());
         d.SetRequest({0, 1, 2, PlaneOp::Not, OverlayMathOperation::Function});
         EXPECT_FALSE(d.GroupEnabled(1));
@@ -157,25 +159,25 @@ TEST_F(OverlayDialogsTest, MathMissingSourcesCancelAndClear) {
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::OverlayMath);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kWarningClass});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::Warning});
 
     // A cancelled run leaves the destination exactly as it was, an absent one absent.
-    const Dib before = rec().planes[2].hdib;
-    rec().planes[2].fModified = 0;
+    const Dib before = rec().planes[2].bitmap;
+    rec().planes[2].modified = 0;
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     prompter.Clear();
     Script<OverlayMathDialog>([&](OverlayMathDialog& d) {
         d.SetRequest({0, 1, 2, PlaneOp::Copy, OverlayMathOperation::Copy});
-        EXPECT_EQ(d.Apply(), kCancelled);
+        EXPECT_EQ(d.Apply(), msg::OperationCanceled);
         d.SetRequest({0, 1, 3, PlaneOp::Not, OverlayMathOperation::Function});
-        EXPECT_EQ(d.Apply(), kCancelled);
+        EXPECT_EQ(d.Apply(), msg::OperationCanceled);
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::OverlayMath);
-    EXPECT_EQ(rec().planes[2].hdib, before);
-    EXPECT_EQ(rec().planes[2].fModified, 0);
+    EXPECT_EQ(rec().planes[2].bitmap, before);
+    EXPECT_EQ(rec().planes[2].modified, 0);
     EXPECT_FALSE(rec().planes[3].created());
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{kCancelled, kCancelled}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::OperationCanceled, msg::OperationCanceled}));
 
     // Clear asks nothing even for a modified plane with confirmations on, and marks it.
     dialogs.makeProgress = [] { return std::make_unique<NullProgress>(); };
@@ -190,7 +192,7 @@ TEST_F(OverlayDialogsTest, MathMissingSourcesCancelAndClear) {
     frame->Command(cmd::OverlayMath);
     EXPECT_TRUE(prompter.ids().empty());
     EXPECT_FALSE(rec().planes[0].created());
-    EXPECT_TRUE(rec().planes[0].fModified);
+    EXPECT_TRUE(rec().planes[0].modified);
 }
 
 TEST_F(OverlayDialogsTest, MathChoicesAreRememberedAndCopyEnablesOnlySourceOne) {
@@ -243,7 +245,7 @@ TEST_F(OverlayDialogsTest, FilterBoundaryOfASquareIntoANewDestination) {
     frame->Command(cmd::BinaryFilters);
     const OverlayPlane& dest = rec().planes[2];
     ASSERT_TRUE(dest.created());
-    EXPECT_TRUE(dest.fDisplayed && dest.fModified);
+    EXPECT_TRUE(dest.displayed && dest.modified);
     EXPECT_EQ(Count(2), 16);
     EXPECT_FALSE(Bit(2, 7, 7));
     EXPECT_TRUE(Bit(2, 5, 9));
@@ -257,10 +259,10 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
         BinaryFilterKind kind;
         const char *iterations, *speed;
         int id;
-    } const cases[] = {{BinaryFilterKind::Erode, "0", "3", 21001},
-                       {BinaryFilterKind::Dilate, "101", "3", 21001},
-                       {BinaryFilterKind::Erode, "1", "6", 21002},
-                       {BinaryFilterKind::SplitObjects, "x", "9", 21001}};
+    } const cases[] = {{BinaryFilterKind::Erode, "0", "3", msg::BadBinaryIterations},
+                       {BinaryFilterKind::Dilate, "101", "3", msg::BadBinaryIterations},
+                       {BinaryFilterKind::Erode, "1", "6", msg::BadEdgeSpeed},
+                       {BinaryFilterKind::SplitObjects, "x", "9", msg::BadBinaryIterations}};
     Script<BinaryFilterDialog>([&](BinaryFilterDialog& d) {
         for (const Case& c : cases) {
             d.ChooseKind(c.kind);
@@ -274,14 +276,15 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::BinaryFilters);
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{21001, 21001, 21002, 21001}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::BadBinaryIterations, msg::BadBinaryIterations,
+                                                msg::BadEdgeSpeed, msg::BadBinaryIterations}));
     EXPECT_FALSE(rec().planes[2].created());
     EXPECT_EQ(frame->lastChoices().binaryFilter.kind, BinaryFilterKind::ErodePreserveShape);
     EXPECT_EQ(frame->lastChoices().binaryFilter.iterations, 6);
     EXPECT_EQ(frame->lastChoices().binaryFilter.edgeSpeed, 3);  // "9" was not valid
 
-    const Dib before = rec().planes[0].hdib;
-    rec().planes[0].fModified = 0;
+    const Dib before = rec().planes[0].bitmap;
+    rec().planes[0].modified = 0;
     prompter.Clear();
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(2); };
     Script<BinaryFilterDialog>([&](BinaryFilterDialog& d) {
@@ -290,13 +293,13 @@ TEST_F(OverlayDialogsTest, FilterFieldChecksRunNothingAndCancelRestoresInPlace) 
         d.ChooseKind(BinaryFilterKind::Erode);
         d.iterationsEdit()->setText("3");
         d.edgeSpeedEdit()->setText("3");
-        EXPECT_EQ(d.Apply(), kCancelled);
+        EXPECT_EQ(d.Apply(), msg::OperationCanceled);
         return int(QDialog::Rejected);
     });
     frame->Command(cmd::BinaryFilters);
-    EXPECT_EQ(rec().planes[0].hdib, before);
-    EXPECT_EQ(rec().planes[0].fModified, 0);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
+    EXPECT_EQ(rec().planes[0].bitmap, before);
+    EXPECT_EQ(rec().planes[0].modified, 0);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::OperationCanceled});
     EXPECT_EQ(frame->lastChoices().binaryFilter.iterations, 3);
 }
 

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-#include "../shell_fixture.h"
-#include "process/histogram_plot.h"
-#include "overlays/threshold_dialog.h"
-#include "shell/commands.h"
+#include "../shell/shell_fixture.h"
+#include "app/overlays/threshold_dialog.h"
+#include "app/process/histogram_plot.h"
+#include "app/shell/commands.h"
 
 namespace orvel::test {
 namespace {
@@ -43,7 +43,7 @@ TEST_F(ThresholdViewTest, BarsFollowTheRangesAndAHandleDrags) {
         QApplication::processEvents();
 
         const QImage hist = plot->grab().toImage();
-        const int barY = v.yBase + HistogramView::nBarGap + HistogramView::nBarHeight / 2;
+        const int barY = v.yBase + HistogramView::barGap + HistogramView::barHeight / 2;
         EXPECT_EQ(QColor(hist.pixel(v.xLeft + 90, barY)), QColor(255, 0, 0));
         EXPECT_EQ(QColor(hist.pixel(v.xLeft + 30, barY)), QColor(30, 30, 30));
         // A tall bin is drawn in black from the baseline up.
@@ -63,7 +63,7 @@ TEST_F(ThresholdViewTest, BarsFollowTheRangesAndAHandleDrags) {
         Mouse(bar, QEvent::MouseMove, QPoint(origin + 150, 2), Qt::LeftButton);
         EXPECT_EQ(d.ranges(0).ranges().front(), (ThresholdRange{60, 150}));
         EXPECT_EQ(d.upperEdit()->text(), "150");
-        EXPECT_EQ(r.hpal[140], (Rgb{255, 0, 0}));
+        EXPECT_EQ(r.palette[140], (Rgb{255, 0, 0}));
         Mouse(bar, QEvent::MouseMove, QPoint(origin + 400, 2), Qt::LeftButton);
         EXPECT_EQ(d.ranges(0).ranges().front(), (ThresholdRange{60, 255}));
         Mouse(bar, QEvent::MouseMove, QPoint(origin + 160, 2), Qt::LeftButton);
@@ -88,11 +88,11 @@ TEST_F(ThresholdViewTest, BarsFollowTheRangesAndAHandleDrags) {
     };
     frame->settings().noviceWarnings = false;
     EXPECT_EQ(frame->Command(cmd::Threshold), 0);
-    const auto pl = r.planes[0].hdib.plane();
+    const auto pl = r.planes[0].bitmap.plane();
     int wrong = 0;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x) {
-            const int v = r.hbi.row(y)[x];
+            const int v = r.image.row(y)[x];
             wrong += pl.get(x, y) != (v >= 60 && v <= 120);
         }
     EXPECT_EQ(wrong, 0);

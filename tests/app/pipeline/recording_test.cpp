@@ -15,19 +15,20 @@
 #include <sstream>
 
 #include "../../core/measure/measure_fixtures.h"
-#include "../shell_fixture.h"
-#include "base/settings.h"
-#include "measure/measure_setup_dialog.h"
-#include "overlays/binary_filter_dialog.h"
-#include "overlays/threshold_dialog.h"
-#include "pipeline/pipeline.h"
-#include "pipeline/step_recorder.h"
-#include "process/gray_filters.h"
-#include "process/gray_filters_dialog.h"
-#include "shell/commands.h"
-#include "shell/status_line.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
+#include "../shell/shell_fixture.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/overlays/binary_filter_dialog.h"
+#include "app/overlays/threshold_dialog.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/process/gray_filters_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/status_line.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/pipeline/pipeline.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel::test {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(RecordingTest, DialogsRecordTheirStepsAndTheFileReplaysAsTheStepsTypedByH
     });
     frame->Command(cmd::AutoMeasure);
     // Only the question before the cleared overlay's changes are dropped (answered Yes).
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22680});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::DiscardOverlayChanges});
     frame->Command(cmd::RecordSteps);  // stops
     EXPECT_FALSE(record->isChecked());
     frame->Command(cmd::ZoomIn);  // not recorded any more
@@ -196,20 +197,20 @@ TEST_F(RecordingTest, RunStepsReplaysAFileOnTheActiveImageOrLeavesItAsItWas) {
     std::ofstream(dir / "fails.txt", std::ios::binary)
         << "orvel-pipeline 1\nfilter median\nthreshold --range 0-110\nmeasure --overlay 2\n";
 
-    const Dib before = w->record().hbi;
+    const Dib before = w->record().image;
     dialogs.pipelineNames = {dir / "bad.txt"};
-    EXPECT_EQ(frame->Command(cmd::RunSteps), kPipelineError);
+    EXPECT_EQ(frame->Command(cmd::RunSteps), msg::PipelineError);
     ASSERT_EQ(prompter.log().size(), 1u);
     EXPECT_NE(prompter.log()[0].text.find("bad.txt:3:22: --overlay: 0 is outside 1 … 4"),
               std::string::npos)
         << prompter.log()[0].text;
     // The last step fails (overlay 2 was never made): the filter's change is not kept either.
     dialogs.pipelineNames = {dir / "fails.txt"};
-    EXPECT_EQ(frame->Command(cmd::RunSteps), kPipelineStepFailed);
+    EXPECT_EQ(frame->Command(cmd::RunSteps), msg::PipelineStep);
     ASSERT_EQ(prompter.log().size(), 2u);
     EXPECT_EQ(prompter.log()[1].text.rfind("Step 3 (line 4, measure): ", 0), 0u)
         << prompter.log()[1].text;
-    EXPECT_EQ(w->record().hbi, before);
+    EXPECT_EQ(w->record().image, before);
     EXPECT_FALSE(w->record().planes[0].created());
 
     // A good file: the image and plane as the core's run gives them, the rows in the sheet.
@@ -221,8 +222,8 @@ TEST_F(RecordingTest, RunStepsReplaysAFileOnTheActiveImageOrLeavesItAsItWas) {
     ASSERT_TRUE(RunPipeline(pipeline, expected, &result, progress).ok());
     dialogs.pipelineNames = {dir / "typed.txt"};
     EXPECT_EQ(frame->Command(cmd::RunSteps), 0);
-    EXPECT_EQ(w->record().hbi, expected.hbi);
-    EXPECT_EQ(w->record().planes[0].hdib, expected.planes[0].hdib);
+    EXPECT_EQ(w->record().image, expected.image);
+    EXPECT_EQ(w->record().planes[0].bitmap, expected.planes[0].bitmap);
     EXPECT_EQ(frame->statusLine()->text(),
               "Steps replayed; 4 objects measured into the data worksheet.");
     const Worksheet& sheet = worksheet->sheet();
@@ -241,8 +242,8 @@ TEST_F(RecordingTest, UnsavedStepsAreKeptUnlessDiscardedAndReplayedStepsAreRecor
     ImageWindow* w = OpenPath(dir / "disc1.bmp");
     ASSERT_NE(w, nullptr);
     std::ofstream(dir / "typed.txt", std::ios::binary) << kTyped;
-    EXPECT_EQ(frame->Command(cmd::SaveStepsAs), 40708);  // nothing recorded yet
-    EXPECT_EQ(prompter.ids(), std::vector<int>{40708});
+    EXPECT_EQ(frame->Command(cmd::SaveStepsAs), msg::NoStepsRecorded);  // nothing recorded yet
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::NoStepsRecorded});
     prompter.Clear();
 
     frame->Command(cmd::RecordSteps);
@@ -254,18 +255,19 @@ TEST_F(RecordingTest, UnsavedStepsAreKeptUnlessDiscardedAndReplayedStepsAreRecor
     EXPECT_EQ(recorder.lines()[3], "measure --features area,pixel-count,center-of-mass-binary");
 
     // A new recording over unsaved steps asks first; No keeps them.
-    prompter.Push(IDNO);
-    EXPECT_EQ(frame->Command(cmd::RecordSteps), 40705);
+    prompter.Push(kAnswerNo);
+    EXPECT_EQ(frame->Command(cmd::RecordSteps), msg::DiscardRecordedSteps);
     EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(recorder.lines().size(), 4u);
-    prompter.Push(IDYES);
+    prompter.Push(kAnswerYes);
     frame->Command(cmd::FloodMode);
     EXPECT_EQ(frame->Command(cmd::RecordSteps), 0);
     EXPECT_TRUE(recorder.recording());
     // Flood measurement was on before the recording started.
     EXPECT_EQ(recorder.lines(), std::vector<std::string>{"# not replayable: flood measurement "
                                                          "picks each object by hand"});
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{40705, 40705}));
+    EXPECT_EQ(prompter.ids(),
+              (std::vector<int>{msg::DiscardRecordedSteps, msg::DiscardRecordedSteps}));
 }
 
 }  // namespace

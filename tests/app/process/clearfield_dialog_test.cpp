@@ -1,14 +1,15 @@
-#include "process/clearfield_dialog.h"
+#include "app/process/clearfield_dialog.h"
 
-#include <QMdiArea>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QRadioButton>
 
-#include "base/status.h"
-#include "process/clearfield.h"
+#include "app/shell/commands.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/process/clearfield.h"
 #include "process_fixture.h"
-#include "shell/commands.h"
 
 namespace orvel::test {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(ClearfieldDialogTest, AnImageCorrectedByItselfIsFlatAtTheTopOfItsRange) {
         return c.result();
     });
     EXPECT_EQ(result, 0);
-    const Dib& out = w->record().hbi;
+    const Dib& out = w->record().image;
     // Pixel (0, 0) is 0 (its ratio 0 gives the bottom of the range); every other ratio is 1.
     const int hi = out.row(0)[1];
     EXPECT_LT(out.row(0)[0], hi);
@@ -60,23 +61,24 @@ TEST_F(ClearfieldDialogTest, PseudoClearfieldOpensTheSurfaceAndCorrectsTheChosen
 
 TEST_F(ClearfieldDialogTest, BadDivisionsAndADeclinedQuestionKeepTheDialogAndTheImage) {
     ImageWindow* w = Show(GreyRamp(64, 48));
-    const uint8_t before = w->record().hbi.row(10)[10];
+    const uint8_t before = w->record().image.row(10)[10];
     RunWith<ClearfieldDialog>(cmd::Clearfield, [&](ClearfieldDialog& c) {
         c.pseudoButton()->setChecked(true);
         c.xDivisions()->setText("9");
-        EXPECT_EQ(c.Ok(), 22689);
+        EXPECT_EQ(c.Ok(), msg::InvalidDivisions);
         c.trueButton()->setChecked(true);
         w->record().modified = 1;
-        prompter.Push(IDNO);
-        EXPECT_EQ(c.Ok(), kCancelled);
+        prompter.Push(kAnswerNo);
+        EXPECT_EQ(c.Ok(), msg::OperationCanceled);
         EXPECT_NE(c.result(), QDialog::Accepted);
         return int(QDialog::Rejected);
     });
-    ASSERT_EQ(prompter.ids(), (std::vector<int>{22689, 22686}));
+    ASSERT_EQ(prompter.ids(),
+              (std::vector<int>{msg::InvalidDivisions, msg::ClearfieldModifiesImage}));
     EXPECT_NE(prompter.log()[0].text.find("X divisions"), std::string::npos)
         << prompter.log()[0].text;
     EXPECT_EQ(frame->imageWindows().size(), 1);
-    EXPECT_EQ(w->record().hbi.row(10)[10], before);
+    EXPECT_EQ(w->record().image.row(10)[10], before);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "process/gray_filters_dialog.h"
-#include "process/histogram_dialog.h"
-#include "process/histogram_plot.h"
+#include "app/process/gray_filters_dialog.h"
+#include "app/process/histogram_dialog.h"
+#include "app/process/histogram_plot.h"
+#include "app/shell/image_window.h"
 #include "process_fixture.h"
-#include "shell/image_window.h"
 
 namespace orvel::test {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(DialogLookTest, HistogramBarsReachTheirTopsAndTheDialogsCanBeGrabbed) {
     EXPECT_EQ(qGray(shot.pixel(v.xLeft + 20, top - 1)), 255);
     EXPECT_EQ(qGray(shot.pixel(v.xLeft + 5, v.yBase - 2)), 255);
     // The colour bar shows the grey of each bin under the LUT.
-    EXPECT_EQ(qGray(shot.pixel(v.xLeft + 200, v.yBase + v.nBarGap + 4)), 200);
+    EXPECT_EQ(qGray(shot.pixel(v.xLeft + 200, v.yBase + v.barGap + 4)), 200);
 
     GrayFiltersDialog filters(*frame);
     filters.filterList()->setCurrentIndex(kFilterLaplacian8);

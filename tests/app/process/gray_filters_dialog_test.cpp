@@ -1,10 +1,11 @@
-#include "process/gray_filters_dialog.h"
+#include "app/process/gray_filters_dialog.h"
 
-#include "base/status.h"
-#include "process/histogram.h"
+#include "app/shell/commands.h"
+#include "app/shell/status_line.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/process/histogram.h"
 #include "process_fixture.h"
-#include "shell/commands.h"
-#include "shell/status_line.h"
 
 namespace orvel::test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(GrayFiltersTest, CustomKernelTypedInTheBoxesFiltersTheImageAndSwapsCancel
     });
     EXPECT_TRUE(closeAfter);
     EXPECT_EQ(statusAfter, "Custom (3 x 3) filter completed.");
-    const Dib& out = w->record().hbi;
+    const Dib& out = w->record().image;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool frameCell = x == 0 || y == 0 || x == 7 || y == 5;
@@ -53,7 +54,7 @@ TEST_F(GrayFiltersTest, CustomKernelTypedInTheBoxesFiltersTheImageAndSwapsCancel
     EXPECT_EQ(w->record().modified, 1);
     // What was typed is kept in the table and selects the entry next time.
     EXPECT_EQ(frame->lastChoices().grayFilterIndex, kFilterCustom);
-    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterCustom].lOffset, 5);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterCustom].offset, 5);
     EXPECT_EQ(frame->lastChoices().grayFilters[kFilterCustom].kernel[7], 1);
     // The display shows the new pixels: row 1 (second from the bottom) at x = 1 is 1 + 5.
     const QImage shown = w->view()->displayImage();
@@ -74,7 +75,7 @@ TEST_F(GrayFiltersTest, InvalidBoxesWarnAndRunNothing) {
         {kFilterLaplacian4, GrayFilterControl::Offset, "x", "Please enter a valid offset."},
     };
     ImageWindow* w = Show(GreyRamp(8, 6));
-    const auto before = Pixels(w->record().hbi);
+    const auto before = Pixels(w->record().image);
     for (const Case& c : cases) {
         prompter.Clear();
         int result = 0;
@@ -85,19 +86,19 @@ TEST_F(GrayFiltersTest, InvalidBoxesWarnAndRunNothing) {
             EXPECT_FALSE(d.closeShown());
             return int(QDialog::Rejected);
         });
-        EXPECT_EQ(result, 16090) << c.text;
-        ASSERT_EQ(prompter.ids(), std::vector<int>{16090});
+        EXPECT_EQ(result, msg::Warning) << c.text;
+        ASSERT_EQ(prompter.ids(), std::vector<int>{msg::Warning});
         EXPECT_NE(prompter.log()[0].text.find(c.warning), std::string::npos)
             << prompter.log()[0].text;
-        EXPECT_EQ(Pixels(w->record().hbi), before);
+        EXPECT_EQ(Pixels(w->record().image), before);
         EXPECT_EQ(w->record().modified, 0);
     }
-    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 9);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].divisor, 9);
 }
 
 TEST_F(GrayFiltersTest, CancelInTheSecondIterationRestoresTheImageAsBeforeApply) {
     ImageWindow* w = Show(GreyRamp(64, 48));
-    const auto before = Pixels(w->record().hbi);
+    const auto before = Pixels(w->record().image);
     // A pass over 48 rows polls at rows 15, 30 and 45: the fourth poll is in pass two.
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(4); };
     int result = 0;
@@ -109,10 +110,10 @@ TEST_F(GrayFiltersTest, CancelInTheSecondIterationRestoresTheImageAsBeforeApply)
         closeShown = d.closeShown();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(result, kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::OperationCanceled});
     EXPECT_FALSE(closeShown);
-    EXPECT_EQ(Pixels(w->record().hbi), before);
+    EXPECT_EQ(Pixels(w->record().image), before);
     EXPECT_EQ(w->record().modified, 0);
 }
 
@@ -124,14 +125,14 @@ TEST_F(GrayFiltersTest, CancelDropsTypedValuesAndCloseStoresThem) {
         d.reject();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 9);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].divisor, 9);
     RunWith<GrayFiltersDialog>(cmd::GrayFilters, [&](GrayFiltersDialog& d) {
         d.filterList()->setCurrentIndex(kFilterAveraging);
         d.box(GrayFilterControl::Divisor)->setText("7");
         EXPECT_EQ(d.CloseStoring(), 0);
         return d.result();
     });
-    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 7);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].divisor, 7);
     EXPECT_EQ(frame->lastChoices().grayFilterIndex, kFilterAveraging);
 }
 
@@ -150,9 +151,9 @@ TEST_F(GrayFiltersTest, RankSpinStopsAtNineAndOne) {
 
 TEST_F(GrayFiltersTest, ColourImageAsksFirstAndNoEndsTheCommand) {
     Show(ColourImage(8, 6));
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     frame->Command(cmd::GrayFilters);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22810});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InappropriateForColor});
     EXPECT_TRUE(dialogs.dialogsRun.empty());
 }
 
@@ -165,7 +166,7 @@ TEST_F(GrayFiltersTest, TwentyFourBitImageIsRefused) {
         result = d.Apply();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(result, 19008);
+    EXPECT_EQ(result, msg::Requires8BitTypo);
     EXPECT_EQ(w->record().modified, 0);
 }
 

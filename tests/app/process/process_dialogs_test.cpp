@@ -3,17 +3,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "base/status.h"
-#include "process/contrast_stretch.h"
-#include "process/crop_dialog.h"
-#include "process/histogram_dialog.h"
-#include "process/histogram_plot.h"
-#include "process/image_math_dialog.h"
-#include "process/image_names.h"
-#include "process/stretch_dialog.h"
+#include "app/process/crop_dialog.h"
+#include "app/process/histogram_dialog.h"
+#include "app/process/histogram_plot.h"
+#include "app/process/image_math_dialog.h"
+#include "app/process/stretch_dialog.h"
+#include "app/shell/commands.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
+#include "core/process/contrast_stretch.h"
+#include "core/process/image_names.h"
+#include "core/worksheet/worksheet.h"
 #include "process_fixture.h"
-#include "shell/commands.h"
-#include "worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(HistogramDialogTest, ShowsTheCountsOfTheImageAndKeepsItsModifiedFlag) {
     RunWith<HistogramDialog>(cmd::Histogram, [&](HistogramDialog& h) {
         count7 = h.view().counts[7];
         count200 = h.view().counts[200];
-        decades = h.view().nDecades;
+        decades = h.view().decades;
         laidOut = h.plot()->laidOut();
         EXPECT_EQ(h.columnBox()->text(), "1");
         return int(QDialog::Rejected);
@@ -75,8 +76,8 @@ TEST_F(HistogramDialogTest, RefusesImagesThatAreNotEightBitGrey) {
         frame->mdiArea()->setActiveSubWindow(w);
         prompter.Clear();
         dialogs.dialogsRun.clear();
-        EXPECT_EQ(frame->Command(cmd::Histogram), 19010);
-        EXPECT_EQ(prompter.ids(), std::vector<int>{19010});
+        EXPECT_EQ(frame->Command(cmd::Histogram), msg::Requires8BitMono);
+        EXPECT_EQ(prompter.ids(), std::vector<int>{msg::Requires8BitMono});
         EXPECT_TRUE(dialogs.dialogsRun.empty());
     }
 }
@@ -90,12 +91,12 @@ TEST_F(HistogramDialogTest, StoreAppendsRawCountsBelowTheColumnAndRefusesBadColu
     Show(std::move(d));
     RunWith<HistogramDialog>(cmd::Histogram, [&](HistogramDialog& h) {
         h.columnBox()->setText("0");
-        EXPECT_EQ(h.Store(), 19011);
+        EXPECT_EQ(h.Store(), msg::InvalidWorksheetColumn);
         h.columnBox()->setText("2");
         EXPECT_EQ(h.Store(), 0);
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{19011});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InvalidWorksheetColumn});
     EXPECT_EQ(sheet.GetWorksheetText(1, 1), "Histogram");
     bool number = false;
     EXPECT_EQ(sheet.GetWorksheetValue(2 + 3, 1, &number), 11.0);
@@ -117,7 +118,7 @@ TEST_F(StretchDialogTest, TypedRangePreviewsThroughTheLutAndRemapPixelsRewritesT
             s.box(i)->setText(texts[i]);
             emit s.box(i)->textEdited(texts[i]);
         }
-        during = w->record().hpal;
+        during = w->record().palette;
         // The window shows the stretch at once: level 75 at (0, 25) looks like 127.
         const QImage shown = w->view()->displayImage();
         EXPECT_EQ(qGray(shown.pixel(0, shown.height() - 1 - 25)), 127);
@@ -129,38 +130,38 @@ TEST_F(StretchDialogTest, TypedRangePreviewsThroughTheLutAndRemapPixelsRewritesT
     EXPECT_EQ(during[75].g, 127);
     EXPECT_EQ(during[49].g, 0);
     EXPECT_EQ(during[101].g, 255);
-    const Dib& out = w->record().hbi;
+    const Dib& out = w->record().image;
     EXPECT_EQ(out.row(25)[0], 127);  // 0 + 3 · 25 = 75
     EXPECT_EQ(out.row(0)[40], 0);
     EXPECT_EQ(out.row(40)[0], 255);
-    EXPECT_EQ(w->record().hpal[75].g, 75);  // the LUT is the identity again
+    EXPECT_EQ(w->record().palette[75].g, 75);  // the LUT is the identity again
     EXPECT_EQ(w->record().modified, 1);
     EXPECT_EQ(frame->lastChoices().stretchMethod, StretchMethod::RemapPixels);
 }
 
 TEST_F(StretchDialogTest, CancelAfterDraggingRestoresAPseudocolourLutExactly) {
     ImageWindow* w = Show(GreyRamp(64, 48));
-    Palette pseudo = w->record().hpal;
+    Palette pseudo = w->record().palette;
     pseudo[10] = Rgb{200, 10, 30};
-    w->record().hpal = pseudo;
-    const Dib before = w->record().hbi;
+    w->record().palette = pseudo;
+    const Dib before = w->record().image;
     const int result = RunWith<StretchDialog>(cmd::HistogramStretch, [&](StretchDialog& s) {
         const StretchGeometry g = s.geometryOfPlot();
         // Drag the old start marker from 0 far past the old end: it stops one level below.
         s.Mouse(0, QPoint(g.xLeft + 1, g.yBase + 5));
-        EXPECT_EQ(s.state().nDrag, kDragOldStart);
+        EXPECT_EQ(s.state().drag, kDragOldStart);
         s.Mouse(1, QPoint(g.xLeft + 400, g.yBase + 5));
         s.Mouse(2, QPoint(g.xLeft + 400, g.yBase + 5));
         EXPECT_EQ(s.state().range.oldStart, 254);
         EXPECT_EQ(s.box(2)->text(), "254");
-        EXPECT_NE(w->record().hpal, pseudo);
+        EXPECT_NE(w->record().palette, pseudo);
         s.reject();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(result, kCancelled);
-    EXPECT_EQ(w->record().hpal, pseudo);
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(w->record().palette, pseudo);
     EXPECT_EQ(w->record().modified, 0);
-    EXPECT_EQ(w->record().hbi.row(3)[5], before.row(3)[5]);
+    EXPECT_EQ(w->record().image.row(3)[5], before.row(3)[5]);
 }
 
 TEST_F(StretchDialogTest, MaximizeOnAWhiteImageAndRemapLutKeepsPixels) {
@@ -177,7 +178,7 @@ TEST_F(StretchDialogTest, MaximizeOnAWhiteImageAndRemapLutKeepsPixels) {
         EXPECT_EQ(s.Ok(), 0);
         return s.result();
     });
-    EXPECT_EQ(w->record().hbi.row(0)[0], 255);
+    EXPECT_EQ(w->record().image.row(0)[0], 255);
     EXPECT_EQ(w->record().modified, 1);
 }
 
@@ -185,21 +186,22 @@ TEST_F(StretchDialogTest, InvalidBoxesKeepTheDialogOpenAndColourImagesAreRefused
     Show(GreyRamp(16, 8));
     RunWith<StretchDialog>(cmd::HistogramStretch, [&](StretchDialog& s) {
         s.box(0)->setText("300");
-        EXPECT_EQ(s.Ok(), 20048);
+        EXPECT_EQ(s.Ok(), msg::InvalidIntensityValue);
         s.box(0)->setText("0");
         s.box(2)->setText("90");
         s.box(3)->setText("90");
-        EXPECT_EQ(s.Ok(), 18156);
+        EXPECT_EQ(s.Ok(), msg::OldStartNotLessThanEnd);
         EXPECT_NE(s.result(), QDialog::Accepted);
         s.reject();
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{20048, 18156}));
+    EXPECT_EQ(prompter.ids(),
+              (std::vector<int>{msg::InvalidIntensityValue, msg::OldStartNotLessThanEnd}));
     prompter.Clear();
     ImageWindow* c = Show(ColourImage(8, 6));
     frame->mdiArea()->setActiveSubWindow(c);
     dialogs.dialogsRun.clear();
-    EXPECT_EQ(frame->Command(cmd::HistogramStretch), 22520);
+    EXPECT_EQ(frame->Command(cmd::HistogramStretch), msg::Requires8BitMonoImage);
     EXPECT_TRUE(dialogs.dialogsRun.empty());
 }
 
@@ -223,10 +225,10 @@ TEST_F(ImageMathDialogTest, SubtractsBetweenTwoImagesOfTheSameTitleByIdentity) {
     });
     EXPECT_EQ(result, 0);
     // (100 − 200 + 255) / 2 = 77 over the common 5 × 3; the source is untouched.
-    ASSERT_EQ(dst->record().hbi.width(), 5);
-    ASSERT_EQ(dst->record().hbi.height(), 3);
-    EXPECT_EQ(dst->record().hbi.row(2)[4], 77);
-    EXPECT_EQ(src->record().hbi.row(0)[0], 100);
+    ASSERT_EQ(dst->record().image.width(), 5);
+    ASSERT_EQ(dst->record().image.height(), 3);
+    EXPECT_EQ(dst->record().image.row(2)[4], 77);
+    EXPECT_EQ(src->record().image.row(0)[0], 100);
     EXPECT_EQ(dst->document().id(), dstId);
     EXPECT_EQ(dst->record().calibration.lengthUnit, "mm");
     EXPECT_EQ(dst->record().modified, 1);
@@ -236,28 +238,28 @@ TEST_F(ImageMathDialogTest, SubtractsBetweenTwoImagesOfTheSameTitleByIdentity) {
 TEST_F(ImageMathDialogTest, DecliningTheModifiedQuestionChangesNothingAndReportsNothingMore) {
     ImageWindow* w = Show(Flat(4, 4, 100));
     w->record().modified = 1;
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     const int result = RunWith<ImageMathDialog>(cmd::ImageMath, [&](ImageMathDialog& m) {
         // A single image is both source and destination.
         EXPECT_EQ(m.sourceList()->count(), 1);
-        EXPECT_EQ(m.Apply(), kCancelled);
+        EXPECT_EQ(m.Apply(), msg::OperationCanceled);
         m.CloseDialog();
         return m.result();
     });
-    EXPECT_EQ(result, kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22514});
-    EXPECT_EQ(w->record().hbi.row(0)[0], 100);
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::ModifyDestinationImage});
+    EXPECT_EQ(w->record().image.row(0)[0], 100);
 }
 
 TEST_F(ImageMathDialogTest, CancelInTheProgressChangesNothingAndNoGreyImageEndsTheDialog) {
     ImageWindow* w = Show(Flat(4, 40, 100));
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     RunWith<ImageMathDialog>(cmd::ImageMath, [&](ImageMathDialog& m) {
-        EXPECT_EQ(m.Apply(), kCancelled);
+        EXPECT_EQ(m.Apply(), msg::OperationCanceled);
         return int(QDialog::Rejected);
     });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
-    EXPECT_EQ(w->record().hbi.row(0)[0], 100);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::OperationCanceled});
+    EXPECT_EQ(w->record().image.row(0)[0], 100);
     EXPECT_EQ(w->record().modified, 0);
 
     w->CloseWithoutAsking();
@@ -266,7 +268,7 @@ TEST_F(ImageMathDialogTest, CancelInTheProgressChangesNothingAndNoGreyImageEndsT
     frame->settings().noviceWarnings = false;
     prompter.Clear();
     dialogs.dialogsRun.clear();
-    EXPECT_EQ(frame->Command(cmd::ImageMath), 22512);
+    EXPECT_EQ(frame->Command(cmd::ImageMath), msg::ImageMathNeedsMonoImage);
     EXPECT_TRUE(dialogs.dialogsRun.empty());
 }
 
@@ -284,7 +286,7 @@ TEST_F(EditImageTest, CropTakesTheTypedRectangleWhicheverCornerComesFirst) {
         for (int i = 0; i < 4; ++i) c.box(i)->setText(texts[i]);
         return int(QDialog::Accepted);
     });
-    const Dib& out = w->record().hbi;
+    const Dib& out = w->record().image;
     ASSERT_EQ(out.width(), 5);
     ASSERT_EQ(out.height(), 5);
     for (int y = 0; y < 5; ++y)
@@ -302,8 +304,8 @@ TEST_F(EditImageTest, CropQuestionsAndRefusalsLeaveTheImage) {
         std::vector<int> answers;
         std::vector<int> ids;
     } const cases[] = {
-        {{"3", "3", "3", "3"}, {}, {22735}},
-        {{"0", "0", "0", "7"}, {IDNO}, {22736}},
+        {{"3", "3", "3", "3"}, {}, {msg::SelectionSinglePixel}},
+        {{"0", "0", "0", "7"}, {kAnswerNo}, {msg::SelectionNarrow}},
     };
     for (const Case& c : cases) {
         prompter.Clear();
@@ -313,26 +315,26 @@ TEST_F(EditImageTest, CropQuestionsAndRefusalsLeaveTheImage) {
             return int(QDialog::Accepted);
         });
         EXPECT_EQ(prompter.ids(), c.ids);
-        EXPECT_EQ(w->record().hbi.width(), 10);
+        EXPECT_EQ(w->record().image.width(), 10);
         EXPECT_EQ(w->record().modified, 0);
     }
     // A modified image asks first; No leaves it.
     w->record().modified = 1;
     prompter.Clear();
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     RunWith<CropDialog>(cmd::CropImage, [](CropDialog&) { return int(QDialog::Accepted); });
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
-    EXPECT_EQ(w->record().hbi.width(), 10);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::IrreversibleUnsaved});
+    EXPECT_EQ(w->record().image.width(), 10);
 }
 
 TEST_F(EditImageTest, DuplicateOpensTheNextImageNameWithTheLutBakedIn) {
     ImageWindow* w = Show(GreyRamp(6, 4));
-    Palette inverted = w->record().hpal;
+    Palette inverted = w->record().palette;
     for (int v = 0; v < 256; ++v) {
         const auto g = static_cast<uint8_t>(255 - v);
         inverted[v] = Rgb{g, g, g};
     }
-    w->record().hpal = inverted;
+    w->record().palette = inverted;
     w->record().calibration.lengthUnit = "mm";
     SetLastImageNumber(6);
     EXPECT_EQ(frame->Command(cmd::DuplicateImage), 0);
@@ -345,7 +347,7 @@ TEST_F(EditImageTest, DuplicateOpensTheNextImageNameWithTheLutBakedIn) {
     EXPECT_EQ(copy->record().modified, 1);
     EXPECT_EQ(copy->record().calibration.lengthUnit, "mm");
     // The pixel 5 + 3 · 2 = 11 looks like 244 in both windows.
-    EXPECT_EQ(copy->record().hbi.palette()[11].g, 244);
+    EXPECT_EQ(copy->record().image.palette()[11].g, 244);
     EXPECT_EQ(qGray(copy->view()->displayImage().pixel(5, 1)), 244);
 }
 

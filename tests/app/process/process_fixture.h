@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "../shell_fixture.h"
-#include "image/image_record.h"
-#include "process/gray_filters.h"
+#include "../shell/shell_fixture.h"
+#include "core/image/image_record.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel::test {
 

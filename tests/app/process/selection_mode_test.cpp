@@ -1,4 +1,4 @@
-#include "process/selection_mode.h"
+#include "app/process/selection_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,15 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "base/settings.h"
-#include "io/bmp_codec.h"
-#include "process/image_names.h"
+#include "app/shell/commands.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/io/bmp_codec.h"
+#include "core/process/image_names.h"
 #include "process_fixture.h"
-#include "shell/commands.h"
-#include "shell/image_canvas.h"
-#include "shell/worksheet_link.h"
-#include "worksheet/worksheet_controller.h"
 
 namespace orvel::test {
 namespace {
@@ -96,12 +97,12 @@ TEST_F(SelectionModeTest, TheSelectionEndsWithItsModeAndWhenAnotherWindowIsActiv
     Drag(a, QPoint(1, 1), QPoint(5, 5));
     ASSERT_TRUE(CurrentSelection().of(*a));
     frame->mdiArea()->setActiveSubWindow(b);
-    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+    EXPECT_FALSE(CurrentSelection().sel.selected);
 
     Drag(b, QPoint(1, 1), QPoint(5, 5));
     ASSERT_TRUE(CurrentSelection().of(*b));
     frame->SetMouseTask(nullptr);  // another mode's task replaces it
-    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+    EXPECT_FALSE(CurrentSelection().sel.selected);
 }
 
 TEST_F(SelectionModeTest, CropTakesTheSelectedPixels) {
@@ -110,27 +111,27 @@ TEST_F(SelectionModeTest, CropTakesTheSelectedPixels) {
     Drag(w, QPoint(6, 4), QPoint(2, 1));
     EXPECT_EQ(frame->Command(cmd::CropImage), 0);
     EXPECT_TRUE(dialogs.dialogsRun.empty());  // no typed rectangle with a selection
-    const Dib& out = w->record().hbi;
+    const Dib& out = w->record().image;
     ASSERT_EQ(out.width(), 5);
     ASSERT_EQ(out.height(), 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(out.row(y)[x], source.row(y + 3)[x + 2]) << x << y;
     EXPECT_EQ(w->record().modified, 1);
-    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+    EXPECT_FALSE(CurrentSelection().sel.selected);
 
     // A one-pixel-wide selection asks first; No keeps the image.
     Drag(w, QPoint(1, 0), QPoint(1, 3));
     w->record().modified = 0;
-    prompter.Push(IDNO);
-    EXPECT_EQ(frame->Command(cmd::CropImage), kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22736});
-    EXPECT_EQ(w->record().hbi.width(), 5);
+    prompter.Push(kAnswerNo);
+    EXPECT_EQ(frame->Command(cmd::CropImage), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SelectionNarrow});
+    EXPECT_EQ(w->record().image.width(), 5);
 }
 
 TEST_F(SelectionModeTest, CopyThenPasteOpensTheSelectedPixelsInTheColoursShown) {
     const Dib source = GreyRamp(10, 8);
     ImageWindow* w = Show(source);
-    w->record().hpal = Inverted();
+    w->record().palette = Inverted();
     Drag(w, QPoint(2, 1), QPoint(6, 4));
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(frame->Command(cmd::Copy), 0);
@@ -138,7 +139,7 @@ TEST_F(SelectionModeTest, CopyThenPasteOpensTheSelectedPixelsInTheColoursShown) 
     ASSERT_NE(mime, nullptr);
     EXPECT_TRUE(mime->hasFormat("image/bmp"));
     EXPECT_TRUE(mime->hasImage());
-    EXPECT_EQ(w->record().hbi.width(), 10);  // copy leaves the image
+    EXPECT_EQ(w->record().image.width(), 10);  // copy leaves the image
 
     SetLastImageNumber(3);
     EXPECT_EQ(frame->Command(cmd::Paste), 0);
@@ -148,12 +149,12 @@ TEST_F(SelectionModeTest, CopyThenPasteOpensTheSelectedPixelsInTheColoursShown) 
     EXPECT_EQ(pasted.fileName, "Image4");
     EXPECT_EQ(pasted.hasFile, 0);
     EXPECT_EQ(pasted.modified, 1);
-    ASSERT_EQ(pasted.hbi.width(), 5);
-    ASSERT_EQ(pasted.hbi.height(), 4);
+    ASSERT_EQ(pasted.image.width(), 5);
+    ASSERT_EQ(pasted.image.height(), 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
             Rgb shown{};
-            ASSERT_TRUE(DibColorOfIndex(pasted.hbi, pasted.hbi.row(y)[x], &shown));
+            ASSERT_TRUE(DibColorOfIndex(pasted.image, pasted.image.row(y)[x], &shown));
             EXPECT_EQ(shown.r, 255 - source.row(y + 3)[x + 2]) << x << y;
         }
 }
@@ -168,8 +169,18 @@ TEST_F(SelectionModeTest, CopyRefusalsLeaveTheClipboard) {
         int result;
         std::vector<int> ids;
     } const cases[] = {
-        {grey, QPoint(3, 1), QPoint(3, 6), {IDNO}, kCancelled, {22736}},  // one pixel wide
-        {colour, QPoint(1, 1), QPoint(5, 5), {}, 22774, {22774}},         // not 8 bits
+        {grey,
+         QPoint(3, 1),
+         QPoint(3, 6),
+         {kAnswerNo},
+         msg::OperationCanceled,
+         {msg::SelectionNarrow}},  // one pixel wide
+        {colour,
+         QPoint(1, 1),
+         QPoint(5, 5),
+         {},
+         msg::CutCopyNeeds8Bit,
+         {msg::CutCopyNeeds8Bit}},  // not 8 bits
     };
     for (const Case& c : cases) {
         frame->mdiArea()->setActiveSubWindow(c.window);
@@ -195,7 +206,7 @@ TEST_F(SelectionModeTest, PasteTakesAnyPictureAndRefusesOtherData) {
         picture.setPixelColor(0, 0, c.b);  // the top-left pixel
         QGuiApplication::clipboard()->setImage(picture);
         ASSERT_EQ(frame->Command(cmd::Paste), 0);
-        const Dib& d = frame->imageWindows().last()->record().hbi;
+        const Dib& d = frame->imageWindows().last()->record().image;
         ASSERT_EQ(d.bitCount(), c.bits);
         const auto rgb = [](const QColor& q) {
             return static_cast<int32_t>((q.red() << 16) | (q.green() << 8) | q.blue());
@@ -210,14 +221,14 @@ TEST_F(SelectionModeTest, PasteTakesAnyPictureAndRefusesOtherData) {
     }
     QGuiApplication::clipboard()->setText("not a picture");
     const auto before = frame->imageWindows().size();
-    EXPECT_EQ(frame->Command(cmd::Paste), 22776);
+    EXPECT_EQ(frame->Command(cmd::Paste), msg::ClipboardFormatUnusable);
     EXPECT_EQ(frame->imageWindows().size(), before);
 }
 
 TEST_F(SelectionModeTest, CutCopiesAndClearsDeleteOnlyClears) {
     const Dib source = GreyRamp(10, 8);
     ImageWindow* w = Show(source);
-    EXPECT_EQ(frame->Command(cmd::Delete), 22731);  // nothing selected
+    EXPECT_EQ(frame->Command(cmd::Delete), msg::SelectAreaFirst);  // nothing selected
     Drag(w, QPoint(2, 1), QPoint(6, 4));
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(frame->Command(cmd::Cut), 0);
@@ -229,31 +240,31 @@ TEST_F(SelectionModeTest, CutCopiesAndClearsDeleteOnlyClears) {
                     .ok());
     ASSERT_EQ(copied.width(), 5);
     EXPECT_EQ(copied.row(0)[0], source.row(3)[2]);
-    const Dib& shown = w->record().hdib;
+    const Dib& shown = w->record().display;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 2 && x <= 6 && y >= 3 && y <= 6;
             EXPECT_EQ(shown.row(y)[x], inside ? 0 : source.row(y)[x]) << x << y;
         }
     EXPECT_EQ(w->record().modified, 1);
-    EXPECT_FALSE(CurrentSelection().sel.fSelection);
+    EXPECT_FALSE(CurrentSelection().sel.selected);
 
     // Delete leaves the clipboard; a modified image is not asked about.
     prompter.Clear();
     Drag(w, QPoint(1, 0), QPoint(3, 2));
     EXPECT_EQ(frame->Command(cmd::Delete), 0);
     EXPECT_TRUE(prompter.ids().empty());
-    EXPECT_EQ(w->record().hdib.row(7)[1], 0);
-    EXPECT_EQ(w->record().hdib.row(5)[3], 0);
-    EXPECT_EQ(w->record().hdib.row(7)[0], source.row(7)[0]);
+    EXPECT_EQ(w->record().display.row(7)[1], 0);
+    EXPECT_EQ(w->record().display.row(5)[3], 0);
+    EXPECT_EQ(w->record().display.row(7)[0], source.row(7)[0]);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp"), bmp);
 
     // Cut of a modified image asks; No changes nothing.
     Drag(w, QPoint(7, 5), QPoint(9, 7));
-    prompter.Push(IDNO);
-    EXPECT_EQ(frame->Command(cmd::Cut), kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22734});
-    EXPECT_EQ(w->record().hdib.row(0)[9], source.row(0)[9]);
+    prompter.Push(kAnswerNo);
+    EXPECT_EQ(frame->Command(cmd::Cut), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::IrreversibleUnsaved});
+    EXPECT_EQ(w->record().display.row(0)[9], source.row(0)[9]);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/bmp"), bmp);
 }
 
@@ -327,9 +338,9 @@ TEST_F(SelectionWorksheetTest, TextGoesToTheWorksheetAndTheWorksheetKeepsItsComm
 
     // With the worksheet active, Delete is the worksheet's and the image keeps its pixels.
     frame->mdiArea()->setActiveSubWindow(worksheet->worksheetSubWindow());
-    const uint8_t before = w->record().hdib.row(4)[4];
+    const uint8_t before = w->record().display.row(4)[4];
     frame->Command(cmd::Delete);
-    EXPECT_EQ(w->record().hdib.row(4)[4], before);
+    EXPECT_EQ(w->record().display.row(4)[4], before);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "process/splice_dialog.h"
+#include "app/process/splice_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,14 @@
 #include <QTest>
 #include <array>
 
-#include "base/string_table.h"
-#include "process/selection_mode.h"
+#include "app/process/selection_mode.h"
+#include "app/shell/commands.h"
+#include "app/shell/help_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/status_line.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
 #include "process_fixture.h"
-#include "shell/commands.h"
-#include "shell/help_window.h"
-#include "shell/image_canvas.h"
-#include "shell/status_line.h"
 
 namespace orvel::test {
 namespace {
@@ -69,7 +70,8 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     EXPECT_EQ(frame->mouseTask(), task.get());
     ASSERT_NE(task->pointDialog(), nullptr);
     EXPECT_TRUE(task->pointDialog()->isVisible());
-    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22708));
+    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(),
+              MessageText(msg::SelectTopRegistrationPoint));
     // Menus are locked but Help, the last one.
     const QList<QAction*> menus = frame->menuBar()->actions();
     EXPECT_FALSE(menus.front()->isEnabled());
@@ -83,7 +85,7 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     // Viewport (2, 2) of a 6-row image is pixel (2, 3); (7, 1) of an 8-row image is (7, 6).
     QTest::mouseMove(top->view()->viewport(), QPoint(2, 2));
     QApplication::processEvents();
-    const char* format = LookupString(22699);
+    const char* format = LookupString(msg::ClickRegistrationPoint);
     ASSERT_NE(format, nullptr);
     const std::string wanted = FormatMessageArgs(format, {MessageArg(2), MessageArg(3)});
     // On a real display the move comes back from the server a moment later.
@@ -96,7 +98,8 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     const QImage shot = Grab(top);
     const QRgb mark = shot.pixel(2 + 3, 2);
     EXPECT_TRUE(mark == qRgb(255, 255, 255) || mark == qRgb(0, 0, 0)) << std::hex << mark;
-    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(), MessageText(22709));
+    EXPECT_EQ(task->pointDialog()->prompt()->text().toStdString(),
+              MessageText(msg::SelectBottomRegistrationPoint));
     Click(bottom, QPoint(7, 1));
     QApplication::processEvents();
     EXPECT_EQ(ActiveSplice(*frame), nullptr);
@@ -110,7 +113,7 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     QApplication::processEvents();
     EXPECT_EQ(frame->imageWindows().size(), 3);
     EXPECT_EQ(bottom->windowTitle(), bottomTitle);
-    const Dib& r = bottom->record().hbi;
+    const Dib& r = bottom->record().image;
     ASSERT_EQ(r.width(), 11);  // max(2, 7) + max(6 − 2, 10 − 7)
     ASSERT_EQ(r.height(), 9);  // max(3, 6) + max(6 − 3, 8 − 6)
     // Top at (5, 3), bottom at (0, 0); the top wins where they overlap, 0 outside both.
@@ -120,7 +123,7 @@ TEST_F(SpliceTest, ClickedPointsCoincideAndTheResultReplacesTheBottomImage) {
     for (const Case c : {Case{0, 0, 0}, Case{9, 0, 9}, Case{10, 0, 0}, Case{4, 3, 13},
                          Case{5, 3, 200}, Case{7, 6, 200}, Case{10, 8, 200}, Case{1, 8, 0}})
         EXPECT_EQ(r.row(c.y)[c.x], c.value) << c.x << "," << c.y;
-    EXPECT_EQ(top->record().hbi.width(), 6);  // the top image is left alone
+    EXPECT_EQ(top->record().image.width(), 6);  // the top image is left alone
 }
 
 TEST_F(SpliceTest, WrongWindowAndOffImageClicksTakeNothingAndPointsMayBeTyped) {
@@ -131,7 +134,7 @@ TEST_F(SpliceTest, WrongWindowAndOffImageClicksTakeNothingAndPointsMayBeTyped) {
     ASSERT_NE(task, nullptr);
     prompter.Clear();
     Click(bottom, QPoint(1, 1));
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22702});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::ClickPointInWindow});
     EXPECT_EQ(task->pointsTaken(), 0);
     Click(top, QPoint(200, 150));  // beside the image
     EXPECT_EQ(task->pointsTaken(), 0);
@@ -150,7 +153,7 @@ TEST_F(SpliceTest, WrongWindowAndOffImageClicksTakeNothingAndPointsMayBeTyped) {
     box->yBox()->setText("0");
     set->click();
     QApplication::processEvents();
-    const Dib& r = bottom->record().hbi;
+    const Dib& r = bottom->record().image;
     ASSERT_EQ(r.width(), 7);
     ASSERT_EQ(r.height(), 7);
     EXPECT_EQ(r.row(0)[0], 50);  // top from (0, 0)
@@ -189,10 +192,10 @@ TEST_F(SpliceTest, CancelOrAClosedWindowBringsBackTheDialog) {
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
     Click(top, QPoint(1, 1));
     QApplication::processEvents();
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22712});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SpliceImageClosed});
     EXPECT_EQ(Count(dialogs.dialogsRun, "SPLICE"), 6);
     EXPECT_EQ(ActiveSplice(*frame), nullptr);
-    EXPECT_EQ(top->record().hbi.width(), 4);
+    EXPECT_EQ(top->record().image.width(), 4);
 }
 
 TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
@@ -200,7 +203,7 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
     Show(DibCreate(5, 5, 24), "colour.bmp");
     ImageWindow* b = Show(GreyRamp(5, 5), "b.bmp");
     a->record().modified = 1;
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     int shown = 0;
     RunWith<SpliceDialog>(cmd::ImageSplice, [&](SpliceDialog& d) {
         // Topmost first: the active b, then a.
@@ -212,7 +215,7 @@ TEST_F(SpliceTest, TheDialogOffersEightBitImagesAndItsChecksKeepItOpen) {
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22701});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SpliceModifiesBottomImage});
     EXPECT_EQ(ActiveSplice(*frame), nullptr);
 }
 
@@ -221,7 +224,7 @@ TEST_F(SpliceTest, AColourImageIsNotedAndSplicedAnyway) {
     ImageWindow* b = Show(GreyRamp(4, 4), "b.bmp");
     prompter.Clear();
     ASSERT_EQ(Start(a, b), 0);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22705});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SpliceColorImage});
     EXPECT_EQ(dialogs.helpContexts.back(), SpliceDialog::kHelpContext);
     ASSERT_NE(ActiveSplice(*frame), nullptr);
     ActiveSplice(*frame)
@@ -237,7 +240,7 @@ TEST_F(SpliceTest, SameWindowAsTopAndBottomGivesItself) {
     ASSERT_EQ(Start(a, a), 0);
     Click(a, QPoint(2, 2));
     Click(a, QPoint(2, 2));
-    const Dib& r = a->record().hbi;
+    const Dib& r = a->record().image;
     ASSERT_EQ(r.width(), 6);
     ASSERT_EQ(r.height(), 5);
     const Dib ramp = GreyRamp(6, 5);

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -20,11 +20,12 @@
 #include <QtCharts/QXYSeries>
 #include <filesystem>
 
-#include "base/settings.h"
-#include "io/session.h"
-#include "worksheet/preference_dialogs.h"
-#include "worksheet/worksheet_dialogs.h"
-#include "worksheet/worksheet_controller.h"
+#include "app/worksheet/preference_dialogs.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "app/worksheet/worksheet_dialogs.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
+#include "core/io/session.h"
 
 namespace orvel {
 namespace {
@@ -148,7 +149,7 @@ TEST(WorksheetWindow, CutCopyPasteAreTabSeparatedAndInsertModeMovesCells) {
     EXPECT_EQ(At(f.ctl.sheet(), 1, 3), 2);
     EXPECT_EQ(f.ctl.sheet().GetWorksheetText(1, 4), "b");
 
-    EXPECT_EQ(f.ctl.ToggleInsertMode(), 22817);
+    EXPECT_EQ(f.ctl.ToggleInsertMode(), msg::InsertMode);
     QApplication::clipboard()->setText("9");
     w->selectRange({0, 0, 0, 0});
     f.ctl.Paste();
@@ -158,7 +159,7 @@ TEST(WorksheetWindow, CutCopyPasteAreTabSeparatedAndInsertModeMovesCells) {
     f.ctl.Cut();
     EXPECT_EQ(QApplication::clipboard()->text(), "9\n");
     EXPECT_EQ(At(f.ctl.sheet(), 0, 0), 1);  // moved back up
-    EXPECT_EQ(f.ctl.ToggleInsertMode(), 22816);
+    EXPECT_EQ(f.ctl.ToggleInsertMode(), msg::OverwriteMode);
     w->selectRange({0, 0, 0, 0});
     f.ctl.Delete();
     EXPECT_EQ(f.ctl.sheet().cell(0, 0).index(), 0u);
@@ -287,13 +288,13 @@ TEST(PlotSetupDialog, ChecksColumnsInOrderAndStoresEverySetting) {
     d.useY3->setChecked(true);
     d.y3Column->setText("99999");
     d.accept();
-    EXPECT_EQ(p.ids(), std::vector<int>{20045});
+    EXPECT_EQ(p.ids(), std::vector<int>{msg::InvalidColumnNumber});
     EXPECT_EQ(d.result(), 0);  // still open
     d.y1Column->setText("7");
     p.Clear();
     d.accept();
-    EXPECT_EQ(p.ids(), std::vector<int>{20045});  // now Y3
-    EXPECT_EQ(s.Plot0YColumn(), 3);               // nothing stored yet
+    EXPECT_EQ(p.ids(), std::vector<int>{msg::InvalidColumnNumber});  // now Y3
+    EXPECT_EQ(s.Plot0YColumn(), 3);                                  // nothing stored yet
     d.y3Column->setText("12");
     d.yVsRow->setChecked(true);
     d.xColumn->setText("bad");  // not checked with Y versus row
@@ -326,8 +327,8 @@ TEST(TransformDialog, RunsStatementsAndReportsFailures) {
     EXPECT_EQ(At(f.ctl.sheet(), 2, 1), 3);
     EXPECT_EQ(At(f.ctl.sheet(), 0, 2), 6);
     d->editor()->setPlainText("col(4) = 1\ncol(5) = col(1) +");
-    EXPECT_EQ(d->run(), 16090);
-    EXPECT_EQ(f.prompter.ids(), std::vector<int>{16090});
+    EXPECT_EQ(d->run(), msg::Warning);
+    EXPECT_EQ(f.prompter.ids(), std::vector<int>{msg::Warning});
     EXPECT_EQ(f.ctl.sheet().ColumnUsedRows(3), 0);
     EXPECT_EQ(d->editor()->textCursor().position(), 11 + 17);  // after the "+"
 }
@@ -417,7 +418,7 @@ TEST(WorksheetSession, EverythingComesBackAfterARestart) {
         // Exit: settings and session first, then the question about the changed sheet.
         f.ctl.StoreWindowPlacements();
         ASSERT_TRUE(SaveSettingsAndSession(file, f.settings, {}).ok());
-        f.prompter.Push(IDYES);
+        f.prompter.Push(kAnswerYes);
         f.ctl.setFileNameAsker([&](bool, const std::string&) { return std::optional(sheetFile); });
         EXPECT_EQ(
             f.ctl.QuerySaveAtExit([&] { return SaveSettingsAndSession(file, f.settings, {}); }), 0);
@@ -450,7 +451,8 @@ namespace {
 
 void ClickOk(QDialog& d) {
     for (QDialogButtonBox* box : d.findChildren<QDialogButtonBox*>())
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+            QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 // Each radio pair keeps its own choice: the first state shows every stored setting, and OK
@@ -464,8 +466,8 @@ TEST(RadioGroups, PreferencesShowAndKeepEachChoice) {
                 s.SetAnglesInDegrees(degrees);
                 s.SetXYContinuous(streamed);
                 s.SetImageWindowBackground(background);
-                const std::string what = std::to_string(degrees) + std::to_string(streamed) +
-                                         std::to_string(background);
+                const std::string what =
+                    std::to_string(degrees) + std::to_string(streamed) + std::to_string(background);
                 MeasurementPreferencesDialog m(s, p);
                 m.show();
                 EXPECT_EQ(m.degrees->isChecked(), degrees == 1) << what;

@@ -1,4 +1,4 @@
-#include "base/csv.h"
+#include "core/base/csv.h"
 
 #include <gtest/gtest.h>
 

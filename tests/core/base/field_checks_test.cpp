@@ -1,11 +1,12 @@
-#include "base/field_checks.h"
+#include "core/base/field_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "base/prompter.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 namespace {
@@ -106,19 +107,20 @@ TEST(CheckRealPresent, Cases) {
 }
 
 TEST(FieldChecks, RejectedFieldShowsTheCallersWarning) {
-    constexpr int kWarning = 16550;
     ScriptedPrompter p;
-    EXPECT_EQ(CheckIntegerInRange(p, "300", 0, 255, kWarning), std::nullopt);
-    EXPECT_EQ(CheckIntegerPresent(p, "x", kWarning), std::nullopt);
-    EXPECT_EQ(CheckRealPresent(p, "1..2", kWarning), std::nullopt);
-    EXPECT_EQ(p.ids(), (std::vector<int>{kWarning, kWarning, kWarning}));
-    for (const auto& m : p.log()) EXPECT_EQ(m.style & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(CheckIntegerInRange(p, "300", 0, 255, msg::TypeIntegerFrom0To255), std::nullopt);
+    EXPECT_EQ(CheckIntegerPresent(p, "x", msg::TypeIntegerFrom0To255), std::nullopt);
+    EXPECT_EQ(CheckRealPresent(p, "1..2", msg::TypeIntegerFrom0To255), std::nullopt);
+    EXPECT_EQ(p.ids(), (std::vector<int>{msg::TypeIntegerFrom0To255, msg::TypeIntegerFrom0To255,
+                                         msg::TypeIntegerFrom0To255}));
+    for (const auto& m : p.log()) EXPECT_EQ(m.style & kIconMask, kIconWarning);
 
     p.Clear();
     EXPECT_EQ(CheckIntegerInRange(p, "300", 0, 255, 0), std::nullopt);  // 0: silent
     EXPECT_EQ(CheckRealPresent(p, "", 0), std::nullopt);
-    EXPECT_EQ(CheckIntegerInRange(p, "200", 0, 255, kWarning), 200);  // accepted: silent
-    EXPECT_EQ(CheckRealPresent(p, "2.5", kWarning), 2.5);
+    EXPECT_EQ(CheckIntegerInRange(p, "200", 0, 255, msg::TypeIntegerFrom0To255),
+              200);  // accepted: silent
+    EXPECT_EQ(CheckRealPresent(p, "2.5", msg::TypeIntegerFrom0To255), 2.5);
     EXPECT_TRUE(p.log().empty());
 }
 

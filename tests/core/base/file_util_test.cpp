@@ -1,4 +1,4 @@
-#include "base/file_util.h"
+#include "core/base/file_util.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "../worksheet/temp_dir.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -31,17 +32,21 @@ TEST(FileUtil, OutputsResolveToTheFileThatIsWritten) {
         bool inPlace;
     };
     const Case cases[] = {
-        {"plain", dir / "plain", false},      {"new", dir / "new", false},
-        {"link", dir / "plain", false},       {"chain", dir / "plain", false},
-        {"dangling", dir / "sub/target", false}, {"fifo", dir / "fifo", true},
-        {"sub", "", false},                   {"loop", "", false},
+        {"plain", dir / "plain", false},
+        {"new", dir / "new", false},
+        {"link", dir / "plain", false},
+        {"chain", dir / "plain", false},
+        {"dangling", dir / "sub/target", false},
+        {"fifo", dir / "fifo", true},
+        {"sub", "", false},
+        {"loop", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OutputTarget t;
         const Status s = ResolveOutput(dir / c.name, t);
         if (c.path.empty()) {
-            EXPECT_EQ(s.id(), 16410);
+            EXPECT_EQ(s.id(), msg::ImageError);
             continue;
         }
         ASSERT_TRUE(s.ok()) << s.arg().text();

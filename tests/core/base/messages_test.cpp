@@ -1,8 +1,9 @@
-#include "base/messages.h"
+#include "core/base/messages.h"
 
 #include <gtest/gtest.h>
 
-#include "base/prompter.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
 
 namespace orvel {
 namespace {
@@ -27,39 +28,44 @@ TEST(FormatMessage, ArgumentKinds) {
 }
 
 TEST(ComposeMessage, MissingIdFallsBackTo16070WithOkButton) {
-    const Message m = ComposeMessage(4242, MessageArg("x"), MB_YESNO, "Orvel", false, 1, "f.cpp");
+    const Message m =
+        ComposeMessage(4242, MessageArg("x"), kButtonsYesNo, "Orvel", false, 1, "f.cpp");
     EXPECT_EQ(m.text, "Missing Error Text Error:\nID 4242");
-    EXPECT_EQ(m.style & MB_TYPEMASK, MB_OK);
+    EXPECT_EQ(m.style & kButtonMask, kButtonOk);
 }
 
 TEST(ComposeMessage, TechSuppModeAppendsSourcePosition) {
-    const Message off = ComposeMessage(16100, MessageArg("Handle is NULL"), MB_OK, "Orvel", false, 12, "x.cpp");
+    const Message off = ComposeMessage(msg::InternalError, MessageArg("Handle is NULL"), kButtonOk,
+                                       "Orvel", false, 12, "x.cpp");
     EXPECT_EQ(off.text, "Internal Error: Handle is NULL");
-    const Message on = ComposeMessage(16100, MessageArg("Handle is NULL"), MB_OK, "Orvel", true, 12, "x.cpp");
+    const Message on = ComposeMessage(msg::InternalError, MessageArg("Handle is NULL"), kButtonOk,
+                                      "Orvel", true, 12, "x.cpp");
     EXPECT_EQ(on.text, "Internal Error: Handle is NULL\n\n(Line 12 in x.cpp)");
 }
 
 TEST(ComposeMessage, InternalErrorWithoutArgumentReadsEmpty) {
-    EXPECT_EQ(ComposeMessage(16100, {}, MB_OK, "Orvel", false, 0, "").text, "Internal Error: ");
+    EXPECT_EQ(ComposeMessage(msg::InternalError, {}, kButtonOk, "Orvel", false, 0, "").text,
+              "Internal Error: ");
 }
 
 TEST(MessageBoxById, RecordsRealSourceLineAndDefaultsToWarningIcon) {
     ScriptedPrompter p;
     p.techSuppMode = true;
     const int line = __LINE__ + 1;
-    EXPECT_EQ(MessageBoxById(p, 16270, 0), IDOK);
+    EXPECT_EQ(MessageBoxById(p, msg::CantLockMemory, 0), kAnswerOk);
     ASSERT_EQ(p.log().size(), 1u);
-    EXPECT_EQ(p.log()[0].style & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(p.log()[0].style & kIconMask, kIconWarning);
     EXPECT_NE(p.log()[0].text.find("(Line " + std::to_string(line) + " in "), std::string::npos);
     EXPECT_NE(p.log()[0].text.find("messages_test.cpp"), std::string::npos);
 }
 
 TEST(ScriptedPrompter, AnswersFromScriptThenDefaults) {
-    ScriptedPrompter p{IDNO};
-    EXPECT_EQ(MessageBoxById(p, 16390, MB_YESNO), IDNO);
-    EXPECT_EQ(MessageBoxById(p, 16390, MB_YESNO), IDYES);
-    EXPECT_EQ(ReportCancelled(p), kCancelled);
-    EXPECT_EQ(p.ids(), (std::vector<int>{16390, 16390, 16735}));
+    ScriptedPrompter p{kAnswerNo};
+    EXPECT_EQ(MessageBoxById(p, msg::OperationRequiresImage, kButtonsYesNo), kAnswerNo);
+    EXPECT_EQ(MessageBoxById(p, msg::OperationRequiresImage, kButtonsYesNo), kAnswerYes);
+    EXPECT_EQ(ReportCancelled(p), msg::OperationCanceled);
+    EXPECT_EQ(p.ids(), (std::vector<int>{msg::OperationRequiresImage, msg::OperationRequiresImage,
+                                         msg::OperationCanceled}));
     EXPECT_EQ(p.log().back().caption, "Operation Cancelled");
 }
 

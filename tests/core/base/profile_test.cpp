@@ -1,4 +1,4 @@
-#include "base/profile.h"
+#include "core/base/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../worksheet/temp_dir.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -53,8 +54,7 @@ TEST(Profile, AwkwardValuesRoundTripExactly) {
     Profile p;
     for (size_t i = 0; i < std::size(values); ++i) ASSERT_TRUE(p.Set("S", key(i), values[i]));
     Profile q = Profile::Parse(p.Serialize());
-    for (size_t i = 0; i < std::size(values); ++i)
-        EXPECT_EQ(q.Get("S", key(i)), values[i]) << i;
+    for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(q.Get("S", key(i)), values[i]) << i;
     EXPECT_EQ(q.Serialize(), p.Serialize());
 }
 
@@ -94,7 +94,7 @@ TEST(Profile, SaveReplacesTheFileAndAFailedSaveKeepsTheOld) {
         test::FileSizeLimit limit(100);
         s = p.Save(path);
     }
-    EXPECT_EQ(s.id(), 16410);
+    EXPECT_EQ(s.id(), msg::ImageError);
     ASSERT_TRUE(q.Load(path).ok());
     EXPECT_EQ(q.Get("S", "k"), "1");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "sub"),

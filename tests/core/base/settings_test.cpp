@@ -1,4 +1,4 @@
-#include "base/settings.h"
+#include "core/base/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "../worksheet/temp_dir.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -179,7 +180,7 @@ TEST(Settings, AFailedSaveIsReportedAndKeepsTheOldFile) {
         test::FileSizeLimit limit(64);
         st = file.Save(s);
     }
-    EXPECT_EQ(st.id(), 16410);
+    EXPECT_EQ(st.id(), msg::ImageError);
     Settings back;
     ASSERT_TRUE(SettingsFile(path).Load(back).ok());
     EXPECT_EQ(back.TechSuppMode(), 0);

@@ -1,10 +1,11 @@
-#include "base/string_table.h"
+#include "core/base/string_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>
 #include <string>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -73,27 +74,27 @@ TEST(StringTable, TextsKeepTheirExactForm) {
         const char* text;
     };
     const Case cases[] = {
-        {16735, "Operation canceled at your request."},
-        {16070, "Missing Error Text Error:\nID %u"},
-        {18149, "Invalid string"},
+        {msg::OperationCanceled, "Operation canceled at your request."},
+        {msg::MissingErrorText, "Missing Error Text Error:\nID %u"},
+        {msg::InvalidString, "Invalid string"},
         // double spaces after a full stop are part of the text
-        {16710,
+        {msg::AlreadyRunning,
          "An instance of Orvel is already running.  Only one instance is permitted at a time."},
         // two-line column footers break with a real newline
-        {22572, "Tally/\nObject #"},
-        {22588, "Maj Ax\nLen"},
-        {22595, "Obj\nCount"},
+        {msg::ColTally, "Tally/\nObject #"},
+        {msg::ColMajAxLen, "Maj Ax\nLen"},
+        {msg::ColObjCount, "Obj\nCount"},
         // tab-aligned overlay rows of the image information box
-        {22756, "Overlays   \tRed  \tGreen  \tBlue  \tYellow"},
-        {22759, "Modified   \t%c  \t%c  \t%c  \t%c"},
+        {msg::OverlayTableHeader, "Overlays   \tRed  \tGreen  \tBlue  \tYellow"},
+        {msg::OverlayTableModified, "Modified   \t%c  \t%c  \t%c  \t%c"},
         // menu help keyed by command id
         {15011, "Clear all of the overlays"},
         {6013, "Create an overlay from an image via intensity thresholding."},
         // the same text as its twin, kept under its own id
-        {18157,
+        {msg::ClickCalibrationPointAtUser,
          "Click on calibration point %d at (%5.2lf,%5.2lf) Current Uncalibrated Location: %d,%d"},
-        {20380, "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE"},
-        {25075, "VIDCAPC.DLL"},
+        {msg::ImageFileFilter, "*.TIF;*.DIB;*.OV?;*.BMP;*.RLE"},
+        {msg::DriverC, "VIDCAPC.DLL"},
     };
     for (const auto& c : cases) {
         const char* text = LookupString(c.id);

@@ -11,22 +11,22 @@
 #include <thread>
 #include <vector>
 
-#include "base/parallel.h"
-#include "base/prompter.h"
-#include "base/simd.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "measure/full_count.h"
-#include "measure/object_labelling.h"
-#include "overlay/binary_filters.h"
-#include "overlay/threshold.h"
-#include "process/clearfield.h"
-#include "process/gray_filters.h"
-#include "process/histogram.h"
-#include "process/image_math.h"
-#include "process/mono.h"
-#include "process/remap.h"
-#include "worksheet/column_table.h"
+#include "core/base/parallel.h"
+#include "core/base/prompter.h"
+#include "core/base/simd.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_labelling.h"
+#include "core/overlay/binary_filters.h"
+#include "core/overlay/threshold.h"
+#include "core/process/clearfield.h"
+#include "core/process/gray_filters.h"
+#include "core/process/histogram.h"
+#include "core/process/image_math.h"
+#include "core/process/mono.h"
+#include "core/process/remap.h"
+#include "core/worksheet/column_table.h"
 
 namespace orvel::test {
 namespace {
@@ -94,15 +94,15 @@ std::vector<Operation> Operations() {
     std::vector<Operation> ops;
     const GrayFilterTable table = InitialGrayFilterTable();
     for (int i = 0; i < kGrayFilterCount; ++i) {
-        std::vector<int> ranks = {table[static_cast<size_t>(i)].nRank};
+        std::vector<int> ranks = {table[static_cast<size_t>(i)].rank};
         if (table[static_cast<size_t>(i)].pass == FilterPass::Rank)
             ranks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         for (int rank : ranks) {
             GrayFilter f = table[static_cast<size_t>(i)];
-            f.nRank = static_cast<int16_t>(rank);
-            f.nIterations = 3;
+            f.rank = static_cast<int16_t>(rank);
+            f.iterations = 3;
             if (i == kFilterCustom) f.kernel = {3, -7, 100, 0, 999, -99, 5, 5, -1};  // wide sums
-            ops.push_back({std::string(f.pszName) + " rank " + std::to_string(rank),
+            ops.push_back({std::string(f.name) + " rank " + std::to_string(rank),
                            [f](int w, int h, Progress& p) {
                                Dib d = Noise(w, h, 8, 1);
                                EXPECT_TRUE(ApplyGrayFilter(d, f, p).ok());
@@ -213,23 +213,23 @@ std::vector<Operation> Operations() {
                        record.SetImage(Noise(w, h, 8, 17));
                        std::mt19937 rng(18);
                        for (int v = 0; v < 256; ++v)
-                           record.hpal[v] = {static_cast<uint8_t>(rng()),
-                                             static_cast<uint8_t>(rng()),
-                                             static_cast<uint8_t>(rng())};
+                           record.palette[v] = {static_cast<uint8_t>(rng()),
+                                                static_cast<uint8_t>(rng()),
+                                                static_cast<uint8_t>(rng())};
                        EXPECT_TRUE(RemapPixelsThroughLut(record, p).ok());
-                       return Bytes(record.hdib);
+                       return Bytes(record.display);
                    }});
     ops.push_back({"full count, every measurement", [](int w, int h, Progress& p) {
                        ImageRecord image = CreateImageRecord("t");
                        image.SetImage(Noise(w, h, 8, 13));
-                       image.planes[0].hdib = NoisePlane(w, h, 14, 0.4);
+                       image.planes[0].bitmap = NoisePlane(w, h, 14, 0.4);
                        MeasureSet set = DefaultMeasureSet();
                        int columns = 0;
                        for (auto& e : set.entries) {
                            e.selected = e.cls == MEAS_OBJECT;
                            if (!e.selected) continue;
                            e.firstCol = columns;
-                           columns += e.nCols;
+                           columns += e.columns;
                        }
                        ColumnTable sheet;
                        SilentPrompter prompter;
@@ -245,7 +245,7 @@ std::vector<Operation> Operations() {
                                out.insert(out.end(), b, b + sizeof v);
                                out.push_back(number);
                            }
-                       const std::vector<uint8_t> numbers = Bytes(image.planes[2].hdib);
+                       const std::vector<uint8_t> numbers = Bytes(image.planes[2].bitmap);
                        out.insert(out.end(), numbers.begin(), numbers.end());
                        return out;
                    }});
@@ -291,7 +291,7 @@ TEST(Threads, CancelFromTheCallerLeavesTheImageAsItWas) {
     for (int calls : {1, 2, 5}) {
         Dib image = original;
         GrayFilter f = InitialGrayFilterTable()[kFilterMedian];
-        f.nIterations = 4;
+        f.iterations = 4;
         CancelAfter cancel(calls);
         EXPECT_TRUE(ApplyGrayFilter(image, f, cancel).cancelled());
         EXPECT_EQ(cancel.calls(), calls);  // no step after the Cancel answer

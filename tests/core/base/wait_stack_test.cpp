@@ -1,4 +1,4 @@
-#include "base/wait_stack.h"
+#include "core/base/wait_stack.h"
 
 #include <gtest/gtest.h>
 

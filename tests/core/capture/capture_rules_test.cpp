@@ -3,12 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "base/bytes.h"
-#include "base/prompter.h"
-#include "base/settings.h"
-#include "capture/board_table.h"
-#include "capture/capture_driver.h"
-#include "capture/capture_session.h"
+#include "core/base/bytes.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/capture/board_table.h"
+#include "core/capture/capture_driver.h"
+#include "core/capture/capture_session.h"
 
 namespace orvel {
 namespace {
@@ -71,7 +72,7 @@ TEST(ResetUnknownFrameGrabber, ResetsOnlyNamesOutsideTheTable) {
     settings.SetFrameGrabber("../../tmp/evil.so");
     EXPECT_TRUE(ResetUnknownFrameGrabber(settings, prompter));
     EXPECT_EQ(settings.FrameGrabber(), "<None>");
-    ASSERT_EQ(prompter.ids(), std::vector<int>{40504});
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::DriverNotKnown});
     EXPECT_NE(prompter.log()[0].text.find("../../tmp/evil.so"), std::string::npos);
     for (const char* kept : {"<None>", "VIDCAPB.DLL", "libfg_testpattern.so"}) {
         settings.SetFrameGrabber(kept);
@@ -141,7 +142,7 @@ TEST(CopyDriverFrame, TakesOnlyFramesWhoseHeaderMatchesTheBytes) {
             // The copy is the host's own: changing the driver's bytes leaves it alone.
             EXPECT_EQ(dib.row(2)[DibStride(5, dib.bitCount()) - 1], 0x5A) << c.name;
         } else {
-            EXPECT_EQ(st.id(), 40507) << c.name;
+            EXPECT_EQ(st.id(), msg::FrameHeaderMismatch) << c.name;
             EXPECT_TRUE(dib.null()) << c.name;
         }
     }
@@ -186,10 +187,10 @@ TEST(CaptureDriver, LoadsOnlyBareNamesFromTheDriverFolder) {
     for (const char* name :
          {"", "/usr/lib/x86_64-linux-gnu/libc.so.6", "../libc.so.6", "..", "libfg_none_such.so"}) {
         const Status st = d.Load("/usr/lib/x86_64-linux-gnu", name);
-        EXPECT_EQ(st.id(), 25200) << name;
+        EXPECT_EQ(st.id(), msg::CantLoadDriver) << name;
         EXPECT_FALSE(d.loaded()) << name;
     }
-    EXPECT_EQ(d.Load("", "libc.so.6").id(), 25200);
+    EXPECT_EQ(d.Load("", "libc.so.6").id(), msg::CantLoadDriver);
 }
 
 }  // namespace

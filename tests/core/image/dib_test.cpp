@@ -1,4 +1,4 @@
-#include "image/dib.h"
+#include "core/image/dib.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(DibCreate, LayoutAndTables) {
         size_t stride;
         int colors;
     };
-    const Case cases[] = {{1, 1, 1, 4, 2}, {33, 2, 1, 8, 2},  {3, 2, 8, 4, 256},
+    const Case cases[] = {{1, 1, 1, 4, 2},   {33, 2, 1, 8, 2}, {3, 2, 8, 4, 256},
                           {5, 1, 8, 8, 256}, {1, 1, 24, 4, 0}, {5, 3, 24, 16, 0}};
     for (const auto& c : cases) {
         const Dib d = DibCreate(c.w, c.h, c.bits);

@@ -1,13 +1,13 @@
-#include "image/undo_history.h"
+#include "core/image/undo_history.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
-#include "base/progress.h"
-#include "process/crop.h"
-#include "process/gray_filters.h"
+#include "core/base/progress.h"
+#include "core/process/crop.h"
+#include "core/process/gray_filters.h"
 
 namespace orvel {
 namespace {
@@ -23,8 +23,8 @@ ImageRecord NoisyRecord(int w, int h, unsigned seed = 7) {
     Dib plane = DibCreate(w, h, 1);
     MaskPrepare(plane);
     MaskSetPixel(plane, 1, 1, 1);
-    r.planes[0].hdib = std::move(plane);
-    r.planes[0].fDisplayed = 1;
+    r.planes[0].bitmap = std::move(plane);
+    r.planes[0].displayed = 1;
     r.planes[0].rcExtent = {1, 1, 1, 1};
     return r;
 }
@@ -39,18 +39,18 @@ struct State {
 };
 
 State StateOf(const ImageRecord& r) {
-    State s{{r.hbi.bytes().begin(), r.hbi.bytes().end()},
+    State s{{r.image.bytes().begin(), r.image.bytes().end()},
             {},
             {},
-            r.hpal,
+            r.palette,
             r.calibration,
             r.width,
             r.height,
             r.modified};
     for (const OverlayPlane& p : r.planes) {
-        s.planes.emplace_back(p.hdib.bytes().begin(), p.hdib.bytes().end());
-        s.flags.insert(s.flags.end(), {p.created(), p.fDisplayed, p.fModified, p.fThreshold,
-                                       p.fAnnotation, p.rcExtent.xMin, p.rcExtent.yMax});
+        s.planes.emplace_back(p.bitmap.bytes().begin(), p.bitmap.bytes().end());
+        s.flags.insert(s.flags.end(), {p.created(), p.displayed, p.modified, p.fromThreshold,
+                                       p.annotationTarget, p.rcExtent.xMin, p.rcExtent.yMax});
     }
     return s;
 }
@@ -74,40 +74,40 @@ struct EditCase {
 TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
     NullProgress progress;
     const std::vector<EditCase> cases = {
-        {"one row", [](ImageRecord& r) { r.hbi.row(5)[3] ^= 0xff; }},
+        {"one row", [](ImageRecord& r) { r.image.row(5)[3] ^= 0xff; }},
         {"median filter",
          [&](ImageRecord& r) {
              ASSERT_TRUE(ApplyGrayFilter(&r, InitialGrayFilterTable()[0], progress).ok());
          }},
         {"crop (size change)",
          [](ImageRecord& r) {
-             r.SetImage(CropPixels(r.hbi, SelectionRect{2, 3, 20, 11}));
+             r.SetImage(CropPixels(r.image, SelectionRect{2, 3, 20, 11}));
              for (auto& p : r.planes)
-                 if (p.created()) p.hdib = CropPlane(p.hdib, SelectionRect{2, 3, 20, 11});
+                 if (p.created()) p.bitmap = CropPlane(p.bitmap, SelectionRect{2, 3, 20, 11});
          }},
         {"colour table only",
          [](ImageRecord& r) {
-             Palette p = r.hbi.palette();
+             Palette p = r.image.palette();
              p[10] = {1, 2, 3};
-             r.hbi.setPalette(p);
-             r.hdib = r.hbi;
+             r.image.setPalette(p);
+             r.display = r.image;
          }},
         {"new plane",
          [](ImageRecord& r) {
              Dib plane = DibCreate(r.width, r.height, 1);
              MaskPrepare(plane);
-             r.planes[2].hdib = std::move(plane);
-             r.planes[2].fThreshold = 1;
-             r.planes[2].fDisplayed = 1;
+             r.planes[2].bitmap = std::move(plane);
+             r.planes[2].fromThreshold = 1;
+             r.planes[2].displayed = 1;
          }},
         {"plane stroke and flags",
          [](ImageRecord& r) {
-             MaskSetPixel(r.planes[0].hdib, 9, 9, 1);
-             r.planes[0].fModified = 1;
+             MaskSetPixel(r.planes[0].bitmap, 9, 9, 1);
+             r.planes[0].modified = 1;
              r.planes[0].rcExtent = {1, 9, 1, 9};
          }},
         {"clear plane", [](ImageRecord& r) { r.planes[0] = InitialOverlayPlanes()[0]; }},
-        {"lookup table", [](ImageRecord& r) { r.hpal = GrayLogPalette(2); }},
+        {"lookup table", [](ImageRecord& r) { r.palette = GrayLogPalette(2); }},
         {"calibration",
          [](ImageRecord& r) {
              r.calibration.spatialOn = 1;
@@ -128,7 +128,7 @@ TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
         EXPECT_EQ(history.undoName(), c.name);
         ASSERT_TRUE(history.Undo(r));
         ExpectSame(StateOf(r), before, "after undo");
-        EXPECT_TRUE(r.hdib == r.hbi) << "the display copy follows the image";
+        EXPECT_TRUE(r.display == r.image) << "the display copy follows the image";
         EXPECT_FALSE(history.canUndo());
         EXPECT_EQ(history.redoName(), c.name);
         ASSERT_TRUE(history.Redo(r));
@@ -144,8 +144,8 @@ TEST(UndoHistory, ManyStepsUndoInOrderAndANewChangeClearsRedo) {
     std::vector<State> states{StateOf(r)};
     for (int k = 0; k < 5; ++k) {
         const UndoSnapshot snap = CaptureUndoSnapshot(r);
-        r.hbi.row(k)[k] = static_cast<uint8_t>(r.hbi.row(k)[k] + 1);
-        r.hdib = r.hbi;
+        r.image.row(k)[k] = static_cast<uint8_t>(r.image.row(k)[k] + 1);
+        r.display = r.image;
         ASSERT_EQ(history.Record("step " + std::to_string(k), snap, r), UndoRecordResult::Recorded);
         states.push_back(StateOf(r));
     }
@@ -157,7 +157,7 @@ TEST(UndoHistory, ManyStepsUndoInOrderAndANewChangeClearsRedo) {
     const UndoSnapshot snap = CaptureUndoSnapshot(r);
     EXPECT_EQ(history.Record("nothing", snap, r), UndoRecordResult::NoChange);
     EXPECT_TRUE(history.canRedo());  // a command that changed nothing keeps the redo steps
-    r.hpal = GrayLogPalette(3);
+    r.palette = GrayLogPalette(3);
     ASSERT_EQ(history.Record("lut", snap, r), UndoRecordResult::Recorded);
     EXPECT_FALSE(history.canRedo());
     EXPECT_EQ(history.size(), 3u);
@@ -169,13 +169,13 @@ TEST(UndoHistory, UndoingPastTheSaveMarksTheImageModified) {
     ImageRecord r = NoisyRecord(8, 8);
     UndoHistory history;
     UndoSnapshot snap = CaptureUndoSnapshot(r);
-    r.hbi.row(0)[0] ^= 1;
+    r.image.row(0)[0] ^= 1;
     r.modified = 1;
     history.Record("a", snap, r);
     r.modified = 0;  // saved
     history.MarkSaved();
     snap = CaptureUndoSnapshot(r);
-    r.hbi.row(1)[0] ^= 1;
+    r.image.row(1)[0] ^= 1;
     r.modified = 1;
     history.Record("b", snap, r);
 
@@ -191,20 +191,20 @@ TEST(UndoHistory, RecordThatNoLongerMatchesClearsInsteadOfCorrupting) {
     ImageRecord r = NoisyRecord(8, 8);
     UndoHistory history;
     const UndoSnapshot snap = CaptureUndoSnapshot(r);
-    r.hbi.row(0)[0] ^= 1;
+    r.image.row(0)[0] ^= 1;
     history.Record("a", snap, r);
     r.SetImage(DibCreate(5, 5, 8));  // changed behind the history's back
-    const std::vector<uint8_t> now(r.hbi.bytes().begin(), r.hbi.bytes().end());
+    const std::vector<uint8_t> now(r.image.bytes().begin(), r.image.bytes().end());
     EXPECT_FALSE(history.Undo(r));
     EXPECT_FALSE(history.canUndo());
-    EXPECT_EQ(std::vector<uint8_t>(r.hbi.bytes().begin(), r.hbi.bytes().end()), now);
+    EXPECT_EQ(std::vector<uint8_t>(r.image.bytes().begin(), r.image.bytes().end()), now);
 }
 
 TEST(UndoHistory, OneRowChangeOfALargeImageIsSmall) {
     ImageRecord r = NoisyRecord(4096, 64);
     UndoHistory history;
     const UndoSnapshot snap = CaptureUndoSnapshot(r);
-    r.hbi.row(40)[100] ^= 0xff;
+    r.image.row(40)[100] ^= 0xff;
     ASSERT_EQ(history.Record("row", snap, r), UndoRecordResult::Recorded);
     // One noisy row of 4096 bytes (incompressible) and a little bookkeeping.
     EXPECT_LT(history.lastStepBytes(), 4096u + 512u);
@@ -234,7 +234,7 @@ TEST(UndoHistory, BudgetDropsTheOldestStepsAndRefusesAStepTooLarge) {
     UndoHistory tiny(8000);
     ImageRecord small = NoisyRecord(200, 200);
     const UndoSnapshot snap = CaptureUndoSnapshot(small);
-    small.hbi.row(0)[0] ^= 1;
+    small.image.row(0)[0] ^= 1;
     EXPECT_EQ(tiny.Record("ok", snap, small), UndoRecordResult::Recorded);
     const UndoSnapshot snap2 = CaptureUndoSnapshot(small);
     ASSERT_TRUE(ApplyGrayFilter(&small, averaging, progress).ok());

@@ -1,4 +1,4 @@
-#include "image/zoom.h"
+#include "core/image/zoom.h"
 
 #include <gtest/gtest.h>
 

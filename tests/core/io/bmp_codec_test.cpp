@@ -1,11 +1,12 @@
-#include "io/bmp_codec.h"
+#include "core/io/bmp_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/bytes.h"
 #include "bmp_fixtures.h"
+#include "core/base/bytes.h"
+#include "core/base/msg.h"
 
 namespace orvel::test {
 namespace {
@@ -249,7 +250,7 @@ TEST(BmpCodec, PaddingIsClearedOnRead) {
     EXPECT_EQ(b.row(0)[1], 0);
 }
 
-// Each fixture is broken in one way; each must give 16410 with a text naming the fault.
+// Each fixture is broken in one way; each must give msg::ImageError with a text naming the fault.
 TEST(BmpCodec, BadInputGivesAClearStatus) {
     const std::vector<uint8_t> ok8 = {1, 0, 0, 0};
     auto with = [](std::vector<uint8_t> file, size_t at, uint32_t v) {
@@ -337,7 +338,7 @@ TEST(BmpCodec, BadInputGivesAClearStatus) {
         SCOPED_TRACE(c.name);
         Dib d = DibCreate(1, 1, 8);
         const Status s = DecodeBmp(c.file, d, nullptr, c.limits);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
         EXPECT_TRUE(d.null());
     }

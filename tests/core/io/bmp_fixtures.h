@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
+#include "core/base/bytes.h"
 
 namespace orvel::test {
 

@@ -4,9 +4,10 @@
 #include <filesystem>
 
 #include <unistd.h>
-#include "base/bytes.h"
-#include "base/file_util.h"
-#include "io/calibration_file.h"
+#include "core/base/bytes.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/calibration_file.h"
 
 namespace orvel::test {
 namespace {
@@ -90,13 +91,13 @@ TEST(CalibrationFile, DamagedBlocksGiveDefaults) {
     };
     const size_t none = static_cast<size_t>(-1);
     const Case cases[] = {
-        {"truncated", 2000, none, 0, 22503},
-        {"foreign header", 2461, 0, 'X', 22502},
-        {"length unit without NUL", 2461, 291, 0, 22502},
-        {"singular transform while on", 2461, 39, 0, 22502},
-        {"one byte too long", 2462, none, 0, 22503},
-        {"spatial mode 9999", 2461, 37, 9999, 22502},
-        {"spatial mode 158", 2461, 37, 158, 22502},
+        {"truncated", 2000, none, 0, msg::CalibrationFileBadVersion},
+        {"foreign header", 2461, 0, 'X', msg::CalibrationFileInvalid},
+        {"length unit without NUL", 2461, 291, 0, msg::CalibrationFileInvalid},
+        {"singular transform while on", 2461, 39, 0, msg::CalibrationFileInvalid},
+        {"one byte too long", 2462, none, 0, msg::CalibrationFileBadVersion},
+        {"spatial mode 9999", 2461, 37, 9999, msg::CalibrationFileInvalid},
+        {"spatial mode 158", 2461, 37, 158, msg::CalibrationFileInvalid},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> b(good);

@@ -1,4 +1,4 @@
-#include "io/image_file.h"
+#include "core/io/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include <string>
 
 #include <unistd.h>
-#include "base/bytes.h"
-#include "base/file_util.h"
-#include "io/jpeg_codec.h"
 #include "bmp_fixtures.h"
+#include "core/base/bytes.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/jpeg_codec.h"
 
 namespace orvel::test {
 namespace {
@@ -92,19 +93,19 @@ TEST(ImageFile, FailuresNameTheFileAndLeaveNothingBehind) {
     TempDir dir;
     ImageFileRequest missing{.path = dir / "nothing.bmp"};
     Status s = ImageFileOpen(missing);
-    EXPECT_EQ(s.id(), 16410);
+    EXPECT_EQ(s.id(), msg::ImageError);
     EXPECT_NE(s.arg().text().find("nothing.bmp"), std::string::npos);
 
     ASSERT_TRUE(
         WriteFileAtomic(dir / "junk.bmp", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}).ok());
     ImageFileRequest junk{.path = dir / "junk.bmp"};
     s = ImageFileOpen(junk);
-    EXPECT_EQ(s.id(), 16410);
+    EXPECT_EQ(s.id(), msg::ImageError);
     EXPECT_EQ(s.arg().text(), "junk.bmp: the file is not a BMP, TIFF, PNG or JPEG image");
     EXPECT_TRUE(junk.dib.null());
 
     ImageFileRequest noFormat{.path = dir / "x.gif", .dib = Grey(2, 2), .format = ""};
-    EXPECT_EQ(ImageFileSave(noFormat).id(), 16410);
+    EXPECT_EQ(ImageFileSave(noFormat).id(), msg::ImageError);
     EXPECT_FALSE(FileExists(dir / "x.gif"));
 
     // A cancelled save keeps the old file as it was and leaves no temporary file.
@@ -151,7 +152,7 @@ TEST(ImageFile, LargeFilesGetTheSameChecks) {
         ASSERT_TRUE(WriteFileAtomic(dir / c.name, c.bytes).ok());
         ImageFileRequest r{.path = dir / c.name};
         const Status s = ImageFileOpen(r);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
         EXPECT_NE(s.arg().text().find(c.name), std::string::npos) << s.arg().text();
         EXPECT_TRUE(r.dib.null());
@@ -184,9 +185,15 @@ TEST(ImageFile, LargeFilesOfEveryDepthReadStraightAsTheDecoderReadsThem) {
     };
     const Case cases[] = {
         {"4-bit", {.width = 501, .height = 300, .bits = 4, .table = GreyTable(16)}},
-        {"4-bit, 9 colours for 16 values", {.width = 501, .height = 300, .bits = 4, .clrUsed = 9, .table = GreyTable(9)}},
+        {"4-bit, 9 colours for 16 values",
+         {.width = 501, .height = 300, .bits = 4, .clrUsed = 9, .table = GreyTable(9)}},
         {"16-bit", {.width = 301, .height = 200, .bits = 16}},
-        {"16-bit 5-6-5", {.width = 300, .height = 200, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}},
+        {"16-bit 5-6-5",
+         {.width = 300,
+          .height = 200,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F}}},
         {"32-bit top-down", {.width = 200, .height = -100, .bits = 32}},
         {"24-bit top-down", {.width = 201, .height = -120, .bits = 24}},
     };
@@ -268,7 +275,7 @@ TEST(ImageFile, PngAndJpegByContentAndExtension) {
     // Saving as JPEG would change the values measured on; it is refused and writes nothing.
     ImageFileRequest lossy{.path = dir / "c.jpeg", .dib = d};
     const Status s = ImageFileSave(lossy);
-    EXPECT_EQ(s.id(), 16410);
+    EXPECT_EQ(s.id(), msg::ImageError);
     EXPECT_NE(s.arg().text().find("c.jpeg"), std::string::npos);
     EXPECT_FALSE(FileExists(dir / "c.jpeg"));
 
@@ -278,7 +285,7 @@ TEST(ImageFile, PngAndJpegByContentAndExtension) {
     ASSERT_TRUE(WriteFileAtomic(dir / "cut.png", cut).ok());
     ImageFileRequest damaged{.path = dir / "cut.png"};
     const Status bad = ImageFileOpen(damaged);
-    EXPECT_EQ(bad.id(), 16410);
+    EXPECT_EQ(bad.id(), msg::ImageError);
     EXPECT_EQ(bad.arg().text().rfind("cut.png: ", 0), 0u) << bad.arg().text();
     EXPECT_TRUE(damaged.dib.null());
 }

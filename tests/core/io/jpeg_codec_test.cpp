@@ -1,11 +1,12 @@
-#include "io/jpeg_codec.h"
+#include "core/io/jpeg_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "base/progress.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
 
 namespace orvel::test {
 namespace {
@@ -79,7 +80,7 @@ TEST(JpegCodec, RefusesBadFilesWithoutAnImage) {
         SCOPED_TRACE(name);
         Dib d = DibCreate(2, 2, 8);
         const Status s = DecodeJpeg(file, d);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_FALSE(s.arg().text().empty());
         EXPECT_TRUE(d.null());
     }

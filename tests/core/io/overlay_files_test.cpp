@@ -1,4 +1,4 @@
-#include "io/overlay_files.h"
+#include "core/io/overlay_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 
 #include <unistd.h>
 #include "../overlay/plane_fixture.h"
-#include "base/file_util.h"
-#include "io/bmp_codec.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/bmp_codec.h"
 
 namespace orvel {
 namespace {
@@ -63,17 +64,17 @@ TEST(PlaneFile, BadInputIsRefusedWithoutReadingPastTheEnd) {
     const std::vector<uint8_t> good = EncodePlaneFile(plane);
     for (size_t n = 0; n < good.size(); ++n) {
         Dib out;
-        EXPECT_EQ(DecodeBmp(std::span(good.data(), n), out).id(), 16410) << n;
+        EXPECT_EQ(DecodeBmp(std::span(good.data(), n), out).id(), msg::ImageError) << n;
         EXPECT_TRUE(out.null());
     }
     std::vector<uint8_t> badOffset = good;
     badOffset[10] = 200;
     Dib out;
-    EXPECT_EQ(DecodeBmp(badOffset, out).id(), 16410);
+    EXPECT_EQ(DecodeBmp(badOffset, out).id(), msg::ImageError);
     std::vector<uint8_t> huge = good;
     huge[14 + 4] = 0xFF;  // width 0x7FFF00FF-ish
     huge[14 + 7] = 0x7F;
-    EXPECT_EQ(DecodeBmp(huge, out).id(), 16410);
+    EXPECT_EQ(DecodeBmp(huge, out).id(), msg::ImageError);
 }
 
 ImageRecord ImageOf(int w, int h) {
@@ -86,27 +87,27 @@ TEST(OverlayFiles, SaveLoadRoundTrip) {
     TempDir dir;
     const std::string image = dir / "cells.tif";
     ImageRecord r = ImageOf(3, 2);
-    r.planes[0].hdib = PlaneFromText({"##.", "..#"});
-    r.planes[0].hdib.setColor(1, {255, 0, 0});
-    r.planes[0].fModified = 1;
-    r.planes[1].hdib = PlaneFromText({"...", "..."});
-    r.planes[1].fModified = 1;
+    r.planes[0].bitmap = PlaneFromText({"##.", "..#"});
+    r.planes[0].bitmap.setColor(1, {255, 0, 0});
+    r.planes[0].modified = 1;
+    r.planes[1].bitmap = PlaneFromText({"...", "..."});
+    r.planes[1].modified = 1;
     // An old side file of overlay 2 goes when overlay 2 is not checked.
     ASSERT_TRUE(WriteFileAtomic(dir / "cells.OV2", std::vector<uint8_t>{1, 2, 3}).ok());
     ASSERT_TRUE(SaveOverlayFiles(r, image, {true, false, false, false}).ok());
     EXPECT_TRUE(FileExists(dir / "cells.OV1"));
     EXPECT_FALSE(FileExists(dir / "cells.OV2"));
-    EXPECT_EQ(r.planes[0].fModified, 0);
-    EXPECT_EQ(r.planes[1].fModified, 1);
+    EXPECT_EQ(r.planes[0].modified, 0);
+    EXPECT_EQ(r.planes[1].modified, 1);
 
     ImageRecord loaded = ImageOf(3, 2);
     ASSERT_TRUE(LoadOverlayFiles(loaded, image).ok());
     const OverlayPlane& p = loaded.planes[0];
     ASSERT_TRUE(p.created());
-    EXPECT_EQ(PlaneToText(p.hdib), (std::vector<std::string>{"##.", "..#"}));
+    EXPECT_EQ(PlaneToText(p.bitmap), (std::vector<std::string>{"##.", "..#"}));
     EXPECT_EQ(p.rgbColor, MakeColorRef(255, 0, 0));
-    EXPECT_TRUE(p.fDisplayed);
-    EXPECT_FALSE(p.fModified);
+    EXPECT_TRUE(p.displayed);
+    EXPECT_FALSE(p.modified);
     EXPECT_FALSE(loaded.planes[1].created());
 
     DeleteOverlayFiles(image);
@@ -118,11 +119,11 @@ TEST(OverlayFiles, WrongSizeOrDepthIsRefusedAndNotInstalled) {
     const std::string image = dir / "a.bmp";
     ASSERT_TRUE(WritePlaneFile(dir / "a.ov1", DibCreate(4, 2, 1)).ok());  // lower case is found
     ImageRecord r = ImageOf(3, 2);
-    EXPECT_EQ(LoadOverlayFiles(r, image).id(), 16410);
+    EXPECT_EQ(LoadOverlayFiles(r, image).id(), msg::ImageError);
     EXPECT_FALSE(r.planes[0].created());
     std::filesystem::remove(dir / "a.ov1");
     ASSERT_TRUE(WriteFileAtomic(dir / "a.OV2", EncodeBmp(DibCreate(3, 2, 8))).ok());
-    EXPECT_EQ(LoadOverlayFiles(r, image).id(), 16410);
+    EXPECT_EQ(LoadOverlayFiles(r, image).id(), msg::ImageError);
     EXPECT_FALSE(r.planes[1].created());
 }
 
@@ -130,10 +131,10 @@ TEST(OverlayFiles, FailedWriteKeepsTheModifiedFlag) {
     TempDir dir;
     const std::string image = dir / "missing-folder/x.tif";
     ImageRecord r = ImageOf(3, 2);
-    r.planes[2].hdib = DibCreate(3, 2, 1);
-    r.planes[2].fModified = 1;
+    r.planes[2].bitmap = DibCreate(3, 2, 1);
+    r.planes[2].modified = 1;
     EXPECT_FALSE(SaveOverlayFiles(r, image, {true, true, true, true}).ok());
-    EXPECT_EQ(r.planes[2].fModified, 1);
+    EXPECT_EQ(r.planes[2].modified, 1);
 }
 
 }  // namespace

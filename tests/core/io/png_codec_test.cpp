@@ -1,4 +1,4 @@
-#include "io/png_codec.h"
+#include "core/io/png_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "base/progress.h"
+#include "core/base/msg.h"
+#include "core/base/progress.h"
 
 namespace orvel::test {
 namespace {
@@ -264,7 +265,7 @@ TEST(PngCodec, RefusesBadFilesWithoutAnImage) {
         SCOPED_TRACE(name);
         Dib d = DibCreate(2, 2, 8);
         const Status s = DecodePng(file, d);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_FALSE(s.arg().text().empty());
         EXPECT_TRUE(d.null());
     }

@@ -1,4 +1,4 @@
-#include "io/session.h"
+#include "core/io/session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "../worksheet/temp_dir.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -149,9 +150,9 @@ TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
         test::FileSizeLimit limit(300);
         st = SaveSettingsAndSession(again, s, many);
     }
-    EXPECT_EQ(st.id(), 16410);
+    EXPECT_EQ(st.id(), msg::ImageError);
     ScriptedPrompter p;
-    EXPECT_EQ(ReportSessionFailure(p, st), 16410);
+    EXPECT_EQ(ReportSessionFailure(p, st), msg::ImageError);
     ASSERT_EQ(p.log().size(), 1u);
     EXPECT_EQ(p.log()[0].caption, "Session failure");
     EXPECT_NE(p.log()[0].arg.text().find("ORVEL.INI"), std::string::npos);
@@ -171,7 +172,7 @@ TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
 
     WorksheetDocument doc;
     doc.sheet.PutWorksheetValue(0, 0, 1);
-    ScriptedPrompter p{IDYES};
+    ScriptedPrompter p{kAnswerYes};
     int asked = 0;
     const AskFileName ask = [&](bool, const std::string&) -> std::optional<std::string> {
         ++asked;
@@ -191,13 +192,13 @@ TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
 
     // A later exit with the sheet saved under the same name writes nothing more.
     doc.sheet.PutWorksheetValue(1, 0, 2);
-    p.Push(IDYES);
+    p.Push(kAnswerYes);
     EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), 0);
     EXPECT_EQ(rewrites, 1);
     // Cancel stops the close.
     doc.sheet.PutWorksheetValue(2, 0, 3);
-    p.Push(IDCANCEL);
-    EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), kCancelled);
+    p.Push(kAnswerCancel);
+    EXPECT_EQ(QuerySaveWorksheetAtExit(doc, settings, p, ask, rewrite), msg::OperationCanceled);
 }
 
 }  // namespace
@@ -214,7 +215,7 @@ TEST(Session, AnUnreadableSettingsFileIsReportedAndTheDefaultsUsed) {
     s.SetTechSuppMode(1);
     ScriptedPrompter p;
     EXPECT_TRUE(LoadSettingsAtStartup(file, s, p).images.empty());
-    EXPECT_EQ(p.ids(), std::vector<int>{16410});
+    EXPECT_EQ(p.ids(), std::vector<int>{msg::ImageError});
     EXPECT_EQ(p.log()[0].caption, "Session failure");
     EXPECT_EQ(s, Settings());
 }

@@ -1,4 +1,4 @@
-#include "io/tiff_codec.h"
+#include "core/io/tiff_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 #include <tiffio.h>
 #include <unistd.h>
 
-#include "base/bytes.h"
 #include "bmp_fixtures.h"
+#include "core/base/bytes.h"
+#include "core/base/msg.h"
 
 namespace orvel::test {
 namespace {
@@ -486,7 +487,7 @@ TEST(TiffCodec, ASmallFileCannotClaimAHugeImage) {
         MaybeSaveSeed(std::string(c.name) + ".tif", c.file);
         Dib d;
         const Status s = DecodeTiff(c.file, d);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
         EXPECT_TRUE(d.null());
     }
@@ -562,7 +563,7 @@ TEST(TiffCodec, BadInputGivesAClearStatus) {
         SCOPED_TRACE(c.name);
         Dib d = DibCreate(1, 1, 8);
         const Status s = DecodeTiff(c.file, d, nullptr, c.limits);
-        EXPECT_EQ(s.id(), 16410);
+        EXPECT_EQ(s.id(), msg::ImageError);
         EXPECT_NE(s.arg().text().find(c.says), std::string::npos) << s.arg().text();
         EXPECT_TRUE(d.null());
     }

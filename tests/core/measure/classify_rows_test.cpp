@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
-#include "measure/classify_rows.h"
-#include "worksheet/worksheet.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/measure/classify_rows.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -55,24 +56,24 @@ TEST(ClassifyRows, Refusals) {
     Worksheet ws = Sheet({10, 12, 14, 30, 16, 27});
     ClassifyParams one = Params();
     one.trainStart[1] = 0;
-    EXPECT_EQ(ClassifyRows(ws, one).id(), 18031);
+    EXPECT_EQ(ClassifyRows(ws, one).id(), msg::NeedTwoClasses);
     ClassifyParams noFeature = Params();
     noFeature.feature = {0, 0, 0};
-    EXPECT_EQ(ClassifyRows(ws, noFeature).id(), 18032);
+    EXPECT_EQ(ClassifyRows(ws, noFeature).id(), msg::NeedOneFeature);
     ws.PutWorksheetText(5, 0, "n/a");
     const Status s = ClassifyRows(ws, Params());
-    EXPECT_EQ(s.id(), 19026);
+    EXPECT_EQ(s.id(), msg::InvalidFeatureValue);
     EXPECT_EQ(StatusText(s),
               "The feature value in row 6, column 1 of the data worksheet is invalid.");
     EXPECT_EQ(ws.ColumnUsedRows(2), 0);  // nothing written
     int focus = -1;
     ClassifyParams bad = Params();
     bad.dataEnd = 4;
-    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), 19025);
+    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), msg::InvalidColumnOrRange);
     EXPECT_EQ(focus, 4);
     bad = Params();
     bad.resultsColumn = 101;
-    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), 20045);
+    EXPECT_EQ(CheckClassifyFields(bad, 100, 100, &focus).id(), msg::InvalidColumnNumber);
     EXPECT_TRUE(CheckClassifyFields(Params(), 100, 100).ok());
 }
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base/prompter.h"
-#include "measure/fill_holes.h"
-#include "measure/full_count.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/fill_holes.h"
+#include "core/measure/full_count.h"
 #include "measure_fixtures.h"
 
 namespace orvel::test {
@@ -22,7 +23,7 @@ TEST(FastCount, CountsAndWritesIntoObjCountColumn) {
     LabelResult r;
     ASSERT_TRUE(FastCount(image, set, sheet, o, p, progress, &r).ok());
     EXPECT_EQ(r.objects, 3);
-    ASSERT_EQ(p.ids(), std::vector<int>{18023});
+    ASSERT_EQ(p.ids(), std::vector<int>{msg::FastCountResults});
     EXPECT_EQ(p.log()[0].arg.number(), 3);
     EXPECT_EQ(sheet.GetWorksheetValue(2, col, nullptr), 3);
     EXPECT_EQ(sheet.GetWorksheetValue(1, col, nullptr), 43);  // nothing overwritten
@@ -30,9 +31,9 @@ TEST(FastCount, CountsAndWritesIntoObjCountColumn) {
 
     MeasureOptions missing = o;
     missing.sourceOverlay = 3;
-    EXPECT_EQ(FastCount(image, set, sheet, missing, p, progress).id(), 19030);
+    EXPECT_EQ(FastCount(image, set, sheet, missing, p, progress).id(), msg::SourceOverlayAbsent);
     CancelAfter cancel(1);
-    EXPECT_EQ(FastCount(image, set, sheet, o, p, cancel).id(), kCancelled);
+    EXPECT_EQ(FastCount(image, set, sheet, o, p, cancel).id(), msg::OperationCanceled);
 }
 
 TEST(FillHoles, Cases) {
@@ -70,18 +71,18 @@ TEST(FillHoles, Cases) {
 
 TEST(FillHoles, CancelAndMissingOverlay) {
     ImageRecord image = RecordWithPlane({".......", ".#####.", ".#...#.", ".#####.", "......."});
-    const Dib before = image.planes[0].hdib;
-    image.planes[0].fModified = 0;
+    const Dib before = image.planes[0].bitmap;
+    image.planes[0].modified = 0;
     CancelAfter cancel(1);
     MeasureOptions o;
-    EXPECT_EQ(FillHoles(image, o, cancel).id(), kCancelled);
-    EXPECT_EQ(image.planes[0].hdib, before);
-    EXPECT_EQ(image.planes[0].fModified, 0);
+    EXPECT_EQ(FillHoles(image, o, cancel).id(), msg::OperationCanceled);
+    EXPECT_EQ(image.planes[0].bitmap, before);
+    EXPECT_EQ(image.planes[0].modified, 0);
     NullProgress progress;
     ASSERT_TRUE(FillHoles(image, o, progress).ok());
-    EXPECT_EQ(image.planes[0].fModified, 1);
+    EXPECT_EQ(image.planes[0].modified, 1);
     o.sourceOverlay = 2;
-    EXPECT_EQ(FillHoles(image, o, progress).id(), 19030);
+    EXPECT_EQ(FillHoles(image, o, progress).id(), msg::SourceOverlayAbsent);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/prompter.h"
-#include "measure/flood_measure.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/flood_measure.h"
 #include "measure_fixtures.h"
 
 namespace orvel::test {
@@ -42,35 +43,36 @@ TEST(FloodMeasure, FillsDarkObjectEightConnected) {
     ASSERT_TRUE(f.Run(image, 1, 4).ok());
     EXPECT_EQ(f.result.pixels, 8);
     EXPECT_EQ(Cell(f.sheet, f.set, kIdxPixels, 0), 8);
-    EXPECT_EQ(RowsOfPlane(image.planes[0].hdib),
+    EXPECT_EQ(RowsOfPlane(image.planes[0].bitmap),
               (std::vector<std::string>{".......", ".##....", ".##....", "...##..", "...##..",
                                         "......."}));
-    EXPECT_EQ(image.planes[0].fModified, 1);
-    EXPECT_FALSE(image.hCountWksp);  // the workspace does not outlive the flood
+    EXPECT_EQ(image.planes[0].modified, 1);
+    EXPECT_FALSE(image.countWorkspace);  // the workspace does not outlive the flood
 }
 
 TEST(FloodMeasure, ChecksInOrder) {
     ImageRecord colour = CreateImageRecord("c");
     colour.SetImage(DibCreate(6, 6, 24));
     Flood f;
-    EXPECT_EQ(f.Run(colour, 0, 0).id(), 22520);  // the format first, even on the edge
+    EXPECT_EQ(f.Run(colour, 0, 0).id(),
+              msg::Requires8BitMonoImage);  // the format first, even on the edge
 
     ImageRecord image = ImageFromDigits({"99999", "94449", "94449", "94449", "99999"});
-    EXPECT_EQ(f.Run(image, 0, 2).id(), 18168);
-    EXPECT_EQ(f.Run(image, 2, 4).id(), 18168);
+    EXPECT_EQ(f.Run(image, 0, 2).id(), msg::PointOnImageEdge);
+    EXPECT_EQ(f.Run(image, 2, 4).id(), msg::PointOnImageEdge);
     f.set.floodManual = 1;
     f.set.floodLevel = 99;  // the click is on 100
-    EXPECT_EQ(f.Run(image, 2, 2).id(), 22794);
+    EXPECT_EQ(f.Run(image, 2, 2).id(), msg::PointAboveThreshold);
     f.set.floodDarker = 0;
     f.set.floodLevel = 101;
-    EXPECT_EQ(f.Run(image, 2, 2).id(), 22795);
+    EXPECT_EQ(f.Run(image, 2, 2).id(), msg::PointBelowThreshold);
     EXPECT_FALSE(image.planes[0].created());
     Flood novice;
     novice.set = SetWith({kIdxXY});
     novice.options.noviceWarnings = true;
-    novice.prompter.Push(IDNO);
+    novice.prompter.Push(kAnswerNo);
     EXPECT_TRUE(novice.Run(image, 2, 2).cancelled());
-    EXPECT_EQ(novice.prompter.ids(), std::vector<int>{22803});
+    EXPECT_EQ(novice.prompter.ids(), std::vector<int>{msg::NoMeasurementsNoData});
 }
 
 TEST(FloodMeasure, AutomaticThreshold) {
@@ -88,11 +90,11 @@ TEST(FloodMeasure, AutomaticThreshold) {
     // A flat row asks first; No leaves everything unchanged.
     ImageRecord flat = CreateImageRecord("flat");
     flat.SetImage(GreyImage(6, 5, 60));
-    flat.hbi.row(2)[2] = 40;
+    flat.image.row(2)[2] = 40;
     Flood g;
-    g.prompter.Push(IDNO);
+    g.prompter.Push(kAnswerNo);
     EXPECT_TRUE(g.Run(flat, 2, 2).cancelled());
-    EXPECT_EQ(g.prompter.ids(), std::vector<int>{22798});
+    EXPECT_EQ(g.prompter.ids(), std::vector<int>{msg::PointNearMaximum});
     EXPECT_FALSE(flat.planes[0].created());
 }
 
@@ -117,17 +119,17 @@ TEST(FloodMeasure, LeftBorderAndCancel) {
 
     ImageRecord big = CreateImageRecord("big");
     big.SetImage(GreyImage(40, 40, 0));
-    big.planes[0].hdib = DibCreate(40, 40, 1);
-    MaskPrepare(big.planes[0].hdib);
-    big.planes[0].hdib.plane().set(5, 5, true);
-    const Dib before = big.planes[0].hdib;
+    big.planes[0].bitmap = DibCreate(40, 40, 1);
+    MaskPrepare(big.planes[0].bitmap);
+    big.planes[0].bitmap.plane().set(5, 5, true);
+    const Dib before = big.planes[0].bitmap;
     Flood g;
     g.set.floodManual = 1;
     CancelAfter cancel(1);
     g.options.drawObjNumbers = false;
     EXPECT_TRUE(
         FloodMeasure(big, g.set, g.sheet, g.options, 20, 20, g.prompter, cancel).cancelled());
-    EXPECT_EQ(big.planes[0].hdib, before);
+    EXPECT_EQ(big.planes[0].bitmap, before);
     EXPECT_EQ(g.sheet.ColumnUsedRows(g.set.entries[kIdxPixels].firstCol), 0);
 }
 
@@ -146,7 +148,7 @@ TEST(FloodMeasure, SkipToTheLastColumnStopsTheRow) {
     f.set.floodLevel = 100;
     ASSERT_TRUE(f.Run(image, 5, 1).ok());
     EXPECT_EQ(f.result.pixels, 3);
-    EXPECT_FALSE(image.planes[0].hdib.plane().get(7, 2));
+    EXPECT_FALSE(image.planes[0].bitmap.plane().get(7, 2));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "base/prompter.h"
-#include "measure/manual_measure.h"
+#include "core/base/prompter.h"
+#include "core/measure/manual_measure.h"
 #include "measure_fixtures.h"
 
 namespace orvel::test {
@@ -57,7 +57,7 @@ TEST(ManualTask, PointClicksWriteRows) {
         EXPECT_EQ(Cell(s.sheet, s.set, kIdxXY, k, 1), 5);
         EXPECT_EQ(Cell(s.sheet, s.set, kIdxInten, k), 7);
     }
-    EXPECT_TRUE(s.image.planes[0].hdib.plane().get(3, 5));
+    EXPECT_TRUE(s.image.planes[0].bitmap.plane().get(3, 5));
     s.set.tally = 0;  // Reset Tally
     t.LeftDown(s.ctx, 1, 1);
     EXPECT_EQ(Cell(s.sheet, s.set, kIdxTally, 3), 1);
@@ -89,7 +89,7 @@ TEST(ManualTask, LineWritesDistanceOutlineWritesArea) {
     EXPECT_EQ(Cell(obj.sheet, obj.set, kIdxArea, 0), 25);
     // Dist does not apply to an outline: its cell stays empty.
     EXPECT_EQ(obj.sheet.ColumnUsedRows(obj.set.entries[kIdxDist].firstCol), 0);
-    EXPECT_TRUE(obj.image.planes[0].hdib.plane().get(4, 4));  // filled in the source overlay
+    EXPECT_TRUE(obj.image.planes[0].bitmap.plane().get(4, 4));  // filled in the source overlay
 }
 
 TEST(ManualTask, SlopeAndAngleFinishAtTheirLimit) {
@@ -122,7 +122,7 @@ TEST(ManualTask, SlopeAndAngleFinishAtTheirLimit) {
 TEST(ManualTask, LineIntensityBand) {
     Session s(SetWith({kIdxLineInten}));
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) s.image.hbi.row(y)[x] = static_cast<uint8_t>(y * 10);
+        for (int x = 0; x < 20; ++x) s.image.image.row(y)[x] = static_cast<uint8_t>(y * 10);
     s.options.lineIntenWidth = 3;
     ManualTask t(MEAS_LINE);
     t.LeftDown(s.ctx, 2, 5);
@@ -131,7 +131,7 @@ TEST(ManualTask, LineIntensityBand) {
     // Pixels 2, 3, 4 of the segment, one row each.
     ASSERT_EQ(s.sheet.ColumnUsedRows(s.set.entries[kIdxLineInten].firstCol), 3);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(Cell(s.sheet, s.set, kIdxLineInten, k), 50);
-    EXPECT_TRUE(s.image.planes[0].hdib.plane().get(3, 6));  // the band is marked
+    EXPECT_TRUE(s.image.planes[0].bitmap.plane().get(3, 6));  // the band is marked
 
     Session colour(SetWith({kIdxLineInten, kIdxXY}));
     colour.image.SetImage(DibCreate(20, 20, 24));
@@ -172,10 +172,10 @@ namespace {
 
 TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
     Session s(SetWith({kIdxArea}));
-    s.image.planes[0].hdib = DibCreate(20, 20, 1);
-    MaskPrepare(s.image.planes[0].hdib);
-    s.image.planes[0].hdib.plane().set(15, 15, true);
-    const Dib before = s.image.planes[0].hdib;
+    s.image.planes[0].bitmap = DibCreate(20, 20, 1);
+    MaskPrepare(s.image.planes[0].bitmap);
+    s.image.planes[0].bitmap.plane().set(15, 15, true);
+    const Dib before = s.image.planes[0].bitmap;
     CancelAfter cancel(1);
     ManualTask::Context ctx{s.image, s.set, s.sheet, s.options, s.prompter, cancel};
     ManualTask t(MEAS_OBJECT);
@@ -183,7 +183,7 @@ TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
     t.LeftDown(ctx, 8, 2);
     t.LeftDown(ctx, 8, 8);
     EXPECT_TRUE(t.RightDown(ctx).cancelled());
-    EXPECT_EQ(s.image.planes[0].hdib, before);
+    EXPECT_EQ(s.image.planes[0].bitmap, before);
     EXPECT_EQ(s.sheet.ColumnUsedRows(s.set.entries[kIdxArea].firstCol), 0);
     EXPECT_EQ(t.vertexCount(), 0);
 }
@@ -191,17 +191,17 @@ TEST(ManualTask, CancelledOutlineUndoesItsMarks) {
 TEST(ManualTask, AbortedPolylineLeavesNoMarks) {
     for (int cls : {MEAS_LINE, MEAS_OBJECT}) {
         Session s(SetWith({kIdxDist}));
-        s.image.planes[0].hdib = DibCreate(20, 20, 1);
-        MaskPrepare(s.image.planes[0].hdib);
-        s.image.planes[0].hdib.plane().set(15, 15, true);
-        const Dib before = s.image.planes[0].hdib;
+        s.image.planes[0].bitmap = DibCreate(20, 20, 1);
+        MaskPrepare(s.image.planes[0].bitmap);
+        s.image.planes[0].bitmap.plane().set(15, 15, true);
+        const Dib before = s.image.planes[0].bitmap;
         ManualTask t(cls);
         t.LeftDown(s.ctx, 2, 2);
         t.LeftDown(s.ctx, 9, 2);
-        ASSERT_TRUE(s.image.planes[0].hdib.plane().get(5, 2)) << cls;  // the segment is drawn
+        ASSERT_TRUE(s.image.planes[0].bitmap.plane().get(5, 2)) << cls;  // the segment is drawn
         ASSERT_TRUE(t.inProgress());
         t.Abort(s.image);
-        EXPECT_EQ(s.image.planes[0].hdib, before) << cls;
+        EXPECT_EQ(s.image.planes[0].bitmap, before) << cls;
         EXPECT_FALSE(s.image.planes[kScratchPlane].created()) << cls;
         EXPECT_FALSE(t.inProgress());
         // The next click starts a new polyline.

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "base/prompter.h"
-#include "measure/measure_catalogue.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/worksheet/worksheet.h"
 #include "measure_fixtures.h"
-#include "worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -30,7 +31,7 @@ TEST(MeasureCatalogue, DefaultsAndAssignmentText) {
     MeasureSet wide = DefaultMeasureSet();
     for (int i = 0; i < 24; ++i)
         wide.entries[i] = {wide.entries[i].type, 0, true, 0, 1000000000 + i, 1};
-    EXPECT_EQ(FormatMeasureAssignments(wide, &text).id(), 22762);
+    EXPECT_EQ(FormatMeasureAssignments(wide, &text).id(), msg::AssignmentsTooLong);
 }
 
 TEST(MeasureCatalogue, ParseStopsSafely) {
@@ -39,14 +40,15 @@ TEST(MeasureCatalogue, ParseStopsSafely) {
         int id;
     };
     const Case cases[] = {
-        {"x,3,", 22764},
+        {"x,3,", msg::AssignmentsIncomplete},
         {"", 0},
-        {"x,0,", 22763},
-        {"x,abc,", 22763},
-        {"x,16300,", 22763},  // X,Y needs two columns: 16300 … 16301 is outside
-        {"x,99999999999999999999,", 22763},
-        {"x,4", 22764},
-        {"x", 22764},
+        {"x,0,", msg::AssignmentsInvalid},
+        {"x,abc,", msg::AssignmentsInvalid},
+        {"x,16300,",
+         msg::AssignmentsInvalid},  // X,Y needs two columns: msg::CantFreeMemory … 16301 is outside
+        {"x,99999999999999999999,", msg::AssignmentsInvalid},
+        {"x,4", msg::AssignmentsIncomplete},
+        {"x", msg::AssignmentsIncomplete},
     };
     for (const Case& c : cases) {
         MeasureSet s = DefaultMeasureSet();
@@ -56,12 +58,12 @@ TEST(MeasureCatalogue, ParseStopsSafely) {
     MeasureSet s = DefaultMeasureSet();
     s.entries[kIdxTally].selected = true;
     s.entries[kIdxArea].selected = true;
-    EXPECT_EQ(ParseMeasureAssignments(s, "x,3,").id(), 22764);
+    EXPECT_EQ(ParseMeasureAssignments(s, "x,3,").id(), msg::AssignmentsIncomplete);
     EXPECT_FALSE(s.entries[kIdxTally].selected);
     EXPECT_EQ(s.entries[kIdxXY].firstCol, 2);
     EXPECT_TRUE(s.entries[kIdxArea].selected);  // the rest keep their state
     MeasureSet bad = DefaultMeasureSet();
-    EXPECT_EQ(ParseMeasureAssignments(bad, "x,0,").id(), 22763);
+    EXPECT_EQ(ParseMeasureAssignments(bad, "x,0,").id(), msg::AssignmentsInvalid);
     EXPECT_TRUE(bad.entries[kIdxXY].selected);
     EXPECT_EQ(bad.entries[kIdxXY].firstCol, 1);  // old column kept
 }
@@ -104,7 +106,7 @@ TEST(MeasureCatalogue, UnitsAndTitles) {
     EXPECT_EQ(MeasureUnitsLabel(cal, kMeasShapeFactor), "");
     Status err;
     EXPECT_EQ(MeasureUnitsLabel(cal, 99, &err), "");
-    EXPECT_EQ(err.id(), 16100);
+    EXPECT_EQ(err.id(), msg::InternalError);
     MeasureSet s = SetWith({kIdxCmBin, kIdxArea});
     Worksheet ws;
     ws.SetColumnTitle(0, "(old)");
@@ -113,7 +115,7 @@ TEST(MeasureCatalogue, UnitsAndTitles) {
     EXPECT_EQ(ws.ColumnTitle(15), "(um)");
     EXPECT_EQ(ws.ColumnTitle(16), "(um)");
     EXPECT_EQ(ws.ColumnTitle(9), "(sq um)");
-    EXPECT_EQ(ColumnFooterId(s, 15), 22586);
+    EXPECT_EQ(ColumnFooterId(s, 15), msg::ColCMBin);
     EXPECT_EQ(ColumnFooterId(s, 16), 0);
 }
 
@@ -146,11 +148,17 @@ TEST(MeasureCatalogue, ValidationOrderAndMessages) {
         int id;
     };
     const Case cases[] = {
-        {"bad number", {{kIdxArea, "x"}}, kDlgAuto, 22671},
-        {"past the last column", {{kIdxMajEnds, "16298"}}, kDlgAuto, 22671},
-        {"same first column", {{kIdxArea, "4"}, {kIdxPerim, "4"}}, kDlgAuto, 22672},
-        {"inside a coordinate pair", {{kIdxCmBin, "3"}, {kIdxArea, "4"}}, kDlgAuto, 22673},
-        {"even line width", {{kIdxLineInten, "8"}}, kDlgManual, 22807},
+        {"bad number", {{kIdxArea, "x"}}, kDlgAuto, msg::InvalidDestinationColumn},
+        {"past the last column", {{kIdxMajEnds, "16298"}}, kDlgAuto, msg::InvalidDestinationColumn},
+        {"same first column",
+         {{kIdxArea, "4"}, {kIdxPerim, "4"}},
+         kDlgAuto,
+         msg::SameDestinationColumn},
+        {"inside a coordinate pair",
+         {{kIdxCmBin, "3"}, {kIdxArea, "4"}},
+         kDlgAuto,
+         msg::CoordinateNeedsTwoColumns},
+        {"even line width", {{kIdxLineInten, "8"}}, kDlgManual, msg::InvalidLineWidth},
         {"fine", {{kIdxArea, "4"}, {kIdxCmBin, "5"}}, kDlgAuto, 0},
     };
     for (const Case& c : cases) {
@@ -164,9 +172,9 @@ TEST(MeasureCatalogue, ValidationOrderAndMessages) {
     // Questions: nothing selected (novice), overlay covered by the source.
     SetupFields f = InitSetupFields(DefaultMeasureSet(), kDlgAuto);
     ClearAll(f);
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     EXPECT_TRUE(ValidateSetup(f, no, true).status.cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22802});
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::NoMeasurementsQuestion});
     SetEntryColumnText(f, kIdxArea, "3");
     f.sourceOverlay = 2;
     f.labelingOverlay = 1;
@@ -174,8 +182,8 @@ TEST(MeasureCatalogue, ValidationOrderAndMessages) {
     f.axisOverlay = 2;
     ScriptedPrompter yes;
     EXPECT_TRUE(ValidateSetup(f, yes, false).status.ok());
-    EXPECT_EQ(yes.ids(), (std::vector<int>{22725, 22728}));
-    ScriptedPrompter cancel{IDCANCEL};
+    EXPECT_EQ(yes.ids(), (std::vector<int>{msg::ObjectLabelsCovered, msg::AxisLabelsOnSource}));
+    ScriptedPrompter cancel{kAnswerCancel};
     const SetupCheck c = ValidateSetup(f, cancel, false);
     EXPECT_TRUE(c.status.cancelled());
     EXPECT_TRUE(c.focusSource);
@@ -206,7 +214,7 @@ TEST(MeasureCatalogue, TaskChoice) {
     MeasureSet none = SetWith({});
     ScriptedPrompter p;
     EXPECT_EQ(SelectCollectionTask(none, &p, true), MEAS_POINT);
-    EXPECT_EQ(p.ids(), std::vector<int>{22806});
+    EXPECT_EQ(p.ids(), std::vector<int>{msg::NoMeasurementsNote});
     MeasureSet flood = SetWith({kIdxTally, kIdxXY, kIdxInten, kIdxLineInten, kIdxArea});
     EnterFloodMode(flood);
     EXPECT_TRUE(flood.entries[kIdxTally].selected);
@@ -227,9 +235,14 @@ TEST(MeasureCatalogue, FloodThresholdFields) {
         const char *level, *range;
         int id;
     };
-    const Case cases[] = {{1, "0", "x", 0},        {1, "255", "", 0},  {1, "256", "50", 22675},
-                          {1, "", "50", 22675},    {0, "x", "100", 0}, {0, "128", "101", 22674},
-                          {0, "128", "-1", 22674}, {0, "128", "0", 0}};
+    const Case cases[] = {{1, "0", "x", 0},
+                          {1, "255", "", 0},
+                          {1, "256", "50", msg::InvalidThresholdValue},
+                          {1, "", "50", msg::InvalidThresholdValue},
+                          {0, "x", "100", 0},
+                          {0, "128", "101", msg::InvalidPercentage},
+                          {0, "128", "-1", msg::InvalidPercentage},
+                          {0, "128", "0", 0}};
     for (const Case& c : cases) {
         SetupFields f = InitSetupFields(DefaultMeasureSet(), kDlgFlood);
         f.floodManual = c.manual;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "measure/calibration.h"
-#include "measure/measure_catalogue.h"
-#include "worksheet/worksheet.h"
+#include "core/image/calibration.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/measure/measure_catalogue.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::test {
 
@@ -52,7 +52,7 @@ inline ImageRecord RecordWithPlane(const std::vector<std::string>& rows, int lev
     ImageRecord r = CreateImageRecord("test");
     Dib plane = PlaneFromRows(rows);
     r.SetImage(GreyImage(plane.width(), plane.height(), level));
-    r.planes[0].hdib = plane;
+    r.planes[0].bitmap = plane;
     return r;
 }
 

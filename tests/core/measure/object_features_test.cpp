@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/prompter.h"
-#include "measure/full_count.h"
-#include "measure/object_features.h"
-#include "measure/object_labelling.h"
+#include "core/base/prompter.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_features.h"
+#include "core/measure/object_labelling.h"
 #include "measure_fixtures.h"
 
 #include <random>
@@ -185,8 +185,8 @@ TEST(ObjectFeatures, AxisAngleLiesInHalfOpenRange) {
 TEST(ObjectFeatures, GreyCentreOfMass) {
     // Two pixels of levels 10 and 30 at x = 2 and x = 3: Σv·x / Σv = 2.75 → 2.
     ImageRecord r = RecordWithPlane({".....", ".....", "..##.", ".....", "....."}, 0);
-    r.hbi.row(2)[2] = 10;
-    r.hbi.row(2)[3] = 30;
+    r.image.row(2)[2] = 10;
+    r.image.row(2)[3] = 30;
     Worksheet ws;
     MeasureSet set = SetWith({kIdxCmGray, kIdxAvgInten});
     ScriptedPrompter p;
@@ -284,7 +284,8 @@ TEST(ObjectFeatures, AxisSearchMatchesThePlainScan) {
 }  // namespace
 }  // namespace orvel::test
 
-#include "measure/object_labels.h"
+#include "core/base/msg.h"
+#include "core/measure/object_labels.h"
 
 namespace orvel::test {
 namespace {
@@ -300,14 +301,14 @@ TEST(ObjectLabels, NumbersAndAxesDrawnAtTheirPixels) {
     o.drawMajMinAxes = true;
     DrawObjectLabels(image, v, 1, o);
     ASSERT_TRUE(image.planes[2].created());
-    const ConstPlaneView p = image.planes[2].hdib.plane();
+    const ConstPlaneView p = image.planes[2].bitmap.plane();
     // The digit 1: its stem is the glyph's middle column, top row to bottom row.
     for (int r = 0; r < 7; ++r) EXPECT_TRUE(p.get(5, 15 - r)) << r;
     EXPECT_TRUE(p.get(4, 14));  // the flag
     EXPECT_FALSE(p.get(3, 15));
     ASSERT_TRUE(image.planes[3].created());
-    for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].hdib.plane().get(x, 2));
-    EXPECT_EQ(image.planes[3].fModified, 1);
+    for (int x = 2; x <= 6; ++x) EXPECT_TRUE(image.planes[3].bitmap.plane().get(x, 2));
+    EXPECT_EQ(image.planes[3].modified, 1);
 }
 
 }  // namespace
@@ -343,10 +344,10 @@ TEST(ObjectFeatures, SamplingStepsAndSlowQuestion) {
     AxisOptions ao;
     ao.noviceWarnings = true;
     ao.slowQuestionAsked = &asked;
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     NullProgress progress;
     EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &no, progress).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22819});
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::AxisMeasurementSlow});
     ScriptedPrompter again;
     EXPECT_TRUE(FindObjectAxes(ws, 1, rec, DefaultCalibration(), ao, &again, progress).ok());
     EXPECT_TRUE(again.ids().empty());
@@ -368,7 +369,7 @@ TEST(ObjectFeatures, SumsDoNotWrapOnLargeObjects) {
     MaskPrepare(plane);
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) plane.plane().set(x, y, true);
-    image.planes[0].hdib = plane;
+    image.planes[0].bitmap = plane;
     MeasureSet set = SetWith({kIdxPixels, kIdxCmBin, kIdxCmGray, kIdxPerim});
     Worksheet sheet;
     ScriptedPrompter p;

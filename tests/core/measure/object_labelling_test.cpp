@@ -3,12 +3,13 @@
 #include <queue>
 #include <random>
 
-#include "base/messages.h"
-#include "base/prompter.h"
-#include "measure/full_count.h"
-#include "measure/object_labelling.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/measure/full_count.h"
+#include "core/measure/object_labelling.h"
+#include "core/worksheet/column_table.h"
 #include "measure_fixtures.h"
-#include "worksheet/column_table.h"
 
 namespace orvel::test {
 namespace {
@@ -126,9 +127,9 @@ TEST(ObjectLabelling, MatchesReferenceOnRandomPlanes) {
             EXPECT_EQ(o.pixelCount, single.pixelCount);
             EXPECT_EQ(o.sumX, single.sumX);
             EXPECT_EQ(o.sumY, single.sumY);
-            EXPECT_EQ(o.nHoriz, single.nHoriz);
-            EXPECT_EQ(o.nVert, single.nVert);
-            EXPECT_EQ(o.nCorner, single.nCorner);
+            EXPECT_EQ(o.horizontal, single.horizontal);
+            EXPECT_EQ(o.vertical, single.vertical);
+            EXPECT_EQ(o.corners, single.corners);
             EXPECT_EQ(o.sumI, single.sumI);
             EXPECT_EQ(o.startX, single.startX);
             EXPECT_EQ(o.startY, single.startY);
@@ -162,19 +163,20 @@ TEST(ObjectLabelling, LabelLimitHaltsBeforeTheRow) {
     // The count reports both information boxes and writes the rows labelled.
     ImageRecord image = CreateImageRecord("dots");
     image.SetImage(GreyImage(1002, 300, 50));
-    image.planes[0].hdib = d;
+    image.planes[0].bitmap = d;
     MeasureSet set = SetWith({kIdxObjCount});
     Worksheet sheet;
     ScriptedPrompter prompter;
     MeasureOptions o;
     o.drawObjNumbers = false;
     ASSERT_TRUE(FullCount(image, set, sheet, o, prompter, progress).ok());
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{18159, 19032}));
+    EXPECT_EQ(prompter.ids(),
+              (std::vector<int>{msg::CountHaltsAtLabelLimit, msg::CropToContinueCount}));
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxObjCount].firstCol), 65500);
 
     ScriptedPrompter fast;
     ASSERT_TRUE(FastCount(image, set, sheet, o, fast, progress).ok());
-    EXPECT_EQ(fast.ids(), (std::vector<int>{19034, 19032}));
+    EXPECT_EQ(fast.ids(), (std::vector<int>{msg::FastCountHaltsAtLimit, msg::CropToContinueCount}));
 }
 
 TEST(ObjectLabelling, WithoutTheLimitEveryObjectIsNumberedInScanOrder) {
@@ -204,7 +206,7 @@ TEST(ObjectLabelling, WithoutTheLimitEveryObjectIsNumberedInScanOrder) {
     // The automatic count with the limit off writes every object, with no message.
     ImageRecord image = CreateImageRecord("dense");
     image.SetImage(GreyImage(640, 520, 50));
-    image.planes[0].hdib = d;
+    image.planes[0].bitmap = d;
     MeasureSet set = SetWith({kIdxPixels});
     ColumnTable sheet;  // the data worksheet stops at 65500 rows
     ScriptedPrompter prompter;
@@ -249,11 +251,11 @@ TEST(FullCount, RowsNumbersAndOverlays) {
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 2), 4);
     EXPECT_EQ(Cell(sheet, set, kIdxPixels, 3), 2);
     ASSERT_TRUE(image.planes[2].created());
-    EXPECT_EQ(image.planes[2].fModified, 1);
-    EXPECT_TRUE(image.hCountWksp);
-    EXPECT_EQ(image.hObj->records[1].pixelCount, 1u);
+    EXPECT_EQ(image.planes[2].modified, 1);
+    EXPECT_TRUE(image.countWorkspace);
+    EXPECT_EQ(image.objects->records[1].pixelCount, 1u);
     // The workspace keeps the final numbers; the calibration record is untouched.
-    EXPECT_EQ(image.hCountWksp->at(4, 1), 1);
+    EXPECT_EQ(image.countWorkspace->at(4, 1), 1);
     EXPECT_EQ(image.calibration, DefaultCalibration());
     EXPECT_TRUE(p.ids().empty());
 }
@@ -265,18 +267,18 @@ TEST(FullCount, Refusals) {
     Worksheet sheet;
     ImageRecord image = RecordWithPlane({"....", ".#..", "....", "...."});
     MeasureSet none = SetWith({kIdxXY});
-    EXPECT_EQ(FullCount(image, none, sheet, o, p, progress).id(), 18160);
+    EXPECT_EQ(FullCount(image, none, sheet, o, p, progress).id(), msg::SelectOneMeasurement);
     MeasureSet set = SetWith({kIdxArea});
     MeasureOptions other = o;
     other.sourceOverlay = 1;
-    EXPECT_EQ(FullCount(image, set, sheet, other, p, progress).id(), 19030);
+    EXPECT_EQ(FullCount(image, set, sheet, other, p, progress).id(), msg::SourceOverlayAbsent);
     ImageRecord colour = CreateImageRecord("c");
     colour.SetImage(DibCreate(4, 4, 24));
-    colour.planes[0].hdib = image.planes[0].hdib;
-    EXPECT_EQ(FullCount(colour, set, sheet, o, p, progress).id(), 18002);
-    // Cancel: 16735, nothing written, no message.
+    colour.planes[0].bitmap = image.planes[0].bitmap;
+    EXPECT_EQ(FullCount(colour, set, sheet, o, p, progress).id(), msg::CurrentImageNot8Bit);
+    // Cancel: msg::OperationCanceled, nothing written, no message.
     CancelAfter cancel(1);
-    EXPECT_EQ(FullCount(image, set, sheet, o, p, cancel).id(), kCancelled);
+    EXPECT_EQ(FullCount(image, set, sheet, o, p, cancel).id(), msg::OperationCanceled);
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxArea].firstCol), 0);
     EXPECT_TRUE(p.ids().empty());
 }
@@ -286,7 +288,7 @@ class FailingSheet : public Worksheet {
   public:
     explicit FailingSheet(int okWrites) : ok_(okWrites) {}
     Status PutWorksheetValue(int row, int column, double value) override {
-        if (ok_-- <= 0) return Status(16100, "disk full");
+        if (ok_-- <= 0) return Status(msg::InternalError, "disk full");
         return Worksheet::PutWorksheetValue(row, column, value);
     }
 
@@ -301,7 +303,7 @@ TEST(FullCount, FailedWriteIsReturned) {
     ScriptedPrompter p;
     NullProgress progress;
     MeasureOptions o;
-    EXPECT_EQ(FullCount(image, set, sheet, o, p, progress).id(), 16100);
+    EXPECT_EQ(FullCount(image, set, sheet, o, p, progress).id(), msg::InternalError);
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxArea].firstCol), 1);
 }
 
@@ -320,17 +322,17 @@ TEST(FullCount, RecountStartsFromACleanWorkspace) {
     MeasureOptions o;
     o.drawObjNumbers = false;
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
-    const CountWorkspace* first = image.hCountWksp.get();
-    image.planes[0].hdib = PlaneFromRows({"......", "......", "....#.", "......"});
+    const CountWorkspace* first = image.countWorkspace.get();
+    image.planes[0].bitmap = PlaneFromRows({"......", "......", "....#.", "......"});
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
-    EXPECT_EQ(image.hCountWksp.get(), first);  // the same memory, cleared
-    EXPECT_EQ(image.hCountWksp->at(1, 1), 0);
-    EXPECT_EQ(image.hCountWksp->at(4, 1), 1);
-    EXPECT_EQ(image.hObj->records.size(), 3u);
+    EXPECT_EQ(image.countWorkspace.get(), first);  // the same memory, cleared
+    EXPECT_EQ(image.countWorkspace->at(1, 1), 0);
+    EXPECT_EQ(image.countWorkspace->at(4, 1), 1);
+    EXPECT_EQ(image.objects->records.size(), 3u);
     // A workspace someone else still holds is left alone.
-    const auto held = image.hCountWksp;
+    const auto held = image.countWorkspace;
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
-    EXPECT_NE(image.hCountWksp.get(), held.get());
+    EXPECT_NE(image.countWorkspace.get(), held.get());
     EXPECT_EQ(held->at(4, 1), 1);
 }
 
@@ -354,7 +356,7 @@ TEST(FullCount, ObjectRowsHoldOnlyObjectMeasures) {
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
     for (int i = 0; i < kMeasureCount; ++i) {
         const MeasureEntry& e = set.entries[i];
-        for (int k = 0; k < e.nCols; ++k)
+        for (int k = 0; k < e.columns; ++k)
             EXPECT_EQ(sheet.ColumnUsedRows(e.firstCol + k), e.cls == MEAS_OBJECT ? 2 : 0)
                 << "entry " << i << " value " << k;
     }
@@ -374,7 +376,7 @@ TEST(FullCount, ARecountReplacesTheNumbersItDrewBefore) {
     Worksheet sheet;
     ImageRecord image = RecordWithPlane(first);
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
-    image.planes[0].hdib = PlaneFromRows(second);
+    image.planes[0].bitmap = PlaneFromRows(second);
     ASSERT_TRUE(FullCount(image, set, sheet, o, p, progress).ok());
     // The same as a count into an empty labelling overlay: only the new number shows.
     ImageRecord fresh = RecordWithPlane(second);
@@ -382,14 +384,14 @@ TEST(FullCount, ARecountReplacesTheNumbersItDrewBefore) {
     Worksheet freshSheet;
     freshSheet.PutWorksheetValue(1, freshSet.entries[kIdxPixels].firstCol, 0);  // same row
     ASSERT_TRUE(FullCount(fresh, freshSet, freshSheet, o, p, progress).ok());
-    EXPECT_EQ(RowsOfPlane(image.planes[2].hdib), RowsOfPlane(fresh.planes[2].hdib));
+    EXPECT_EQ(RowsOfPlane(image.planes[2].bitmap), RowsOfPlane(fresh.planes[2].bitmap));
 
     // A labelling overlay that is the source overlay is never emptied.
     MeasureOptions same = o;
     same.labelingOverlay = 0;
     ImageRecord shared = RecordWithPlane(first);
     ASSERT_TRUE(FullCount(shared, set, sheet, same, p, progress).ok());
-    EXPECT_TRUE(shared.planes[0].hdib.plane().get(1, 4));
+    EXPECT_TRUE(shared.planes[0].bitmap.plane().get(1, 4));
 }
 
 TEST(FullCount, TheLastWorksheetRowEndsRowsAndLabels) {
@@ -401,13 +403,13 @@ TEST(FullCount, TheLastWorksheetRowEndsRowsAndLabels) {
     NullProgress progress;
     MeasureOptions o;
     const Status s = FullCount(image, set, sheet, o, p, progress);
-    EXPECT_EQ(s.id(), 22629);
+    EXPECT_EQ(s.id(), msg::PlainText);
     EXPECT_NE(StatusText(s).find("Row 65501, column 15 "), std::string::npos) << StatusText(s);
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxObjId].firstCol), 0);
     // No number is drawn for a row that was never written.
     const OverlayPlane& labels = image.planes[2];
     if (labels.created())
-        for (const std::string& row : RowsOfPlane(labels.hdib))
+        for (const std::string& row : RowsOfPlane(labels.bitmap))
             EXPECT_EQ(row.find('#'), std::string::npos) << row;
 }
 

@@ -1,10 +1,11 @@
-#include "overlay/binary_filters.h"
+#include "core/overlay/binary_filters.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "overlay/overlay_status.h"
+#include "core/base/msg.h"
+#include "core/overlay/overlay_status.h"
 #include "plane_fixture.h"
 
 namespace orvel {
@@ -225,11 +226,14 @@ TEST(BinaryFilters, Validation) {
         int iterations, edgeSpeed, id;
     };
     const Case cases[] = {
-        {Kind::Erode, 0, 3, 21001},        {Kind::Erode, 101, 3, 21001},
-        {Kind::Dilate, 1, 6, 21002},       {Kind::Erode, 100, 0, 21002},
+        {Kind::Erode, 0, 3, msg::BadBinaryIterations},
+        {Kind::Erode, 101, 3, msg::BadBinaryIterations},
+        {Kind::Dilate, 1, 6, msg::BadEdgeSpeed},
+        {Kind::Erode, 100, 0, msg::BadEdgeSpeed},
         {Kind::KeepResidues, 1, 9, 0},  // edge speed is disabled for this kind
         {Kind::Boundary, 0, 0, 0},      // both fields disabled
-        {Kind::DeleteResidues, 500, 9, 0}, {Kind::SplitObjects, 0, 3, 21001},
+        {Kind::DeleteResidues, 500, 9, 0},
+        {Kind::SplitObjects, 0, 3, msg::BadBinaryIterations},
     };
     for (const Case& c : cases) {
         BinaryFilterSettings s;
@@ -249,17 +253,17 @@ TEST(RunBinaryFilter, OtherDestinationGetsEveryRowFromTheSource) {
     s.kind = Kind::Boundary;
     NullProgress np;
     ASSERT_TRUE(RunBinaryFilter(r, s, np).ok());
-    EXPECT_EQ(PlaneToText(r.planes[2].hdib),
+    EXPECT_EQ(PlaneToText(r.planes[2].bitmap),
               (Rows{"#......", ".......", "..###..", "..#.#..", "..###..", ".......", "......#"}));
-    EXPECT_EQ(r.planes[2].hdib.color(1), (Rgb{0, 0, 255}));
-    EXPECT_TRUE(r.planes[2].fModified && r.planes[2].fDisplayed);
-    EXPECT_EQ(PlaneToText(r.planes[0].hdib), src);
+    EXPECT_EQ(r.planes[2].bitmap.color(1), (Rgb{0, 0, 255}));
+    EXPECT_TRUE(r.planes[2].modified && r.planes[2].displayed);
+    EXPECT_EQ(PlaneToText(r.planes[0].bitmap), src);
 }
 
 TEST(RunBinaryFilter, CancelRestoresThePlaneAndFlags) {
     ImageRecord r = GreyRecord(20, 40);
     InstallPlane(r, 1, Rows(40, "..################.."));
-    r.planes[1].fDisplayed = 0;
+    r.planes[1].displayed = 0;
     const OverlayPlane before = r.planes[1];
     BinaryFilterSettings s;
     s.source = 1;
@@ -267,9 +271,9 @@ TEST(RunBinaryFilter, CancelRestoresThePlaneAndFlags) {
     s.iterations = 5;
     CancelAfter cancel(6);
     EXPECT_TRUE(RunBinaryFilter(r, s, cancel).cancelled());
-    EXPECT_EQ(r.planes[1].hdib, before.hdib);
-    EXPECT_EQ(r.planes[1].fModified, 0);
-    EXPECT_EQ(r.planes[1].fDisplayed, 0);
+    EXPECT_EQ(r.planes[1].bitmap, before.bitmap);
+    EXPECT_EQ(r.planes[1].modified, 0);
+    EXPECT_EQ(r.planes[1].displayed, 0);
 
     s.destination = 3;  // absent destination: absent again
     CancelAfter again(3);
@@ -278,10 +282,10 @@ TEST(RunBinaryFilter, CancelRestoresThePlaneAndFlags) {
 
     s.source = 2;
     NullProgress np;
-    EXPECT_TRUE(IsWrapped(RunBinaryFilter(r, s, np), 16090, 18060));
+    EXPECT_TRUE(IsWrapped(RunBinaryFilter(r, s, np), msg::Warning, msg::SourceOverlayMissing));
     s.source = 1;
     s.iterations = 0;
-    EXPECT_EQ(RunBinaryFilter(r, s, np).id(), 21001);
+    EXPECT_EQ(RunBinaryFilter(r, s, np).id(), msg::BadBinaryIterations);
     EXPECT_FALSE(r.planes[3].created());
 }
 

@@ -1,11 +1,12 @@
-#include "overlay/lut.h"
+#include "core/overlay/lut.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "worksheet/worksheet.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 namespace {
@@ -83,7 +84,7 @@ TEST(LutGenerators, WorksheetColumns) {
     LutSettings s;
     s.kind = LutKind::WorksheetMono;
     const LutCheck bad = ValidateLut(s, 256, &ws);
-    EXPECT_EQ(bad.status.id(), 22651);
+    EXPECT_EQ(bad.status.id(), msg::InvalidLutValue);
     EXPECT_EQ(bad.row, 5);
     EXPECT_EQ(bad.column, 1);
     s.monoColumn = 2;
@@ -94,13 +95,13 @@ TEST(LutGenerators, WorksheetColumns) {
     s.blueColumn = 1;
     EXPECT_EQ(ValidateLut(s, 256, &ws).column, 1);
     s.blueColumn = 0;
-    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), 22650);
+    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), msg::InvalidLutColumn);
     s.kind = LutKind::Spiral;
     s.spiralTurns = 0;
-    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), 22648);
+    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), msg::InvalidSpiralTurns);
     s.kind = LutKind::MonoSawtooth;
     s.monoSawtoothCycles = 1000000;
-    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), 22647);
+    EXPECT_EQ(ValidateLut(s, 256, &ws).status.id(), msg::InvalidFrequency);
 }
 
 TEST(CommitLut, QuestionThenCommit) {
@@ -109,16 +110,16 @@ TEST(CommitLut, QuestionThenCommit) {
     d.view8().at(1, 0) = 200;
     r.SetImage(d);
     ASSERT_TRUE(ApplyLut(&r, SpiralLut(2, SpiralAround::Blue)));
-    EXPECT_EQ(r.hbi.palette(), Palette::Gray());  // a preview does not touch the image
+    EXPECT_EQ(r.image.palette(), Palette::Gray());  // a preview does not touch the image
     r.modified = 1;
-    ScriptedPrompter no({IDNO});
+    ScriptedPrompter no({kAnswerNo});
     EXPECT_TRUE(CommitLut(r, {}, no).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22755});
-    EXPECT_EQ(r.hbi.palette(), Palette::Gray());
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::IrreversibleUnsavedColor});
+    EXPECT_EQ(r.image.palette(), Palette::Gray());
     ScriptedPrompter p;
     ASSERT_TRUE(CommitLut(r, {.confirmModifications = false}, p).ok());
-    EXPECT_EQ(r.hbi.palette(), SpiralLut(2, SpiralAround::Blue));
-    EXPECT_EQ(DibGetPixel(r.hbi, 1, 0), 200);
+    EXPECT_EQ(r.image.palette(), SpiralLut(2, SpiralAround::Blue));
+    EXPECT_EQ(DibGetPixel(r.image, 1, 0), 200);
     EXPECT_EQ(r.modified, 1);
     EXPECT_FALSE(ApplyLut(nullptr, Palette::Gray()));
 }

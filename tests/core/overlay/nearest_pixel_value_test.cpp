@@ -1,4 +1,4 @@
-#include "overlay/overlay_merge.h"
+#include "core/overlay/overlay_merge.h"
 
 #include <gtest/gtest.h>
 

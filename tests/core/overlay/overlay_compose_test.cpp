@@ -1,4 +1,4 @@
-#include "overlay/overlay_compose.h"
+#include "core/overlay/overlay_compose.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ TEST(DisplayedColour, HigherOverlayWinsScratchNeverShown) {
     EXPECT_EQ(DisplayedColour(r, 1, 1), (Rgb{255, 0, 0}));
     EXPECT_EQ(DisplayedColour(r, 0, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(DisplayedColour(r, 2, 0), (Rgb{2, 2, 2}));  // scratch plane hidden
-    r.hpal[2] = {9, 8, 7};                                // the LUT colours the image
+    r.palette[2] = {9, 8, 7};                             // the LUT colours the image
     EXPECT_EQ(DisplayedColour(r, 2, 0), (Rgb{9, 8, 7}));
-    r.planes[3].fDisplayed = 0;
+    r.planes[3].displayed = 0;
     EXPECT_EQ(DisplayedColour(r, 0, 1), (Rgb{255, 0, 0}));
     r.ovlDisplay = 0;  // the display switch hides every overlay
     EXPECT_EQ(DisplayedColour(r, 0, 1), (Rgb{10, 10, 10}));
@@ -78,9 +78,9 @@ TEST(ComposeDisplay, ShrunkBlocksMatchTheirPixels) {
     Dib p = DibCreate(40, 6, 1);
     for (auto [x, y] : {std::pair{0, 0}, {7, 1}, {8, 5}, {13, 2}, {23, 3}, {24, 0}, {39, 5}})
         p.plane().set(x, y, true);
-    r.planes[2].hdib = p;
-    r.planes[2].hdib.setColor(1, {0, 0, 255});
-    r.planes[2].fDisplayed = 1;
+    r.planes[2].bitmap = p;
+    r.planes[2].bitmap.setColor(1, {0, 0, 255});
+    r.planes[2].displayed = 1;
     for (int step : {2, 3, 5, 8, 11, 16}) {
         for (int x0 : {0, 1, 5, 8}) {
             for (int x1 : {40, 37}) {
@@ -117,9 +117,9 @@ TEST(ComposeDisplay, MatchesDisplayedColourEverywhere) {
                 seed = seed * 1664525u + 1013904223u;
                 p.plane().set(x, y, (seed >> 29) == 0);
             }
-        r.planes[static_cast<size_t>(i)].hdib = p;
-        r.planes[static_cast<size_t>(i)].hdib.setColor(1, ToRgb(DefaultOverlayColor(i)));
-        r.planes[static_cast<size_t>(i)].fDisplayed = 1;
+        r.planes[static_cast<size_t>(i)].bitmap = p;
+        r.planes[static_cast<size_t>(i)].bitmap.setColor(1, ToRgb(DefaultOverlayColor(i)));
+        r.planes[static_cast<size_t>(i)].displayed = 1;
     }
     const SourceRect rect{3, 1, 17, 5};
     for (bool topDown : {true, false})

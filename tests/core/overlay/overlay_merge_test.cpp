@@ -1,7 +1,8 @@
-#include "overlay/overlay_merge.h"
+#include "core/overlay/overlay_merge.h"
 
 #include <gtest/gtest.h>
 
+#include "core/base/msg.h"
 #include "plane_fixture.h"
 
 namespace orvel {
@@ -36,19 +37,19 @@ TEST(MergeOverlays, ReservedValuesHighestOverlayWins) {
     InstallPlane(r, 0, {"##.", "..."});
     InstallPlane(r, 2, {".#.", "..#"});
     InstallPlane(r, 1, {"...", "#.."});
-    r.planes[1].fDisplayed = 0;  // hidden: neither merged nor cleared
+    r.planes[1].displayed = 0;  // hidden: neither merged nor cleared
     NullProgress np;
     ASSERT_TRUE(MergeOverlaysIntoImage(r, np).ok());
     // The unused values from 0 up are reserved: 3 for overlay 1, 4 for overlay 3.
-    EXPECT_EQ(DibGetPixel(r.hbi, 0, 1), 3);
-    EXPECT_EQ(DibGetPixel(r.hbi, 1, 1), 4);  // overlays 1 and 3 overlap: 3 wins
-    EXPECT_EQ(DibGetPixel(r.hbi, 2, 0), 4);
-    EXPECT_EQ(DibGetPixel(r.hbi, 0, 0), 0);  // under the hidden overlay: unchanged
-    EXPECT_EQ(DibGetPixel(r.hbi, 2, 1), 7);
-    EXPECT_EQ(r.hbi.color(3), (Rgb{255, 0, 0}));
-    EXPECT_EQ(r.hbi.color(4), (Rgb{0, 0, 255}));
-    EXPECT_EQ(r.hpal[3], (Rgb{255, 0, 0}));
-    EXPECT_EQ(r.hbi, r.hdib);
+    EXPECT_EQ(DibGetPixel(r.image, 0, 1), 3);
+    EXPECT_EQ(DibGetPixel(r.image, 1, 1), 4);  // overlays 1 and 3 overlap: 3 wins
+    EXPECT_EQ(DibGetPixel(r.image, 2, 0), 4);
+    EXPECT_EQ(DibGetPixel(r.image, 0, 0), 0);  // under the hidden overlay: unchanged
+    EXPECT_EQ(DibGetPixel(r.image, 2, 1), 7);
+    EXPECT_EQ(r.image.color(3), (Rgb{255, 0, 0}));
+    EXPECT_EQ(r.image.color(4), (Rgb{0, 0, 255}));
+    EXPECT_EQ(r.palette[3], (Rgb{255, 0, 0}));
+    EXPECT_EQ(r.image, r.display);
     EXPECT_TRUE(r.planes[1].created());
     ClearMergedOverlays(r);  // the save then clears what was merged, not the hidden one
     EXPECT_FALSE(r.planes[0].created());
@@ -67,13 +68,13 @@ TEST(MergeOverlays, FullImageMovesPixelsOffTheReservedValues) {
     InstallPlane(r, 1, Rows(16, ".#.............."));
     NullProgress np;
     ASSERT_TRUE(MergeOverlaysIntoImage(r, np).ok());
-    EXPECT_EQ(DibGetPixel(r.hbi, 0, 0), 255);    // overlay 1
-    EXPECT_EQ(DibGetPixel(r.hbi, 1, 0), 254);    // overlay 2
-    EXPECT_EQ(DibGetPixel(r.hbi, 15, 15), 253);  // was 255
-    EXPECT_EQ(DibGetPixel(r.hbi, 14, 15), 253);  // was 254
-    EXPECT_EQ(DibGetPixel(r.hbi, 13, 15), 253);
-    EXPECT_EQ(r.hpal[255], (Rgb{255, 0, 0}));
-    EXPECT_EQ(r.hpal[254], (Rgb{0, 255, 0}));
+    EXPECT_EQ(DibGetPixel(r.image, 0, 0), 255);    // overlay 1
+    EXPECT_EQ(DibGetPixel(r.image, 1, 0), 254);    // overlay 2
+    EXPECT_EQ(DibGetPixel(r.image, 15, 15), 253);  // was 255
+    EXPECT_EQ(DibGetPixel(r.image, 14, 15), 253);  // was 254
+    EXPECT_EQ(DibGetPixel(r.image, 13, 15), 253);
+    EXPECT_EQ(r.palette[255], (Rgb{255, 0, 0}));
+    EXPECT_EQ(r.palette[254], (Rgb{0, 255, 0}));
 }
 
 TEST(MergeOverlays, RefusalsAndCancelLeaveEverything) {
@@ -84,7 +85,7 @@ TEST(MergeOverlays, RefusalsAndCancelLeaveEverything) {
     ImageRecord colour = CreateImageRecord("c");
     colour.SetImage(DibCreate(2, 2, 24));
     InstallPlane(colour, 0, {"#.", ".."});
-    EXPECT_EQ(MergeOverlaysIntoImage(colour, np).id(), 22738);
+    EXPECT_EQ(MergeOverlaysIntoImage(colour, np).id(), msg::OverlaysNotCombined);
 
     Dib big = DibCreate(8, 60, 8);
     ImageRecord r = CreateImageRecord("big");
@@ -93,9 +94,9 @@ TEST(MergeOverlays, RefusalsAndCancelLeaveEverything) {
     const ImageRecord before = r;
     CancelAfter cancel(3);
     EXPECT_TRUE(MergeOverlaysIntoImage(r, cancel).cancelled());
-    EXPECT_EQ(r.hbi, before.hbi);
-    EXPECT_EQ(r.hdib, before.hdib);
-    EXPECT_EQ(r.hpal, before.hpal);
+    EXPECT_EQ(r.image, before.image);
+    EXPECT_EQ(r.display, before.display);
+    EXPECT_EQ(r.palette, before.palette);
 }
 
 }  // namespace

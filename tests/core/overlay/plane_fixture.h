@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image/dib.h"
-#include "image/image_record.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
 
 namespace orvel::test {
 
@@ -45,10 +45,10 @@ inline ImageRecord GreyRecord(int w, int h) {
 /// Installs a drawn plane as overlay `index` (displayed, unmodified, in its default colour).
 inline void InstallPlane(ImageRecord& r, int index, const std::vector<std::string>& rows) {
     OverlayPlane& p = r.planes[static_cast<size_t>(index)];
-    p.hdib = PlaneFromText(rows);
-    p.hdib.setColor(1, ToRgb(p.rgbColor));
-    p.fDisplayed = 1;
-    p.fModified = 0;
+    p.bitmap = PlaneFromText(rows);
+    p.bitmap.setColor(1, ToRgb(p.rgbColor));
+    p.displayed = 1;
+    p.modified = 0;
 }
 
 }  // namespace orvel::test

@@ -1,10 +1,11 @@
-#include "overlay/threshold.h"
+#include "core/overlay/threshold.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "overlay/overlay_status.h"
+#include "core/base/msg.h"
+#include "core/overlay/overlay_status.h"
 #include "plane_fixture.h"
 
 namespace orvel {
@@ -80,16 +81,16 @@ TEST(ThresholdRanges, OkValidation) {
     EXPECT_TRUE(ValidateThresholdEdits("", "").status.ok());
     EXPECT_TRUE(ValidateThresholdEdits("0", "255").status.ok());
     const ThresholdEditCheck bad = ValidateThresholdEdits("12", "256");
-    EXPECT_EQ(bad.status.id(), 20048);
+    EXPECT_EQ(bad.status.id(), msg::InvalidIntensityValue);
     EXPECT_TRUE(bad.upperField);
-    EXPECT_EQ(ValidateThresholdEdits("1.5", "3").status.id(), 20048);
-    EXPECT_EQ(ValidateThresholdEdits("", "3").status.id(), 20048);
-    EXPECT_EQ(ValidateThresholdEdits("9", "3").status.id(), 19029);
+    EXPECT_EQ(ValidateThresholdEdits("1.5", "3").status.id(), msg::InvalidIntensityValue);
+    EXPECT_EQ(ValidateThresholdEdits("", "3").status.id(), msg::InvalidIntensityValue);
+    EXPECT_EQ(ValidateThresholdEdits("9", "3").status.id(), msg::LowerAboveUpperThreshold);
 }
 
 TEST(ColourImageMaps, RangesAreBinsLevelsAreEntries) {
     HistogramView v;
-    v.fGrayOrder = false;
+    v.grayOrder = false;
     for (int i = 0; i < 256; ++i) {  // bin j shows entry 255 − j
         v.order.binToEntry[static_cast<size_t>(i)] = static_cast<uint16_t>(255 - i);
         v.order.entryToBin[static_cast<size_t>(255 - i)] = static_cast<uint16_t>(i);
@@ -117,7 +118,7 @@ TEST(FillThresholdPlane, BottomUpRows) {
     ImageRecord r = GreyRecord(4, 3);  // rows bottom-up: 0 1 2 3 / 10 11 12 13 / 20 21 22 23
     Dib plane = DibCreate(4, 3, 1);
     NullProgress np;
-    ASSERT_TRUE(FillThresholdPlane(r.hbi, Levels({{1, 2}, {20, 20}, {13, 13}}), plane, np).ok());
+    ASSERT_TRUE(FillThresholdPlane(r.image, Levels({{1, 2}, {20, 20}, {13, 13}}), plane, np).ok());
     EXPECT_EQ(PlaneToText(plane), (std::vector<std::string>{"#...", "...#", ".##."}));
 }
 
@@ -152,56 +153,57 @@ TEST(FillThresholdPlane, MatchesPerPixelRuleForManyShapes) {
 
 TEST(BuildThresholdOverlay, NewPlaneFlagsAndColour) {
     ImageRecord r = GreyRecord(4, 3);
-    r.planes[1].dwThreshold = Levels({{10, 11}});
+    r.planes[1].thresholdLevels = Levels({{10, 11}});
     ScriptedPrompter p;
     NullProgress np;
     ASSERT_TRUE(BuildThresholdOverlay(r, 1, p, np).ok());
     const OverlayPlane& o = r.planes[1];
-    EXPECT_EQ(PlaneToText(o.hdib), (std::vector<std::string>{"....", "##..", "...."}));
-    EXPECT_TRUE(o.fThreshold && o.fModified && o.fDisplayed);
-    EXPECT_EQ(o.hdib.color(1), (Rgb{0, 255, 0}));
+    EXPECT_EQ(PlaneToText(o.bitmap), (std::vector<std::string>{"....", "##..", "...."}));
+    EXPECT_TRUE(o.fromThreshold && o.modified && o.displayed);
+    EXPECT_EQ(o.bitmap.color(1), (Rgb{0, 255, 0}));
     EXPECT_TRUE(p.ids().empty());
-    EXPECT_TRUE(IsWrapped(BuildThresholdOverlay(r, 5, p, np), 16100, 18070));
+    EXPECT_TRUE(IsWrapped(BuildThresholdOverlay(r, 5, p, np), msg::InternalError,
+                          msg::OverlaysInternalFailure));
     ImageRecord colour = CreateImageRecord("c");
     colour.SetImage(DibCreate(2, 2, 24));
-    EXPECT_EQ(BuildThresholdOverlay(colour, 0, p, np).id(), 19008);
+    EXPECT_EQ(BuildThresholdOverlay(colour, 0, p, np).id(), msg::Requires8BitTypo);
 }
 
 TEST(BuildThresholdOverlay, ModifiedPlaneKeptUntilReplacementIsComplete) {
     ImageRecord r = GreyRecord(4, 3);
     test::InstallPlane(r, 0, {"####", "....", "...."});
-    r.planes[0].fModified = 1;
-    r.planes[0].dwThreshold = Levels({{0, 0}});
-    const Dib old = r.planes[0].hdib;
+    r.planes[0].modified = 1;
+    r.planes[0].thresholdLevels = Levels({{0, 0}});
+    const Dib old = r.planes[0].bitmap;
     NullProgress np;
-    ScriptedPrompter no({IDNO});
-    EXPECT_EQ(BuildThresholdOverlay(r, 0, no, np).id(), 22522);
+    ScriptedPrompter no({kAnswerNo});
+    EXPECT_EQ(BuildThresholdOverlay(r, 0, no, np).id(), msg::ThresholdOverlayInUse);
     ASSERT_EQ(no.log().size(), 1u);
     EXPECT_EQ(no.log()[0].arg.number(), 1);  // overlay number, not index
-    EXPECT_EQ(r.planes[0].hdib, old);
+    EXPECT_EQ(r.planes[0].bitmap, old);
     // Yes, then Cancel: the old plane is still there, as it was.
-    ScriptedPrompter yes({IDYES});
+    ScriptedPrompter yes({kAnswerYes});
     CancelAfter cancel(1);
     EXPECT_TRUE(BuildThresholdOverlay(r, 0, yes, cancel).cancelled());
-    EXPECT_EQ(r.planes[0].hdib, old);
-    EXPECT_EQ(r.planes[0].fThreshold, 0);
+    EXPECT_EQ(r.planes[0].bitmap, old);
+    EXPECT_EQ(r.planes[0].fromThreshold, 0);
 }
 
 TEST(ApplyThresholds, NoKeepsThatOverlayAndGoesOn) {
     ImageRecord r = GreyRecord(4, 3);
     test::InstallPlane(r, 0, {"####", "....", "...."});
-    r.planes[0].fModified = 1;
-    r.planes[0].dwThreshold = Levels({{1, 1}});
+    r.planes[0].modified = 1;
+    r.planes[0].thresholdLevels = Levels({{1, 1}});
     std::array<std::optional<LevelSet>, kUserOverlayCount> changes;
     changes[0] = Levels({{2, 2}});
     changes[2] = LevelSet{};  // all ranges deleted: an existing, empty plane
-    ScriptedPrompter no({IDNO});
+    ScriptedPrompter no({kAnswerNo});
     NullProgress np;
     ASSERT_TRUE(ApplyThresholds(r, changes, no, np).ok());
-    EXPECT_EQ(r.planes[0].dwThreshold, Levels({{1, 1}}));  // old set back
+    EXPECT_EQ(r.planes[0].thresholdLevels, Levels({{1, 1}}));  // old set back
     ASSERT_TRUE(r.planes[2].created());
-    EXPECT_EQ(PlaneToText(r.planes[2].hdib), (std::vector<std::string>{"....", "....", "...."}));
-    EXPECT_TRUE(r.planes[2].fDisplayed && r.planes[2].fModified);
+    EXPECT_EQ(PlaneToText(r.planes[2].bitmap), (std::vector<std::string>{"....", "....", "...."}));
+    EXPECT_TRUE(r.planes[2].displayed && r.planes[2].modified);
     EXPECT_FALSE(r.planes[1].created());  // untouched overlays stay absent
 
     // A Cancel stops the run: later overlays are not built.
@@ -212,7 +214,7 @@ TEST(ApplyThresholds, NoKeepsThatOverlayAndGoesOn) {
     EXPECT_TRUE(ApplyThresholds(r, changes, no, cancel).cancelled());
     EXPECT_FALSE(r.planes[1].created());
     EXPECT_FALSE(r.planes[3].created());
-    EXPECT_EQ(r.planes[1].dwThreshold, LevelSet{});
+    EXPECT_EQ(r.planes[1].thresholdLevels, LevelSet{});
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "base/messages.h"
-#include "image/dib.h"
-#include "image/image_record.h"
-#include "measure/intensity_calibration.h"
-#include "pipeline/batch_table.h"
-#include "pipeline/pipeline.h"
-#include "pipeline/step_lines.h"
-#include "worksheet/worksheet_access.h"
+#include "core/base/messages.h"
+#include "core/image/dib.h"
+#include "core/image/image_record.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/pipeline/batch_table.h"
+#include "core/pipeline/pipeline.h"
+#include "core/pipeline/step_lines.h"
+#include "core/worksheet/worksheet_access.h"
 
 namespace orvel::test {
 namespace {
@@ -104,7 +104,7 @@ TEST(PipelineParse, ErrorsNameLineAndColumn) {
         Pipeline p;
         p.measureStep = 42;  // a failed parse leaves the output alone
         const Status s = ParsePipeline(c.text, &p);
-        ASSERT_EQ(s.id(), kPipelineError) << c.text;
+        ASSERT_EQ(s.id(), msg::PipelineError) << c.text;
         const std::string text = s.arg().text();
         EXPECT_EQ(text.rfind(c.where, 0), 0u) << c.text << " → " << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << c.text << " → " << text;
@@ -169,7 +169,7 @@ TEST(PipelineRun, StepsChangeTheImageAsTheCommandsDo) {
                     .ok());
     ASSERT_EQ(eroded.rows.size(), 4u);
     EXPECT_LT(Column(eroded, "pixel-count", 1), 148);
-    EXPECT_FALSE(second.planes[1].hdib.null());
+    EXPECT_FALSE(second.planes[1].bitmap.null());
 }
 
 TEST(PipelineRun, CalibrationGivesUnitsAndFailuresNameTheStep) {
@@ -271,19 +271,19 @@ TEST(PipelineStepLines, ReadBackIntoTheSameSettings) {
 TEST(PipelineStepLines, FiltersAndMeasurementsReadBack) {
     for (int index = 0; index < kGrayFilterCount; ++index) {
         GrayFilter f = InitialGrayFilterTable()[static_cast<size_t>(index)];
-        f.nIterations = 4;
-        if (f.fUseRank) f.nRank = 2;
-        if (f.fUseDivisor) f.lDivisor = 3;
-        if (f.fUseOffset) f.lOffset = 7;
+        f.iterations = 4;
+        if (f.useRank) f.rank = 2;
+        if (f.useDivisor) f.divisor = 3;
+        if (f.useOffset) f.offset = 7;
         if (index == kFilterCustom) f.kernel = {1, -2, 3, -4, 5, -6, 7, -8, 999};
         const std::string line = FilterStepLine(f, index);
         const Pipeline p = Parsed(PipelineHeader() + line + "\n");
         ASSERT_EQ(p.steps.size(), 1u) << line;
         const GrayFilter& g = std::get<FilterStep>(p.steps[0].action).filter;
-        EXPECT_EQ(g.nIterations, 4) << line;
-        EXPECT_EQ(g.nRank, f.nRank) << line;
-        EXPECT_EQ(g.lDivisor, f.lDivisor) << line;
-        EXPECT_EQ(g.lOffset, f.lOffset) << line;
+        EXPECT_EQ(g.iterations, 4) << line;
+        EXPECT_EQ(g.rank, f.rank) << line;
+        EXPECT_EQ(g.divisor, f.divisor) << line;
+        EXPECT_EQ(g.offset, f.offset) << line;
         EXPECT_EQ(g.kernel, f.kernel) << line;
     }
     EXPECT_EQ(FilterStepLine(InitialGrayFilterTable()[kFilterMedian], kFilterMedian),

@@ -1,8 +1,9 @@
-#include "process/clearfield.h"
+#include "core/process/clearfield.h"
 
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -52,8 +53,8 @@ TEST(Clearfield, ZerosSideBySide) {
     EXPECT_EQ(PixelRows(out)[6], (std::vector<int>(6, 125)));  // 100 + 50 · 0.5
     cf[6][4] = 0;  // three zeros: the middle one has none
     const Status s = CorrectByClearfield(GrayImage(img), GrayImage(cf), out, p);
-    EXPECT_EQ(s.id(), kWarningClass);  // the user's clearfield, not the program, is at fault
-    EXPECT_EQ(s.arg().text(), MessageText(18049));
+    EXPECT_EQ(s.id(), msg::Warning);  // the user's clearfield, not the program, is at fault
+    EXPECT_EQ(s.arg().text(), MessageText(msg::ClearfieldPixelZero));
 }
 
 TEST(Clearfield, SameImageIsFlatAtHi) {
@@ -87,16 +88,17 @@ TEST(Clearfield, RangeRuleAndRefusals) {
     EXPECT_EQ(r.hi, 240);
     std::array<uint32_t, 256> few{};
     few[100] = 20;
-    EXPECT_EQ(ClearfieldRangeOf(few, r).id(), kImageErrorClass);
+    EXPECT_EQ(ClearfieldRangeOf(few, r).id(), msg::ImageError);
     few[100] = 30;  // hi = lo
-    EXPECT_EQ(ClearfieldRangeOf(few, r).arg().text(), MessageText(18050));
+    EXPECT_EQ(ClearfieldRangeOf(few, r).arg().text(), MessageText(msg::InsufficientDynamicRange));
 
     Dib out;
     NullProgress p;
     Dib colour = DibCreate(4, 4, 8);
     colour.setColor(1, {9, 0, 0});
-    EXPECT_EQ(CorrectByClearfield(colour, DibCreate(4, 4, 8), out, p).id(), 22687);
-    EXPECT_EQ(CorrectByClearfield(DibCreate(4, 4, 8), colour, out, p).id(), 22688);
+    EXPECT_EQ(CorrectByClearfield(colour, DibCreate(4, 4, 8), out, p).id(),
+              msg::ClearfieldImageNotMono);
+    EXPECT_EQ(CorrectByClearfield(DibCreate(4, 4, 8), colour, out, p).id(), msg::ClearfieldNotMono);
     CancelAfter cancel(1);
     EXPECT_TRUE(
         CorrectByClearfield(test::UniformImage(5, 40, 9), test::UniformImage(5, 40, 9), out, cancel)
@@ -129,16 +131,16 @@ TEST(PseudoClearfield, ControlPositionsLinesAndCancel) {
     CancelAfter cancel(3);
     EXPECT_TRUE(MakePseudoClearfield(img, 3, 4, cancel).cancelled());
     EXPECT_TRUE(img == before);
-    EXPECT_EQ(MakePseudoClearfield(img, 9, 4, cancel).id(), 22689);
+    EXPECT_EQ(MakePseudoClearfield(img, 9, 4, cancel).id(), msg::InvalidDivisions);
 
     int n = 0;
     const Status bad = ReadDivisions("9", "X", n);
-    EXPECT_EQ(bad.id(), 22689);
+    EXPECT_EQ(bad.id(), msg::InvalidDivisions);
     EXPECT_EQ(StatusText(bad),
               "The value you have entered for the number of X divisions is invalid.  Please enter "
               "a valid integer between 2 and 8 (inclusive).");
     EXPECT_EQ(StatusText(ReadDivisions("1", "Y", n)), DivisionsWarningText("Y"));
-    EXPECT_EQ(ReadDivisions("x", "Y", n).id(), 22689);
+    EXPECT_EQ(ReadDivisions("x", "Y", n).id(), msg::InvalidDivisions);
     ASSERT_TRUE(ReadDivisions(" 8", "Y", n));
     EXPECT_EQ(n, 8);
 }
@@ -151,21 +153,21 @@ TEST(Clearfield, ApplyByIdentityWithQuestion) {
     ImageRecord cr = CreateImageRecord("/b/img.bmp");
     cr.SetImage(test::UniformImage(6, 8, 200));
     ImageDocument image(ir), field(cr);
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     NullProgress p;
     EXPECT_TRUE(ApplyClearfield(image, field, {}, no, p).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22686});
-    EXPECT_EQ(image.record().hbi.row(0)[0], 100);
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::ClearfieldModifiesImage});
+    EXPECT_EQ(image.record().image.row(0)[0], 100);
     // 48 pixels of 100 give lo = hi = 100: the range is refused and nothing changes.
-    ScriptedPrompter yes{IDYES};
-    EXPECT_EQ(ApplyClearfield(image, field, {}, yes, p).id(), kImageErrorClass);
-    EXPECT_EQ(image.record().hbi.row(0)[0], 100);
+    ScriptedPrompter yes{kAnswerYes};
+    EXPECT_EQ(ApplyClearfield(image, field, {}, yes, p).id(), msg::ImageError);
+    EXPECT_EQ(image.record().image.row(0)[0], 100);
     // Half the rows brighter: lo 100, hi 150; 100 / 200 → 100 + 50 · 0.5 = 125.
     for (int y = 4; y < 8; ++y)
-        for (int x = 0; x < 6; ++x) image.record().hbi.row(y)[x] = 150;
+        for (int x = 0; x < 6; ++x) image.record().image.row(y)[x] = 150;
     ASSERT_TRUE(ApplyClearfield(image, field, {false}, yes, p));
-    EXPECT_EQ(image.record().hbi.row(0)[0], 125);
-    EXPECT_EQ(image.record().hbi.row(7)[5], 137);  // 100 + 50 · 0.75 = 137.5
+    EXPECT_EQ(image.record().image.row(0)[0], 125);
+    EXPECT_EQ(image.record().image.row(7)[5], 137);  // 100 + 50 · 0.75 = 137.5
     EXPECT_EQ(image.record().fileName, "/a/img.bmp");
     EXPECT_EQ(image.record().calibration.intensityUnit, "OD");
 }

@@ -1,7 +1,8 @@
-#include "process/contrast_stretch.h"
+#include "core/process/contrast_stretch.h"
 
 #include <gtest/gtest.h>
 
+#include "core/base/msg.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -30,18 +31,18 @@ TEST(StretchMapping, TruncatedLinearMapping) {
     EXPECT_EQ(part[15], 150);
     EXPECT_EQ(part[30], 100);
     std::array<uint8_t, 256> m2{};
-    EXPECT_EQ(StretchMapping({7, 7, 0, 255}, m2).id(), kInternalErrorClass);
+    EXPECT_EQ(StretchMapping({7, 7, 0, 255}, m2).id(), msg::InternalError);
 }
 
 TEST(StretchState, DefaultMaximizeAndButtonStates) {
     Histogram h{};
     StretchState s;
-    EXPECT_EQ(StretchState::FromHistogram(h, s).id(), 16530);
+    EXPECT_EQ(StretchState::FromHistogram(h, s).id(), msg::HistogramAllZero);
     h[40] = 3;
     h[200] = 1;
     ASSERT_TRUE(StretchState::FromHistogram(h, s));
-    EXPECT_EQ(s.nHistMin, 40);
-    EXPECT_EQ(s.nHistMax, 200);
+    EXPECT_EQ(s.histMin, 40);
+    EXPECT_EQ(s.histMax, 200);
     EXPECT_FALSE(s.DefaultEnabled());
     EXPECT_TRUE(s.MaximizeEnabled());
     s.Maximize();
@@ -105,9 +106,9 @@ TEST(StretchState, TypedValuesAndOkValidation) {
     EXPECT_FALSE(s.Typed({"0", "256", "1", "20"}));
     EXPECT_EQ(s.range, (StretchRange{10, 20, 0, 255}));
     StretchRange r;
-    EXPECT_EQ(ValidateStretchBoxes({"0", "x", "1", "2"}, r).id(), 20048);
-    EXPECT_EQ(ValidateStretchBoxes({"0", "-1", "1", "2"}, r).id(), 20048);
-    EXPECT_EQ(ValidateStretchBoxes({"0", "255", "9", "9"}, r).id(), 18156);
+    EXPECT_EQ(ValidateStretchBoxes({"0", "x", "1", "2"}, r).id(), msg::InvalidIntensityValue);
+    EXPECT_EQ(ValidateStretchBoxes({"0", "-1", "1", "2"}, r).id(), msg::InvalidIntensityValue);
+    EXPECT_EQ(ValidateStretchBoxes({"0", "255", "9", "9"}, r).id(), msg::OldStartNotLessThanEnd);
     ASSERT_TRUE(ValidateStretchBoxes({"255", "0", "9", "10"}, r));
     EXPECT_EQ(r, (StretchRange{9, 10, 255, 0}));
 }
@@ -118,26 +119,26 @@ TEST(StretchApply, LutKeepsPixelsAndPixelsRemap) {
     StretchState st;
     NullProgress p;
     ASSERT_TRUE(OpenStretch(rec, st, p));
-    EXPECT_EQ(st.nHistMin, 40);
-    EXPECT_EQ(st.nHistMax, 120);
+    EXPECT_EQ(st.histMin, 40);
+    EXPECT_EQ(st.histMax, 120);
 
     ImageRecord lut = rec;
     ASSERT_TRUE(ApplyStretch(lut, {50, 100, 0, 255}, StretchMethod::RemapLut, p));
-    EXPECT_EQ(test::PixelRows(lut.hbi), (test::Rows{{40, 75}, {100, 120}}));
-    EXPECT_EQ(lut.hbi.color(75), (Rgb{127, 127, 127}));
-    EXPECT_EQ(lut.hbi.color(40), (Rgb{0, 0, 0}));
+    EXPECT_EQ(test::PixelRows(lut.image), (test::Rows{{40, 75}, {100, 120}}));
+    EXPECT_EQ(lut.image.color(75), (Rgb{127, 127, 127}));
+    EXPECT_EQ(lut.image.color(40), (Rgb{0, 0, 0}));
     EXPECT_EQ(lut.modified, 1);
 
     ImageRecord px = rec;
     ASSERT_TRUE(ApplyStretch(px, {50, 100, 0, 255}, StretchMethod::RemapPixels, p));
-    EXPECT_EQ(test::PixelRows(px.hbi), (test::Rows{{0, 127}, {254, 255}}));
-    EXPECT_EQ(px.hbi.palette(), Palette::Gray());
+    EXPECT_EQ(test::PixelRows(px.image), (test::Rows{{0, 127}, {254, 255}}));
+    EXPECT_EQ(px.image.palette(), Palette::Gray());
 
     ImageRecord colour = CreateImageRecord("c");
     Dib c = DibCreate(2, 2, 8);
     c.setColor(3, {255, 0, 0});
     colour.SetImage(c);
-    EXPECT_EQ(OpenStretch(colour, st, p).id(), 22520);
+    EXPECT_EQ(OpenStretch(colour, st, p).id(), msg::Requires8BitMonoImage);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "process/clearfield.h"
-#include "process/crop.h"
-#include "process/duplicate.h"
-#include "process/image_names.h"
+#include "core/base/msg.h"
+#include "core/process/clearfield.h"
+#include "core/process/crop.h"
+#include "core/process/duplicate.h"
+#include "core/process/image_names.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -38,14 +39,14 @@ TEST(Selection, CornersAreClampedAndEitherDragWorks) {
 
 TEST(Crop, PixelsPlanesCalibrationAndQuestions) {
     ImageRecord rec = Record(kImage);
-    rec.hpal[6] = {0, 0, 255};  // a LUT entry the crop bakes into its colour table
+    rec.palette[6] = {0, 0, 255};  // a LUT entry the crop bakes into its colour table
     Dib plane = DibCreate(4, 3, 1);
     plane.plane().set(1, 1, true);
     plane.plane().set(3, 2, true);
-    rec.planes[2].hdib = plane;
-    rec.planes[2].fDisplayed = 1;
+    rec.planes[2].bitmap = plane;
+    rec.planes[2].displayed = 1;
     rec.planes[2].rcExtent = {0, 3, 0, 2};
-    rec.planes[2].fModified = 1;
+    rec.planes[2].modified = 1;
     rec.calibration.a11 = 2.0;
     rec.calibration.a22 = 3.0;
     rec.calibration.c1 = 10.0;
@@ -54,25 +55,25 @@ TEST(Crop, PixelsPlanesCalibrationAndQuestions) {
     EditSelection sel;
     sel.Start(3, 2, 4, 3);  // dragged from the top right …
     sel.MoveCorner(1, 1);   // … to the lower left
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     EXPECT_TRUE(CropImage(rec, sel, {}, no).cancelled());  // an overlay is modified
-    EXPECT_EQ(no.ids(), std::vector<int>{22734});
-    EXPECT_EQ(rec.hbi.width(), 4);
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::IrreversibleUnsaved});
+    EXPECT_EQ(rec.image.width(), 4);
 
-    ScriptedPrompter yes{IDYES, IDYES};
+    ScriptedPrompter yes{kAnswerYes, kAnswerYes};
     const Status cropped = CropImage(rec, sel, {}, yes);
     ASSERT_TRUE(cropped) << cropped.id() << " " << cropped.line();
-    EXPECT_EQ(PixelRows(rec.hbi), (Rows{{2, 3, 4}, {6, 7, 8}}));
-    EXPECT_EQ(rec.hbi.color(6), (Rgb{0, 0, 255}));
+    EXPECT_EQ(PixelRows(rec.image), (Rows{{2, 3, 4}, {6, 7, 8}}));
+    EXPECT_EQ(rec.image.color(6), (Rgb{0, 0, 255}));
     EXPECT_EQ(rec.fileName, "/d/cells.bmp");
     EXPECT_EQ(rec.hasFile, 1);
     EXPECT_EQ(rec.modified, 1);
-    const Dib& p = rec.planes[2].hdib;
+    const Dib& p = rec.planes[2].bitmap;
     ASSERT_EQ(p.width(), 3);
     EXPECT_TRUE(p.plane().get(0, 0));
     EXPECT_TRUE(p.plane().get(2, 1));
     EXPECT_FALSE(p.plane().get(1, 0));
-    EXPECT_EQ(rec.planes[2].fDisplayed, 1);
+    EXPECT_EQ(rec.planes[2].displayed, 1);
     EXPECT_TRUE(rec.planes[2].rcExtent.none());
     // Pixel (0, 0) of the crop was (1, 1): calibrated X = 2 · 1 + 10, Y = 3 · 1.
     EXPECT_DOUBLE_EQ(rec.calibration.a11 * 0 + rec.calibration.c1, 12.0);
@@ -85,33 +86,33 @@ TEST(Crop, SelectionRefusalsAndNarrow) {
     ImageRecord rec = Record(kImage);
     ScriptedPrompter pr;
     EditSelection none;
-    EXPECT_EQ(CropImage(rec, none, {}, pr).id(), 22731);
+    EXPECT_EQ(CropImage(rec, none, {}, pr).id(), msg::SelectAreaFirst);
     EditSelection one;
     one.Start(1, 1, 4, 3);
-    EXPECT_EQ(CropImage(rec, one, {}, pr).id(), 22735);
+    EXPECT_EQ(CropImage(rec, one, {}, pr).id(), msg::SelectionSinglePixel);
     EditSelection column;
     column.Start(0, 0, 4, 3);
     column.MoveCorner(0, 2);
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     EXPECT_TRUE(CropImage(rec, column, {}, no).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22736});
-    ScriptedPrompter yes{IDYES, IDYES};
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::SelectionNarrow});
+    ScriptedPrompter yes{kAnswerYes, kAnswerYes};
     ASSERT_TRUE(CropImage(rec, column, {}, yes));
-    EXPECT_EQ(PixelRows(rec.hbi), (Rows{{1}, {5}, {9}}));
+    EXPECT_EQ(PixelRows(rec.image), (Rows{{1}, {5}, {9}}));
     ImageRecord colour = CreateImageRecord("c");
     colour.SetImage(DibCreate(4, 4, 24));
     EditSelection s;
     s.Start(0, 0, 4, 4);
     s.MoveCorner(2, 2);
-    EXPECT_EQ(CropImage(colour, s, {}, pr).id(), 22737);
-    EXPECT_EQ(ClearSelection(colour, s, true, {}, pr).id(), 22774);
+    EXPECT_EQ(CropImage(colour, s, {}, pr).id(), msg::CropNeeds8Bit);
+    EXPECT_EQ(ClearSelection(colour, s, true, {}, pr).id(), msg::CutCopyNeeds8Bit);
 }
 
 TEST(Cut, FillsWithThePixelValueThatLooksLikeTheCutGrey) {
     ImageRecord rec = Record(kImage);
     for (int v = 0; v < 256; ++v) {
         const auto g = static_cast<uint8_t>(255 - v);
-        rec.hpal[v] = {g, g, g};  // an inverting LUT: value 255 looks black
+        rec.palette[v] = {g, g, g};  // an inverting LUT: value 255 looks black
     }
     EditSelection sel;
     sel.Start(0, 0, 4, 3);
@@ -119,7 +120,7 @@ TEST(Cut, FillsWithThePixelValueThatLooksLikeTheCutGrey) {
     ScriptedPrompter pr;
     ASSERT_TRUE(ClearSelection(rec, sel, true, {true, 0}, pr));
     // Rows from the bottom 0 and 1, columns 0 and 1.
-    EXPECT_EQ(PixelRows(rec.hbi), (Rows{{1, 2, 3, 4}, {255, 255, 7, 8}, {255, 255, 11, 12}}));
+    EXPECT_EQ(PixelRows(rec.image), (Rows{{1, 2, 3, 4}, {255, 255, 7, 8}, {255, 255, 11, 12}}));
     EXPECT_EQ(rec.modified, 1);
     EXPECT_TRUE(pr.ids().empty());
 }
@@ -127,10 +128,10 @@ TEST(Cut, FillsWithThePixelValueThatLooksLikeTheCutGrey) {
 TEST(Duplicate, BakesTheLutAndCopiesPlanesAndCalibration) {
     SetLastImageNumber(6);
     ImageRecord rec = Record(kImage);
-    rec.hpal[5] = {200, 10, 10};
-    rec.planes[0].hdib = DibCreate(4, 3, 1);
-    rec.planes[0].fDisplayed = 1;
-    rec.planes[0].fThreshold = 1;
+    rec.palette[5] = {200, 10, 10};
+    rec.planes[0].bitmap = DibCreate(4, 3, 1);
+    rec.planes[0].displayed = 1;
+    rec.planes[0].fromThreshold = 1;
     rec.planes[1].rgbColor = MakeColorRef(1, 2, 3);  // plane absent: colour still copied
     rec.calibration.lengthUnit = "mm";
     ImageRecord dup;
@@ -138,12 +139,12 @@ TEST(Duplicate, BakesTheLutAndCopiesPlanesAndCalibration) {
     EXPECT_EQ(dup.fileName, "Image7");
     EXPECT_EQ(dup.hasFile, 0);
     EXPECT_EQ(dup.modified, 1);
-    EXPECT_EQ(PixelRows(dup.hbi), kImage);
-    EXPECT_EQ(dup.hbi.color(5), (Rgb{200, 10, 10}));
-    EXPECT_EQ(dup.hpal[5], (Rgb{200, 10, 10}));
+    EXPECT_EQ(PixelRows(dup.image), kImage);
+    EXPECT_EQ(dup.image.color(5), (Rgb{200, 10, 10}));
+    EXPECT_EQ(dup.palette[5], (Rgb{200, 10, 10}));
     EXPECT_TRUE(dup.planes[0].created());
-    EXPECT_EQ(dup.planes[0].fDisplayed, 1);
-    EXPECT_EQ(dup.planes[0].fThreshold, 0);
+    EXPECT_EQ(dup.planes[0].displayed, 1);
+    EXPECT_EQ(dup.planes[0].fromThreshold, 0);
     EXPECT_EQ(dup.planes[1].rgbColor, MakeColorRef(1, 2, 3));
     EXPECT_EQ(dup.calibration.lengthUnit, "mm");
     EXPECT_EQ(MakeImageName(), "Image8");
@@ -154,7 +155,7 @@ TEST(Duplicate, BakesTheLutAndCopiesPlanesAndCalibration) {
     ASSERT_TRUE(
         MakePseudoClearfieldRecord(Record(test::Rows(8, std::vector<int>(8, 40))), 2, 2, p, field));
     EXPECT_EQ(field.fileName, "Image9");
-    EXPECT_EQ(field.hbi.row(3)[3], 40);
+    EXPECT_EQ(field.image.row(3)[3], 40);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "process/gray_filters.h"
+#include "core/process/gray_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -53,17 +54,17 @@ TEST(GrayFilterTable, InitialEntries) {
     const GrayFilterTable t = InitialGrayFilterTable();
     for (size_t i = 0; i < t.size(); ++i) {
         const GrayFilter& f = t[i];
-        EXPECT_STREQ(f.pszName, rows[i].name);
-        EXPECT_EQ(f.lDivisor, rows[i].divisor) << f.pszName;
-        EXPECT_EQ(f.lOffset, rows[i].offset) << f.pszName;
-        EXPECT_EQ(f.nRank, rows[i].rank) << f.pszName;
-        EXPECT_EQ(f.pass, rows[i].pass) << f.pszName;
-        EXPECT_EQ(f.fShowKernel, rows[i].kernel) << f.pszName;
-        EXPECT_EQ(f.fUseRank, rows[i].useRank) << f.pszName;
-        EXPECT_EQ(f.fUseDivisor, rows[i].useDivisor) << f.pszName;
-        EXPECT_EQ(f.fUseOffset, rows[i].useOffset) << f.pszName;
-        EXPECT_EQ(f.nIterations, 1);
-        EXPECT_EQ(f.nKernelSize, f.pass == P::Roberts ? 0 : 3) << f.pszName;
+        EXPECT_STREQ(f.name, rows[i].name);
+        EXPECT_EQ(f.divisor, rows[i].divisor) << f.name;
+        EXPECT_EQ(f.offset, rows[i].offset) << f.name;
+        EXPECT_EQ(f.rank, rows[i].rank) << f.name;
+        EXPECT_EQ(f.pass, rows[i].pass) << f.name;
+        EXPECT_EQ(f.showKernel, rows[i].kernel) << f.name;
+        EXPECT_EQ(f.useRank, rows[i].useRank) << f.name;
+        EXPECT_EQ(f.useDivisor, rows[i].useDivisor) << f.name;
+        EXPECT_EQ(f.useOffset, rows[i].useOffset) << f.name;
+        EXPECT_EQ(f.iterations, 1);
+        EXPECT_EQ(f.kernelSize, f.pass == P::Roberts ? 0 : 3) << f.name;
     }
     EXPECT_EQ(t[kFilterGradient].kernel, (std::array<int32_t, 9>{-1, 1, 1, -1, -2, 1, -1, 1, 1}));
     EXPECT_EQ(t[kFilterPrewittN].kernel, (std::array<int32_t, 9>{1, 1, 1, 0, 0, 0, -1, -1, -1}));
@@ -93,15 +94,15 @@ TEST(GrayFilters, InteriorPixelByHand) {
     };
     for (const auto& c : cases) {
         GrayFilter f = Entry(c.filter);
-        if (c.rank) f.nRank = static_cast<int16_t>(c.rank);
+        if (c.rank) f.rank = static_cast<int16_t>(c.rank);
         Dib d = GrayImage(kRamp);
         NullProgress p;
-        ASSERT_TRUE(ApplyGrayFilter(d, f, p)) << f.pszName;
-        EXPECT_EQ(Centre(d), c.expected) << f.pszName << ": " << c.why;
+        ASSERT_TRUE(ApplyGrayFilter(d, f, p)) << f.name;
+        EXPECT_EQ(Centre(d), c.expected) << f.name << ": " << c.why;
         // The frame is never written.
         Rows rows = PixelRows(d);
         rows[1][1] = 45;
-        EXPECT_EQ(rows, kRamp) << f.pszName;
+        EXPECT_EQ(rows, kRamp) << f.name;
     }
 }
 
@@ -133,8 +134,8 @@ TEST(GrayFilters, ConvolutionWrapsLowEightBits) {
     // → low byte 77.
     f.kernel = {0, 0, 0, 0, 999, 0, 0, 0, 0};
     f.kernel[0] = 200;
-    f.lDivisor = 7;
-    f.lOffset = 9;
+    f.divisor = 7;
+    f.offset = 9;
     d = GrayImage({{1, 0, 0}, {0, 255, 0}, {0, 0, 0}});
     ASSERT_TRUE(ApplyGrayFilter(d, f, p));
     EXPECT_EQ(Centre(d), ((999 * 255 + 200) / 7 + 9) & 255);
@@ -189,7 +190,7 @@ TEST(GrayFilters, UniformImages) {
                 const bool written =
                     roberts ? (y >= 1 && x <= 3) : (y >= 1 && y <= 3 && x >= 1 && x <= 4);
                 const int want = written && c.expected >= 0 ? c.expected : 77;
-                EXPECT_EQ(d.row(y)[x], want) << f.pszName << " at " << x << "," << y;
+                EXPECT_EQ(d.row(y)[x], want) << f.name << " at " << x << "," << y;
             }
     }
 }
@@ -209,7 +210,7 @@ TEST(GrayFilters, SingleBrightPixel) {
                                        {0, 200, 200, 200, 0},
                                        {0, 200, 200, 200, 0},
                                        {0, 0, 0, 0, 0}}));
-    r1.nRank = 9;
+    r1.rank = 9;
     Dib gone = GrayImage(spot);
     ASSERT_TRUE(ApplyGrayFilter(gone, r1, p));
     EXPECT_EQ(PixelRows(gone), Rows(5, std::vector<int>(5, 0)));
@@ -223,15 +224,15 @@ uint8_t P(const Dib& d, int x, int y) {
 
 Dib Reference(const Dib& in, const GrayFilter& f) {
     Dib src = in, out = in;
-    for (int it = 0; it < f.nIterations; ++it) {
+    for (int it = 0; it < f.iterations; ++it) {
         const int w = src.width(), h = src.height();
         if (f.pass == FilterPass::Roberts) {
-            const bool ne = std::string(f.pszName) == "Roberts NE";
+            const bool ne = std::string(f.name) == "Roberts NE";
             for (int r = 1; r < h; ++r)
                 for (int x = 0; x <= w - 3; ++x) {
                     const int dd = ne ? P(src, x + 1, r - 1) - P(src, x, r)
                                       : P(src, x, r - 1) - P(src, x + 1, r);
-                    out.row(r)[x] = static_cast<uint8_t>(dd / f.lDivisor + f.lOffset);
+                    out.row(r)[x] = static_cast<uint8_t>(dd / f.divisor + f.offset);
                 }
         } else {
             for (int r = 1; r <= h - 2; ++r)
@@ -242,7 +243,7 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
                         for (int i = 0; i < 3; ++i)
                             for (int j = 0; j < 3; ++j)
                                 s += int64_t{f.kernel[3 * i + j]} * P(src, x - 1 + j, r + 1 - i);
-                        v = static_cast<int>(static_cast<int32_t>(s) / f.lDivisor + f.lOffset);
+                        v = static_cast<int>(static_cast<int32_t>(s) / f.divisor + f.offset);
                     } else if (f.pass == FilterPass::Rank) {
                         // Three sorted columns merged, as the original describes it.
                         int slot[3][4];
@@ -254,7 +255,7 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
                             slot[c][3] = 0;
                         }
                         int head[3] = {0, 0, 0};
-                        for (int k = 0; k < f.nRank; ++k) {
+                        for (int k = 0; k < f.rank; ++k) {
                             int best = 0;
                             for (int c = 1; c < 3; ++c)
                                 if (slot[c][head[c]] > slot[best][head[best]]) best = c;
@@ -292,23 +293,23 @@ TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
     for (const GrayFilter& f : InitialGrayFilterTable()) filters.push_back(f);
     for (int rank = 1; rank <= 9; ++rank) {
         GrayFilter f = Entry(kFilterRanking);
-        f.nRank = static_cast<int16_t>(rank);
+        f.rank = static_cast<int16_t>(rank);
         filters.push_back(f);
     }
     for (int32_t div : {1, 3, 7, 10, 128, 255}) {
         for (int idx : {kFilterLaplacian8, kFilterGradient, kFilterAveraging, kFilterRobertsNE}) {
             GrayFilter f = Entry(idx);
-            f.lDivisor = div;
-            f.lOffset = 37;
+            f.divisor = div;
+            f.offset = 37;
             filters.push_back(f);
         }
     }
     GrayFilter wide = Entry(kFilterCustom);
     wide.kernel = {999, -99, 5, 0, 120, -7, 13, 1, -1};
-    wide.lDivisor = 13;
+    wide.divisor = 13;
     filters.push_back(wide);
     GrayFilter twice = Entry(kFilterMedian);
-    twice.nIterations = 3;
+    twice.iterations = 3;
     filters.push_back(twice);
 
     for (const auto& [w, h] : {std::pair{37, 23}, std::pair{301, 6}, std::pair{3, 3},
@@ -318,8 +319,8 @@ TEST(GrayFilters, FastPathsMatchThePlainArithmetic) {
             Dib got = in;
             NullProgress p;
             ASSERT_TRUE(ApplyGrayFilter(got, f, p));
-            EXPECT_TRUE(got == Reference(in, f)) << f.pszName << " rank " << f.nRank << " div "
-                                                 << f.lDivisor << " size " << w << "x" << h;
+            EXPECT_TRUE(got == Reference(in, f)) << f.name << " rank " << f.rank << " div "
+                                                 << f.divisor << " size " << w << "x" << h;
         }
     }
 }
@@ -349,7 +350,7 @@ TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
     const Dib in = test::NoiseImage(20, 40, 5);
     GrayFilter once = Entry(kFilterAveraging);
     GrayFilter twice = once;
-    twice.nIterations = 2;
+    twice.iterations = 2;
     Dib a = in, b = in;
     NullProgress p;
     ASSERT_TRUE(ApplyGrayFilter(a, twice, p));
@@ -361,7 +362,7 @@ TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
     Dib c = in;
     CancelAfter cancel(3);
     const Status s = ApplyGrayFilter(c, twice, cancel);
-    EXPECT_EQ(s.id(), kCancelled);
+    EXPECT_EQ(s.id(), msg::OperationCanceled);
     EXPECT_EQ(cancel.calls(), 3);
     EXPECT_TRUE(
         std::equal(c.bytes().begin(), c.bytes().end(), in.bytes().begin(), in.bytes().end()));
@@ -385,7 +386,7 @@ TEST(GrayFilters, IterationsShareOneBar) {
     } rec;
     Dib image = test::NoiseImage(20, 64, 5);
     GrayFilter f = Entry(kFilterAveraging);
-    f.nIterations = 4;
+    f.iterations = 4;
     ASSERT_TRUE(ApplyGrayFilter(image, f, rec));
     ASSERT_FALSE(rec.percents.empty());
     EXPECT_TRUE(std::is_sorted(rec.percents.begin(), rec.percents.end()));
@@ -397,39 +398,39 @@ TEST(GrayFilters, IterationsShareOneBar) {
 TEST(GrayFilters, RefusalsAndSmallImages) {
     NullProgress p;
     Dib colour = DibCreate(5, 5, 24);
-    EXPECT_EQ(ApplyGrayFilter(colour, Entry(kFilterMedian), p).id(), 19008);
+    EXPECT_EQ(ApplyGrayFilter(colour, Entry(kFilterMedian), p).id(), msg::Requires8BitTypo);
     Dib none;
-    EXPECT_EQ(ApplyGrayFilter(none, Entry(kFilterMedian), p).id(), 16390);
+    EXPECT_EQ(ApplyGrayFilter(none, Entry(kFilterMedian), p).id(), msg::OperationRequiresImage);
     EXPECT_EQ(ApplyGrayFilter(static_cast<ImageRecord*>(nullptr), Entry(kFilterMedian), p).id(),
-              16390);
+              msg::OperationRequiresImage);
     for (const auto& [w, h] : {std::pair{2, 9}, std::pair{9, 2}, std::pair{1, 1}}) {
         Dib small = test::NoiseImage(w, h, 3);
         const Dib before = small;
         for (const GrayFilter& f : InitialGrayFilterTable()) {
-            EXPECT_TRUE(ApplyGrayFilter(small, f, p)) << f.pszName;
-            EXPECT_TRUE(small == before) << f.pszName;
+            EXPECT_TRUE(ApplyGrayFilter(small, f, p)) << f.name;
+            EXPECT_TRUE(small == before) << f.name;
         }
     }
     GrayFilter zeroDiv = Entry(kFilterAveraging);
-    zeroDiv.lDivisor = 0;
+    zeroDiv.divisor = 0;
     Dib d = test::NoiseImage(5, 5, 1);
-    EXPECT_EQ(ApplyGrayFilter(d, zeroDiv, p).id(), kWarningClass);
+    EXPECT_EQ(ApplyGrayFilter(d, zeroDiv, p).id(), msg::Warning);
 }
 
 TEST(GrayFilters, RecordRunMarksModifiedOnlyOnSuccess) {
     ImageRecord rec = CreateImageRecord("a");
     rec.SetImage(test::NoiseImage(8, 40, 9));
-    const Dib before = rec.hbi;
+    const Dib before = rec.image;
     CancelAfter cancel(1);
     EXPECT_TRUE(ApplyGrayFilter(&rec, Entry(kFilterMedian), cancel).cancelled());
     EXPECT_EQ(rec.modified, 0);
-    EXPECT_TRUE(rec.hbi == before);
+    EXPECT_TRUE(rec.image == before);
     NullProgress p;
     ASSERT_TRUE(ApplyGrayFilter(&rec, Entry(kFilterMedian), p));
     EXPECT_EQ(rec.modified, 1);
-    EXPECT_FALSE(rec.hbi == before);
-    EXPECT_TRUE(
-        std::equal(rec.hdib.bytes().begin(), rec.hdib.bytes().end(), rec.hbi.bytes().begin()));
+    EXPECT_FALSE(rec.image == before);
+    EXPECT_TRUE(std::equal(rec.display.bytes().begin(), rec.display.bytes().end(),
+                           rec.image.bytes().begin()));
 }
 
 TEST(GrayFilterFields, ValidationOrderAndMessages) {
@@ -447,13 +448,13 @@ TEST(GrayFilterFields, ValidationOrderAndMessages) {
         return f;
     };
     const Case cases[] = {
-        {kFilterAveraging, fields("", "1", "0", "0"), 18161},
-        {kFilterAveraging, fields("", "100", "0", "9"), 18102},
-        {kFilterAveraging, fields("", "x", "256", "0"), 18102},
-        {kFilterAveraging, fields("", "3", "256", "0"), 18162},
-        {kFilterAveraging, fields("", "3", "-1", "9"), 18162},
-        {kFilterMedian, fields("10", "100", "", ""), 18101},
-        {kFilterMedian, fields("0", "1", "", ""), 18101},
+        {kFilterAveraging, fields("", "1", "0", "0"), msg::InvalidDivisor},
+        {kFilterAveraging, fields("", "100", "0", "9"), msg::InvalidIterationCount},
+        {kFilterAveraging, fields("", "x", "256", "0"), msg::InvalidIterationCount},
+        {kFilterAveraging, fields("", "3", "256", "0"), msg::InvalidOffset},
+        {kFilterAveraging, fields("", "3", "-1", "9"), msg::InvalidOffset},
+        {kFilterMedian, fields("10", "100", "", ""), msg::InvalidRank},
+        {kFilterMedian, fields("0", "1", "", ""), msg::InvalidRank},
         {kFilterMedian, fields("9", "99", "junk", "junk"), 0},
         {kFilterRobertsNE, fields("junk", "2", "0", "255"), 0},
         {kFilterAveraging, fields("", " 12 ", "0", "1"), 0},
@@ -463,18 +464,18 @@ TEST(GrayFilterFields, ValidationOrderAndMessages) {
         const GrayFilter before = f;
         const Status s = StoreGrayFilterFields(f, c.fields);
         if (c.text == 0) {
-            EXPECT_TRUE(s) << f.pszName << " " << c.fields.iterations;
+            EXPECT_TRUE(s) << f.name << " " << c.fields.iterations;
         } else {
-            EXPECT_EQ(s.id(), kWarningClass);
+            EXPECT_EQ(s.id(), msg::Warning);
             EXPECT_EQ(s.arg().text(), MessageText(c.text));
-            EXPECT_EQ(f.nIterations, before.nIterations);
-            EXPECT_EQ(f.lDivisor, before.lDivisor);
+            EXPECT_EQ(f.iterations, before.iterations);
+            EXPECT_EQ(f.divisor, before.divisor);
         }
     }
     GrayFilter f = Entry(kFilterMedian);
     ASSERT_TRUE(StoreGrayFilterFields(f, fields("9", "99", "", "")));
-    EXPECT_EQ(f.nRank, 9);
-    EXPECT_EQ(f.nIterations, 99);
+    EXPECT_EQ(f.rank, 9);
+    EXPECT_EQ(f.iterations, 99);
 }
 
 TEST(GrayFilterFields, CustomKernelAndSpinButtons) {

@@ -1,6 +1,7 @@
-#include "process/histogram.h"
+#include "core/process/histogram.h"
 
 #include <gtest/gtest.h>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -34,8 +35,8 @@ TEST(ComputeHistogram, RefusesOtherDepthsAndCancelKeepsCounts) {
     Histogram h{};
     h[3] = 42;
     NullProgress np;
-    EXPECT_EQ(ComputeHistogram(DibCreate(2, 2, 24), h, np).id(), 19008);
-    EXPECT_EQ(ComputeHistogram(DibCreate(2, 2, 1), h, np).id(), 19008);
+    EXPECT_EQ(ComputeHistogram(DibCreate(2, 2, 24), h, np).id(), msg::Requires8BitTypo);
+    EXPECT_EQ(ComputeHistogram(DibCreate(2, 2, 1), h, np).id(), msg::Requires8BitTypo);
     CancelAfter cancel(1);
     EXPECT_TRUE(ComputeHistogram(DibCreate(4, 4, 8), h, cancel).cancelled());
     EXPECT_EQ(h[3], 42u);
@@ -62,14 +63,14 @@ TEST(HistogramView, SinglePixelLayout) {
     HistogramView v;
     NullProgress np;
     ASSERT_TRUE(ComputeHistogram(v, d, Palette::Gray(), np).ok());
-    EXPECT_TRUE(v.fGrayOrder);
+    EXPECT_TRUE(v.grayOrder);
     EXPECT_EQ(v.counts[7], 1u);
     EXPECT_EQ(v.alLog[7], 1u);
     ASSERT_TRUE(LayoutHistogram(v, {0, 0, 340, 180}).ok());
     EXPECT_EQ(v.xLeft, 40 + (340 - 40 - 2 - 256) / 2);
     EXPECT_EQ(v.yTop, 20);
     EXPECT_EQ(v.yBase, 140);
-    EXPECT_EQ(v.nDecades, 0);
+    EXPECT_EQ(v.decades, 0);
     EXPECT_DOUBLE_EQ(v.dScale, 120.0 / 1000.0);
     // One pixel fills the single decade band: 120 rows up from the baseline, plus the
     // excluded end point.
@@ -77,7 +78,7 @@ TEST(HistogramView, SinglePixelLayout) {
     EXPECT_EQ(HistogramBarTop(v, 8), 140);
     EXPECT_EQ(CountTickY(v, 1), 20);
     HistogramView empty;
-    EXPECT_EQ(LayoutHistogram(empty, {0, 0, 340, 180}).id(), 16100);
+    EXPECT_EQ(LayoutHistogram(empty, {0, 0, 340, 180}).id(), msg::InternalError);
 }
 
 TEST(HistogramView, RecordCountAreaTakesTheCounts) {
@@ -104,7 +105,7 @@ TEST(HistogramView, ColourOrderMapsBinsAndEntries) {
     NullProgress np;
     Histogram raw{};
     ASSERT_TRUE(ComputeHistogram(v, d, p, np, &raw).ok());
-    EXPECT_FALSE(v.fGrayOrder);
+    EXPECT_FALSE(v.grayOrder);
     EXPECT_EQ(v.order.binToEntry[0], 1);
     EXPECT_EQ(v.order.binToEntry[1], 3);
     EXPECT_EQ(v.order.binToEntry[2], 2);

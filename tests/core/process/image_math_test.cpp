@@ -1,7 +1,8 @@
-#include "process/image_math.h"
+#include "core/process/image_math.h"
 
 #include <gtest/gtest.h>
 
+#include "core/base/msg.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -58,7 +59,7 @@ TEST(ImageMath, RefusalsAndCancel) {
     NullProgress p;
     Dib r;
     EXPECT_EQ(CombineImages(DibCreate(3, 3, 24), DibCreate(3, 3, 8), MathOperation::Add, r, p).id(),
-              19008);
+              msg::Requires8BitTypo);
     const Dib a = test::NoiseImage(8, 60, 1);
     CancelAfter cancel(2);
     EXPECT_TRUE(CombineImages(a, a, MathOperation::Add, r, cancel).cancelled());
@@ -70,7 +71,7 @@ TEST(ImageMath, RefusalsAndCancel) {
     colour.SetImage(DibCreate(4, 4, 24));
     ImageDocument cdoc(colour);
     ImageDocument* open[] = {&cdoc};
-    EXPECT_EQ(MathImageChoices(open, choices, s, d).id(), 22512);
+    EXPECT_EQ(MathImageChoices(open, choices, s, d).id(), msg::ImageMathNeedsMonoImage);
 }
 
 TEST(ImageMath, ApplyReplacesTheDestinationByIdentity) {
@@ -80,7 +81,7 @@ TEST(ImageMath, ApplyReplacesTheDestinationByIdentity) {
     dstRec.SetImage(test::UniformImage(4, 4, 50));
     dstRec.hasFile = 1;
     dstRec.calibration.lengthUnit = "um";
-    dstRec.planes[1].fModified = 1;  // only an overlay changed
+    dstRec.planes[1].modified = 1;  // only an overlay changed
     ImageDocument source(srcRec), dest(dstRec);
     const uint64_t destId = dest.id();
 
@@ -91,29 +92,29 @@ TEST(ImageMath, ApplyReplacesTheDestinationByIdentity) {
     EXPECT_EQ(choices[static_cast<size_t>(si)], &source);
     EXPECT_EQ(choices[static_cast<size_t>(di)], &dest);
 
-    ScriptedPrompter no{IDNO};
+    ScriptedPrompter no{kAnswerNo};
     NullProgress p;
     EXPECT_TRUE(ApplyImageMath(source, dest, MathOperation::Add, {}, no, p).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22514});
-    EXPECT_EQ(dest.record().hbi.row(0)[0], 50);
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::ModifyDestinationImage});
+    EXPECT_EQ(dest.record().image.row(0)[0], 50);
 
-    ScriptedPrompter yes{IDYES};
+    ScriptedPrompter yes{kAnswerYes};
     ASSERT_TRUE(ApplyImageMath(source, dest, MathOperation::Subtract, {}, yes, p));
     EXPECT_EQ(dest.id(), destId);
-    EXPECT_EQ(dest.record().hbi.row(0)[0], (100 - 50 + 255) / 2);
+    EXPECT_EQ(dest.record().image.row(0)[0], (100 - 50 + 255) / 2);
     EXPECT_EQ(dest.record().fileName, "/b/cells.bmp");
     EXPECT_EQ(dest.record().hasFile, 1);
     EXPECT_EQ(dest.record().modified, 1);
     EXPECT_EQ(dest.record().zoom, 2.0);
     EXPECT_EQ(dest.record().calibration.lengthUnit, "um");
-    EXPECT_EQ(dest.record().planes[1].fModified, 0);
+    EXPECT_EQ(dest.record().planes[1].modified, 0);
 
     // Source and destination may be the same image: the average leaves it as it was.
     ScriptedPrompter quiet;
-    const Dib before = source.record().hbi;
+    const Dib before = source.record().image;
     ASSERT_TRUE(ApplyImageMath(source, source, MathOperation::Average, {false}, quiet, p));
     EXPECT_TRUE(std::equal(before.bytes().begin(), before.bytes().end(),
-                           source.record().hbi.bytes().begin()));
+                           source.record().image.bytes().begin()));
     EXPECT_TRUE(quiet.ids().empty());
 }
 

@@ -1,8 +1,9 @@
-#include "process/mono.h"
+#include "core/process/mono.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -70,16 +71,17 @@ TEST(ConvertToMono, TwentyFourBitConvertsEachPixel) {
 TEST(ConvertToMono, RefusalsQuestionAndCancel) {
     NullProgress np;
     Dib out;
-    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 8), out, np).id(), 18134);  // already grey
-    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 1), out, np).id(), 18134);
+    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 8), out, np).id(),
+              msg::Requires8Or24Bit);  // already grey
+    EXPECT_EQ(ConvertToMono(DibCreate(2, 2, 1), out, np).id(), msg::Requires8Or24Bit);
     EXPECT_TRUE(out.null());
 
     ImageRecord r = CreateImageRecord("c");
     r.SetImage(DibCreate(4, 4, 24));
     r.modified = 1;
-    ScriptedPrompter no({IDNO});
+    ScriptedPrompter no({kAnswerNo});
     EXPECT_TRUE(ConvertToMono(r, {}, no, np, out).cancelled());
-    EXPECT_EQ(no.ids(), std::vector<int>{22734});
+    EXPECT_EQ(no.ids(), std::vector<int>{msg::IrreversibleUnsaved});
     EXPECT_TRUE(out.null());
     ScriptedPrompter quiet;
     EXPECT_TRUE(ConvertToMono(r, {.confirmModifications = false}, quiet, np, out).ok());
@@ -88,7 +90,7 @@ TEST(ConvertToMono, RefusalsQuestionAndCancel) {
 
     Dib kept;
     CancelAfter cancel(1);
-    EXPECT_TRUE(ConvertToMono(r.hbi, kept, cancel).cancelled());
+    EXPECT_TRUE(ConvertToMono(r.image, kept, cancel).cancelled());
     EXPECT_TRUE(kept.null());
 }
 

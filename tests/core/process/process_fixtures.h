@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/dib.h"
+#include "core/image/dib.h"
 
 namespace orvel::test {
 

@@ -1,6 +1,7 @@
-#include "process/remap.h"
+#include "core/process/remap.h"
 
 #include <gtest/gtest.h>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -25,45 +26,45 @@ Palette Inverting() {
 
 TEST(RemapPixelsThroughLut, InvertingTableRewritesPixelsAndResetsTable) {
     ImageRecord r = RampRecord();
-    r.hpal = Inverting();
+    r.palette = Inverting();
     NullProgress np;
     ASSERT_TRUE(RemapPixelsThroughLut(r, np).ok());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
-            EXPECT_EQ(DibGetPixel(r.hdib, x, y), 255 - (x * 50 + y));
-            EXPECT_EQ(DibGetPixel(r.hbi, x, y), 255 - (x * 50 + y));
+            EXPECT_EQ(DibGetPixel(r.display, x, y), 255 - (x * 50 + y));
+            EXPECT_EQ(DibGetPixel(r.image, x, y), 255 - (x * 50 + y));
         }
-    EXPECT_EQ(r.hpal, Palette::Gray());
-    EXPECT_EQ(r.hbi.palette(), Palette::Gray());
-    EXPECT_EQ(r.hbi, r.hdib);
+    EXPECT_EQ(r.palette, Palette::Gray());
+    EXPECT_EQ(r.image.palette(), Palette::Gray());
+    EXPECT_EQ(r.image, r.display);
 }
 
 TEST(RemapPixelsThroughLut, CancelAndBadDepthChangeNothing) {
     ImageRecord r = RampRecord();
-    r.hpal = Inverting();
+    r.palette = Inverting();
     const ImageRecord before = r;
     CancelAfter cancel(2);
     EXPECT_TRUE(RemapPixelsThroughLut(r, cancel).cancelled());
-    EXPECT_EQ(r.hdib, before.hdib);
-    EXPECT_EQ(r.hbi, before.hbi);
-    EXPECT_EQ(r.hpal, before.hpal);
+    EXPECT_EQ(r.display, before.display);
+    EXPECT_EQ(r.image, before.image);
+    EXPECT_EQ(r.palette, before.palette);
 
     ImageRecord c = CreateImageRecord("colour");
     c.SetImage(DibCreate(2, 2, 24));
     NullProgress np;
-    EXPECT_EQ(RemapPixelsThroughLut(c, np).id(), 22741);
+    EXPECT_EQ(RemapPixelsThroughLut(c, np).id(), msg::GeneralError);
 }
 
 TEST(CommitDisplayBitmap, ImageTakesTheLutColours) {
     ImageRecord r = RampRecord();
-    r.hpal = Inverting();
-    r.hdib.view8().at(0, 0) = 9;  // a change made on the display copy
+    r.palette = Inverting();
+    r.display.view8().at(0, 0) = 9;  // a change made on the display copy
     ASSERT_TRUE(CommitDisplayBitmap(r).ok());
-    EXPECT_EQ(DibGetPixel(r.hbi, 0, 0), 9);
-    EXPECT_EQ(r.hbi.palette(), Inverting());
-    EXPECT_EQ(r.hbi, r.hdib);
+    EXPECT_EQ(DibGetPixel(r.image, 0, 0), 9);
+    EXPECT_EQ(r.image.palette(), Inverting());
+    EXPECT_EQ(r.image, r.display);
     ImageRecord none;
-    EXPECT_EQ(CommitDisplayBitmap(none).id(), 22741);
+    EXPECT_EQ(CommitDisplayBitmap(none).id(), msg::GeneralError);
 }
 
 }  // namespace

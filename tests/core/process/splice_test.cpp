@@ -1,7 +1,8 @@
-#include "process/splice.h"
+#include "core/process/splice.h"
 
 #include <gtest/gtest.h>
 
+#include "core/base/msg.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -13,15 +14,15 @@ using test::Rows;
 
 TEST(Splice, LayoutFromTheTwoPoints) {
     const SpliceLayout l = ComputeSpliceLayout(100, 100, {10, 10}, 100, 100, {90, 90});
-    EXPECT_EQ(l.cxResult, 180);
-    EXPECT_EQ(l.cyResult, 180);
+    EXPECT_EQ(l.resultWidth, 180);
+    EXPECT_EQ(l.resultHeight, 180);
     EXPECT_EQ(l.xTopAt, 80);
     EXPECT_EQ(l.yTopAt, 80);
     EXPECT_EQ(l.xBottomAt, 0);
     EXPECT_EQ(l.yBottomAt, 0);
     const SpliceLayout same = ComputeSpliceLayout(7, 5, {3, 2}, 7, 5, {3, 2});
-    EXPECT_EQ(same.cxResult, 7);
-    EXPECT_EQ(same.cyResult, 5);
+    EXPECT_EQ(same.resultWidth, 7);
+    EXPECT_EQ(same.resultHeight, 5);
 }
 
 TEST(Splice, BottomFirstTopOverItRestZero) {
@@ -43,15 +44,17 @@ TEST(Splice, RefusalsAndCancel) {
     Dib out;
     NullProgress p;
     const Status unreadable = SpliceImages(Dib(), a, Palette::Gray(), {0, 0}, {0, 0}, out, p);
-    EXPECT_EQ(unreadable.id(), kInternalErrorClass);
+    EXPECT_EQ(unreadable.id(), msg::InternalError);
     EXPECT_EQ(SpliceImages(DibCreate(2, 2, 24), a, Palette::Gray(), {0, 0}, {0, 0}, out, p).id(),
-              22706);
-    EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {2, 0}, {0, 0}, out, p).id(), 22702);
-    EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {0, 0}, {0, -1}, out, p).id(), 22702);
+              msg::SpliceNot8Bit);
+    EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {2, 0}, {0, 0}, out, p).id(),
+              msg::ClickPointInWindow);
+    EXPECT_EQ(SpliceImages(a, a, Palette::Gray(), {0, 0}, {0, -1}, out, p).id(),
+              msg::ClickPointInWindow);
     EXPECT_EQ(SpliceImages(DibCreate(30000, 1, 8), DibCreate(30000, 1, 8), Palette::Gray(), {0, 0},
                            {29999, 0}, out, p)
                   .id(),
-              16290);
+              msg::InsufficientMemory);
     CancelAfter cancel(1);
     EXPECT_TRUE(SpliceImages(a, a, Palette::Gray(), {0, 0}, {0, 0}, out, cancel).cancelled());
     EXPECT_TRUE(out.null());
@@ -64,23 +67,23 @@ TEST(Splice, PairChecksAndReplacement) {
     Dib colour = GrayImage({{1, 1, 1}});
     colour.setColor(1, {0, 200, 0});
     b.SetImage(colour);
-    b.planes[0].fModified = 1;
+    b.planes[0].modified = 1;
     b.calibration.areaUnit = "mm2";
     ImageDocument top(t), bottom(b);
 
-    ScriptedPrompter no{IDOK, IDNO};
+    ScriptedPrompter no{kAnswerOk, kAnswerNo};
     EXPECT_TRUE(CheckSplicePair(top, bottom, {}, no).cancelled());
-    EXPECT_EQ(no.ids(), (std::vector<int>{22705, 22701}));
+    EXPECT_EQ(no.ids(), (std::vector<int>{msg::SpliceColorImage, msg::SpliceModifiesBottomImage}));
     ScriptedPrompter quiet;
     EXPECT_TRUE(CheckSplicePair(top, bottom, {false, false}, quiet));
     EXPECT_TRUE(quiet.ids().empty());
 
     NullProgress p;
     ASSERT_TRUE(ApplySplice(top, bottom, {0, 0}, {2, 0}, p));
-    EXPECT_EQ(PixelRows(bottom.record().hbi), (Rows{{0, 0, 9, 9}, {1, 1, 9, 9}}));
+    EXPECT_EQ(PixelRows(bottom.record().image), (Rows{{0, 0, 9, 9}, {1, 1, 9, 9}}));
     EXPECT_EQ(bottom.record().fileName, "/x/bottom.bmp");
     EXPECT_EQ(bottom.record().calibration.areaUnit, "mm2");
-    EXPECT_EQ(bottom.record().hbi.color(1), (Rgb{0, 200, 0}));
+    EXPECT_EQ(bottom.record().image.color(1), (Rgb{0, 200, 0}));
     EXPECT_EQ(bottom.record().modified, 1);
 
     // The bottom image moved 2 columns right in the result: its calibration moves with it,
@@ -104,7 +107,7 @@ TEST(Splice, PairChecksAndReplacement) {
 
     // The same document as top and bottom works like any pair.
     ASSERT_TRUE(ApplySplice(top, top, {1, 1}, {0, 0}, p));
-    EXPECT_EQ(top.record().hbi.width(), 3);
+    EXPECT_EQ(top.record().image.width(), 3);
 }
 
 }  // namespace

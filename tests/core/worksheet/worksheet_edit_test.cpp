@@ -1,6 +1,7 @@
-#include "worksheet/worksheet_edit.h"
+#include "core/worksheet/worksheet_edit.h"
 
 #include <gtest/gtest.h>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -29,7 +30,7 @@ TEST(WorksheetEdit, CopyPasteRoundTripsAsTabSeparatedText) {
     EXPECT_EQ(other.GetWorksheetValue(1, 0, &n), 3);
     EXPECT_EQ(other.GetWorksheetValue(0, 1, &n), 2);
 
-    EXPECT_EQ(PasteCells(other, kSheetRows - 1, 0, "1\n2", nullptr).id(), 22629);
+    EXPECT_EQ(PasteCells(other, kSheetRows - 1, 0, "1\n2", nullptr).id(), msg::PlainText);
 }
 
 TEST(WorksheetEdit, InsertModeMovesCellsOverwriteModeReplaces) {

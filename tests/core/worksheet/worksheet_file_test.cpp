@@ -1,4 +1,4 @@
-#include "worksheet/worksheet_file.h"
+#include "core/worksheet/worksheet_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 #include <fstream>
 #include <limits>
 
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet_csv.h"
+#include "core/worksheet/worksheet_wkz.h"
 #include "temp_dir.h"
-#include "worksheet/worksheet_csv.h"
-#include "worksheet/worksheet_wkz.h"
 
 namespace orvel {
 namespace {
@@ -31,7 +32,7 @@ Worksheet Fixture(bool farCell = true) {
     ws.PutWorksheetText(3, 2, "");
     ws.PutWorksheetText(4, 2, "Column 9");
     if (farCell)
-        ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 42);
+        ws.PutWorksheetValue(kSheetRows - 1, msg::CantFreeMemory - 1, 42);
     else
         ws.PutWorksheetValue(300, 40, 42);
     ws.SetColumnTitle(0, "(µm)");
@@ -101,13 +102,13 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     Worksheet untouched = Fixture();
     for (const char* bad : {"a\n\"open", "a\n\"x\"y,1"}) {
         const Status s = DecodeCsv(bad, untouched);
-        EXPECT_EQ(s.id(), 22629) << bad;
+        EXPECT_EQ(s.id(), msg::PlainText) << bad;
         EXPECT_NE(s.arg().text().find("line 2"), std::string::npos) << s.arg().text();
     }
     ExpectSameCells(Fixture(), untouched);
     std::string wide = "h\n";
-    for (int i = 0; i < kSheetColumns; ++i) wide += "1,";
-    EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), 22629);
+    for (int i = 0; i < msg::CantFreeMemory; ++i) wide += "1,";
+    EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), msg::PlainText);
 }
 
 // Titles are free text: quotes, separators, line breaks and texts that look like numbers must
@@ -207,7 +208,7 @@ TEST(WorksheetFiles, DamagedWkzReportNamesTheFaultAndItsOffset) {
         bad[c.at] = c.value;
         Worksheet ws;
         const Status s = DecodeWkz(sealed(bad), ws);
-        EXPECT_EQ(s.id(), 22629) << c.text;
+        EXPECT_EQ(s.id(), msg::PlainText) << c.text;
         EXPECT_NE(s.arg().text().find(c.text), std::string::npos) << s.arg().text();
     }
     std::vector<uint8_t> longer = body;
@@ -230,12 +231,12 @@ TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
     // Every truncation and a flipped bit in every byte of the header and first records.
     for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 97)) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        EXPECT_EQ(DecodeWkz(cut, ws).id(), 22629) << n;
+        EXPECT_EQ(DecodeWkz(cut, ws).id(), msg::PlainText) << n;
     }
     for (size_t i = 0; i < std::min<size_t>(good.size(), 200); ++i) {
         std::vector<uint8_t> bad = good;
         bad[i] ^= 0x10;
-        EXPECT_EQ(DecodeWkz(bad, ws).id(), 22629) << i;
+        EXPECT_EQ(DecodeWkz(bad, ws).id(), msg::PlainText) << i;
     }
     EXPECT_EQ(ws.CellCount(), 1u);
     bool number;
@@ -255,11 +256,11 @@ TEST(WorksheetFiles, AFailedWriteKeepsTheOldFile) {
         test::FileSizeLimit limit(200);
         s = WriteWorksheetFile(big, path);
     }
-    EXPECT_EQ(s.id(), 22629);
+    EXPECT_EQ(s.id(), msg::PlainText);
     Worksheet back;
     ASSERT_TRUE(ReadWorksheetFile(path, back).ok());
     EXPECT_EQ(back.CellCount(), 1u);
-    EXPECT_EQ(ReadWorksheetFile(dir / "none.wkz", back).id(), 22629);
+    EXPECT_EQ(ReadWorksheetFile(dir / "none.wkz", back).id(), msg::PlainText);
 }
 
 struct FileDialog {
@@ -281,16 +282,16 @@ TEST(WorksheetDocument, QuerySaveAsksOnlyWhenModified) {
     EXPECT_TRUE(p.ids().empty());
 
     doc.sheet.PutWorksheetValue(0, 0, 1);
-    p.Push(IDCANCEL);
-    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), kCancelled);
-    EXPECT_EQ(p.ids(), std::vector<int>{22659});
+    p.Push(kAnswerCancel);
+    EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), msg::OperationCanceled);
+    EXPECT_EQ(p.ids(), std::vector<int>{msg::SaveChangedWorksheet});
     EXPECT_EQ(p.log()[0].arg.text(), "Untitled");
-    p.Push(IDNO);
+    p.Push(kAnswerNo);
     EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), 0);
 
     // Yes on an untitled sheet asks for a name.
     dlg.answers = {dir / "first.wkz"};
-    p.Push(IDYES);
+    p.Push(kAnswerYes);
     EXPECT_EQ(QuerySaveWorksheet(doc, p, dlg.fn()), 0);
     EXPECT_EQ(doc.fileName, dir / "first.wkz");
     EXPECT_FALSE(doc.sheet.modified());
@@ -309,22 +310,22 @@ TEST(WorksheetDocument, LoadingOverAModifiedSheetStopsWhenTheSaveFailsOrIsCancel
     FileDialog dlg;
 
     // Yes, then the name dialog is cancelled.
-    p.Push(IDYES);
-    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), kCancelled);
+    p.Push(kAnswerYes);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), msg::OperationCanceled);
     // Yes, then the save fails (its folder does not exist): reported, and the load stops.
     p.Clear();
     dlg.answers = {dir / "missing/folder/x.wkz"};
     dlg.asked = 0;
-    p.Push(IDYES);
-    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), 22741);
-    EXPECT_EQ(p.ids(), (std::vector<int>{22659, 22629}));
+    p.Push(kAnswerYes);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), msg::GeneralError);
+    EXPECT_EQ(p.ids(), (std::vector<int>{msg::SaveChangedWorksheet, msg::PlainText}));
     bool n;
     EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 1);
     EXPECT_TRUE(doc.sheet.modified());
     EXPECT_EQ(doc.fileName, "");
 
     // No: the file replaces the sheet.
-    p.Push(IDNO);
+    p.Push(kAnswerNo);
     EXPECT_EQ(OpenWorksheetFile(doc, dir / "other.wkz", p, dlg.fn()), 0);
     EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 77);
     EXPECT_EQ(doc.fileName, dir / "other.wkz");
@@ -332,7 +333,7 @@ TEST(WorksheetDocument, LoadingOverAModifiedSheetStopsWhenTheSaveFailsOrIsCancel
     // A damaged file is reported and leaves the sheet alone.
     { std::ofstream(dir / "bad.wkz") << "not a sheet"; }
     p.Clear();
-    EXPECT_EQ(OpenWorksheetFile(doc, dir / "bad.wkz", p, dlg.fn()), 22629);
+    EXPECT_EQ(OpenWorksheetFile(doc, dir / "bad.wkz", p, dlg.fn()), msg::PlainText);
     EXPECT_EQ(doc.sheet.GetWorksheetValue(0, 0, &n), 77);
     EXPECT_EQ(doc.fileName, dir / "other.wkz");
 }

@@ -1,9 +1,10 @@
-#include "worksheet/worksheet_ops.h"
+#include "core/worksheet/worksheet_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "base/messages.h"
-#include "worksheet/worksheet.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 namespace {
@@ -28,7 +29,7 @@ TEST(AppendColumnValues, AFullColumnReports18077AndWritesNothing) {
     ws.PutWorksheetValue(kSheetRows - 1, 2, 1);  // last used row is the sheet's last row
     const double v[10] = {};
     const Status s = AppendColumnValues(ws, 2, v, "Header");
-    EXPECT_EQ(s.id(), kNoteClass);
+    EXPECT_EQ(s.id(), msg::Note);
     // Rows left, the 1-based column, and the rows needed counting the header row.
     EXPECT_EQ(s.arg().text(), "0 empty rows in col. 3, 11 rows needed");
     EXPECT_EQ(ws.CellCount(), 1u);
@@ -51,9 +52,9 @@ TEST(CheckDialogColumn, AcceptsOneToTheColumnCount) {
         {"", -1}, {"3x", -1},         {"2.0", -1},   {"+7", 6}, {"99999999999999999999", -1}};
     for (const Case& c : cases) {
         int col = -5;
-        const Status s = CheckDialogColumn(c.text, 20045, &col);
+        const Status s = CheckDialogColumn(c.text, msg::InvalidColumnNumber, &col);
         if (c.column < 0) {
-            EXPECT_EQ(s.id(), 20045) << c.text;
+            EXPECT_EQ(s.id(), msg::InvalidColumnNumber) << c.text;
         } else {
             EXPECT_TRUE(s.ok()) << c.text;
             EXPECT_EQ(col, c.column);
@@ -63,14 +64,18 @@ TEST(CheckDialogColumn, AcceptsOneToTheColumnCount) {
 
 TEST(CheckDialogColumn, RangeNeedsTheSecondNotBelowTheFirst) {
     int failing = -1, a = -1, b = -1;
-    EXPECT_TRUE(CheckDialogColumnRange("2", "2", 22671, &failing, &a, &b).ok());
+    EXPECT_TRUE(
+        CheckDialogColumnRange("2", "2", msg::InvalidDestinationColumn, &failing, &a, &b).ok());
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
-    EXPECT_EQ(CheckDialogColumnRange("x", "2", 22671, &failing).id(), 22671);
+    EXPECT_EQ(CheckDialogColumnRange("x", "2", msg::InvalidDestinationColumn, &failing).id(),
+              msg::InvalidDestinationColumn);
     EXPECT_EQ(failing, 0);
-    EXPECT_EQ(CheckDialogColumnRange("3", "2", 22671, &failing).id(), 22671);
+    EXPECT_EQ(CheckDialogColumnRange("3", "2", msg::InvalidDestinationColumn, &failing).id(),
+              msg::InvalidDestinationColumn);
     EXPECT_EQ(failing, 1);
-    EXPECT_EQ(CheckDialogColumnRange("3", "", 22671, &failing).id(), 22671);
+    EXPECT_EQ(CheckDialogColumnRange("3", "", msg::InvalidDestinationColumn, &failing).id(),
+              msg::InvalidDestinationColumn);
     EXPECT_EQ(failing, 1);
 }
 

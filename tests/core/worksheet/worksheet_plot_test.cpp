@@ -1,4 +1,4 @@
-#include "worksheet/worksheet_plot.h"
+#include "core/worksheet/worksheet_plot.h"
 
 #include <gtest/gtest.h>
 

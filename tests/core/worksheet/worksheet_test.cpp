@@ -1,11 +1,12 @@
-#include "worksheet/worksheet.h"
+#include "core/worksheet/worksheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -30,10 +31,10 @@ TEST(Worksheet, NanAndTheMissingValueBecomeUndefined) {
 
 TEST(Worksheet, WritesOutsideTheSheetNameTheCellAndTheSheetSize) {
     Worksheet ws;
-    for (auto [row, col] : {std::pair{-1, 0}, {0, -1}, {kSheetRows, 0}, {0, kSheetColumns}}) {
+    for (auto [row, col] : {std::pair{-1, 0}, {0, -1}, {kSheetRows, 0}, {0, msg::CantFreeMemory}}) {
         const Status s = ws.PutWorksheetValue(row, col, 1.0);
-        EXPECT_EQ(s.id(), 22629);
-        EXPECT_EQ(ws.PutWorksheetText(row, col, "x").id(), 22629);
+        EXPECT_EQ(s.id(), msg::PlainText);
+        EXPECT_EQ(ws.PutWorksheetText(row, col, "x").id(), msg::PlainText);
     }
     EXPECT_EQ(StatusText(ws.PutWorksheetValue(kSheetRows, 2, 1.0)),
               "Row 65501, column 3 lies outside the data worksheet, which holds 65500 rows and "
@@ -41,7 +42,7 @@ TEST(Worksheet, WritesOutsideTheSheetNameTheCellAndTheSheetSize) {
     // Any other storage code is shown by number.
     EXPECT_EQ(StatusText(WorksheetWriteError(0x0B07)),
               "Error number b07 occurred while accessing the data worksheet.");
-    EXPECT_TRUE(ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 1.0).ok());
+    EXPECT_TRUE(ws.PutWorksheetValue(kSheetRows - 1, msg::CantFreeMemory - 1, 1.0).ok());
     EXPECT_EQ(ws.CellCount(), 1u);
 }
 
@@ -87,7 +88,7 @@ TEST(Worksheet, AFailedBlockIsReportedLikeASingleWrite) {
     ASSERT_TRUE(ws.PutWorksheetValue(0, 1, 2).ok());
     // The third value would land past the sheet: refused at once, so a writer stops there.
     const Status s = ws.PutWorksheetValue(0, 1, 3);
-    EXPECT_EQ(s.id(), 22629);
+    EXPECT_EQ(s.id(), msg::PlainText);
     EXPECT_NE(StatusText(s).find("Row 65501, column 2 "), std::string::npos) << StatusText(s);
     EXPECT_TRUE(ws.EndBulkWrite().ok());
     EXPECT_EQ(ws.ColumnUsedRows(1), kSheetRows);  // the two values that fit are written
@@ -97,7 +98,7 @@ TEST(Worksheet, AFailedBlockIsReportedLikeASingleWrite) {
     Status last;
     for (int i = 0; i < kBulkBlockCells && last.ok(); ++i)
         last = ws.PutWorksheetValue(kSheetRows - 10, 2, i);
-    EXPECT_EQ(last.id(), 22629);
+    EXPECT_EQ(last.id(), msg::PlainText);
     EXPECT_TRUE(ws.EndBulkWrite().ok());
     EXPECT_EQ(ws.ColumnUsedRows(2), kSheetRows);
 }
@@ -118,7 +119,7 @@ TEST(Worksheet, ShiftRowsInsertsAndRemoves) {
     EXPECT_EQ(ws.ColumnUsedRows(0), 4);
 
     ws.PutWorksheetValue(kSheetRows - 1, 5, 1);
-    EXPECT_EQ(ws.ShiftRows(5, 5, 0, 1).id(), 22629);
+    EXPECT_EQ(ws.ShiftRows(5, 5, 0, 1).id(), msg::PlainText);
     EXPECT_EQ(ws.GetWorksheetValue(kSheetRows - 1, 5, &n), 1);
 }
 

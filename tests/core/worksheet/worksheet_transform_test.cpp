@@ -1,8 +1,9 @@
-#include "worksheet/worksheet_transform.h"
+#include "core/worksheet/worksheet_transform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -90,7 +91,7 @@ TEST(Transform, BadStatementsNameStatementAndPositionAndWriteNothing) {
         Worksheet ws = Sheet();
         TransformError e;
         const Status s = RunTransform(ws, std::string("col(12) = 1;") + c.program, &e);
-        EXPECT_EQ(s.id(), 16090) << c.program;
+        EXPECT_EQ(s.id(), msg::Warning) << c.program;
         EXPECT_EQ(e.statement, c.statement + 1) << c.program;
         EXPECT_EQ(e.position, c.position) << c.program << ": " << e.message;
         EXPECT_NE(s.arg().text().find("Statement " + std::to_string(c.statement + 1) +
@@ -101,7 +102,7 @@ TEST(Transform, BadStatementsNameStatementAndPositionAndWriteNothing) {
         EXPECT_FALSE(ws.modified());
     }
     Worksheet ws = Sheet();
-    EXPECT_EQ(RunTransform(ws, " ; # nothing\n").id(), 16090);
+    EXPECT_EQ(RunTransform(ws, " ; # nothing\n").id(), msg::Warning);
 }
 
 TEST(Transform, CancelLeavesTheSheet) {

@@ -2,7 +2,7 @@
 // The cursor window: the square or round neighbourhood of (2k + 1) × (2k + 1) pixels, size
 // index k = 0 … 9, that readouts and point measurements average over.
 
-#include "image/image_record.h"
+#include "core/image/image_record.h"
 
 namespace orvel {
 

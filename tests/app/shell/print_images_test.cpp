@@ -1,12 +1,12 @@
-#include "shell/print_images.h"
+#include "app/shell/print_images.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <filesystem>
 
-#include "overlay/plane_operations.h"
-#include "shell/image_canvas.h"
+#include "app/shell/image_canvas.h"
+#include "core/overlay/plane_operations.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -19,9 +19,9 @@ TEST_F(PrintTest, ListHoldsImagesInChildOrderWithOnlyShownOverlays) {
     ImageWindow* b = OpenRamp("b.bmp", 30, 12);
     ASSERT_TRUE(a && b);
     ImageRecord& r = b->record();
-    for (int i : {0, 1}) r.planes[static_cast<size_t>(i)].hdib = DibCreate(30, 12, 1);
-    r.planes[0].fDisplayed = 1;
-    r.planes[1].fDisplayed = 0;  // exists but hidden
+    for (int i : {0, 1}) r.planes[static_cast<size_t>(i)].bitmap = DibCreate(30, 12, 1);
+    r.planes[0].displayed = 1;
+    r.planes[1].displayed = 0;  // exists but hidden
     const auto items = CollectPrintItems(*frame);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].image, a);
@@ -33,11 +33,11 @@ TEST_F(PrintTest, PictureShowsTheLutAndShownOverlaysAndPdfHasAPagePerItem) {
     ImageWindow* w = OpenRamp("p.bmp", 8, 4);
     ASSERT_NE(w, nullptr);
     ImageRecord& r = w->record();
-    r.planes[0].hdib = DibCreate(8, 4, 1);
-    r.planes[0].hdib.setColor(1, {255, 0, 0});
-    r.planes[0].fDisplayed = 1;
-    MaskSetPixel(r.planes[0].hdib, 0, 0, 1);  // bottom-left
-    r.hpal[r.hbi.row(3)[7]] = {0, 0, 255};    // the LUT colours the top-right pixel's value
+    r.planes[0].bitmap = DibCreate(8, 4, 1);
+    r.planes[0].bitmap.setColor(1, {255, 0, 0});
+    r.planes[0].displayed = 1;
+    MaskSetPixel(r.planes[0].bitmap, 0, 0, 1);   // bottom-left
+    r.palette[r.image.row(3)[7]] = {0, 0, 255};  // the LUT colours the top-right pixel's value
     const auto items = CollectPrintItems(*frame);
     ASSERT_EQ(items.size(), 1u);
     const QImage pic = PrintPicture(items[0]);

@@ -4,10 +4,11 @@
 #include <QRadioButton>
 #include <filesystem>
 
-#include "base/file_util.h"
-#include "io/calibration_file.h"
-#include "shell/image_file_dialogs.h"
-#include "shell/image_files.h"
+#include "app/shell/image_file_dialogs.h"
+#include "app/shell/image_files.h"
+#include "core/base/file_util.h"
+#include "core/base/msg.h"
+#include "core/io/calibration_file.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -18,11 +19,11 @@ namespace fs = std::filesystem;
 
 void AddOverlay(ImageRecord& r, int index, int x, int y) {
     OverlayPlane& p = r.planes[static_cast<size_t>(index)];
-    if (!p.created()) p.hdib = DibCreate(r.width, r.height, 1);
-    p.hdib.setColor(1, ToRgb(p.rgbColor));
-    MaskSetPixel(p.hdib, x, y, 1);
-    p.fDisplayed = 1;
-    p.fModified = 1;
+    if (!p.created()) p.bitmap = DibCreate(r.width, r.height, 1);
+    p.bitmap.setColor(1, ToRgb(p.rgbColor));
+    MaskSetPixel(p.bitmap, x, y, 1);
+    p.displayed = 1;
+    p.modified = 1;
 }
 
 Calibration SomeCalibration() {
@@ -43,14 +44,14 @@ TEST_F(ImageFilesTest, FailedSideFileWriteLeavesTheOverlayModified) {
     ASSERT_NE(w, nullptr);
     ImageRecord& r = w->record();
     AddOverlay(r, 0, 3, 4);
-    r.planes[0].fModified = 0;  // as if loaded from its side file
+    r.planes[0].modified = 0;  // as if loaded from its side file
     r.modified = 0;
     fs::create_directories(dir.path / "blocked.OV1" / "inside");  // no file can take this name
     dialogs.saveNames.push_back(dir / "blocked.tif");
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     EXPECT_NE(frame->Command(1004), 0);
     EXPECT_FALSE(prompter.ids().empty());
-    EXPECT_EQ(r.planes[0].fModified, 1);
+    EXPECT_EQ(r.planes[0].modified, 1);
     EXPECT_TRUE(w->HasChanges());
 }
 
@@ -61,7 +62,7 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
     AddOverlay(r, 0, 3, 4);
     AddOverlay(r, 2, 39, 29);
     r.calibration = SomeCalibration();
-    r.hpal[7] = Rgb{1, 2, 3};  // the LUT that is shown is written
+    r.palette[7] = Rgb{1, 2, 3};  // the LUT that is shown is written
     r.modified = 1;
     const std::string out = dir / "saved.tif";
     dialogs.saveNames.push_back(out);
@@ -71,7 +72,7 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
     EXPECT_EQ(dialogs.dialogsRun, std::vector<std::string>{"SAVEOPTS"});
     EXPECT_EQ(r.fileName, out);
     EXPECT_EQ(r.modified, 0);
-    EXPECT_EQ(r.planes[0].fModified, 0);
+    EXPECT_EQ(r.planes[0].modified, 0);
     EXPECT_EQ(w->windowTitle(), "saved.tif (1x)");
     EXPECT_TRUE(fs::exists(dir / "saved.OV1"));
     EXPECT_FALSE(fs::exists(dir / "saved.OV2"));
@@ -84,10 +85,10 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
     ASSERT_NE(back, nullptr);
     const ImageRecord& b = back->record();
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(DibGetPixel(b.hbi, x, y), (x + 3 * y) & 0xFF);
-    EXPECT_EQ(b.hpal[7], (Rgb{1, 2, 3}));
-    EXPECT_EQ(MaskGetPixel(b.planes[0].hdib, 3, 4), 1);
-    EXPECT_EQ(MaskGetPixel(b.planes[2].hdib, 39, 29), 1);
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(DibGetPixel(b.image, x, y), (x + 3 * y) & 0xFF);
+    EXPECT_EQ(b.palette[7], (Rgb{1, 2, 3}));
+    EXPECT_EQ(MaskGetPixel(b.planes[0].bitmap, 3, 4), 1);
+    EXPECT_EQ(MaskGetPixel(b.planes[2].bitmap, 39, 29), 1);
     EXPECT_FALSE(b.planes[1].created());
     EXPECT_EQ(b.planes[2].rgbColor, DefaultOverlayColor(2));
     EXPECT_EQ(EncodeCalibrationBlock(b.calibration), EncodeCalibrationBlock(SomeCalibration()));
@@ -150,24 +151,24 @@ TEST_F(ImageFilesTest, CancelledOrFailedSavesLoseNothing) {
 
     // Options dialog cancelled.
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(frame->Command(1004), kCancelled);
+    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
     // Name prompt cancelled.
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     dialogs.saveNames.push_back("");
-    EXPECT_EQ(frame->Command(1004), kCancelled);
+    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
     // Merge chosen, but the write fails: overlays and pixels stay.
     dialogs.onDialog = [](QDialog& d) {
         d.findChild<QRadioButton*>("120")->setChecked(true);
         return int(QDialog::Accepted);
     };
-    const Dib before = r.hbi;
+    const Dib before = r.image;
     dialogs.saveNames.push_back(dir / "missing-dir/x.bmp");
     EXPECT_NE(frame->Command(1004), 0);
     EXPECT_EQ(r.fileName, name);
     EXPECT_EQ(r.modified, 1);
     EXPECT_TRUE(r.planes[1].created());
-    EXPECT_EQ(MaskGetPixel(r.planes[1].hdib, 5, 5), 1);
-    EXPECT_TRUE(r.hbi == before);
+    EXPECT_EQ(MaskGetPixel(r.planes[1].bitmap, 5, 5), 1);
+    EXPECT_TRUE(r.image == before);
 }
 
 TEST_F(ImageFilesTest, CancelledMergeOrOpenChangesNothing) {
@@ -175,16 +176,16 @@ TEST_F(ImageFilesTest, CancelledMergeOrOpenChangesNothing) {
     ASSERT_NE(w, nullptr);
     ImageRecord& r = w->record();
     AddOverlay(r, 0, 5, 5);
-    const Dib before = r.hbi;
+    const Dib before = r.image;
     dialogs.onDialog = [](QDialog& d) {
         d.findChild<QRadioButton*>("120")->setChecked(true);
         return int(QDialog::Accepted);
     };
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     dialogs.saveNames.push_back(dir / "m.bmp");
-    EXPECT_EQ(frame->Command(1004), kCancelled);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{kCancelled});
-    EXPECT_TRUE(r.hbi == before);
+    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::OperationCanceled});
+    EXPECT_TRUE(r.image == before);
     EXPECT_TRUE(r.planes[0].created());
     EXPECT_FALSE(fs::exists(dir / "m.bmp"));
 }
@@ -218,7 +219,7 @@ TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
     ImageRecord& r = w->record();
     AddOverlay(r, 0, 5, 5);
     AddOverlay(r, 1, 6, 6);
-    r.planes[1].fDisplayed = 0;  // hidden: not merged
+    r.planes[1].displayed = 0;  // hidden: not merged
     dialogs.onDialog = [](QDialog& d) {
         d.findChild<QRadioButton*>("120")->setChecked(true);
         return int(QDialog::Accepted);
@@ -229,9 +230,9 @@ TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
     ASSERT_TRUE(r.planes[1].created());
     EXPECT_FALSE(fs::exists(dir / "merged.OV2"));
     EXPECT_TRUE(w->HasChanges());
-    prompter.Push(IDCANCEL);
+    prompter.Push(kAnswerCancel);
     EXPECT_FALSE(frame->QueryCloseImage(*w, true));
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22716});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedOverlays});
 }
 
 TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
@@ -243,14 +244,14 @@ TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
     WriteTestImage(dir / "cells.ov2", plane);  // found in either case
 
     ASSERT_NE(OpenPath(path), nullptr);
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     EXPECT_EQ(OpenPath(path), nullptr);
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22777});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::ImageAlreadyOpen});
     ImageWindow* copy = OpenPath(path);  // Yes by default
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->record().fileName.rfind("Image", 0), 0u);
     EXPECT_EQ(copy->record().hasFile, 0);
-    EXPECT_EQ(MaskGetPixel(copy->record().planes[1].hdib, 1, 1), 1);
+    EXPECT_EQ(MaskGetPixel(copy->record().planes[1].bitmap, 1, 1), 1);
     EXPECT_EQ(ImageInformationLines(copy->record())[0], "File: (Never Saved)");
     // Without novice warnings no question is asked.
     frame->settings().noviceWarnings = false;
@@ -262,18 +263,18 @@ TEST_F(ImageFilesTest, SecondCopyGetsAGeneratedNameAndTheRealSideFiles) {
 TEST_F(ImageFilesTest, ClosePromptsAndTheirAnswers) {
     ImageWindow* w = OpenRamp("a.bmp");
     ASSERT_NE(w, nullptr);
-    w->record().planes[1].hdib = DibCreate(64, 48, 1);
-    w->record().planes[1].fModified = 1;  // only the green overlay changed
-    prompter.Push(IDCANCEL);
+    w->record().planes[1].bitmap = DibCreate(64, 48, 1);
+    w->record().planes[1].modified = 1;  // only the green overlay changed
+    prompter.Push(kAnswerCancel);
     EXPECT_FALSE(frame->QueryCloseImage(*w, true));
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22716});
-    EXPECT_EQ(prompter.log()[0].style & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedOverlays});
+    EXPECT_EQ(prompter.log()[0].style & kButtonMask, kButtonsYesNoCancel);
 
     w->record().modified = 1;
     prompter.Clear();
-    prompter.Push(IDYES);  // save under its name: succeeds, then closes
+    prompter.Push(kAnswerYes);  // save under its name: succeeds, then closes
     EXPECT_TRUE(frame->QueryCloseImage(*w, true));
-    EXPECT_EQ(prompter.ids(), std::vector<int>{16180});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedImage});
     QApplication::processEvents();
     EXPECT_TRUE(frame->imageWindows().isEmpty());
     EXPECT_TRUE(fs::exists(dir / "a.OV2"));
@@ -283,10 +284,10 @@ TEST_F(ImageFilesTest, YesSavesTheWindowBeingClosedNotTheActiveOne) {
     ImageWindow* a = OpenRamp("a.bmp");
     ImageWindow* b = OpenRamp("b.bmp");
     ASSERT_TRUE(a && b);
-    a->record().hbi.row(0)[0] = 250;
+    a->record().image.row(0)[0] = 250;
     a->record().modified = 1;
     frame->mdiArea()->setActiveSubWindow(b);
-    prompter.Push(IDYES);
+    prompter.Push(kAnswerYes);
     a->close();
     QApplication::processEvents();
     EXPECT_EQ(frame->imageWindows(), QList<ImageWindow*>{b});
@@ -301,7 +302,7 @@ TEST_F(ImageFilesTest, CloseStopsWhenTheSaveDoesNotHappen) {
     ASSERT_NE(w, nullptr);
     w->record().hasFile = 0;  // Yes asks for a name
     w->record().modified = 1;
-    prompter.Push(IDYES);
+    prompter.Push(kAnswerYes);
     dialogs.saveNames.push_back("");
     w->close();
     QApplication::processEvents();
@@ -315,24 +316,24 @@ TEST_F(ImageFilesTest, CloseAllAsksEachAndStopsAtCancel) {
     ASSERT_TRUE(a && b && c);
     a->record().modified = 1;
     b->record().modified = 1;
-    prompter.Push(IDNO);
-    prompter.Push(IDCANCEL);
+    prompter.Push(kAnswerNo);
+    prompter.Push(kAnswerCancel);
     frame->Command(11004);
     QApplication::processEvents();
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{16180, 16180}));
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::SaveChangedImage, msg::SaveChangedImage}));
     EXPECT_EQ(frame->imageWindows().size(), 3);
     // Yes with a save that does not happen stops Close All as well.
     prompter.Clear();
     b->record().hasFile = 0;
-    prompter.Push(IDNO);
-    prompter.Push(IDYES);
+    prompter.Push(kAnswerNo);
+    prompter.Push(kAnswerYes);
     dialogs.saveNames.push_back("");
     frame->Command(11004);
     QApplication::processEvents();
     EXPECT_EQ(frame->imageWindows().size(), 3);
     prompter.Clear();
-    prompter.Push(IDNO);
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
+    prompter.Push(kAnswerNo);
     frame->Command(11004);
     QApplication::processEvents();
     EXPECT_TRUE(frame->imageWindows().isEmpty());
@@ -344,7 +345,7 @@ TEST_F(ImageFilesTest, ExitStopsOnCancel) {
     w->record().modified = 1;
     bool saved = false;
     frame->saveSettingsAndSession = [&] { saved = true; };
-    prompter.Push(IDCANCEL);
+    prompter.Push(kAnswerCancel);
     frame->Command(1007);
     QApplication::processEvents();
     EXPECT_TRUE(saved);  // settings are written before the questions
@@ -359,19 +360,19 @@ TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
     WriteTestImage(dir / "a.OV4", side);
     ImageWindow* w = OpenRamp("a.bmp", 16, 16);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(frame->Command(2011), 22676);
-    w->record().planes[0].hdib = DibCreate(16, 16, 1);
-    w->record().planes[0].fModified = 1;
-    prompter.Push(IDNO);
-    EXPECT_EQ(frame->Command(2011), kCancelled);
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{22676, 22677}));
+    EXPECT_EQ(frame->Command(2011), msg::ImageNotModified);
+    w->record().planes[0].bitmap = DibCreate(16, 16, 1);
+    w->record().planes[0].modified = 1;
+    prompter.Push(kAnswerNo);
+    EXPECT_EQ(frame->Command(2011), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::ImageNotModified, msg::DiscardImageChanges}));
     w->record().zoom = 2;
     EXPECT_EQ(frame->Command(2011), 0);  // Yes: reloads the file and its side files
     QApplication::processEvents();
     ASSERT_EQ(frame->imageWindows().size(), 1);
     ImageWindow* fresh = frame->imageWindows()[0];
     EXPECT_FALSE(fresh->record().planes[0].created());
-    EXPECT_EQ(MaskGetPixel(fresh->record().planes[3].hdib, 2, 2), 1);  // side file reloaded
+    EXPECT_EQ(MaskGetPixel(fresh->record().planes[3].bitmap, 2, 2), 1);  // side file reloaded
     EXPECT_EQ(fresh->record().zoom, 2);
     EXPECT_FALSE(fresh->HasChanges());
 }
@@ -381,7 +382,7 @@ TEST_F(ImageFilesTest, RestoreWithoutAReadableFileKeepsTheWindow) {
     ASSERT_NE(w, nullptr);
     w->record().modified = 1;
     w->record().hasFile = 0;
-    EXPECT_EQ(frame->Command(2011), 22742);
+    EXPECT_EQ(frame->Command(2011), msg::CantRestoreNeverSaved);
     w->record().hasFile = 1;
     const std::string path = w->record().fileName;
     {
@@ -389,23 +390,23 @@ TEST_F(ImageFilesTest, RestoreWithoutAReadableFileKeepsTheWindow) {
         ASSERT_TRUE(WriteFileAtomic(path, junk).ok());
     }
     prompter.Clear();
-    EXPECT_EQ(frame->Command(2011), 22741);
-    EXPECT_EQ(prompter.ids().back(), 22741);
+    EXPECT_EQ(frame->Command(2011), msg::GeneralError);
+    EXPECT_EQ(prompter.ids().back(), msg::GeneralError);
     EXPECT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(w->record().modified, 1);
     fs::remove(path);
     prompter.Clear();
-    EXPECT_EQ(frame->Command(2011), 22678);
+    EXPECT_EQ(frame->Command(2011), msg::NoFileForImage);
 }
 
 TEST(ImageInformation, Lines) {
     ImageRecord r = CreateImageRecord("/data/CELLS.TIF", 0.5);
     r.SetImage(DibCreate(1000, 1000, 8));
     r.hasFile = 1;
-    r.planes[1].hdib = DibCreate(1000, 1000, 1);
-    r.planes[1].fDisplayed = 1;
-    r.planes[3].hdib = DibCreate(1000, 1000, 1);
-    r.planes[3].fModified = 1;
+    r.planes[1].bitmap = DibCreate(1000, 1000, 1);
+    r.planes[1].displayed = 1;
+    r.planes[3].bitmap = DibCreate(1000, 1000, 1);
+    r.planes[3].modified = 1;
     const std::vector<std::string> want = {
         "File: /data/CELLS.TIF",
         "1000 x 1000 pixels,",
@@ -452,7 +453,7 @@ TEST_F(ImageFilesTest, A16BitTiffSaysItWasScaledAndIsNeverOverwrittenSilently) {
     TIFFClose(tif);
     ImageWindow* w = OpenPath(path);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(prompter.ids(), std::vector<int>{kNoteClass});
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::Note});
     EXPECT_NE(prompter.log().back().text.find("16"), std::string::npos)
         << prompter.log().back().text;
 
@@ -467,14 +468,15 @@ TEST_F(ImageFilesTest, A16BitTiffSaysItWasScaledAndIsNeverOverwrittenSilently) {
     };
     w->record().modified = 1;
     prompter.Clear();
-    prompter.Push(IDCANCEL);
-    EXPECT_EQ(frame->Command(1003), kCancelled);
-    prompter.Push(IDYES);  // Save As, whose name prompt is cancelled
-    EXPECT_EQ(frame->Command(1003), kCancelled);
-    EXPECT_EQ(prompter.ids(), (std::vector<int>{40101, 40101}));
+    prompter.Push(kAnswerCancel);
+    EXPECT_EQ(frame->Command(1003), msg::OperationCanceled);
+    prompter.Push(kAnswerYes);  // Save As, whose name prompt is cancelled
+    EXPECT_EQ(frame->Command(1003), msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(),
+              (std::vector<int>{msg::SavingOverWouldLose, msg::SavingOverWouldLose}));
     EXPECT_EQ(fileBits(), 16);
     prompter.Clear();
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     EXPECT_EQ(frame->Command(1003), 0);
     EXPECT_EQ(fileBits(), 8);
     w->record().modified = 1;

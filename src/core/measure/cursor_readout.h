@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "image/cursor_window.h"
-#include "image/image_record.h"
-#include "image/zoom.h"
+#include "core/image/image_record.h"
+#include "core/image/zoom.h"
+#include "core/measure/cursor_window.h"
 
 namespace orvel {
 

@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/status.h"
+#include "core/base/msg.h"
+#include "core/base/status.h"
 
 namespace orvel {
 
@@ -93,10 +94,10 @@ double CalibrateSteps(const Calibration& cal, int64_t nx, int64_t ny, int64_t nd
 
 /// Solves the transform that maps the three pixel points of column 2 exactly onto their
 /// calibrated points and turns the calibration on, setting the aspect ratio ex / ey.
-/// Fails with 22656 when the pixel points are colinear or the linear part is singular, and
-/// 22655 when a pixel step has (almost) no calibrated length. The tests are relative to the
-/// size of the coordinates, so a calibration of nanometres per pixel expressed in metres
-/// works. On failure the calibration is left off and the transform as it was.
+/// Fails with msg::PointsColinear when the pixel points are colinear or the linear part is
+/// singular, and msg::HardwareDistanceNearZero when a pixel step has (almost) no calibrated length.
+/// The tests are relative to the size of the coordinates, so a calibration of nanometres per pixel
+/// expressed in metres works. On failure the calibration is left off and the transform as it was.
 Status SolveThreePoint(Calibration& cal);
 
 /// The inputs of the calibration dialog's modes.
@@ -112,7 +113,8 @@ struct CalibrationEdit {
 /// - one point: translate the calibrated points of column 2 by newPoint − oldPoint, solve;
 /// - two points: scale all six coefficients (offsets too) by newDistance / oldDistance,
 ///   recompute column 2's calibrated points, solve (a new distance ≤ 0 is refused with
-///   22654; an old distance below 1e-15 keeps the current calibration with 18026);
+///   msg::InvalidDistance; an old distance below 1e-15 keeps the current calibration with
+///   msg::HardwareDistanceTooClose);
 /// - three points: solve.
 /// The mode is stored in the record. On failure `cal` is unchanged.
 Status ApplyCalibrationMode(Calibration& cal, int mode, const CalibrationEdit& edit = {});

@@ -5,25 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "shell/commands.h"
-#include "shell/qt_progress.h"
-#include "shell/qt_prompter.h"
+#include "app/shell/commands.h"
+#include "app/shell/qt_progress.h"
+#include "app/shell/qt_prompter.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -32,10 +32,10 @@ namespace orvel::test {
 inline bool HaveWindowManager() {
     return QGuiApplication::platformName() == "xcb";
 }
-#define ORVEL_NEEDS_WM()                                                          \
-    do {                                                                          \
-        if (!::orvel::test::HaveWindowManager())                                  \
-            GTEST_SKIP() << "needs xcb and a window manager (with_wm.sh)";        \
+#define ORVEL_NEEDS_WM()                                                   \
+    do {                                                                   \
+        if (!::orvel::test::HaveWindowManager())                           \
+            GTEST_SKIP() << "needs xcb and a window manager (with_wm.sh)"; \
     } while (0)
 
 /// With ORVEL_TEST_SHOTS set to a folder, saves the whole screen there as NAME.png (for
@@ -57,7 +57,7 @@ inline std::vector<QProgressDialog*> VisibleProgressBoxes() {
 
 /// What a modal box looked like when it was answered.
 struct SeenBox {
-    std::string text;   ///< a message box's text (empty for other dialogs)
+    std::string text;  ///< a message box's text (empty for other dialogs)
     std::string title;
     std::string objectName;
     bool progressVisible = false;  ///< a progress box was on screen at the same time

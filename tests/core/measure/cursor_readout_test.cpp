@@ -1,9 +1,9 @@
-#include "image/cursor_readout.h"
+#include "core/measure/cursor_readout.h"
 
 #include <gtest/gtest.h>
 
-#include "image/cursor_window.h"
-#include "measure/calibration.h"
+#include "core/image/calibration.h"
+#include "core/measure/cursor_window.h"
 
 namespace orvel::test {
 namespace {
@@ -26,9 +26,9 @@ TEST(CursorReadout, Numbers) {
 TEST(CursorReadout, Lines) {
     ImageRecord r = Grey();
     EXPECT_EQ(CursorReadoutText(r, {3, 2}, true), "Uncal. X: 003   Y: 002   Uncal. Inten: 077   ");
-    r.hpal[77] = Rgb{200, 10, 10};  // read through the LUT that is shown
+    r.palette[77] = Rgb{200, 10, 10};  // read through the LUT that is shown
     // A colour table that is not grey makes it a colour image.
-    r.hbi.setColor(5, Rgb{1, 2, 3});
+    r.image.setColor(5, Rgb{1, 2, 3});
     EXPECT_EQ(CursorReadoutText(r, {3, 2}, true),
               "Uncal. X: 003   Y: 002   Inten R: 200   G: 010   B: 010   ");
     EXPECT_EQ(
@@ -67,10 +67,10 @@ TEST(CursorWindow, RoundRings) {
         bool in;
     };
     const Case cases[] = {
-        {0, 0, 0, true},   {0, 1, 0, false},  {9, 0, 9, true},   {9, -9, 0, true},
-        {9, 8, -3, true},  {9, 3, 9, false},  {9, -9, 3, false}, {8, 8, 2, true},
-        {8, 8, 3, false},  {4, 3, 3, true},   {4, 2, 4, false},  {4, -4, 2, false},
-        {5, 2, 4, true},   {1, 1, 1, true},   {2, 2, 1, true},   {2, 2, 2, false},
+        {0, 0, 0, true},  {0, 1, 0, false}, {9, 0, 9, true},   {9, -9, 0, true},
+        {9, 8, -3, true}, {9, 3, 9, false}, {9, -9, 3, false}, {8, 8, 2, true},
+        {8, 8, 3, false}, {4, 3, 3, true},  {4, 2, 4, false},  {4, -4, 2, false},
+        {5, 2, 4, true},  {1, 1, 1, true},  {2, 2, 1, true},   {2, 2, 2, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InCursorWindow({c.index, true}, c.dx, c.dy), c.in)
@@ -95,7 +95,7 @@ TEST(CursorWindow, AveragesOnlyPixelsOnTheImageThroughTheLut) {
     // Index 0: the single pixel in both shapes.
     EXPECT_EQ(CursorWindowAverage(r, 1, 1, {0, true}).red, 41);
     EXPECT_EQ(CursorWindowAverage(r, 1, 1, {0, false}).red, 41);
-    r.hpal[41] = {200, 100, 0};
+    r.palette[41] = {200, 100, 0};
     EXPECT_EQ(CursorWindowAverage(r, 1, 1, {0, true}).green, 100);
     EXPECT_FALSE(CursorWindowAverage(r, 5, 5, {1, false}).found);
 }

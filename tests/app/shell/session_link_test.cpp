@@ -1,11 +1,12 @@
-#include "shell/session_link.h"
+#include "app/shell/session_link.h"
 
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
 #include <filesystem>
 
-#include "shell/image_canvas.h"
+#include "app/shell/image_canvas.h"
+#include "core/base/msg.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -53,7 +54,7 @@ TEST_F(SessionLinkTest, ManyMissingFilesAreListedInOneMessage) {
     EXPECT_EQ(RestoreSession(*frame, session), 1);
     ASSERT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(frame->imageWindows()[0]->record().fileName, dir / "kept.bmp");
-    ASSERT_EQ(prompter.ids(), std::vector<int>{40300});
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::SessionFilesMissing});
     const std::string text = prompter.log()[0].text;
     EXPECT_NE(text.find(dir / "gone0.bmp"), std::string::npos) << text;
     EXPECT_NE(text.find(dir / "gone19.bmp"), std::string::npos);
@@ -86,7 +87,7 @@ TEST_F(SessionLinkTest, SaveAsThenOpenRestoresTheImages) {
     EXPECT_EQ(frame->imageWindows()[0]->record().fileName, dir / "one.bmp");
 
     dialogs.sessionNames.push_back("");  // a cancelled open changes nothing
-    EXPECT_EQ(frame->Command(1019), kCancelled);
+    EXPECT_EQ(frame->Command(1019), msg::OperationCanceled);
     EXPECT_EQ(frame->imageWindows().size(), 1);
 }
 

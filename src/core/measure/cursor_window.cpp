@@ -1,8 +1,8 @@
-#include "image/cursor_window.h"
+#include "core/measure/cursor_window.h"
 
 #include <cstdlib>
 
-#include "measure/intensity_calibration.h"
+#include "core/measure/intensity_calibration.h"
 
 namespace orvel {
 
@@ -35,7 +35,7 @@ bool InCursorWindow(const CursorWindow& window, int dx, int dy) {
 CursorAverage CursorWindowAverage(const ImageRecord& record, int x, int y,
                                   const CursorWindow& window) {
     CursorAverage out;
-    const Dib& dib = record.hdib.null() ? record.hbi : record.hdib;
+    const Dib& dib = record.display.null() ? record.image : record.display;
     if (dib.null()) return out;
     const int k = window.index >= 0 && window.index <= kMaxCursorWindowIndex ? window.index : 0;
     long long sr = 0, sg = 0, sb = 0, n = 0;
@@ -50,7 +50,7 @@ CursorAverage CursorWindowAverage(const ImageRecord& record, int x, int y,
                 c = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                      static_cast<uint8_t>(v)};
             else
-                c = record.hpal[v & 0xFF];
+                c = record.palette[v & 0xFF];
             sr += c.r;
             sg += c.g;
             sb += c.b;

@@ -6,15 +6,16 @@
 #include <QTest>
 #include <fstream>
 
-#include "base/string_table.h"
-#include "shell/about_dialog.h"
-#include "shell/commands.h"
-#include "shell/help_window.h"
-#include "shell/image_files.h"
-#include "shell/library_check.h"
-#include "shell/single_instance.h"
-#include "shell/status_line.h"
-#include "shell/system_info.h"
+#include "app/shell/about_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/help_window.h"
+#include "app/shell/image_files.h"
+#include "app/shell/library_check.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/status_line.h"
+#include "app/shell/system_info.h"
+#include "core/base/msg.h"
+#include "core/base/string_table.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -91,9 +92,9 @@ TEST_F(FrameTest, GreyingFollowsImagesWorksheetAndWhatIsBuilt) {
 
 TEST_F(FrameTest, ImageCommandWithoutImageReportsInternalError) {
     frame->RegisterImageCommand(15011, [](ImageWindow&, bool) { return 0; });
-    EXPECT_EQ(frame->Command(15011), 16100);
-    ASSERT_EQ(prompter.ids(), std::vector<int>{16100});
-    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(22539));
+    EXPECT_EQ(frame->Command(15011), msg::InternalError);
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::InternalError});
+    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(msg::NeedsImageWindow));
 }
 
 TEST_F(FrameTest, ImageCommandsGoToTheActiveImageWindow) {
@@ -143,8 +144,8 @@ TEST_F(FrameTest, StatusLineKeepsTextVerbatimAndCutsAt400) {
     EXPECT_TRUE(prompter.ids().empty());
     frame->SetStatusText(QString(450, 'x'));
     EXPECT_EQ(frame->statusLine()->text().size(), 400);
-    ASSERT_EQ(prompter.ids(), std::vector<int>{16100});
-    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(18131));
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::InternalError});
+    EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(msg::StatuslineError));
     // Hiding the bar keeps the note; showing it again shows it.
     frame->SetStatusText("kept");
     frame->Command(1022);
@@ -179,7 +180,7 @@ TEST_F(FrameTest, CommandLineOpensFilesChangesDirectoriesAndReportsTheRest) {
     QDir::setCurrent(old);
 
     frame->HandleCommandLine("/no/such/thing");
-    ASSERT_EQ(prompter.ids(), std::vector<int>{16190});
+    ASSERT_EQ(prompter.ids(), std::vector<int>{msg::NotPathNorImageFile});
     EXPECT_EQ(prompter.log()[0].arg.text(), "/no/such/thing");
 }
 
@@ -226,7 +227,7 @@ TEST_F(FrameTest, CursorShapeSettingIsAppliedDirectlyAndRangeChecked) {
 TEST_F(FrameTest, StartupNotesOnlyWithNoviceWarnings) {
     frame->availableMemory = [] { return int64_t{1'000'000}; };
     frame->RunStartupChecks();
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22815});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::LowMemory});
     prompter.Clear();
     frame->availableMemory = [] { return int64_t{8'000'000'000}; };
     frame->RunStartupChecks();
@@ -257,9 +258,9 @@ TEST_F(FrameTest, ColourImageQuestion) {
     ASSERT_TRUE(c && g);
     EXPECT_TRUE(frame->ConfirmColourImage(*g));
     EXPECT_TRUE(prompter.ids().empty());
-    prompter.Push(IDNO);
+    prompter.Push(kAnswerNo);
     EXPECT_FALSE(frame->ConfirmColourImage(*c));
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22810});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InappropriateForColor});
     frame->settings().noviceWarnings = false;
     EXPECT_TRUE(frame->ConfirmColourImage(*c));
 }
@@ -273,8 +274,8 @@ TEST(LibraryCheck, VersionRules) {
         bool ok;
         int id;
     };
-    const Case cases[] = {{"picfile", 1, 6, false, 20050},
-                          {"rastkit", 1, 0, false, 20049},
+    const Case cases[] = {{"picfile", 1, 6, false, msg::InvalidVersionMinor},
+                          {"rastkit", 1, 0, false, msg::InvalidVersionMajor},
                           {"HUETAB.DLL", 1, 6, true, 0},
                           {"missing", 1, 0, false, 0}};
     for (const auto& c : cases) {
@@ -284,7 +285,7 @@ TEST(LibraryCheck, VersionRules) {
             ASSERT_EQ(p.log().size(), 1u);
             EXPECT_EQ(p.log()[0].id, c.id);
             EXPECT_EQ(p.log()[0].caption, "DLL Version Verification");
-            EXPECT_EQ(p.log()[0].style & MB_ICONMASK, MB_ICONERROR);
+            EXPECT_EQ(p.log()[0].style & kIconMask, kIconError);
         }
     }
     // Every entry is checked, each failure with its own box.

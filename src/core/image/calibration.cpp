@@ -1,9 +1,10 @@
-#include "measure/calibration.h"
+#include "core/image/calibration.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/messages.h"
+#include "core/base/messages.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 
@@ -67,7 +68,7 @@ Status SolveThreePoint(Calibration& cal) {
     }
     // The pixel points are integers, so D is exact: colinear means D = 0.
     const double D = x[0] * (y[1] - y[2]) - x[1] * (y[0] - y[2]) + x[2] * (y[0] - y[1]);
-    if (D == 0.0) return Status(22656);
+    if (D == 0.0) return Status(msg::PointsColinear);
     const double p[3] = {(y[1] - y[2]) / D, (y[2] - y[0]) / D, (y[0] - y[1]) / D};
     const double q[3] = {(x[2] - x[1]) / D, (x[0] - x[2]) / D, (x[1] - x[0]) / D};
     const double r[3] = {(x[1] * y[2] - x[2] * y[1]) / D, (x[2] * y[0] - x[0] * y[2]) / D,
@@ -78,13 +79,13 @@ Status SolveThreePoint(Calibration& cal) {
     const double a11 = dot(X, p), a12 = dot(X, q), c1 = dot(X, r);
     const double a21 = dot(Y, p), a22 = dot(Y, q), c2 = dot(Y, r);
     for (double v : {a11, a12, c1, a21, a22, c2})
-        if (!std::isfinite(v)) return Status(22656);
+        if (!std::isfinite(v)) return Status(msg::PointsColinear);
     // Singular linear part, judged against the size of its terms so that any unit works.
     const double det = a11 * a22 - a12 * a21;
     const double scale = std::abs(a11 * a22) + std::abs(a12 * a21);
-    if (!(std::abs(det) > 1e-12 * scale)) return Status(22656);
+    if (!(std::abs(det) > 1e-12 * scale)) return Status(msg::PointsColinear);
     const double ex = std::hypot(a11, a21), ey = std::hypot(a12, a22);
-    if (!(ey > 0.0) || !(ex > 0.0)) return Status(22655);
+    if (!(ey > 0.0) || !(ex > 0.0)) return Status(msg::HardwareDistanceNearZero);
     cal.a11 = a11;
     cal.a12 = a12;
     cal.c1 = c1;
@@ -119,10 +120,11 @@ Status ApplyCalibrationMode(Calibration& cal, int mode, const CalibrationEdit& e
             break;
         }
         case kCalTwoPoints: {
-            if (!(edit.newDistance > 0.0) || !std::isfinite(edit.newDistance)) return Status(22654);
+            if (!(edit.newDistance > 0.0) || !std::isfinite(edit.newDistance))
+                return Status(msg::InvalidDistance);
             if (Status s = SolveThreePoint(work); !s) return s;
             if (!(edit.oldDistance >= 1e-15) || !std::isfinite(edit.oldDistance))
-                return Status(18026);
+                return Status(msg::HardwareDistanceTooClose);
             const double f = edit.newDistance / edit.oldDistance;
             work.a11 *= f;
             work.a12 *= f;
@@ -142,7 +144,7 @@ Status ApplyCalibrationMode(Calibration& cal, int mode, const CalibrationEdit& e
             if (Status s = SolveThreePoint(work); !s) return s;
             break;
         default:
-            return Status(kInternalErrorClass, MessageText(22642));
+            return Status(msg::InternalError, MessageText(msg::UnexpectedValue));
     }
     work.mode = static_cast<int16_t>(mode);
     cal = work;

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "shell/status_line.h"
+#include "app/shell/status_line.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {

@@ -12,11 +12,11 @@
 #include <set>
 #include <sstream>
 
-#include "measure/measure_catalogue.h"
-#include "measure/measure_setup_dialog.h"
-#include "shell/commands.h"
-#include "shell/help_window.h"
-#include "shell/mouse_tasks.h"
+#include "app/measure/measure_setup_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/help_window.h"
+#include "app/shell/mouse_tasks.h"
+#include "core/measure/measure_catalogue.h"
 
 namespace orvel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "shell/image_files.h"
+#include "app/shell/image_files.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -128,14 +128,14 @@ TEST_F(ImageWindowTest, PaintsThroughTheLutWithRowsFromTheBottom) {
     EXPECT_EQ(shot.pixel(70, 10), qRgb(0, 0, 0));  // outside the image: black
 
     // A new LUT recolours the display; the image's pixels stay as they were.
-    const std::vector<uint8_t> pixels(w->record().hbi.bytes().begin(),
-                                      w->record().hbi.bytes().end());
-    for (int i = 0; i < 256; ++i) w->record().hpal[i] = Rgb{static_cast<uint8_t>(255 - i), 0, 0};
+    const std::vector<uint8_t> pixels(w->record().image.bytes().begin(),
+                                      w->record().image.bytes().end());
+    for (int i = 0; i < 256; ++i) w->record().palette[i] = Rgb{static_cast<uint8_t>(255 - i), 0, 0};
     w->view()->LutChanged();
     shot = Grab(w);
     EXPECT_EQ(shot.pixel(0, 0), qRgb(255 - 141, 0, 0));
     EXPECT_EQ(shot.pixel(5, 47), qRgb(250, 0, 0));
-    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), w->record().hbi.bytes().begin()));
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), w->record().image.bytes().begin()));
 }
 
 TEST_F(ImageWindowTest, ZoomedPaintingMatchesTheMapping) {
@@ -204,10 +204,10 @@ TEST_F(ImageWindowTest, ShownOverlaysAreDrawnInTheirColours) {
     ImageWindow* w = OpenRamp("a.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     OverlayPlane& red = w->record().planes[0];
-    red.hdib = DibCreate(64, 48, 1);
-    red.hdib.setColor(1, ToRgb(red.rgbColor));  // the plane's colour travels in its table
-    MaskSetPixel(red.hdib, 2, 0, 1);            // bottom row
-    red.fDisplayed = 1;
+    red.bitmap = DibCreate(64, 48, 1);
+    red.bitmap.setColor(1, ToRgb(red.rgbColor));  // the plane's colour travels in its table
+    MaskSetPixel(red.bitmap, 2, 0, 1);            // bottom row
+    red.displayed = 1;
     w->view()->OverlaysChanged();
     QImage shot = Grab(w);
     EXPECT_EQ(shot.pixel(2, 47), qRgb(255, 0, 0));
@@ -217,7 +217,7 @@ TEST_F(ImageWindowTest, ShownOverlaysAreDrawnInTheirColours) {
     shot = Grab(w);
     EXPECT_EQ(shot.pixel(0, 11), qRgb(255, 0, 0));
     // Hidden overlays are not drawn.
-    red.fDisplayed = 0;
+    red.displayed = 0;
     w->view()->SetZoom(1, {32, 24});
     w->view()->OverlaysChanged();
     shot = Grab(w);

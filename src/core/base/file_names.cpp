@@ -1,9 +1,9 @@
-#include "io/file_names.h"
+#include "core/base/file_names.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "base/file_util.h"
+#include "core/base/file_util.h"
 
 namespace orvel {
 

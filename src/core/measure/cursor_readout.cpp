@@ -1,11 +1,11 @@
-#include "image/cursor_readout.h"
+#include "core/measure/cursor_readout.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "measure/calibration.h"
-#include "measure/intensity_calibration.h"
+#include "core/image/calibration.h"
+#include "core/measure/intensity_calibration.h"
 
 namespace orvel {
 
@@ -21,7 +21,7 @@ std::string ReadoutNumber(double v) {
 std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bool displayUnCal,
                               CursorWindow window) {
     char buf[256];
-    if (!onImage || r.hbi.null()) {
+    if (!onImage || r.image.null()) {
         std::snprintf(buf, sizeof buf,
                       "Cursor location (X: %3.3d  Y: %3.3d) is outside of the image (Image "
                       "dimensions: %d x %d)",
@@ -31,7 +31,7 @@ std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bo
     const Calibration& cal = r.calibration;
     double cx = p.x, cy = p.y;
     CalibratePoint(cal, p.x, p.y, &cx, &cy);
-    const int bits = r.hbi.bitCount();
+    const int bits = r.image.bitCount();
     const CursorAverage avg = CursorWindowAverage(r, p.x, p.y, window);
     if (bits == 24) {
         std::snprintf(buf, sizeof buf,
@@ -47,7 +47,7 @@ std::string CursorReadoutText(const ImageRecord& r, IntPoint p, bool onImage, bo
     if (cal.spatialOn)
         line += "Cal. X: " + ReadoutNumber(cx) + "   Y: " + ReadoutNumber(cy) + "   ";
     if (bits != 8 || !avg.found) return line;
-    if (!DibIsGray(r.hbi)) {
+    if (!DibIsGray(r.image)) {
         std::snprintf(buf, sizeof buf, "Inten R: %3.3d   G: %3.3d   B: %3.3d   ", avg.red,
                       avg.green, avg.blue);
         return line + buf;

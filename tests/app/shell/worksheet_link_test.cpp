@@ -1,9 +1,10 @@
 #include <QMdiArea>
 
-#include "base/settings.h"
-#include "shell/worksheet_link.h"
+#include "app/shell/worksheet_link.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "core/base/msg.h"
+#include "core/base/settings.h"
 #include "shell_fixture.h"
-#include "worksheet/worksheet_controller.h"
 
 namespace orvel::test {
 namespace {
@@ -57,10 +58,10 @@ TEST_F(WorksheetLinkTest, ExitAsksAboutAChangedWorksheetFirst) {
     ASSERT_NE(w, nullptr);
     w->record().modified = 1;
     worksheet->sheet().PutWorksheetValue(0, 0, 1.5);
-    prompter.Push(IDCANCEL);
+    prompter.Push(kAnswerCancel);
     frame->Command(1007);
     QApplication::processEvents();
-    EXPECT_EQ(prompter.ids(), std::vector<int>{22659});
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedWorksheet});
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->imageWindows().size(), 1);
 }

@@ -14,11 +14,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include "image/dib.h"
-#include "io/image_file.h"
-#include "shell/frame_window.h"
-#include "shell/image_canvas.h"
-#include "shell/image_window.h"
+#include "app/shell/frame_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_window.h"
+#include "core/image/dib.h"
+#include "core/io/image_file.h"
 
 namespace orvel::test {
 

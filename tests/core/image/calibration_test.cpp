@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "image/image_record.h"
-#include "measure/calibration.h"
-#include "measure/intensity_calibration.h"
-#include "measure_fixtures.h"
-#include "worksheet/worksheet.h"
+#include "../measure/measure_fixtures.h"
+#include "core/base/msg.h"
+#include "core/image/calibration.h"
+#include "core/image/image_record.h"
+#include "core/measure/intensity_calibration.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel::test {
 namespace {
@@ -46,12 +47,12 @@ TEST(SpatialCalibration, DegenerateInputsAreRefused) {
     colinear.pixel[0][2] = {0, 0};
     colinear.pixel[1][2] = {10, 10};
     colinear.pixel[2][2] = {20, 20};
-    EXPECT_EQ(SolveThreePoint(colinear).id(), 22656);
+    EXPECT_EQ(SolveThreePoint(colinear).id(), msg::PointsColinear);
     EXPECT_EQ(colinear.spatialOn, 0);
 
     Calibration same = DefaultCalibration();
     for (int i = 0; i < 3; ++i) same.calibrated[i][2] = {5, 5};
-    EXPECT_EQ(SolveThreePoint(same).id(), 22656);
+    EXPECT_EQ(SolveThreePoint(same).id(), msg::PointsColinear);
 }
 
 TEST(SpatialCalibration, TinyUnitsWork) {
@@ -80,9 +81,12 @@ TEST(SpatialCalibration, Modes) {
     EXPECT_NEAR(two.c2, -20, 1e-12);
 
     Calibration refused = one;
-    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 50, 0}).id(), 22654);
-    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 50, -3}).id(), 22654);
-    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 0, 3}).id(), 18026);
+    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 50, 0}).id(),
+              msg::InvalidDistance);
+    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 50, -3}).id(),
+              msg::InvalidDistance);
+    EXPECT_EQ(ApplyCalibrationMode(refused, kCalTwoPoints, {{}, {}, 0, 3}).id(),
+              msg::HardwareDistanceTooClose);
     EXPECT_EQ(refused, one);
 
     Calibration raw = two;
@@ -102,9 +106,9 @@ TEST(IntensityCalibration, TwoPointsExtrapolateWithoutClamping) {
     EXPECT_NEAR(c.intensity[200], 1.9, 1e-12);
     EXPECT_NEAR(c.intensity[0], -0.1, 1e-12);
     EXPECT_NEAR(c.intensity[255], 2.45, 1e-12);
-    EXPECT_EQ(TwoPointIntensityCalibration(c, 5, 1, 5, 2).id(), 22636);
-    EXPECT_EQ(TwoPointIntensityCalibration(c, 5, 1, 6, 1).id(), 22637);
-    EXPECT_EQ(TwoPointIntensityCalibration(c, -1, 1, 6, 2).id(), 22635);
+    EXPECT_EQ(TwoPointIntensityCalibration(c, 5, 1, 5, 2).id(), msg::SamePixelIntensities);
+    EXPECT_EQ(TwoPointIntensityCalibration(c, 5, 1, 6, 1).id(), msg::SameUserIntensities);
+    EXPECT_EQ(TwoPointIntensityCalibration(c, -1, 1, 6, 2).id(), msg::InvalidPixelIntensity);
 }
 
 TEST(IntensityCalibration, ManyPointsFromWorksheet) {
@@ -127,7 +131,7 @@ TEST(IntensityCalibration, ManyPointsFromWorksheet) {
     same.PutWorksheetValue(1, 0, 7.6);
     same.PutWorksheetValue(1, 1, 2);
     Calibration d = DefaultCalibration();
-    EXPECT_EQ(ManyPointIntensityCalibration(d, same, 0, 1).id(), 22818);
+    EXPECT_EQ(ManyPointIntensityCalibration(d, same, 0, 1).id(), msg::UncalibratedIntensitiesSame);
     EXPECT_EQ(d, DefaultCalibration());
 
     Worksheet bad;
@@ -135,10 +139,10 @@ TEST(IntensityCalibration, ManyPointsFromWorksheet) {
     bad.PutWorksheetValue(0, 1, 1);
     bad.PutWorksheetValue(1, 0, 300);
     bad.PutWorksheetValue(1, 1, 2);
-    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 1).id(), 22638);
-    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 0).id(), 22633);
+    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 1).id(), msg::InvalidPixelIntensityCell);
+    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 0).id(), msg::SameIntensityColumns);
     bad.PutWorksheetValue(2, 1, 5);
-    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 1).id(), 22634);
+    EXPECT_EQ(ManyPointIntensityCalibration(d, bad, 0, 1).id(), msg::IntensityColumnsDiffer);
 }
 
 TEST(IntensityCalibration, CalibrateIntensityRoundsAndBounds) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/base/msg.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -55,11 +56,11 @@ TEST_F(OpenOutOfMemoryTest, AnImageThatCannotBeAllocatedIsReportedAndTheOthersSt
         gLargeLeft = -1;
         opened = w != nullptr;
         if (!opened) {
-            EXPECT_EQ(prompter.ids(), std::vector<int>{16290});
+            EXPECT_EQ(prompter.ids(), std::vector<int>{msg::InsufficientMemory});
             EXPECT_EQ(frame->imageWindows().size(), before);
         }
         EXPECT_TRUE(frame->imageWindows().contains(first));
-        EXPECT_EQ(DibGetPixel(first->record().hbi, 5, 2), 11);
+        EXPECT_EQ(DibGetPixel(first->record().image, 5, 2), 11);
     }
     EXPECT_TRUE(opened);
 }
@@ -73,7 +74,7 @@ TEST_F(OpenOutOfMemoryTest, ARestoreThatRunsOutOfMemoryKeepsTheChangedImage) {
         ImageWindow* current = frame->imageWindows().last();
         current->record().modified = 1;
         prompter.Clear();
-        prompter.Push(IDYES);  // discard the changes
+        prompter.Push(kAnswerYes);  // discard the changes
         int result = -1;
         gLargeLeft = allowed;
         EXPECT_NO_THROW(result = frame->Command(2011));
@@ -83,7 +84,7 @@ TEST_F(OpenOutOfMemoryTest, ARestoreThatRunsOutOfMemoryKeepsTheChangedImage) {
         restored = result == 0;
         if (!restored) {
             const std::vector<int> ids = prompter.ids();
-            EXPECT_NE(std::find(ids.begin(), ids.end(), 16290), ids.end());
+            EXPECT_NE(std::find(ids.begin(), ids.end(), msg::InsufficientMemory), ids.end());
             EXPECT_EQ(frame->imageWindows().last(), current);  // the changed window stays
         }
     }

@@ -1,9 +1,10 @@
-#include "shell/mouse_tasks.h"
+#include "app/shell/mouse_tasks.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "core/base/msg.h"
 #include "shell_fixture.h"
 
 namespace orvel::test {
@@ -54,7 +55,7 @@ TEST_F(MouseTasksTest, TemporaryTaskPutsThePreviousBackAndBadModesAreRefused) {
     frame->SetMouseTask(kept);
     EXPECT_EQ(frame->mouseTask(), base.get());
     EXPECT_EQ(frame->SetMode(3), -1);
-    EXPECT_EQ(prompter.ids().back(), 16100);
+    EXPECT_EQ(prompter.ids().back(), msg::InternalError);
     EXPECT_EQ(frame->mode(), kSelectionMode);
 }
 

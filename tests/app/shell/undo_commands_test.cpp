@@ -4,18 +4,18 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "image/zoom.h"
-#include "overlay/plane_operations.h"
-#include "overlays/annotation_mode.h"
-#include "overlays/binary_filter_dialog.h"
-#include "overlays/lut_dialog.h"
-#include "overlays/threshold_dialog.h"
-#include "pipeline/step_recorder.h"
-#include "process/crop_dialog.h"
-#include "process/gray_filters_dialog.h"
-#include "process/process_fixture.h"
-#include "shell/commands.h"
-#include "shell/undo_commands.h"
+#include "../process/process_fixture.h"
+#include "app/overlays/annotation_mode.h"
+#include "app/overlays/binary_filter_dialog.h"
+#include "app/overlays/lut_dialog.h"
+#include "app/overlays/threshold_dialog.h"
+#include "app/pipeline/step_recorder.h"
+#include "app/process/crop_dialog.h"
+#include "app/process/gray_filters_dialog.h"
+#include "app/shell/commands.h"
+#include "app/shell/undo_commands.h"
+#include "core/image/zoom.h"
+#include "core/overlay/plane_operations.h"
 
 namespace orvel::test {
 namespace {
@@ -31,11 +31,15 @@ struct Bytes {
 };
 
 Bytes BytesOf(const ImageRecord& r) {
-    Bytes b{
-        {r.hbi.bytes().begin(), r.hbi.bytes().end()}, {}, {}, r.hpal, r.calibration, r.modified};
+    Bytes b{{r.image.bytes().begin(), r.image.bytes().end()},
+            {},
+            {},
+            r.palette,
+            r.calibration,
+            r.modified};
     for (const OverlayPlane& p : r.planes) {
-        b.planes.emplace_back(p.hdib.bytes().begin(), p.hdib.bytes().end());
-        b.flags.insert(b.flags.end(), {p.created(), p.fDisplayed, p.fModified, p.fThreshold});
+        b.planes.emplace_back(p.bitmap.bytes().begin(), p.bitmap.bytes().end());
+        b.flags.insert(b.flags.end(), {p.created(), p.displayed, p.modified, p.fromThreshold});
     }
     return b;
 }
@@ -105,15 +109,15 @@ TEST_F(UndoCommandsTest, EachCommandUndoesToTheBytesBeforeAndRedoesToTheBytesAft
          [](ImageRecord& r) {
              ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
              for (int y = 4; y < 7; ++y)
-                 for (int x = 4; x < 7; ++x) r.planes[0].hdib.plane().set(x, y, true);
-             r.planes[0].fDisplayed = 1;
+                 for (int x = 4; x < 7; ++x) r.planes[0].bitmap.plane().set(x, y, true);
+             r.planes[0].displayed = 1;
          }},
         {"clear overlay", cmd::ClearOverlay1, [](QDialog&) { return int(QDialog::Accepted); },
          "&Undo",
          [](ImageRecord& r) {
              ASSERT_EQ(CreateOverlayPlane(r, 0), kPlaneCreated);
-             r.planes[0].hdib.plane().set(3, 3, true);
-             r.planes[0].fDisplayed = 1;
+             r.planes[0].bitmap.plane().set(3, 3, true);
+             r.planes[0].displayed = 1;
          }},
     };
     for (const Case& c : cases) {
@@ -244,7 +248,7 @@ TEST_F(UndoCommandsTest, ColourToMonoReplacesTheWindowAndTheHistoryFollows) {
     QApplication::processEvents();
     ImageWindow* w = frame->currentImageWindow();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(DibIsGray8(w->record().hbi));
+    ASSERT_TRUE(DibIsGray8(w->record().image));
     ASSERT_TRUE(undo()->isEnabled());
     undo()->trigger();
     Bytes now = BytesOf(w->record());

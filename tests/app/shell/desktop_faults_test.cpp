@@ -1,33 +1,34 @@
 // The desktop as people meet it: real message boxes and dialogs answered by clicking, the real
 // progress box, and (in the *Wm suites) a real window manager moving activation and focus.
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <QComboBox>
-#include <QLabel>
-#include <map>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QProcess>
 #include <QStandardPaths>
+#include <map>
 
-#include "base/prompter.h"
-#include "base/settings.h"
+#include "app/overlays/threshold_dialog.h"
+#include "app/process/clearfield_dialog.h"
+#include "app/process/image_math_dialog.h"
+#include "app/process/splice_dialog.h"
+#include "app/shell/help_window.h"
+#include "app/shell/image_canvas.h"
+#include "app/shell/image_files.h"
+#include "app/shell/image_window.h"
+#include "app/shell/shell_services.h"
+#include "app/shell/tool_panes.h"
+#include "app/worksheet/preference_dialogs.h"
+#include "core/base/msg.h"
+#include "core/base/prompter.h"
+#include "core/base/settings.h"
+#include "core/overlay/plane_operations.h"
 #include "desktop_test.h"
-#include "overlay/plane_operations.h"
-#include "overlays/threshold_dialog.h"
-#include "process/clearfield_dialog.h"
-#include "process/image_math_dialog.h"
-#include "process/splice_dialog.h"
-#include "shell/image_canvas.h"
-#include "shell/help_window.h"
-#include "shell/image_files.h"
-#include "shell/shell_services.h"
-#include "shell/tool_panes.h"
-#include "worksheet/preference_dialogs.h"
-#include "shell/image_window.h"
 
 namespace orvel::test {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(ActiveWindowWm, ClosingADialogOrAMessageKeepsTheActiveImage) {
         if (chosen == first) SaveScreenShot("i11_active_after_dialog");
         {
             ModalClicker clicker({"OK"});
-            MessageBoxById(prompter, 16390, MB_OK | MB_ICONINFORMATION);
+            MessageBoxById(prompter, msg::OperationRequiresImage, kButtonOk | kIconInformation);
             ASSERT_EQ(clicker.seen.size(), 1u);
         }
         QTest::qWait(100);
@@ -74,8 +75,8 @@ namespace {
 /// reaches the program only through its event loop.
 void RealClick(QWidget* button) {
     const QPoint c = button->mapToGlobal(button->rect().center());
-    QProcess::execute("xdotool", {"mousemove", QString::number(c.x()), QString::number(c.y()),
-                                  "click", "1"});
+    QProcess::execute("xdotool",
+                      {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
 }
 
 using ProgressBoxWm = DesktopTest;
@@ -121,7 +122,9 @@ TEST_F(QuestionsWm, AQuestionDuringTheWorkHasNoProgressBoxOverIt) {
     while (t.elapsed() < QtProgress::kShowAfterMs + 100) progress.Step(t.elapsed(), 100000);
     ASSERT_TRUE(progress.box()->isVisible());
     ModalClicker clicker({"Yes"});
-    EXPECT_EQ(MessageBoxById(prompter, 22522, MB_YESNO | MB_ICONQUESTION, 1), IDYES);
+    EXPECT_EQ(
+        MessageBoxById(prompter, msg::ThresholdOverlayInUse, kButtonsYesNo | kIconQuestion, 1),
+        kAnswerYes);
     ASSERT_EQ(clicker.seen.size(), 1u);
     EXPECT_FALSE(clicker.seen[0].progressVisible);
     EXPECT_FALSE(progress.Step(1, 2));  // the work goes on and its box comes back
@@ -147,8 +150,8 @@ TEST_F(QuestionsWm, ThresholdOverwriteQuestionIsAnsweredByClickingYes) {
     ASSERT_EQ(clicker.seen.size(), 2u);
     EXPECT_NE(clicker.seen[1].text.find("overwrite"), std::string::npos);
     EXPECT_FALSE(clicker.seen[1].progressVisible);
-    EXPECT_TRUE(w->record().planes[0].hdib.plane().get(0, 0));  // level 0 is in (0, 19)
-    EXPECT_FALSE(w->record().planes[0].hdib.plane().get(100, 0));
+    EXPECT_TRUE(w->record().planes[0].bitmap.plane().get(0, 0));  // level 0 is in (0, 19)
+    EXPECT_FALSE(w->record().planes[0].bitmap.plane().get(100, 0));
     ASSERT_FALSE(dialogs.progressTitles.empty());
     EXPECT_EQ(dialogs.progressTitles.back(), "Thresholding");  // its own title, not the program's
 }
@@ -168,7 +171,8 @@ TEST_F(OverviewTest, ImagesWithFractionalZoomedSizesPaintAtOneEighthAndOneSixtee
         int w, h;
         double zoom;
     };
-    for (const Case c : {Case{2592, 1944, 0.0625}, Case{600, 1005, 0.125}, Case{1005, 600, 0.0625}}) {
+    for (const Case c :
+         {Case{2592, 1944, 0.0625}, Case{600, 1005, 0.125}, Case{1005, 600, 0.0625}}) {
         Dib d = DibCreate(c.w, c.h, 8);
         for (int y = 0; y < c.h; ++y) std::fill_n(d.row(y), c.w, uint8_t{200});
         ImageWindow* w = OpenImage("big.bmp", d);
@@ -213,7 +217,8 @@ TEST_F(KeyboardWm, ChildWindowKeysCycleAndClose) {
     const int start = static_cast<int>(order.indexOf(c));
     EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier), order[(start + 1) % 3]);
     EXPECT_EQ(press(Qt::Key_Tab, Qt::ControlModifier), order[(start + 2) % 3]);
-    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), order[(start + 1) % 3]);
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier),
+              order[(start + 1) % 3]);
     EXPECT_EQ(press(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier), order[start]);
     ImageWindow* closing = Active();
     press(Qt::Key_F4, Qt::ControlModifier);
@@ -234,7 +239,8 @@ using DialogKeys = DesktopTest;
 TEST_F(DialogKeys, EnterInGrayFiltersAlwaysApplies) {
     Dib noise = DibCreate(64, 48, 8);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) noise.row(y)[x] = static_cast<uint8_t>((x * 37 + y * 91) % 251);
+        for (int x = 0; x < 64; ++x)
+            noise.row(y)[x] = static_cast<uint8_t>((x * 37 + y * 91) % 251);
     ImageWindow* w = OpenImage("g.bmp", noise);
     ASSERT_NE(w, nullptr);
     std::vector<Dib> seen;
@@ -246,12 +252,12 @@ TEST_F(DialogKeys, EnterInGrayFiltersAlwaysApplies) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
                             Qt::Key_Return);
             QApplication::processEvents();
-            seen.push_back(w->record().hbi);
+            seen.push_back(w->record().image);
         }
         stillOpen = d->isVisible();
         d->reject();
     });
-    const Dib before = w->record().hbi;
+    const Dib before = w->record().image;
     frame->Command(cmd::GrayFilters);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(stillOpen);
@@ -402,7 +408,9 @@ TEST(StartupLayoutWm, FrameOnScreenAndToolboxInFront) {
     // In front: what the screen shows at the toolbox's centre is the toolbox's own drawing.
     const QPoint centre = box->rect().center();
     const QImage onScreen =
-        frame.screen()->grabWindow(0, box->mapToGlobal(centre).x(), box->mapToGlobal(centre).y(), 1, 1).toImage();
+        frame.screen()
+            ->grabWindow(0, box->mapToGlobal(centre).x(), box->mapToGlobal(centre).y(), 1, 1)
+            .toImage();
     const QImage own = box->grab(QRect(centre, QSize(1, 1))).toImage();
     EXPECT_EQ(onScreen.pixel(0, 0), own.pixel(0, 0));
     SaveScreenShot("i11_startup_layout");
@@ -486,7 +494,8 @@ TEST_F(NarrowImageTest, OnePixelWideImageKeepsAUsableWindow) {
     w->OptimizeWindowSize();
     QApplication::processEvents();
     EXPECT_GE(w->width(), kMinImageWindowWidth);
-    EXPECT_EQ(QColor(w->view()->viewport()->grab().toImage().pixel(0, 0)).red(), 3 * 39);  // top row
+    EXPECT_EQ(QColor(w->view()->viewport()->grab().toImage().pixel(0, 0)).red(),
+              3 * 39);  // top row
 }
 
 }  // namespace
@@ -534,10 +543,9 @@ TEST_F(MnemonicsTest, EveryDialogsKeysAreRealAndDistinct) {
         for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
             if (b->isVisibleTo(&d)) note(b->text());
     };
-    for (int id : {cmd::GrayFilters, cmd::Histogram, cmd::ImageMath, cmd::Clearfield,
-                   cmd::SetLuts, cmd::ImageInformation, cmd::Threshold, cmd::OverlayMath,
-                   cmd::BinaryFilters, cmd::OverlayControl, cmd::HistogramStretch,
-                   cmd::ImageSplice})
+    for (int id : {cmd::GrayFilters, cmd::Histogram, cmd::ImageMath, cmd::Clearfield, cmd::SetLuts,
+                   cmd::ImageInformation, cmd::Threshold, cmd::OverlayMath, cmd::BinaryFilters,
+                   cmd::OverlayControl, cmd::HistogramStretch, cmd::ImageSplice})
         frame->Command(id);
     EXPECT_GE(dialogsSeen, 10);
     for (const std::string& f : faults) ADD_FAILURE() << f;

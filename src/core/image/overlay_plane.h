@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "image/dib.h"
-#include "image/palette.h"
+#include "core/image/dib.h"
+#include "core/image/palette.h"
 
 namespace orvel {
 
@@ -26,7 +26,9 @@ struct OverlayExtent {
 /// A 256-bit set of grey levels: level v is in the set when bit (v AND 31) of word (v >> 5)
 /// is 1.
 using LevelSet = std::array<uint32_t, 8>;
-inline bool LevelInSet(const LevelSet& s, int v) { return (s[v >> 5] >> (v & 31)) & 1u; }
+inline bool LevelInSet(const LevelSet& s, int v) {
+    return (s[v >> 5] >> (v & 31)) & 1u;
+}
 inline void SetLevel(LevelSet& s, int v, bool on) {
     if (on)
         s[v >> 5] |= 1u << (v & 31);
@@ -35,17 +37,17 @@ inline void SetLevel(LevelSet& s, int v, bool on) {
 }
 
 struct OverlayPlane {
-    Dib hdib;                   ///< the plane's 1-bit bitmap; null = the plane does not exist
-    int16_t fDisplayed = 0;     ///< drawn over the image (meaningful while hdib exists)
-    LevelSet dwThreshold{};     ///< levels the plane was last thresholded with
-    ColorRef rgbColor = 0;      ///< the plane's colour; table entry 1 carries it, entry 0 black
-    int16_t fThreshold = 0;     ///< produced by thresholding
-    int16_t fAnnotation = 0;    ///< chosen as the annotation target
-    std::vector<uint8_t> hOvlDD;  ///< auxiliary slot: only cropping copies it
-    int16_t fModified = 0;      ///< changed since the image was saved or loaded
+    Dib bitmap;                    ///< the plane's 1-bit bitmap; null = the plane does not exist
+    int16_t displayed = 0;         ///< drawn over the image (meaningful while bitmap exists)
+    LevelSet thresholdLevels{};    ///< levels the plane was last thresholded with
+    ColorRef rgbColor = 0;         ///< the plane's colour; table entry 1 carries it, entry 0 black
+    int16_t fromThreshold = 0;     ///< produced by thresholding
+    int16_t annotationTarget = 0;  ///< chosen as the annotation target
+    std::vector<uint8_t> auxiliary;  ///< auxiliary slot: only cropping copies it
+    int16_t modified = 0;            ///< changed since the image was saved or loaded
     OverlayExtent rcExtent;
 
-    bool created() const { return !hdib.null(); }
+    bool created() const { return !bitmap.null(); }
 };
 
 /// Default colour of plane `index`: red, green, blue, yellow, and white for the scratch plane.

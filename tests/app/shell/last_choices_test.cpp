@@ -2,10 +2,10 @@
 
 #include <QRadioButton>
 
-#include "process/gray_filters_dialog.h"
-#include "process/image_math_dialog.h"
-#include "process/process_fixture.h"
-#include "shell/commands.h"
+#include "../process/process_fixture.h"
+#include "app/process/gray_filters_dialog.h"
+#include "app/process/image_math_dialog.h"
+#include "app/shell/commands.h"
 
 namespace orvel::test {
 namespace {
@@ -48,7 +48,7 @@ TEST_F(LastChoicesTest, DialogsOpenedInTurnKeepTheirChoicesAndANewFrameStartsFro
     filters.filterList()->setCurrentIndex(kFilterAveraging);
     EXPECT_EQ(filters.box(GrayFilterControl::Divisor)->text(), "9");
     // The first frame still has its own.
-    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].lDivisor, 7);
+    EXPECT_EQ(frame->lastChoices().grayFilters[kFilterAveraging].divisor, 7);
 }
 
 }  // namespace

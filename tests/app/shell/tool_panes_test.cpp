@@ -1,4 +1,4 @@
-#include "shell/tool_panes.h"
+#include "app/shell/tool_panes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "shell/qt_prompter.h"
-#include "shell/user_input.h"
+#include "app/shell/qt_prompter.h"
+#include "app/shell/user_input.h"
+#include "core/base/msg.h"
 
 namespace orvel {
 namespace {
@@ -35,7 +36,9 @@ TEST(QtPrompter, BoxesCarryCaptionIconButtonsAndAnswer) {
     QtPrompter prompter;
     Seen seen;
     AnswerNextBox(&seen, QMessageBox::No);
-    EXPECT_EQ(MessageBoxById(prompter, 16180, MB_YESNOCANCEL | MB_ICONQUESTION, "a.bmp"), IDNO);
+    EXPECT_EQ(MessageBoxById(prompter, msg::SaveChangedImage, kButtonsYesNoCancel | kIconQuestion,
+                             "a.bmp"),
+              kAnswerNo);
     EXPECT_EQ(seen.title, "Orvel");
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -44,7 +47,7 @@ TEST(QtPrompter, BoxesCarryCaptionIconButtonsAndAnswer) {
     EXPECT_EQ(UserInputLockDepth(), 0);
 
     AnswerNextBox(&seen, QMessageBox::Ok);
-    EXPECT_EQ(MessageBoxById(prompter, 22539, MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxById(prompter, msg::NeedsImageWindow, kButtonOk), kAnswerOk);
     EXPECT_EQ(seen.icon, QMessageBox::Warning);  // style 0 shows the warning icon
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
 
