@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/commands.h"
 #include "core/base/msg.h"
 #include "core/image/image_record.h"
 #include "core/measure/measure_catalogue.h"
@@ -28,14 +29,6 @@ namespace orvel {
 
 class FrameWindow;
 class ImageWindow;
-
-namespace cmd {
-enum : int {
-    RecordSteps = msg::HelpRecordSteps,
-    SaveStepsAs = msg::HelpSaveSteps,
-    RunSteps = msg::HelpRunSteps,
-};
-}
 
 class StepRecorder : public QObject {
     Q_OBJECT

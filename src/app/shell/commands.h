@@ -65,6 +65,14 @@ enum : int {
     ManualSetup = 6028,
     FloodSetup = 6029,
     CursorSize1 = 6500,
+    CursorSize3 = 6501,
+    CursorSize5 = 6502,
+    CursorSize7 = 6503,
+    CursorSize9 = 6504,
+    CursorSize11 = 6505,
+    CursorSize13 = 6506,
+    CursorSize15 = 6507,
+    CursorSize17 = 6508,
     CursorSize19 = 6509,
     SquareCursor = 6600,
     RoundCursor = 6601,
@@ -91,9 +99,18 @@ enum : int {
     BinaryFilters = 15004,
     OverlayControl = 15005,
     ClearOverlay1 = 15007,
+    ClearOverlay2 = 15008,
+    ClearOverlay3 = 15009,
     ClearOverlay4 = 15010,
     ClearAllOverlays = 15011,
     OptimizeWindowSize = 20000,
+    RecordSteps = 40710,
+    SaveStepsAs = 40711,
+    RunSteps = 40712,
+    Undo = 41100,
+    Redo = 41101,
+    HistoryFirst = 41110,  ///< History › the most recent step
+    HistoryLast = 41129,
 };
 }
 
@@ -105,6 +122,7 @@ struct MenuItem {
     const char* text = "";  ///< with "&" mnemonics and "\t" before the key text
     const char* keys = "";  ///< accelerators, ";"-separated, in QKeySequence form
     bool checkable = false;
+    int flags = 0;  ///< routing and greying (the table in commands.cpp)
 };
 
 struct MenuPopup {

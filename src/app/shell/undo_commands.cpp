@@ -213,7 +213,7 @@ UndoWatch::~UndoWatch() {
     }
     if (result == UndoRecordResult::TooLarge) {
         store.lines.clear();
-        frame_.SetStatusText(QString::fromStdString(MessageText(msg::ChangeLargerUndoMemory)));
+        frame_.SetStatusText(QString::fromStdString(MessageText(msg::UndoStepTooLarge)));
     } else if (result == UndoRecordResult::Recorded && recordedLines_ > 0) {
         StepRecorder& recorder = StepRecorderOf(frame_);
         if (recorder.IsRecorded(w->record())) {
@@ -243,7 +243,7 @@ void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode) {
     store.pressed.reset();
     const char* name = mode == 4 ? "Annotation stroke" : mode == 1 ? "Flood mark" : "Mouse edit";
     if (store.history.Record(name, before, window.record()) == UndoRecordResult::TooLarge)
-        frame.SetStatusText(QString::fromStdString(MessageText(msg::ChangeLargerUndoMemory)));
+        frame.SetStatusText(QString::fromStdString(MessageText(msg::UndoStepTooLarge)));
     RefreshUndoItems(frame);
 }
 

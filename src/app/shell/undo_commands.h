@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/commands.h"
 #include "core/base/msg.h"
 #include "core/image/undo_history.h"
 
@@ -14,15 +15,6 @@ namespace orvel {
 
 class FrameWindow;
 class ImageWindow;
-
-namespace cmd {
-enum : int {
-    Undo = msg::UndoLastChangeActive,
-    Redo = msg::RedoChangeUndoneLast,
-    HistoryFirst = 41110,  ///< History › the most recent step
-    HistoryLast = 41129,
-};
-}
 
 /// The history of `window` (made on first use; it is freed with the window).
 UndoHistory& UndoHistoryOf(FrameWindow& frame, ImageWindow& window);

@@ -23,22 +23,18 @@ namespace {
 
 using FrameTest = ShellTest;
 
-TEST(CommandTable, RoutesEachIdToItsHandler) {
-    struct Case {
-        int id;
-        CommandTarget target;
-    };
-    const Case cases[] = {
-        {1025, CommandTarget::Frame},        {1007, CommandTarget::Frame},
-        {2011, CommandTarget::Frame},        {3008, CommandTarget::Frame},
-        {11004, CommandTarget::Frame},       {12304, CommandTarget::Frame},
-        {7001, CommandTarget::Frame},        {1003, CommandTarget::ActiveChild},
-        {1004, CommandTarget::ActiveChild},  {3006, CommandTarget::ActiveChild},
-        {2002, CommandTarget::ActiveChild},  {6013, CommandTarget::ActiveChild},
-        {20000, CommandTarget::ActiveChild}, {501, CommandTarget::WindowList},
-        {999, CommandTarget::WindowList},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TargetOf(c.id), c.target) << c.id;
+// A frame command reaches the frame even while an image window is active, and an image
+// command reaches the active window (below): the menu table routes both.
+TEST_F(FrameTest, FrameCommandsActWhileAnImageWindowIsActive) {
+    ImageWindow* a = OpenRamp("a.bmp");
+    ImageWindow* b = OpenRamp("b.bmp");
+    ASSERT_TRUE(a && b);
+    frame->mdiArea()->setActiveSubWindow(b);
+    EXPECT_EQ(TargetOf(cmd::CloseAll), CommandTarget::Frame);
+    frame->Command(cmd::CloseAll);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->imageWindows().isEmpty());
+    EXPECT_EQ(TargetOf(kFirstWindowListId), CommandTarget::WindowList);
 }
 
 TEST_F(FrameTest, MenuBarCarriesEveryCommandWithWindowListSecondToLast) {
