@@ -360,7 +360,7 @@ TEST(OpenDialog, ImagesFilterShowsEveryImageInAnyCase) {
     DesktopDialogs desktop;
     EXPECT_EQ(desktop.ChooseOpenImage(kOpenImageFilters), "");
     ASSERT_FALSE(filters.isEmpty());
-    EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff)");
+    EXPECT_EQ(filters.first(), "Images (*.bmp *.dib *.rle *.tif *.tiff *.png *.jpg *.jpeg)");
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"a.tif", "b.TIFF", "c.Bmp", "d.dib", "e.RLE"}));
 }
