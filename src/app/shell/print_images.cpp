@@ -17,8 +17,10 @@
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
 #include "app/worksheet/plot_window.h"
+#include "app/worksheet/worksheet_model.h"
 #include "app/worksheet/worksheet_window.h"
 #include "core/overlay/overlay_compose.h"
+#include "core/worksheet/worksheet.h"
 
 namespace orvel {
 
@@ -59,7 +61,134 @@ QImage PrintPicture(const PrintItem& item) {
     return img;
 }
 
+SheetPages LayoutSheetPages(int rows, int columns, const QSize& page, const SheetMetrics& m) {
+    SheetPages out;
+    const int bodyHeight = page.height() - m.caption - m.header - m.pageNumber;
+    const int bodyWidth = page.width() - m.rowLabel;
+    out.rowsPerPage = m.line > 0 ? std::max(1, bodyHeight / m.line) : 1;
+    out.columnsPerPage = m.column > 0 ? std::max(1, bodyWidth / m.column) : 1;
+    out.rowPages = std::max(1, (rows + out.rowsPerPage - 1) / out.rowsPerPage);
+    out.columnPages = std::max(1, (columns + out.columnsPerPage - 1) / out.columnsPerPage);
+    return out;
+}
+
 namespace {
+
+QString ColumnHeader(const Worksheet& sheet, int column) {
+    const std::string title = sheet.ColumnTitle(column);
+    return title.empty() ? QString::number(column + 1)
+                         : QString::number(column + 1) + "\n" + QString::fromStdString(title);
+}
+
+}  // namespace
+
+SheetMetrics MeasureSheet(const Worksheet& sheet, const QFontMetrics& fm, int pageWidth) {
+    SheetMetrics m;
+    const int pad = fm.averageCharWidth();
+    m.line = fm.height() + pad / 2;
+    m.header = 2 * fm.height() + pad / 2;
+    m.caption = 2 * fm.height();
+    m.pageNumber = 2 * fm.height();
+    m.rowLabel = fm.horizontalAdvance(QString::number(std::max(1, sheet.UsedRows()))) + 2 * pad;
+    int widest = fm.horizontalAdvance(QStringLiteral("0000000000"));
+    const int columns = sheet.UsedColumns();
+    for (int c = 0; c < columns; ++c) {
+        for (const QString& line : ColumnHeader(sheet, c).split('\n'))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    for (const auto& [c, cells] : sheet.columns())
+        for (const auto& [r, cell] : cells)
+            widest = std::max(
+                widest, fm.horizontalAdvance(QString::fromStdString(sheet.DisplayText(r, c))));
+    m.column = std::max(1, std::min(widest + 2 * pad, pageWidth - m.rowLabel));
+    return m;
+}
+
+namespace {
+
+void PrintCaption(QPainter& p, const QRect& page, int height, const QString& title) {
+    p.drawText(QRect(page.left(), page.top(), page.width(), height), Qt::AlignLeft | Qt::AlignTop,
+               title);
+}
+
+/// One page of the table: rows r0 … and columns c0 … of the used cells as laid out, with the
+/// header row and the row numbers on every page so a loose page can still be read.
+void PrintSheetPage(QPainter& p, const QRect& page, const Worksheet& sheet, const SheetMetrics& m,
+                    const SheetPages& layout, int rowBlock, int columnBlock, int pageNo,
+                    int pageCount, const QString& title) {
+    PrintCaption(p, page, m.caption, title);
+    const int rows = sheet.UsedRows(), columns = sheet.UsedColumns();
+    const int r0 = rowBlock * layout.rowsPerPage;
+    const int r1 = std::min(rows, r0 + layout.rowsPerPage);
+    const int c0 = columnBlock * layout.columnsPerPage;
+    const int c1 = std::min(columns, c0 + layout.columnsPerPage);
+    const int pad = p.fontMetrics().averageCharWidth() / 2;
+    const int left = page.left(), top = page.top() + m.caption;
+    const int tableWidth = m.rowLabel + (c1 - c0) * m.column;
+    const int tableHeight = m.header + (r1 - r0) * m.line;
+
+    if (c1 > c0) {
+        p.fillRect(QRect(left, top, tableWidth, m.header), QColor(224, 224, 224));
+        p.fillRect(QRect(left, top + m.header, m.rowLabel, tableHeight - m.header),
+                   QColor(224, 224, 224));
+    }
+    for (int c = c0; c < c1; ++c) {
+        const QRect cell(left + m.rowLabel + (c - c0) * m.column, top, m.column, m.header);
+        p.drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignCenter, ColumnHeader(sheet, c));
+    }
+    for (int r = r0; r < r1; ++r) {
+        const int y = top + m.header + (r - r0) * m.line;
+        p.drawText(QRect(left, y, m.rowLabel, m.line).adjusted(pad, 0, -pad, 0),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
+        for (int c = c0; c < c1; ++c) {
+            const Cell& value = sheet.cell(r, c);
+            if (std::holds_alternative<std::monostate>(value)) continue;
+            const QRect cell(left + m.rowLabel + (c - c0) * m.column, y, m.column, m.line);
+            const Qt::Alignment align = std::holds_alternative<double>(value)
+                                            ? Qt::AlignRight | Qt::AlignVCenter
+                                            : Qt::AlignLeft | Qt::AlignVCenter;
+            p.drawText(cell.adjusted(pad, 0, -pad, 0), align,
+                       QString::fromStdString(sheet.DisplayText(r, c)));
+        }
+    }
+    if (c1 > c0) {
+        const QPen old = p.pen();
+        p.setPen(QPen(QColor(160, 160, 160), 0));
+        for (int i = 0; i <= r1 - r0 + 1; ++i) {
+            const int y = i == 0 ? top : top + m.header + (i - 1) * m.line;
+            p.drawLine(left, y, left + tableWidth, y);
+        }
+        p.drawLine(left, top, left, top + tableHeight);
+        for (int i = 0; i <= c1 - c0; ++i) {
+            const int x = left + m.rowLabel + i * m.column;
+            p.drawLine(x, top, x, top + tableHeight);
+        }
+        p.setPen(old);
+    }
+    p.drawText(QRect(page.left(), page.bottom() - m.pageNumber, page.width(), m.pageNumber),
+               Qt::AlignHCenter | Qt::AlignBottom,
+               QStringLiteral("Page %1 of %2").arg(pageNo).arg(pageCount));
+}
+
+/// Prints the worksheet of `window`, starting on the current page; returns the pages used.
+int PrintSheet(QPainter& p, QPagedPaintDevice& device, const QRect& page, WorksheetWindow& window,
+               const QString& title) {
+    const Worksheet& sheet = window.model().sheet();
+    const SheetMetrics m = MeasureSheet(sheet, p.fontMetrics(), page.width());
+    const SheetPages layout =
+        LayoutSheetPages(sheet.UsedRows(), sheet.UsedColumns(), page.size(), m);
+    const int count = layout.pageCount();
+    int pageNo = 0;
+    // Down the rows first, then across: the pages of one set of columns stay together.
+    for (int cb = 0; cb < layout.columnPages; ++cb) {
+        for (int rb = 0; rb < layout.rowPages; ++rb) {
+            if (pageNo > 0 && !device.newPage()) return pageNo;
+            ++pageNo;
+            PrintSheetPage(p, page, sheet, m, layout, rb, cb, pageNo, count, title);
+        }
+    }
+    return pageNo;
+}
 
 void PrintPage(QPainter& p, const QRect& page, const PrintItem& item) {
     const int caption = p.fontMetrics().height() * 2;
@@ -76,6 +205,9 @@ void PrintPage(QPainter& p, const QRect& page, const PrintItem& item) {
     // Nearest-neighbour scaling keeps every image pixel a sharp block on paper.
     const QRect target(area.topLeft(), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Without this hint the PDF engine may store colour pictures as JPEG, which smears the
+    // pixel values and overlay edges that a printout of an analysis has to show exactly.
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.drawImage(target, picture);
 }
 
@@ -85,10 +217,18 @@ int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device) {
     QPainter p;
     if (!p.begin(&device)) return 0;
     int pages = 0;
+    const QRect page(0, 0, device.width(), device.height());
     for (const PrintItem& item : items) {
         if (pages > 0 && !device.newPage()) break;
-        PrintPage(p, QRect(0, 0, device.width(), device.height()), item);
-        ++pages;
+        auto* sheet = item.kind == PrintItem::Worksheet
+                          ? qobject_cast<WorksheetWindow*>(item.window.data())
+                          : nullptr;
+        if (sheet) {
+            pages += PrintSheet(p, device, page, *sheet, item.title);
+        } else {
+            PrintPage(p, page, item);
+            ++pages;
+        }
     }
     p.end();
     return pages;

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+class QFontMetrics;
 class QPagedPaintDevice;
 
 namespace orvel {
@@ -35,8 +36,36 @@ std::vector<PrintItem> CollectPrintItems(FrameWindow& frame);
 /// pixel per picture pixel.
 QImage PrintPicture(const PrintItem& item);
 
-/// Prints `items` on `device`, one page each, scaled to fit the page with the title above.
-/// Returns the number of pages printed.
+class Worksheet;
+
+/// Sizes, in device pixels, of the parts of a printed worksheet table.
+struct SheetMetrics {
+    int line = 0;        ///< one table row
+    int header = 0;      ///< the column header row (number and title)
+    int rowLabel = 0;    ///< the row number column
+    int column = 0;      ///< every data column
+    int caption = 0;     ///< the window title above the table
+    int pageNumber = 0;  ///< the page number line under the table
+};
+
+/// How a sheet of `rows` × `columns` used cells splits into pages: blocks of rows by blocks
+/// of columns, every block at least one row and one column even on a page too small for it.
+struct SheetPages {
+    int rowsPerPage = 1;
+    int columnsPerPage = 1;
+    int rowPages = 1;
+    int columnPages = 1;
+    int pageCount() const { return rowPages * columnPages; }
+};
+SheetPages LayoutSheetPages(int rows, int columns, const QSize& page, const SheetMetrics& m);
+
+/// The metrics of `sheet` printed with `fm`: the column width fits the widest used cell and
+/// header, but never more than `pageWidth` leaves after the row numbers.
+SheetMetrics MeasureSheet(const Worksheet& sheet, const QFontMetrics& fm, int pageWidth);
+
+/// Prints `items` on `device`: images and plots one page each, scaled to fit the page with
+/// the title above; the worksheet as a table of its used cells over as many pages as it
+/// needs. Returns the number of pages printed.
 int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device);
 
 /// Writes `items` into a PDF file (what tests and "print to file" use).
