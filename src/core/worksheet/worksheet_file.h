@@ -37,8 +37,8 @@ using AskFileName =
     std::function<std::optional<std::string>(bool forSave, const std::string& current)>;
 
 // The three operations below report through `prompter` themselves and return 0,
-// msg::OperationCanceled or the id of the report already shown (the original worksheet library's
-// convention).
+// msg::OperationCanceled or the id of the report already shown, as every reporting operation of
+// the program does.
 
 /// When the sheet is modified asks msg::SaveChangedWorksheet (Yes/No/Cancel): Cancel gives
 /// msg::OperationCanceled, Yes saves (asking for a name when the sheet has none) and gives the

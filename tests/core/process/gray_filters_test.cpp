@@ -245,7 +245,8 @@ Dib Reference(const Dib& in, const GrayFilter& f) {
                                 s += int64_t{f.kernel[3 * i + j]} * P(src, x - 1 + j, r + 1 - i);
                         v = static_cast<int>(static_cast<int32_t>(s) / f.divisor + f.offset);
                     } else if (f.pass == FilterPass::Rank) {
-                        // Three sorted columns merged, as the original describes it.
+                        // Each column sorted, then the three columns merged: the rank filter's own
+                        // method, so the reference takes the same ties the same way.
                         int slot[3][4];
                         for (int c = 0; c < 3; ++c) {
                             int col[3] = {P(src, x - 1 + c, r - 1), P(src, x - 1 + c, r),
