@@ -231,7 +231,8 @@ bool UndoHistory::Apply(Step& step, ImageRecord& record) {
             return false;
         std::vector<uint8_t> head(image.bytes().begin(),
                                   image.bytes().begin() + static_cast<long>(step.head.size()));
-        std::memcpy(image.bytes().data(), step.head.data(), step.head.size());
+        if (!step.head.empty())  // an unchanged header and table are not kept
+            std::memcpy(image.bytes().data(), step.head.data(), step.head.size());
         step.head = std::move(head);
         if (step.rowCount > 0) {
             uint8_t* at = image.row(step.firstRow);

@@ -442,7 +442,7 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
     Layout L;
     if (Status s = ParseLayout(data, data.size(), L); !s) return s;
     const std::span<const uint8_t> pixels = data.subspan(static_cast<size_t>(L.pixStart));
-    const int w = L.width, hh = L.height;
+    const int hh = L.height;
     const uint32_t bits = L.bits;
     const uint64_t srcStride = L.srcStride;
     const BmpFacts& f = L.facts;

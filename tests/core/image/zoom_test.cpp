@@ -120,8 +120,12 @@ TEST(GetPaintRects, EveryImagePaintsAtEveryZoomStep) {
                 EXPECT_GE(got.srcY, 0) << what;
                 EXPECT_LE(got.srcX + got.srcW, size.x) << what;
                 EXPECT_LE(got.srcY + got.srcH, size.y) << what;
-                if (size.x * f <= 900) EXPECT_EQ(got.srcW, size.x) << what;  // it fits
-                if (size.y * f <= 700) EXPECT_EQ(got.srcH, size.y) << what;
+                if (size.x * f <= 900) {  // it fits
+                    EXPECT_EQ(got.srcW, size.x) << what;
+                }
+                if (size.y * f <= 700) {
+                    EXPECT_EQ(got.srcH, size.y) << what;
+                }
             }
         }
     }

@@ -408,9 +408,11 @@ TEST(FullCount, TheLastWorksheetRowEndsRowsAndLabels) {
     EXPECT_EQ(sheet.ColumnUsedRows(set.entries[kIdxObjId].firstCol), 0);
     // No number is drawn for a row that was never written.
     const OverlayPlane& labels = image.planes[2];
-    if (labels.created())
-        for (const std::string& row : RowsOfPlane(labels.bitmap))
+    if (labels.created()) {
+        for (const std::string& row : RowsOfPlane(labels.bitmap)) {
             EXPECT_EQ(row.find('#'), std::string::npos) << row;
+        }
+    }
 }
 
 }  // namespace
