@@ -14,28 +14,10 @@
 
 #include "core/image/image_record.h"
 #include "core/io/overlay_files.h"
+#include "scratch_folder.h"
 
 namespace {
-// The scratch folder of this process, named by its id. The fuzzer ends without running exit
-// handlers, so the folder of an earlier run stays behind; the next run removes those of
-// processes that are gone.
-const std::string& Folder() {
-    static const std::string dir = [] {
-        const std::string stem = "orvel_fuzz_overlay_";
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator("/tmp", ec)) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind(stem, 0) != 0) continue;
-            const long pid = std::atol(name.c_str() + stem.size());
-            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-                std::filesystem::remove_all(e.path(), ec);
-        }
-        const std::string mine = "/tmp/" + stem + std::to_string(::getpid());
-        std::filesystem::create_directories(mine, ec);
-        return mine;
-    }();
-    return dir;
-}
+const std::string& Folder() { return FuzzScratchFolder("orvel_fuzz_overlay_"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

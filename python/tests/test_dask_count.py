@@ -1,4 +1,4 @@
-import importlib.util
+import runpy
 import io
 
 import numpy as np
@@ -34,11 +34,9 @@ def test_dask_on_a_local_cluster_gives_the_table_of_orvel_cli_run(cli, source, t
     steps.write_text(STEPS)
 
     script = source / "examples" / "dask_count.py"
-    spec = importlib.util.spec_from_file_location("dask_count", script)
-    dask_count = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(dask_count)
+    run = runpy.run_path(str(script))["run"]  # the example as users run it, not installed
     out = tmp_path / "dask.csv"
-    dask_count.run(str(folder), str(steps), str(out), workers=2)
+    run(str(folder), str(steps), str(out), workers=2)
 
     expected = pd.read_csv(io.StringIO(cli("run", steps, folder, "--csv", "-").stdout),
                            float_precision="round_trip")
