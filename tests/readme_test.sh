@@ -36,7 +36,8 @@ while IFS= read -r line; do
         in=0
         blocks=$((blocks + 1))
         printf '%s' "$script" >"$T/block$blocks.sh"
-        if ! (cd "$T/work" && bash -euo pipefail "$T/block$blocks.sh") >"$T/out" 2>&1; then
+        # A block that waits on a display nobody answers fails here instead of holding ctest.
+        if ! (cd "$T/work" && timeout 300 bash -euo pipefail "$T/block$blocks.sh") >"$T/out" 2>&1; then
             fail "README block $blocks failed:"
             sed 's/^/    /' "$T/block$blocks.sh" "$T/out" >&2
         fi
