@@ -36,7 +36,6 @@ std::string_view CutUtf8(std::string_view s, size_t max) {
     return s.substr(0, n);
 }
 
-
 }  // namespace
 
 const NumericSettingInfo* NumericSettingAt(int index) {
