@@ -12,13 +12,14 @@
 #include "core/overlay/threshold.h"
 #include "core/process/clearfield.h"
 #include "core/process/gray_filters.h"
+#include "core/worksheet/worksheet_ops.h"
 
 namespace orvel {
 namespace {
 
 // What each field makes of `text`, for a value that lies inside every field's range.
 struct Reading {
-    bool rule, threshold, divisions, iterations, setting;
+    bool rule, threshold, divisions, iterations, setting, column;
 };
 
 Reading ReadEverywhere(const std::string& text) {
@@ -35,6 +36,7 @@ Reading ReadEverywhere(const std::string& text) {
     s.ReadFrom(
         Profile::Parse(std::string("[") + kNumericSection + "]\nAxisSampleFreq=" + text + "\n"));
     r.setting = s.AxisSampleFreq() == 5;
+    r.column = CheckDialogColumn(text, msg::InvalidWorksheetColumn, nullptr, 10).ok();
     return r;
 }
 
@@ -55,6 +57,7 @@ TEST(FieldRule, EveryFieldReadsTheSameTexts) {
         EXPECT_EQ(r.divisions, c.accepted) << "clearfield divisions \"" << c.text << '"';
         EXPECT_EQ(r.iterations, c.accepted) << "filter iterations \"" << c.text << '"';
         EXPECT_EQ(r.setting, c.accepted) << "setting \"" << c.text << '"';
+        EXPECT_EQ(r.column, c.accepted) << "worksheet column \"" << c.text << '"';
     }
 }
 
