@@ -9,9 +9,11 @@ int CliPrompter::Show(const Message& message) {
     std::string text = message.text;
     for (char& c : text)
         if (c == '\n') c = ' ';
-    std::fprintf(stderr, "orvel-cli: %s\n", text.c_str());
     const int type = message.style & kButtonMask;
-    return (type == kButtonsYesNo || type == kButtonsYesNoCancel) ? kAnswerYes : kAnswerOk;
+    const bool question = type == kButtonsYesNo || type == kButtonsYesNoCancel;
+    // A question is shown with the answer it got, so that a log reads as what happened.
+    std::fprintf(stderr, "orvel-cli: %s%s\n", text.c_str(), question ? " [Yes]" : "");
+    return question ? kAnswerYes : kAnswerOk;
 }
 
 }  // namespace orvel::cli

@@ -6,8 +6,8 @@
 namespace orvel::cli {
 
 /// Prints every note and question on standard error ("orvel-cli: text", on one line) and
-/// answers each question with its default button (Yes): the command line already said
-/// what to do.
+/// answers each question with its default button, Yes, printed after it as " [Yes]": the
+/// command line already said what to do.
 class CliPrompter final : public Prompter {
   public:
     int Show(const Message& message) override;
