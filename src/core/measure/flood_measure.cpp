@@ -111,11 +111,12 @@ class Filler {
 
 }  // namespace
 
-Status FloodFillObject(ConstView8 image, PlaneView plane, CountWorkspace& ws, int x, int y,
-                       int threshold, bool dark, Progress& progress, FloodResult* result) {
+Status FloodFillObject(ConstView8 image, PlaneView plane, CountWorkspace& ws, const FloodSeed& seed,
+                       Progress& progress, FloodResult* result) {
     const int w = image.width, h = image.height;
+    const int x = seed.x, y = seed.y, threshold = seed.threshold;
     progress.SetText(MessageText(msg::ObjectFill), MessageText(msg::FillingObject));
-    Filler f(image, plane, ws, threshold, dark);
+    Filler f(image, plane, ws, threshold, seed.dark);
     f.stack.reserve(static_cast<size_t>(3) * w);
     f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span
     f.Push(f.ExtendLeft(x, y), f.ExtendRight(x, y), y);

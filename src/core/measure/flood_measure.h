@@ -52,10 +52,17 @@ struct FloodResult {
     int64_t pixels = 0;
 };
 
-/// Grows the object at (x, y), which must lie off the image's edge, by `threshold` and marks
-/// it in `plane` and as label 1 in `ws` (both of the image's size; pixels outside the object
-/// are left as they are). Cancel: msg::OperationCanceled with `plane` and `ws` partly marked.
-Status FloodFillObject(ConstView8 image, PlaneView plane, CountWorkspace& ws, int x, int y,
-                       int threshold, bool dark, Progress& progress, FloodResult* result);
+/// Where the fill starts and what joins it.
+struct FloodSeed {
+    int x = 0, y = 0;  ///< the clicked pixel, off the image's edge
+    int threshold = 0;
+    bool dark = true;  ///< dark objects (v ≤ threshold), else light ones (v ≥ threshold)
+};
+
+/// Grows the object at the seed and marks it in `plane` and as label 1 in `ws` (both of the
+/// image's size; pixels outside the object are left as they are). Cancel:
+/// msg::OperationCanceled with `plane` and `ws` partly marked.
+Status FloodFillObject(ConstView8 image, PlaneView plane, CountWorkspace& ws, const FloodSeed& seed,
+                       Progress& progress, FloodResult* result);
 
 }  // namespace orvel

@@ -39,8 +39,9 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     };
 
     FloodResult filled;
-    if (Status s = FloodFillObject(image.image.view8(), plane.bitmap.plane(), *ws, x, y,
-                                   level.threshold, criterion.dark, progress, &filled);
+    const FloodSeed seed{x, y, level.threshold, criterion.dark};
+    if (Status s = FloodFillObject(image.image.view8(), plane.bitmap.plane(), *ws, seed, progress,
+                                   &filled);
         !s) {
         restore();
         return s;

@@ -188,7 +188,8 @@ TEST(FloodOperations, ThresholdAndFillAskNothing) {
     ASSERT_TRUE(ws);
     NullProgress progress;
     FloodResult r;
-    ASSERT_TRUE(FloodFillObject(d.view8(), plane.plane(), *ws, 1, 2, 120, true, progress, &r).ok());
+    ASSERT_TRUE(
+        FloodFillObject(d.view8(), plane.plane(), *ws, {1, 2, 120, true}, progress, &r).ok());
     EXPECT_EQ(r.pixels, 2);
     EXPECT_EQ(r.xMin, 1);
     EXPECT_EQ(r.xMax, 2);
