@@ -31,7 +31,7 @@ int Run(const Args& args) {
     sel.Start(static_cast<int>(c[0]), static_cast<int>(c[1]), record.image.width(),
               record.image.height());
     sel.MoveCorner(static_cast<int>(c[2]), static_cast<int>(c[3]));
-    // The corners given are what was asked for, narrow or not: the questions take their Yes.
+    // The corners given are what was asked for, narrow or not, so Yes is the right answer.
     CliPrompter prompter;
     if (Status s = CropImage(record, sel, {false, 0}, prompter); !s) return Fail(s, in);
     if (Status s = WriteImage(out, record.image); !s) return Fail(s);

@@ -18,6 +18,7 @@ namespace orvel {
 
 namespace {
 
+// A grey level typed into a range box.
 std::optional<int> ParseLevel(std::string_view s) {
     return CheckIntegerInRange(s, 0, 255);
 }
