@@ -19,7 +19,7 @@
 #include "core/base/prompter.h"
 #include "core/image/image_record.h"
 #include "core/io/image_file.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/overlay/plane_operations.h"
 #include "core/overlay/threshold.h"
 #include "core/worksheet/column_table.h"

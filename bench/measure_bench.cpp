@@ -13,7 +13,7 @@
 #include "bench.h"
 #include "core/base/prompter.h"
 #include "core/image/image_record.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
 #include "core/worksheet/worksheet.h"
 

@@ -23,7 +23,7 @@
 #include "core/io/calibration_file.h"
 #include "core/io/image_file.h"
 #include "core/measure/fill_holes.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/pipeline/pipeline.h"
 #include "core/pipeline/step_options.h"
 #include "core/worksheet/worksheet.h"

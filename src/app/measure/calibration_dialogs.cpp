@@ -17,6 +17,7 @@
 #include "app/measure/measure_state.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
@@ -39,19 +40,17 @@ QString Fixed(double v) {
 }
 
 bool ReadDouble(const QLineEdit* e, double* out) {
-    bool ok = false;
-    const double v = e->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
-    *out = v;
+    const auto v = ParseFieldReal(e->text().toStdString());
+    if (!v) return false;
+    *out = *v;
     return true;
 }
 
 bool ReadInt16(const QLineEdit* e, int16_t* out) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    if (!ok || v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        return false;
-    *out = static_cast<int16_t>(v);
+    const auto v = CheckIntegerInRange(e->text().toStdString(), std::numeric_limits<int16_t>::min(),
+                                       std::numeric_limits<int16_t>::max());
+    if (!v) return false;
+    *out = static_cast<int16_t>(*v);
     return true;
 }
 
@@ -376,9 +375,7 @@ void StartSpatialPicking(FrameWindow& frame, ImageWindow& image, MeasureState& s
         return;
     }
     const std::vector<std::string> typed = state.spatialReopen->fields;
-    auto number = [typed](int field) {
-        return QString::fromStdString(typed[field]).trimmed().toDouble();
-    };
+    auto number = [typed](int field) { return ParseFieldReal(typed[field]).value_or(0.0); };
     auto prompt = [wanted, number](int n, IntPoint p) {
         if (wanted == 2)
             return QString::asprintf(PromptFormat(msg::ClickCalibrationPointLocation), n, p.x, p.y);
@@ -449,9 +446,8 @@ IntensityCalibrationDialog::IntensityCalibrationDialog(FrameWindow& frame, Image
     // Calibrated values show three decimals, as they are stored; text that is not a number
     // stays as it was typed so it can be corrected.
     auto calibrated = [](const std::string& text) {
-        bool ok = false;
-        const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
-        return ok && std::isfinite(v) ? Fixed(v) : QString::fromStdString(text);
+        const auto v = ParseFieldReal(text);
+        return v ? Fixed(*v) : QString::fromStdString(text);
     };
     value1 = Field(calibrated(s.value1));
     value2 = Field(calibrated(s.value2));
@@ -563,9 +559,10 @@ void IntensityCalibrationDialog::accept() {
     if (kind() == 128) {
         cal.intensityOn = 0;
     } else if (kind() == 129) {
-        bool ok1 = false, ok2 = false;
-        const int g1 = level1->text().trimmed().toInt(&ok1);
-        const int g2 = level2->text().trimmed().toInt(&ok2);
+        const auto level1Value = ParseFieldInteger(level1->text().toStdString());
+        const auto level2Value = ParseFieldInteger(level2->text().toStdString());
+        const bool ok1 = level1Value.has_value(), ok2 = level2Value.has_value();
+        const int g1 = level1Value.value_or(0), g2 = level2Value.value_or(0);
         double c1 = 0, c2 = 0;
         if (!ok1) {
             st = Status(msg::InvalidPixelIntensity);

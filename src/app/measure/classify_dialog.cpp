@@ -10,6 +10,7 @@
 
 #include "app/measure/measure_state.h"
 #include "app/shell/frame_window.h"
+#include "core/base/field_checks.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/base/settings.h"
@@ -27,9 +28,7 @@ QLineEdit* Number(int value) {
 }
 
 int IntOf(const QLineEdit* e) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    return ok ? v : -1;
+    return ParseFieldInteger(e->text().toStdString()).value_or(-1);
 }
 
 }  // namespace

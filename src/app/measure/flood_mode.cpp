@@ -10,7 +10,7 @@
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/base/string_table.h"
-#include "core/measure/flood_measure.h"
+#include "core/measure/flood_measure_command.h"
 
 namespace orvel {
 

@@ -19,11 +19,12 @@
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/measure/fill_holes.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 
 namespace orvel {
 
@@ -274,7 +275,7 @@ void MeasureSetupDialog::Store(bool columns) {
     s.SetDrawObjNumbers(f.drawObjNumbers ? 1 : 0);
     s.SetDrawMajMinAxes(f.drawMajMinAxes ? 1 : 0);
     if (columns && lineWidth_ && state_.set().entries[kIdxLineInten].selected)
-        s.SetLineIntenWidth(lineWidth_->text().trimmed().toInt());
+        s.SetLineIntenWidth(ParseFieldInteger(lineWidth_->text().toStdString()).value_or(0));
     state_.SetupChanged(image_.record().calibration);
 }
 

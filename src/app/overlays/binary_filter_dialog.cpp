@@ -16,6 +16,7 @@
 #include "app/pipeline/step_recorder.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 
@@ -32,9 +33,7 @@ bool UsesEdgeSpeed(BinaryFilterKind k) {
 
 /// The field as an integer in lo … hi, else 0 (below both ranges, so the check reports it).
 int FieldValue(const QLineEdit* e, int lo, int hi) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    return ok && v >= lo && v <= hi ? v : 0;
+    return CheckIntegerInRange(e->text().toStdString(), lo, hi).value_or(0);
 }
 
 }  // namespace

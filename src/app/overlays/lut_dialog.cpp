@@ -14,6 +14,7 @@
 #include "app/overlays/overlay_ui.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/string_table.h"
 
@@ -65,9 +66,7 @@ int EditOfKind(LutKind kind, const LutSettings& s, int column) {
 }
 
 int Number(const QLineEdit* e) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return ParseFieldInteger(e->text().toStdString()).value_or(0);
 }
 
 }  // namespace

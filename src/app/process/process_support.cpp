@@ -5,6 +5,7 @@
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 
 namespace orvel {
 
@@ -37,10 +38,9 @@ void RefreshImageWindow(ImageWindow& window) {
 }
 
 bool ParseBoxInt(const std::string& text, int& out) {
-    bool ok = false;
-    const int v = QString::fromStdString(text).trimmed().toInt(&ok);
-    if (ok) out = v;
-    return ok;
+    const auto v = ParseFieldInteger(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace orvel

@@ -16,6 +16,7 @@
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
+#include "core/base/field_checks.h"
 
 namespace orvel {
 
@@ -125,7 +126,8 @@ void StretchDialog::FillBoxes() {
     for (size_t k = 0; k < 4; ++k) {
         const QString text = QString::number(values[k]);
         // A box being typed into keeps its text while it reads the same number.
-        if (boxes_[k]->text().trimmed().toInt() != values[k] || !boxes_[k]->hasFocus())
+        if (ParseFieldInteger(boxes_[k]->text().toStdString()).value_or(0) != values[k] ||
+            !boxes_[k]->hasFocus())
             boxes_[k]->setText(text);
     }
     filling_ = false;

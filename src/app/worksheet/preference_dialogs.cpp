@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "core/base/field_checks.h"
 #include "core/base/msg.h"
 
 namespace orvel {
@@ -76,9 +77,9 @@ MeasurementPreferencesDialog::MeasurementPreferencesDialog(Settings& settings, P
 }
 
 void MeasurementPreferencesDialog::accept() {
-    bool ok = false;
-    const int freq = axisSampleFreq->text().trimmed().toInt(&ok);
-    if (!ok || freq < 0) {
+    const auto parsed = ParseFieldInteger(axisSampleFreq->text().toStdString());
+    const int freq = parsed.value_or(-1);
+    if (freq < 0) {
         // A numeric field is checked on OK; a bad one is reported and refocused.
         MessageBoxById(prompter_, msg::Warning, kButtonOk | kIconWarning,
                        MessageArg("The sampling frequency must be a whole number."));

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "cli/cli_prompter.h"
 #include "cli/command.h"
-#include "core/base/prompter.h"
 #include "core/io/image_file.h"
 #include "core/process/crop.h"
 
 namespace orvel::cli {
 namespace {
-
-// The corners given are what was asked for, narrow or not: every question is answered Yes.
-class YesPrompter final : public Prompter {
-  public:
-    int Show(const Message&) override { return kAnswerYes; }
-};
 
 int Run(const Args& args) {
     args.expectPositionals(2, 2);
@@ -37,8 +31,9 @@ int Run(const Args& args) {
     sel.Start(static_cast<int>(c[0]), static_cast<int>(c[1]), record.image.width(),
               record.image.height());
     sel.MoveCorner(static_cast<int>(c[2]), static_cast<int>(c[3]));
-    YesPrompter yes;
-    if (Status s = CropImage(record, sel, {false, 0}, yes); !s) return Fail(s, in);
+    // The corners given are what was asked for, narrow or not, so Yes is the right answer.
+    CliPrompter prompter;
+    if (Status s = CropImage(record, sel, {false, 0}, prompter); !s) return Fail(s, in);
     if (Status s = WriteImage(out, record.image); !s) return Fail(s);
     return kExitOk;
 }

@@ -27,8 +27,10 @@ int Run(const Args& args) {
     const std::string out = args.require("o");
     Dib image;
     if (Status s = ReadImage(in, image); !s) return Fail(s);
-    if (Status s = ApplyGrayFilter(image, f, TerminalProgress()); !s) return Fail(s, in);
-    if (Status s = WriteImage(out, image); !s) return Fail(s);
+    ImageRecord record = CreateImageRecord(in);
+    record.SetImageUndisplayed(std::move(image));
+    if (Status s = ApplyGrayFilter(&record, f, TerminalProgress()); !s) return Fail(s, in);
+    if (Status s = WriteImage(out, record.image); !s) return Fail(s);
     return kExitOk;
 }
 

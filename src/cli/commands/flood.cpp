@@ -1,11 +1,12 @@
 // `orvel-cli flood`: flood object measurement of the object at a pixel.
 
+#include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "cli/commands/cli_images.h"
 #include "cli/commands/measure.h"
 #include "core/image/image_record.h"
 #include "core/io/overlay_files.h"
-#include "core/measure/flood_measure.h"
+#include "core/measure/flood_measure_command.h"
 
 namespace orvel::cli {
 namespace {
@@ -37,7 +38,7 @@ int Run(const Args& args) {
     const std::string calPath = args.option("cal").value_or("");
     if (Status s = LoadCalibrationOption(calPath, &image.calibration); !s) return Fail(s, calPath);
     Worksheet sheet;
-    StderrPrompter prompter;
+    CliPrompter prompter;
     FloodResult result;
     if (Status s = FloodMeasure(image, set, sheet, options, static_cast<int>(x),
                                 static_cast<int>(y), prompter, TerminalProgress(), &result);

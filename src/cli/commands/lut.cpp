@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
@@ -126,7 +127,7 @@ int Run(const Args& args) {
     ImageRecord record = CreateImageRecord(path);
     record.SetImage(std::move(image));
     ApplyLut(&record, BuildLut(s, n, &sheet), n);
-    SilentPrompter prompter;
+    CliPrompter prompter;
     if (Status st = CommitLut(record, {.confirmModifications = false}, prompter); !st)
         return Fail(st);
     if (Status st = WriteImage(out, record.image); !st) return Fail(st, out);

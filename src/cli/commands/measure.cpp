@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "cli/commands/cli_images.h"
 #include "core/base/csv.h"
@@ -14,7 +15,7 @@
 #include "core/image/image_record.h"
 #include "core/io/calibration_file.h"
 #include "core/io/overlay_files.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_labels.h"
 #include "core/pipeline/step_options.h"
 #include "core/worksheet/column_table.h"
@@ -65,15 +66,6 @@ Status LoadCalibrationOption(const std::string& path, Calibration* cal) {
     return ReadCalibrationFile(path, cal);
 }
 
-int StderrPrompter::Show(const Message& message) {
-    std::string text = message.text;
-    for (char& c : text)
-        if (c == '\n') c = ' ';
-    std::fprintf(stderr, "orvel-cli: %s\n", text.c_str());
-    const int type = message.style & kButtonMask;
-    return (type == kButtonsYesNo || type == kButtonsYesNoCancel) ? kAnswerYes : kAnswerOk;
-}
-
 namespace {
 
 int Run(const Args& args) {
@@ -103,7 +95,7 @@ int Run(const Args& args) {
     // Rows go straight to the CSV file, so they are kept compactly and without the
     // worksheet's row limit.
     ColumnTable sheet;
-    StderrPrompter prompter;
+    CliPrompter prompter;
     LabelResult result;
     if (Status s = FullCount(image, set, sheet, options, prompter, TerminalProgress(), &result); !s)
         return Fail(s, imagePath);

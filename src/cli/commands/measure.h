@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/base/prompter.h"
 #include "core/image/calibration.h"
 #include "core/measure/measure_catalogue.h"
 #include "core/worksheet/worksheet.h"
@@ -28,11 +27,5 @@ Status WriteText(const std::string& path, const std::string& text);
 
 /// Loads the calibration named by `path` (empty: the defaults).
 Status LoadCalibrationOption(const std::string& path, Calibration* cal);
-
-/// Prints reports on standard error and answers every question with its default.
-class StderrPrompter : public Prompter {
-  public:
-    int Show(const Message& message) override;
-};
 
 }  // namespace orvel::cli

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/cli_prompter.h"
 #include "cli/command.h"
 #include "core/io/image_file.h"
 #include "core/io/overlay_files.h"
@@ -30,7 +31,7 @@ int Run(const Args& args) {
     record.SetImageUndisplayed(std::move(image));
     const int index = overlay - 1;
     record.planes[static_cast<size_t>(index)].thresholdLevels = LevelSetFromRanges(ranges);
-    SilentPrompter prompter;
+    CliPrompter prompter;
     if (Status s = BuildThresholdOverlay(record, index, prompter, TerminalProgress()); !s)
         return Fail(s, path);
     if (Status s = WritePlaneFile(out, record.planes[static_cast<size_t>(index)].bitmap); !s)

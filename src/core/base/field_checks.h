@@ -1,6 +1,20 @@
 #pragma once
 // Checks of numeric dialog fields, made on OK. Each check reads the field's whole text; the
 // value of an accepted field is returned so the dialog stores exactly what was checked.
+//
+// Every number a person types into a field (dialog boxes, spin boxes, settings values) is read
+// by the one rule below, so a value that one field takes is taken by every field of its kind:
+// - Blanks (space, tab, line breaks, form feed, vertical tab) around the number are ignored;
+//   blanks inside it are not.
+// - One optional sign, "+" or "-", directly before the digits.
+// - Integers: decimal digits only (no "0x", no digit grouping, no decimal mark); the value must
+//   fit 32 signed bits, anything beyond is refused rather than cut or clamped.
+// - Reals: digits with at most one "." and at least one digit, then an optional exponent
+//   ("e", "E", "d" or "D", an optional sign, digits). The decimal mark is "." in every locale;
+//   "," is refused. Infinities, NaNs, hexadecimal forms and values beyond a double are refused.
+// - An empty or all-blank field holds no number.
+// Ranges are the callers' business (CheckIntegerInRange); a field that may be left empty says
+// so itself.
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,12 @@
 #include "core/base/settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+
+#include "core/base/field_checks.h"
 
 namespace orvel {
 
@@ -33,20 +34,6 @@ std::string_view CutUtf8(std::string_view s, size_t max) {
     size_t n = max;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return s.substr(0, n);
-}
-
-// A whole decimal number with optional sign and blanks around it; nothing else.
-std::optional<long> ParseWhole(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE) return std::nullopt;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0') return std::nullopt;
-    return v;
 }
 
 }  // namespace
@@ -147,7 +134,7 @@ void Settings::ReadFrom(const Profile& profile, bool keepMissing) {
     for (int i = 0; i < kNumericSettingCount; ++i) {
         if (!keepMissing) numeric_[i] = kNumeric[i].defaultValue;
         if (auto v = profile.Get(kNumericSection, kNumeric[i].key)) {
-            if (auto n = ParseWhole(*v); n && NumericSettingValid(i, *n))
+            if (auto n = ParseFieldInteger(*v); n && NumericSettingValid(i, *n))
                 numeric_[i] = static_cast<int16_t>(*n);
         }
     }

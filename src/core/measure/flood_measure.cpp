@@ -5,37 +5,33 @@
 
 #include "core/base/messages.h"
 #include "core/base/msg.h"
-#include "core/base/prompter.h"
-#include "core/image/image_record.h"
 #include "core/measure/object_features.h"
-#include "core/measure/object_labels.h"
 
 namespace orvel {
 
-Status FloodThreshold(const ImageRecord& image, const MeasureSet& set, int x, int y,
-                      Prompter& prompter, int* threshold) {
-    const ConstView8 img = image.image.view8();
+FloodCriterion FloodCriterionOf(const MeasureSet& set) {
+    return {set.floodDarker != 0, set.floodManual != 0, set.floodLevel, set.floodRange};
+}
+
+Status FloodThreshold(ConstView8 img, const FloodCriterion& c, int x, int y, FloodLevel* out) {
     const int v = img.at(x, y);
-    const bool dark = set.floodDarker != 0;
-    if (set.floodManual) {
-        const int t = set.floodLevel;
-        if (dark && v > t) return Status(msg::PointAboveThreshold);
-        if (!dark && v < t) return Status(msg::PointBelowThreshold);
-        *threshold = t;
+    *out = {};
+    if (c.manual) {
+        const int t = c.level;
+        if (c.dark && v > t) return Status(msg::PointAboveThreshold);
+        if (!c.dark && v < t) return Status(msg::PointBelowThreshold);
+        out->threshold = t;
         return {};
     }
     int hi = v, lo = v;
     const uint8_t* row = img.row(y);
-    if (dark)
+    if (c.dark)
         hi = *std::max_element(row, row + img.width);
     else
         lo = *std::min_element(row, row + img.width);
-    if (hi - lo < 30 &&
-        MessageBoxById(prompter, dark ? msg::PointNearMaximum : msg::PointNearMinimum,
-                       kButtonsYesNo | kIconQuestion) == kAnswerNo)
-        return Status::Cancelled();
-    const int p = set.floodRange <= 0 ? 50 : set.floodRange;
-    *threshold = (hi - lo) * p / 100 + lo;
+    const int p = c.range <= 0 ? 50 : c.range;
+    out->threshold = (hi - lo) * p / 100 + lo;
+    out->narrowRange = hi - lo < 30;
     return {};
 }
 
@@ -115,32 +111,12 @@ class Filler {
 
 }  // namespace
 
-Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                    const MeasureOptions& options, int x, int y, Prompter& prompter,
-                    Progress& progress, FloodResult* result) {
-    if (!DibIsGray8(image.image)) return Status(msg::Requires8BitMonoImage);
-    if (options.noviceWarnings && !AnyObjectMeasureSelected(set) &&
-        MessageBoxById(prompter, msg::NoMeasurementsNoData, kButtonsYesNo | kIconQuestion) ==
-            kAnswerNo)
-        return Status::Cancelled();
-    const int w = image.image.width(), h = image.image.height();
-    if (!(x > 0 && x < w - 1 && y > 0 && y < h - 1)) return Status(msg::PointOnImageEdge);
-    int t = 0;
-    if (Status s = FloodThreshold(image, set, x, y, prompter, &t); !s) return s;
-    const int src = options.sourceOverlay;
-    if (src < 0 || src >= kUserOverlayCount) return Status(msg::SourceOverlayAbsent);
-    const OverlayPlane saved = image.planes[src];
-    auto ws = NewLabelWorkspace(w, h);
-    if (!ws) return Status(msg::InsufficientMemory);
-    if (!EnsureOverlayPlane(image, src)) return Status(msg::InsufficientMemory);
-    OverlayPlane& plane = image.planes[src];
-    auto restore = [&] {
-        image.planes[src] = saved;
-        image.countWorkspace.reset();
-    };
-
+Status FloodFillObject(ConstView8 image, PlaneView plane, CountWorkspace& ws, const FloodSeed& seed,
+                       Progress& progress, FloodResult* result) {
+    const int w = image.width, h = image.height;
+    const int x = seed.x, y = seed.y, threshold = seed.threshold;
     progress.SetText(MessageText(msg::ObjectFill), MessageText(msg::FillingObject));
-    Filler f(image.image.view8(), plane.bitmap.plane(), *ws, t, set.floodDarker != 0);
+    Filler f(image, plane, ws, threshold, seed.dark);
     f.stack.reserve(static_cast<size_t>(3) * w);
     f.stack.push_back({0, 0, 0, true});  // entry 0 is never a span
     f.Push(f.ExtendLeft(x, y), f.ExtendRight(x, y), y);
@@ -148,10 +124,7 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     size_t current = 1;
     int64_t pass = 0;
     while (current > 0) {
-        if (++pass % 5 == 0 && progress.Step(50, 100)) {
-            restore();
-            return Status::Cancelled();
-        }
+        if (++pass % 5 == 0 && progress.Step(50, 100)) return Status::Cancelled();
         const Span e = f.stack[current];
         xMin = std::min(xMin, e.xl);
         xMax = std::max(xMax, e.xr);
@@ -163,17 +136,7 @@ Status FloodMeasure(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         while (f.stack.size() > 1 && f.stack.back().done) f.stack.pop_back();
         current = f.stack.size() - 1;
     }
-    if (result) *result = {t, xMin, xMax, yMin, yMax, f.pixels};
-
-    image.countWorkspace = ws;
-    Status s = MeasureSingleObject(image, set, sheet, options, 1, xMin, xMax, yMin, yMax, prompter,
-                                   progress);
-    if (!s) {
-        restore();
-        return s;
-    }
-    image.countWorkspace.reset();
-    plane.modified = 1;
+    if (result) *result = {threshold, xMin, xMax, yMin, yMax, f.pixels};
     return {};
 }
 

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <mutex>
-#include <string>
 
-#include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/parallel.h"
 #include "core/base/prompter.h"
-#include "core/base/string_table.h"
 #include "core/image/image_record.h"
-#include "core/measure/intensity_calibration.h"
 #include "core/measure/object_labels.h"
 #include "core/worksheet/worksheet_access.h"
 
@@ -18,49 +14,62 @@ namespace orvel {
 
 namespace {
 
-/// Shows a text of several arguments as message `id` (information icon).
-void ShowInformation(Prompter& prompter, int id, const std::vector<MessageArg>& args) {
-    const char* format = LookupString(id);
-    Message m;
-    m.id = id;
-    m.style = kButtonOk | kIconInformation;
-    m.caption = kAppTitle;
-    m.text = format ? FormatMessageArgs(format, args) : MessageText(id);
-    prompter.Show(m);
+// The axis search decides by itself when an object needs the slow sampling and asks there.
+// Standing in for the person, this answers No and remembers that the search wanted to ask,
+// which turns the question into a stop the caller can ask about.
+class SlowSearchStop final : public Prompter {
+  public:
+    int Show(const Message& message) override {
+        if (message.id == msg::AxisMeasurementSlow) wanted = true;
+        return kAnswerNo;
+    }
+    bool wanted = false;
+};
+
+Status FindAxesInOrder(const CountWorkspace& ws, ObjectTable& objects, const Calibration& cal,
+                       const CountAxesOptions& options, Progress& progress, int* stoppedAt) {
+    AxisOptions ao = options.axis;
+    bool asked = false;
+    ao.noviceWarnings = true;
+    ao.slowQuestionAsked = &asked;
+    AxisScratch scratch;
+    NullProgress quiet;
+    const int n = options.last;
+    for (int k = options.first; k <= n; ++k) {
+        if (progress.Step(k, n)) return Status::Cancelled();
+        SlowSearchStop stop;
+        asked = false;
+        Status s = FindObjectAxes(ws, k, objects.records[k], cal, ao, &stop, quiet, &scratch);
+        if (stop.wanted) {
+            if (stoppedAt) *stoppedAt = k;
+            return Status(msg::AxisMeasurementSlow);
+        }
+        if (!s) return s;
+    }
+    return {};
 }
 
-const Dib* SourcePlane(const ImageRecord& image, int index) {
-    if (index < 0 || index >= kUserOverlayCount) return nullptr;
-    const OverlayPlane& p = image.planes[index];
-    if (!p.created() || p.bitmap.bitCount() != 1) return nullptr;
-    if (p.bitmap.width() != image.image.width() || p.bitmap.height() != image.image.height())
-        return nullptr;
-    return &p.bitmap;
-}
+}  // namespace
 
 // Each object's axes depend only on its own pixels, so objects are shared out among the
-// threads, unless the slow-search question may be asked: then one object after another on
-// the caller's thread, as the question must come from there. The first failure in object
-// order is the one returned.
-Status FindEveryObjectsAxes(const CountWorkspace& ws, ObjectTable& objects, int n,
-                            const Calibration& cal, const AxisOptions& ao, Prompter& prompter,
-                            Progress& progress) {
-    if (ao.noviceWarnings) {
-        AxisScratch scratch;
-        NullProgress quiet;
-        for (int k = 1; k <= n; ++k) {
-            if (progress.Step(k, n)) return Status::Cancelled();
-            Status s =
-                FindObjectAxes(ws, k, objects.records[k], cal, ao, &prompter, quiet, &scratch);
-            if (!s) return s;
-        }
-        return {};
-    }
+// threads, unless the search must stop before a slow object: then one object after another,
+// so that the objects before it are exactly the ones done. The first failure in object order
+// is the one returned.
+Status FindCountAxes(const CountWorkspace& ws, ObjectTable& objects, const Calibration& cal,
+                     const CountAxesOptions& options, Progress& progress, int* stoppedAt) {
+    if (stoppedAt) *stoppedAt = 0;
+    if (options.stopBeforeSlowSearch)
+        return FindAxesInOrder(ws, objects, cal, options, progress, stoppedAt);
+    AxisOptions ao = options.axis;
+    ao.noviceWarnings = false;
+    ao.slowQuestionAsked = nullptr;
+    const int n = options.last;
     std::mutex mutex;
     int failedAt = n + 1;
     Status failure;
     const bool done = ParallelRows(
-        1, n + 1, 16, [](int) { return true; }, [&](int k) { return progress.Step(k, n); },
+        options.first, n + 1, 16, [](int) { return true; },
+        [&](int k) { return progress.Step(k, n); },
         [&](int first, int last) {
             AxisScratch scratch;
             NullProgress quiet;
@@ -80,66 +89,8 @@ Status FindEveryObjectsAxes(const CountWorkspace& ws, ObjectTable& objects, int 
     return done ? Status{} : Status::Cancelled();
 }
 
-LabelLimit CountLimit(const MeasureOptions& options) {
-    return options.countLimitOff ? LabelLimit::None : LabelLimit::Provisional16;
-}
-
-}  // namespace
-
-Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
-                 LabelResult* result) {
-    LabelResult local;
-    LabelResult& res = result ? *result : local;
-    res = {};
-    if (!AnyObjectMeasureSelected(set)) return Status(msg::SelectOneMeasurement);
-    const Dib* plane = SourcePlane(image, options.sourceOverlay);
-    if (!plane) return Status(msg::SourceOverlayAbsent);
-    if (image.image.bitCount() != 8) return Status(msg::CurrentImageNot8Bit);
-
-    // The previous count's workspace is reused (cleared) when nothing else holds it, and
-    // released first otherwise, so two never coexist.
-    std::shared_ptr<CountWorkspace> ws = std::move(image.countWorkspace);
-    std::shared_ptr<ObjectTable> objects = std::move(image.objects);
-    if (!ws || ws.use_count() > 1) {
-        ws.reset();
-        ws = std::make_shared<CountWorkspace>();
-    }
-    if (!objects || objects.use_count() > 1) objects = std::make_shared<ObjectTable>();
-    const std::array<double, 256> table = EffectiveIntensityTable(image.calibration);
-    progress.SetText(MessageText(msg::AppCaption), "Making basic measurements");
-    {
-        SubProgress labelling(progress, 0, 60);
-        Status s = LabelAndGather(plane->plane(), image.image, table, *ws, *objects, labelling,
-                                  &res, CountLimit(options));
-        if (!s) return s;
-    }
-    image.countWorkspace = ws;
-    image.objects = objects;
-    if (res.halted) {
-        ShowInformation(prompter, msg::CountHaltsAtLabelLimit,
-                        {static_cast<unsigned>(res.provisional),
-                         static_cast<unsigned>(res.rowsLabelled), "Full Count", 65535u});
-        MessageBoxById(prompter, msg::CropToContinueCount, kButtonOk | kIconInformation);
-    }
-    const int n = res.objects;
-    const bool axes = AxisMeasureSelected(set) || options.drawMajMinAxes;
-    if (axes) {
-        progress.SetText(MessageText(msg::AppCaption), "Making axis measurements");
-        SubProgress axisProgress(progress, 60, 85);
-        AxisOptions ao;
-        ao.minor = AxisMeasureSelected(set, true) || options.drawMajMinAxes;
-        ao.sampleFreq = options.axisSampleFreq;
-        ao.noviceWarnings = options.noviceWarnings;
-        ao.slowQuestionAsked = &set.axisQuestionAsked;
-        if (Status s = FindEveryObjectsAxes(*ws, *objects, n, image.calibration, ao, prompter,
-                                            axisProgress);
-            !s)
-            return s;
-    }
-
-    progress.SetText(MessageText(msg::AppCaption), "Storing and labeling data");
-    SubProgress writing(progress, 85, 100);
+Status WriteCountRows(ImageRecord& image, const ObjectTable& objects, int n, MeasureSet& set,
+                      WorksheetAccess& sheet, const MeasureOptions& options, Progress& progress) {
     ComputeNextMeasureRow(set, sheet);
     int row = set.curRow;
     const bool isGray = DibIsGray8(image.image);
@@ -148,11 +99,11 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
     Status error;
     ResultArray values;
     for (int k = 1; k <= n; ++k) {
-        if (k % 64 == 1 && writing.Step(k, n)) {
+        if (k % 64 == 1 && progress.Step(k, n)) {
             error = Status::Cancelled();
             break;
         }
-        ComputeObjectFeatures(objects->records[k], values, n, isGray, image.calibration, set,
+        ComputeObjectFeatures(objects.records[k], values, n, isGray, image.calibration, set,
                               options.anglesInDegrees, image.image.width(), image.image.height());
         values[kIdxObjId][0] = row + 1;
         Status w;
@@ -169,34 +120,6 @@ Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
         if (error.ok() && !flushed.ok()) error = flushed;
     }
     return error;
-}
-
-Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
-                 LabelResult* result) {
-    LabelResult local;
-    LabelResult& res = result ? *result : local;
-    res = {};
-    const Dib* plane = SourcePlane(image, options.sourceOverlay);
-    if (!plane) return Status(msg::SourceOverlayAbsent);
-    progress.SetText(kAppTitle, MessageText(msg::AutomaticMeasurementFastCount));
-    if (Status s = CountObjects(plane->plane(), progress, &res, CountLimit(options)); !s) return s;
-    if (res.halted) {
-        ShowInformation(prompter, msg::FastCountHaltsAtLimit,
-                        {static_cast<unsigned>(res.provisional),
-                         static_cast<unsigned>(res.rowsLabelled), 65535u});
-        MessageBoxById(prompter, msg::CropToContinueCount, kButtonOk | kIconInformation);
-        return {};
-    }
-    MessageBoxById(prompter, msg::FastCountResults, kButtonOk | kIconInformation,
-                   static_cast<unsigned>(res.objects));
-    ComputeNextMeasureRow(set, sheet);
-    const int column = set.entries[kIdxObjCount].firstCol;
-    const int row = std::max(set.curRow, sheet.ColumnUsedRows(column));
-    set.curRow = row;
-    if (Status s = sheet.PutWorksheetValue(row, column, res.objects); !s) return s;
-    AdvanceMeasureRow(set, 1);
-    return {};
 }
 
 }  // namespace orvel

@@ -1,43 +1,45 @@
 #pragma once
-// Automatic measurement (Full Count) and Fast Count of the source overlay's objects.
+// The phases of the automatic count after the labelling (object_labelling.h): the axes of
+// every object and the rows written for them. They ask nothing; full_count_command.h puts
+// them together with the checks and notes of Full Count and Fast Count.
 
 #include "core/base/msg.h"
 #include "core/base/progress.h"
 #include "core/base/status.h"
 #include "core/measure/measure_catalogue.h"
 #include "core/measure/measure_options.h"
+#include "core/measure/object_features.h"
 #include "core/measure/object_labelling.h"
 
 namespace orvel {
 
-class Prompter;
 class WorksheetAccess;
 struct ImageRecord;
 
-/// Measures every eight-connected object of the source overlay (labelling conventions in
-/// object_labelling.h) and writes one worksheet row per object, from the first row below
-/// the selected columns' data: Obj ID is the object's 1-based worksheet row, Obj Count is N
-/// on every row, Tally repeats the tally counter. Object numbers and axes are drawn into the
-/// labelling overlays. The workspace (final numbers) and the object table stay with the
-/// image. Intensities use the image's intensity calibration, or grey levels when it is off
-/// (the record is never changed).
-/// Errors: msg::SelectOneMeasurement no object measure selected, msg::SourceOverlayAbsent source
-/// overlay missing, msg::CurrentImageNot8Bit not an 8-bit image, msg::InsufficientMemory memory; a
-/// failed worksheet write is returned. The label limit shows msg::CountHaltsAtLabelLimit and
-/// msg::CropToContinueCount through `prompter` and measures the rows labelled so far. Cancel:
-/// msg::OperationCanceled (rows written before a cancel in the writing phase stay).
-Status FullCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
-                 LabelResult* result = nullptr);
+struct CountAxesOptions {
+    int first = 1;     ///< the first object searched (objects first … last, 1-based)
+    int last = 0;      ///< the last object searched
+    AxisOptions axis;  ///< minor, sampling cap; noviceWarnings and slowQuestionAsked are ignored
+    /// Stop before the first object whose search needs the slow sampling instead of searching
+    /// it, so that the caller can ask whether to go on.
+    bool stopBeforeSlowSearch = false;
+};
 
-/// Counts the source overlay's objects, shows msg::FastCountResults with N, and writes N into the
-/// first column assigned to Obj Count (selected or not) on the first row below both the selected
-/// columns' data and that column's own data; curRow then advances by one. The label limit shows
-/// msg::FastCountHaltsAtLimit and msg::CropToContinueCount and writes nothing. Errors:
-/// msg::SourceOverlayAbsent, msg::InsufficientMemory; Cancel msg::OperationCanceled (nothing
-/// written).
-Status FastCount(ImageRecord& image, MeasureSet& set, WorksheetAccess& sheet,
-                 const MeasureOptions& options, Prompter& prompter, Progress& progress,
-                 LabelResult* result = nullptr);
+/// Finds the axes of objects first … last of `objects` (their boxes gathered into `ws`).
+/// Results do not depend on the number of threads. With stopBeforeSlowSearch the objects are
+/// searched in order and the search stops before the first slow one: msg::AxisMeasurementSlow
+/// with `*stoppedAt` set to that object (objects before it are done). Other failures: the
+/// first in object order; Cancel: msg::OperationCanceled.
+Status FindCountAxes(const CountWorkspace& ws, ObjectTable& objects, const Calibration& cal,
+                     const CountAxesOptions& options, Progress& progress, int* stoppedAt = nullptr);
+
+/// Writes one worksheet row per object 1 … n of `objects` from set.curRow on (after
+/// ComputeNextMeasureRow): Obj ID is the object's 1-based worksheet row, Obj Count is n on
+/// every row, Tally repeats the tally counter. The count labels of the previous count are
+/// cleared and each object's number and axes drawn into the labelling overlays. Cancel:
+/// msg::OperationCanceled (the rows written before it stay); the first failed write is
+/// returned.
+Status WriteCountRows(ImageRecord& image, const ObjectTable& objects, int n, MeasureSet& set,
+                      WorksheetAccess& sheet, const MeasureOptions& options, Progress& progress);
 
 }  // namespace orvel

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
@@ -42,34 +43,15 @@ constexpr std::array<MeasureInfo, kMeasureCount> kCatalogue = {{
 }};
 // clang-format on
 
-/// A whole positive decimal number (surrounding blanks allowed), or 0.
+/// A positive whole number read by the field rule, or 0.
 long ParseColumnText(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    long v = 0;
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        if (v < 1000000) v = v * 10 + (text[i] - '0');
-        ++i;
-        ++digits;
-    }
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    return (digits == 0 || i != text.size()) ? 0 : v;
+    const auto v = ParseFieldInteger(text);
+    return v && *v > 0 ? *v : 0;
 }
 
-/// A whole decimal number lo … hi (surrounding blanks allowed).
 bool NumberInRange(const std::string& text, long lo, long hi) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    long v = 0;
-    size_t digits = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        if (v <= hi) v = v * 10 + (text[i] - '0');
-        ++i;
-        ++digits;
-    }
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    return digits > 0 && i == text.size() && v >= lo && v <= hi;
+    return CheckIntegerInRange(text, static_cast<int32_t>(lo), static_cast<int32_t>(hi))
+        .has_value();
 }
 
 bool ValidColumn(const std::string& text, int columns, int sheetColumns) {

@@ -1,9 +1,9 @@
 #include "core/overlay/threshold.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
+#include "core/base/field_checks.h"
 #include "core/base/parallel.h"
 #include "core/base/simd.h"
 #include "core/overlay/overlay_status.h"
@@ -18,16 +18,9 @@ namespace orvel {
 
 namespace {
 
-// Whole text an integer 0 … 255 (surrounding blanks allowed).
+// A grey level typed into a range box.
 std::optional<int> ParseLevel(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (s.empty()) return std::nullopt;
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > 255)
-        return std::nullopt;
-    return v;
+    return CheckIntegerInRange(s, 0, 255);
 }
 
 bool Blank(std::string_view s) {

@@ -8,7 +8,7 @@
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/measure/fill_holes.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
 #include "core/worksheet/worksheet.h"
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/parallel.h"
@@ -236,16 +237,9 @@ Status MakePseudoClearfield(Dib& image, int nx, int ny, Progress& progress) {
 }
 
 Status ReadDivisions(const std::string& text, const char* axis, int& out) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t j = text.size();
-    while (j > i && text[j - 1] == ' ') --j;
-    const std::string t = text.substr(i, j - i);
-    char* end = nullptr;
-    const long v = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0' || v < 2 || v > 8)
-        return Status(msg::InvalidDivisions, DivisionsArg(axis));
-    out = static_cast<int>(v);
+    const auto v = CheckIntegerInRange(text, 2, 8);
+    if (!v) return Status(msg::InvalidDivisions, DivisionsArg(axis));
+    out = *v;
     return {};
 }
 

@@ -24,19 +24,6 @@ namespace {
 // The Sobel Angle scale uses this value of π, so that θ = π gives 255 and θ = −π gives 0.
 constexpr double kFilterPi = 3.141592654;
 
-// ---- Parsing of the dialog's boxes ---------------------------------------------------------
-
-// A signed integer with optional surrounding blanks and nothing else.
-bool ParseSigned(const std::string& text, long& out) {
-    const auto v = ParseFieldInteger(text);
-    if (v) out = *v;
-    return v.has_value();
-}
-
-bool InRange(const std::string& text, long lo, long hi, long& out) {
-    return ParseSigned(text, out) && out >= lo && out <= hi;
-}
-
 Status Warning(int textId) {
     return Status(msg::Warning, MessageText(textId));
 }
@@ -689,31 +676,29 @@ GrayFilterFields FieldsOfGrayFilter(const GrayFilter& f) {
 }
 
 Status StoreGrayFilterFields(GrayFilter& f, const GrayFilterFields& fields) {
-    long rank = f.rank, iterations = 0, offset = f.offset, divisor = f.divisor;
-    if (f.useRank && !InRange(fields.rank, 1, f.kernelSize * f.kernelSize, rank))
-        return Warning(msg::InvalidRank);
-    if (!InRange(fields.iterations, 1, 99, iterations)) return Warning(msg::InvalidIterationCount);
-    if (f.useOffset && !InRange(fields.offset, 0, 255, offset)) return Warning(msg::InvalidOffset);
-    if (f.useDivisor && !InRange(fields.divisor, 1, 255, divisor))
-        return Warning(msg::InvalidDivisor);
-    f.iterations = static_cast<int16_t>(iterations);
-    if (f.useRank) f.rank = static_cast<int16_t>(rank);
-    if (f.useOffset) f.offset = static_cast<int32_t>(offset);
-    if (f.useDivisor) f.divisor = static_cast<int32_t>(divisor);
-    if (std::strcmp(f.name, InitialGrayFilterTable()[kFilterCustom].name) == 0) {
-        for (size_t i = 0; i < 9; ++i) {
-            long v = 0;
-            if (!ParseSigned(fields.kernel[i], v) || v < INT32_MIN || v > INT32_MAX) v = 0;
-            f.kernel[i] = static_cast<int32_t>(v);
-        }
-    }
+    const auto rank = CheckIntegerInRange(fields.rank, 1, f.kernelSize * f.kernelSize);
+    if (f.useRank && !rank) return Warning(msg::InvalidRank);
+    const auto iterations = CheckIntegerInRange(fields.iterations, 1, 99);
+    if (!iterations) return Warning(msg::InvalidIterationCount);
+    const auto offset = CheckIntegerInRange(fields.offset, 0, 255);
+    if (f.useOffset && !offset) return Warning(msg::InvalidOffset);
+    const auto divisor = CheckIntegerInRange(fields.divisor, 1, 255);
+    if (f.useDivisor && !divisor) return Warning(msg::InvalidDivisor);
+    f.iterations = static_cast<int16_t>(*iterations);
+    if (f.useRank) f.rank = static_cast<int16_t>(*rank);
+    if (f.useOffset) f.offset = *offset;
+    if (f.useDivisor) f.divisor = *divisor;
+    if (std::strcmp(f.name, InitialGrayFilterTable()[kFilterCustom].name) == 0)
+        for (size_t i = 0; i < 9; ++i)
+            f.kernel[i] = ParseFieldInteger(fields.kernel[i]).value_or(0);
     return {};
 }
 
 int SpinGrayFilterValue(const GrayFilter& f, GrayFilterControl control, const std::string& text,
                         bool up) {
-    long v = 0;
-    if (!ParseSigned(text, v) || v < 0 || text.find('-') != std::string::npos) v = 0;
+    // Read unsigned: a negative number, even "-0", counts as no number.
+    const auto parsed = ParseFieldInteger(text);
+    long v = parsed && *parsed >= 0 && text.find('-') == std::string::npos ? *parsed : 0;
     v += up ? 1 : -1;
     long lo = 1, hi = 255;
     switch (control) {

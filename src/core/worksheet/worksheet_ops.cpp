@@ -1,7 +1,6 @@
 #include "core/worksheet/worksheet_ops.h"
 
-#include <charconv>
-
+#include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/string_table.h"
@@ -45,14 +44,10 @@ Status AppendColumnWords(WorksheetAccess& sheet, std::span<const int16_t> values
 }
 
 std::optional<int> ParseDialogColumn(std::string_view text, int columnCount) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < 1 || value > columnCount) return std::nullopt;
-    return static_cast<int>(value - 1);
+    if (columnCount < 1) return std::nullopt;
+    const auto value = CheckIntegerInRange(text, 1, columnCount);
+    if (!value) return std::nullopt;
+    return *value - 1;
 }
 
 Status CheckDialogColumn(std::string_view text, int warningId, int* column, int columnCount) {

@@ -217,6 +217,37 @@ TEST_F(MeasureCommandsTest, FullCountFailuresAndCancel) {
     (void)w;
 }
 
+// With novice warnings the count asks before the first object whose axes need the slow
+// search. No measures nothing; the question is asked once in a session, so the next count
+// measures every object without it.
+TEST_F(MeasureCommandsTest, FullCountAsksBeforeTheSlowAxisSearch) {
+    // A dot, then a comb whose every pixel is a boundary point (about 6,000 of them).
+    std::vector<std::string> rows(100, std::string(170, '.'));
+    rows[96][5] = '#';
+    for (int y = 10; y < 90; ++y) {
+        rows[y][10] = '#';
+        if (y % 2 == 0)
+            for (int x = 10; x < 165; ++x) rows[y][x] = '#';
+    }
+    ASSERT_NE(OpenWithObjects(rows), nullptr);
+    frame->settings().noviceWarnings = true;
+    prompter.Push(kAnswerNo);
+    int result = -1;
+    RunAuto([&](MeasureSetupDialog& a) {
+        Choose(a, {kIdxPixels, kIdxMajLen});
+        result = a.FullCount();
+    });
+    EXPECT_EQ(result, msg::OperationCanceled);
+    EXPECT_EQ(prompter.ids(), std::vector<int>{msg::AxisMeasurementSlow});
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 0);
+
+    prompter.Clear();
+    RunAuto([&](MeasureSetupDialog& a) { result = a.FullCount(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(prompter.ids().empty());
+    EXPECT_EQ(worksheet->sheet().ColumnUsedRows(0), 2);
+}
+
 TEST_F(MeasureCommandsTest, FastCountWritesTheNumberIntoTheObjCountColumn) {
     ASSERT_NE(OpenWithObjects(), nullptr);
     worksheet->sheet().PutWorksheetValue(0, 32, 99.0);

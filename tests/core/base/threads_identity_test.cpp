@@ -16,7 +16,7 @@
 #include "core/base/simd.h"
 #include "core/image/dib.h"
 #include "core/image/image_record.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
 #include "core/overlay/binary_filters.h"
 #include "core/overlay/threshold.h"

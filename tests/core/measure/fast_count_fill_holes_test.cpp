@@ -3,7 +3,7 @@
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/measure/fill_holes.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "measure_fixtures.h"
 
 namespace orvel::test {

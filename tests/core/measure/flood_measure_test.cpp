@@ -2,7 +2,8 @@
 
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
-#include "core/measure/flood_measure.h"
+#include "core/measure/flood_measure_command.h"
+#include "core/measure/object_features.h"
 #include "measure_fixtures.h"
 
 namespace orvel::test {
@@ -149,6 +150,52 @@ TEST(FloodMeasure, SkipToTheLastColumnStopsTheRow) {
     ASSERT_TRUE(f.Run(image, 5, 1).ok());
     EXPECT_EQ(f.result.pixels, 3);
     EXPECT_FALSE(image.planes[0].bitmap.plane().get(7, 2));
+}
+
+// The threshold and the fill are operations on the pixels alone: the near-extreme case that
+// the click asks about is a flag here, and the fill marks only what it grew.
+TEST(FloodOperations, ThresholdAndFillAskNothing) {
+    Dib d = GreyImage(8, 5, 200);
+    const uint8_t row[8] = {200, 40, 120, 121, 200, 200, 200, 60};
+    for (int x = 0; x < 8; ++x) d.row(2)[x] = row[x];
+    const struct {
+        FloodCriterion criterion;
+        int x;
+        int id, threshold;
+        bool narrow;
+    } cases[] = {
+        {{true, false, 0, 50}, 1, 0, 120, false},  // (200 − 40)·50% + 40
+        {{true, false, 0, 0}, 1, 0, 120, false},   // range 0 counts as 50
+        {{true, false, 0, 100}, 1, 0, 200, false},
+        {{false, false, 0, 50}, 7, 0, 50, true},  // light: from the row's minimum 40
+        {{true, false, 0, 50}, 4, 0, 200, true},  // the row's maximum: nothing to span
+        {{true, true, 100, 0}, 2, msg::PointAboveThreshold, 0, false},
+        {{false, true, 100, 0}, 1, msg::PointBelowThreshold, 0, false},
+        {{true, true, 130, 0}, 2, 0, 130, false},
+    };
+    for (const auto& c : cases) {
+        FloodLevel level;
+        const Status s = FloodThreshold(d.view8(), c.criterion, c.x, 2, &level);
+        EXPECT_EQ(s.id(), c.id) << "x " << c.x;
+        if (!s) continue;
+        EXPECT_EQ(level.threshold, c.threshold) << "x " << c.x;
+        EXPECT_EQ(level.narrowRange, c.narrow) << "x " << c.x;
+    }
+
+    Dib plane = DibCreate(8, 5, 1);
+    MaskPrepare(plane);
+    auto ws = NewLabelWorkspace(8, 5);
+    ASSERT_TRUE(ws);
+    NullProgress progress;
+    FloodResult r;
+    ASSERT_TRUE(
+        FloodFillObject(d.view8(), plane.plane(), *ws, {1, 2, 120, true}, progress, &r).ok());
+    EXPECT_EQ(r.pixels, 2);
+    EXPECT_EQ(r.xMin, 1);
+    EXPECT_EQ(r.xMax, 2);
+    EXPECT_EQ(RowsOfPlane(plane), (std::vector<std::string>{"........", "........", ".##.....",
+                                                            "........", "........"}));
+    EXPECT_EQ(ws->at(2, 2), 1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/base/prompter.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_features.h"
 #include "core/measure/object_labelling.h"
 #include "measure_fixtures.h"

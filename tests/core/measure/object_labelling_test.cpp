@@ -6,7 +6,7 @@
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
-#include "core/measure/full_count.h"
+#include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
 #include "core/worksheet/column_table.h"
 #include "measure_fixtures.h"
