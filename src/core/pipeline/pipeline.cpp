@@ -464,6 +464,13 @@ Status RunStep(const StepAction& action, ImageRecord& record, PipelineResult* re
         LabelResult labels;
         if (Status s = FullCount(record, set, sheet, options, prompter, progress, &labels); !s)
             return s;
+        // A halted count measured only the rows below the halt; its table must not pass for
+        // the whole image's.
+        if (labels.halted)
+            return Status(msg::CountHaltsAtLabelLimit,
+                          MessageArg::List({static_cast<unsigned>(labels.provisional),
+                                            static_cast<unsigned>(labels.rowsLabelled),
+                                            "Full Count", 65535u}));
         MeasureSet shown = set;
         if (idIndex >= 0) shown.entries[static_cast<size_t>(idIndex)].selected = false;
         result->columns = MeasureColumnNames(shown, record.calibration);

@@ -198,6 +198,21 @@ TEST(PipelineRun, CalibrationGivesUnitsAndFailuresNameTheStep) {
     EXPECT_EQ(failure.line, 3);
     EXPECT_EQ(failure.name, "filter");
 
+    // A count that halts at the label limit fails the run instead of passing off the rows
+    // below the halt as the whole table: isolated pixels in every other column of every other
+    // row open 320 labels a row, past 65,535 before the top.
+    ImageRecord dense = CreateImageRecord("dense");
+    Dib dots = DibCreate(640, 420, 8);
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 640; ++x)
+            dots.row(y)[x] = (x % 2 == 0 && y % 2 == 0) ? 0 : 255;
+    dense.SetImage(std::move(dots));
+    const Status halted = RunPipeline(
+        Parsed("orvel-pipeline 1\nthreshold --range 0-110\nmeasure --features pixel-count\n"),
+        dense, &result, progress, &failure);
+    EXPECT_EQ(halted.id(), msg::CountHaltsAtLabelLimit);
+    EXPECT_EQ(failure.name, "measure");
+
     // Cancel inside a step is the run's answer.
     ImageRecord cancelled = DiscImage();
     CancelAfter cancel(1);
