@@ -251,8 +251,8 @@ struct SetupCheck {
 /// selected (question, with `noviceWarnings`), msg::CoordinateNeedsTwoColumns overlapping ranges,
 /// msg::InvalidLineWidth / msg::FatLineOffEdge line width, msg::InvalidThresholdValue /
 /// msg::InvalidPercentage flood threshold, then the overlay questions msg::ObjectLabelsCovered …
-/// 22728. A question answered No or Cancel returns msg::OperationCanceled and keeps the dialog
-/// open.
+/// msg::AxisLabelsOnSource. A question answered No or Cancel returns msg::OperationCanceled and
+/// keeps the dialog open.
 SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWarnings,
                          int sheetColumns = msg::CantFreeMemory);
 /// Only the overlay questions (before Fill Holes).

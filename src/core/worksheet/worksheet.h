@@ -71,7 +71,7 @@ class Worksheet : public WorksheetAccess {
     std::string ColumnTitle(int column) const override;
     std::vector<int> TitledColumns() const override;
 
-    /// Writes any cell (empty clears it); outside the sheet gives 22812.
+    /// Writes any cell (empty clears it); outside the sheet gives msg::WorksheetErrorNumber.
     Status PutCell(int row, int column, Cell cell);
     const Cell& cell(int row, int column) const;
     /// The text a cell shows: numbers with the sheet's format, texts as they are.
