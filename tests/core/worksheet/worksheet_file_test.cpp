@@ -33,7 +33,7 @@ Worksheet Fixture(bool farCell = true) {
     ws.PutWorksheetText(3, 2, "");
     ws.PutWorksheetText(4, 2, "Column 9");
     if (farCell)
-        ws.PutWorksheetValue(kSheetRows - 1, msg::CantFreeMemory - 1, 42);
+        ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 42);
     else
         ws.PutWorksheetValue(300, 40, 42);
     ws.SetColumnTitle(0, "(µm)");
@@ -108,7 +108,7 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     }
     ExpectSameCells(Fixture(), untouched);
     std::string wide = "h\n";
-    for (int i = 0; i < msg::CantFreeMemory; ++i) wide += "1,";
+    for (int i = 0; i < kSheetColumns; ++i) wide += "1,";
     EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), msg::PlainText);
 }
 
