@@ -198,8 +198,8 @@ QLayout* MeasureSetupDialog::BuildButtons() {
     };
     if (automatic) {
         add("&Full Count", [this] { FullCount(); });
-        add("F&ast Count", [this] { FastCount(); });
-        add("Fill &Holes", [this] { FillHoles(); });
+        add("Fa&st Count", [this] { FastCount(); });
+        add("Fill Ho&les", [this] { FillHoles(); });
         buttons->addSpacing(12);
     }
     add("Select &All", [this] { SelectAll(); });
