@@ -192,39 +192,50 @@ SheetJob PlanSheet(const PrintItem& item, const QFontMetrics& fm, const QRect& p
     return job;
 }
 
-/// Counts the pages of a whole print job and lets the box say which one is going out; its
-/// Cancel stops the job after the current page.
-class PageProgress {
+/// Turns the pages of a whole print job. Before each page the box says which one is going out
+/// and its Cancel stops the job there, so no blank page follows the last one printed.
+class PageTurner {
   public:
-    PageProgress(Progress& progress, int total) : progress_(progress), total_(total) {}
-    /// Before each page; true when the user asked to stop.
-    bool Next() {
+    PageTurner(QPagedPaintDevice& device, Progress& progress, int total)
+        : device_(device), progress_(progress), total_(total) {}
+    /// Starts the next page; false when the job has to stop (Cancel, or a device that cannot
+    /// take another page).
+    bool Start() {
+        if (ended_) return false;
         progress_.SetText("Print", "Printing page " + std::to_string(done_ + 1) + " of " +
                                        std::to_string(total_));
-        stopped_ = progress_.Step(done_, total_);
-        if (!stopped_) ++done_;
-        return stopped_;
+        if (progress_.Step(done_, total_)) {
+            cancelled_ = ended_ = true;
+            return false;
+        }
+        if (done_ > 0 && !device_.newPage()) {
+            ended_ = true;
+            return false;
+        }
+        ++done_;
+        return true;
     }
     int done() const { return done_; }
-    bool stopped() const { return stopped_; }
+    bool ended() const { return ended_; }
+    bool cancelled() const { return cancelled_; }
 
   private:
+    QPagedPaintDevice& device_;
     Progress& progress_;
     int total_;
     int done_ = 0;
-    bool stopped_ = false;
+    bool ended_ = false, cancelled_ = false;
 };
 
-/// Prints a worksheet, starting on the current page.
-void PrintSheet(QPainter& p, QPagedPaintDevice& device, const QRect& page, const SheetJob& job,
-                const QString& title, PageProgress& pages) {
+/// Prints a worksheet, starting on the next page.
+void PrintSheet(QPainter& p, const QRect& page, const SheetJob& job, const QString& title,
+                PageTurner& pages) {
     const int count = job.layout.pageCount();
     int pageNo = 0;
     // Down the rows first, then across: the pages of one set of columns stay together.
     for (int cb = 0; cb < job.layout.columnPages; ++cb) {
         for (int rb = 0; rb < job.layout.rowPages; ++rb) {
-            if (pageNo > 0 && !device.newPage()) return;
-            if (pages.Next()) return;
+            if (!pages.Start()) return;
             ++pageNo;
             PrintSheetPage(p, page, *job.sheet, job.metrics, job.layout, rb, cb, pageNo, count,
                            title);
@@ -272,20 +283,18 @@ int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device, P
         jobs.push_back(PlanSheet(item, p.fontMetrics(), page));
         total += jobs.back().sheet ? jobs.back().layout.pageCount() : 1;
     }
-    PageProgress pages(progress, total);
-    for (size_t i = 0; i < items.size() && !pages.stopped(); ++i) {
-        if (pages.done() > 0 && !device.newPage()) break;
-        if (jobs[i].sheet) {
-            PrintSheet(p, device, page, jobs[i], items[i].title, pages);
-        } else if (!pages.Next()) {
+    PageTurner pages(device, progress, total);
+    for (size_t i = 0; i < items.size() && !pages.ended(); ++i) {
+        if (jobs[i].sheet)
+            PrintSheet(p, page, jobs[i], items[i].title, pages);
+        else if (pages.Start())
             PrintPage(p, page, items[i]);
-        }
     }
-    // A stopped job is thrown away where the device allows it, not half sent to the printer.
-    if (pages.stopped())
+    // A cancelled job is thrown away where the device allows it, not half sent to the printer.
+    if (pages.cancelled())
         if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
     p.end();
-    if (cancelled) *cancelled = pages.stopped();
+    if (cancelled) *cancelled = pages.cancelled();
     return pages.done();
 }
 

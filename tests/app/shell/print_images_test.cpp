@@ -209,8 +209,9 @@ TEST_F(PrintTest, WorksheetPrintStepsEachPageAndStopsAtCancel) {
             lines.push_back(title + ": " + line);
         }
     };
+    const QString file = QString::fromStdString(dir / "steps.pdf");
     auto print = [&](Seen& seen, bool* cancelled) {
-        QPdfWriter pdf(QString::fromStdString(dir / "steps.pdf"));
+        QPdfWriter pdf(file);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(15, 15, 15, 15)));
         pdf.setResolution(150);
@@ -231,6 +232,10 @@ TEST_F(PrintTest, WorksheetPrintStepsEachPageAndStopsAtCancel) {
     EXPECT_EQ(print(stop, &cancelled), 2);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(stop.lines.size(), 3u);
+    const QByteArray bytes = ReadAll(file);  // no blank page after the last one printed
+    EXPECT_EQ(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        2);
 }
 
 }  // namespace
