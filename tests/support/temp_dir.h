@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -55,12 +56,14 @@ inline pid_t OwnerOf(const std::string& name) {
 }
 
 inline void RemoveRootsOfEndedProcesses(const fs::path& base) {
+    std::vector<fs::path> ended;  // removed after the walk, which must not see the folder change
     std::error_code ec;
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
         const pid_t owner = OwnerOf(it->path().filename().string());
         if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
-            Remove(it->path());
+            ended.push_back(it->path());
     }
+    for (const fs::path& root : ended) Remove(root);
 }
 
 inline fs::path MakeUnique(const fs::path& pattern) {
