@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvel::CellRange pasted;
     if (!orvel::PasteCells(sheet, row, column, text, &pasted).ok()) return 0;
     if (pasted.firstRow < 0 || pasted.firstColumn < 0 || pasted.lastRow < pasted.firstRow ||
-        pasted.lastColumn < pasted.firstColumn || pasted.lastColumn >= orvel::msg::CantFreeMemory)
+        pasted.lastColumn < pasted.firstColumn || pasted.lastColumn >= orvel::kSheetColumns)
         std::abort();
     const std::string copy = orvel::CopyCells(sheet, pasted);
     orvel::Worksheet again;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_runner.h"
+#include "core/base/msg.h"
 
 namespace orvel::test {
 namespace {
@@ -15,7 +16,9 @@ TEST(CliBasics, HelpVersionAndUsageErrors) {
     EXPECT_EQ(RunCli("strings extra").status, 2);
     const CliResult strings = RunCli("strings");
     EXPECT_EQ(strings.status, 0);
-    EXPECT_NE(strings.out.find("16735\tOperation canceled at your request."), std::string::npos);
+    const std::string canceled =
+        std::to_string(msg::OperationCanceled) + "\tOperation canceled at your request.";
+    EXPECT_NE(strings.out.find(canceled), std::string::npos);
 }
 
 }  // namespace

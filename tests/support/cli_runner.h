@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "temp_dir.h"
+
 namespace orvel::test {
 
 struct CliResult {
@@ -26,9 +28,8 @@ inline std::string ShellQuote(const std::string& s) {
 /// `args` is the command line after "orvel-cli", already quoted where needed.
 inline CliResult RunCli(const std::string& args) {
     static int serial = 0;
-    const auto dir = std::filesystem::temp_directory_path();
     const std::string errFile =
-        (dir / ("orvel_cli_err_" + std::to_string(::getpid()) + "_" + std::to_string(serial++))).string();
+        (temp_dir_detail::Root() / ("cli_err_" + std::to_string(serial++))).string();
     const std::string cmd = ShellQuote(ORVEL_CLI_PATH) + " " + args + " 2>" + ShellQuote(errFile);
     CliResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -45,19 +46,5 @@ inline CliResult RunCli(const std::string& args) {
     std::remove(errFile.c_str());
     return r;
 }
-
-/// A fresh temporary folder, removed when the object goes.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/orvel_test_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 }  // namespace orvel::test

@@ -62,7 +62,7 @@ class SpatialCalibrationDialog : public QDialog {
     QLabel* aspect_;
 };
 
-/// Command 6020: runs the spatial dialog for `image`; after its Image button, enters
+/// cmd::SpatialCalibration: runs the spatial dialog for `image`; after its Image button, enters
 /// calibration mode, which reopens the dialog when it ends.
 void RunSpatialCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state);
 
@@ -96,8 +96,8 @@ class IntensityCalibrationDialog : public QDialog {
     QButtonGroup* kinds_;
 };
 
-/// Command 6021 on an 8-bit grey image: runs the intensity dialog; after its Image button,
-/// enters calibration mode picking grey levels, which reopens the dialog when it ends.
+/// cmd::IntensityCalibration on an 8-bit grey image: runs the intensity dialog; after its Image
+/// button, enters calibration mode picking grey levels, which reopens the dialog when it ends.
 void RunIntensityCalibration(FrameWindow& frame, ImageWindow& image, MeasureState& state);
 
 }  // namespace orvel

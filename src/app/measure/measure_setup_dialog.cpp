@@ -57,7 +57,22 @@ int MeasureSetupDialog::HelpContext(int dialog) {
 MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, MeasureState& state,
                                        int dialog, QWidget* parent)
     : QDialog(parent), frame_(frame), image_(image), state_(state), dialog_(dialog) {
-    const bool automatic = dialog_ == kDlgAuto;
+    NameAfterDialog();
+    const SetupFields f = InitSetupFields(state_.set(), dialog_);
+    const Settings& s = state_.settings();
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuildMeasures(f));
+    left->addWidget(BuildOverlays(s));
+    if (dialog_ == kDlgManual) left->addLayout(BuildLineWidth(s));
+    if (dialog_ == kDlgFlood) left->addWidget(BuildThresholdMethod(f));
+    // The parts are parented only here, all at once, so the tab order follows the layout.
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left);
+    top->addLayout(BuildButtons());
+}
+
+void MeasureSetupDialog::NameAfterDialog() {
     if (dialog_ == kDlgManual) {
         setObjectName("MeasListMan");
         setWindowTitle("Manual Measurement Setup");
@@ -68,9 +83,9 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
         setObjectName("MeasListAuto");
         setWindowTitle("Automatic Measurement");
     }
-    const SetupFields f = InitSetupFields(state_.set(), dialog_);
-    const Settings& s = state_.settings();
+}
 
+QGroupBox* MeasureSetupDialog::BuildMeasures(const SetupFields& f) {
     auto* grid = new QGridLayout;
     const auto& cat = MeasureCatalogue();
     int row = 0;
@@ -103,7 +118,10 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
     }
     auto* measures = new QGroupBox("Measurements and destination columns");
     measures->setLayout(grid);
+    return measures;
+}
 
+QGroupBox* MeasureSetupDialog::BuildOverlays(const Settings& s) {
     source_ = OverlayList(s.SourceOverlay());
     numbers_ = OverlayList(s.LabelingOverlay());
     axes_ = OverlayList(s.MajMinLabelOverlay());
@@ -120,57 +138,57 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
     overlays->addWidget(axes_, 2, 1);
     auto* overlayBox = new QGroupBox("Overlays");
     overlayBox->setLayout(overlays);
+    return overlayBox;
+}
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(measures);
-    left->addWidget(overlayBox);
+QLayout* MeasureSetupDialog::BuildLineWidth(const Settings& s) {
+    lineWidth_ = new QLineEdit(QString::number(s.LineIntenWidth()));
+    lineWidth_->setMaximumWidth(60);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Line Width:"));
+    row->addWidget(lineWidth_);
+    row->addStretch();
+    return row;
+}
 
-    if (dialog_ == kDlgManual) {
-        lineWidth_ = new QLineEdit(QString::number(s.LineIntenWidth()));
-        lineWidth_->setMaximumWidth(60);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel("Line Width:"));
-        row->addWidget(lineWidth_);
-        row->addStretch();
-        left->addLayout(row);
-    }
-    if (dialog_ == kDlgFlood) {
-        manualThreshold_ = new QRadioButton("Manual Threshold");
-        autoThreshold_ = new QRadioButton("Auto Threshold");
-        level_ = new QLineEdit(QString::fromStdString(f.floodLevel));
-        range_ = new QLineEdit(QString::fromStdString(f.floodRange));
-        darker_ = new QRadioButton("Darker");
-        lighter_ = new QRadioButton("Lighter");
-        (f.floodManual ? manualThreshold_ : autoThreshold_)->setChecked(true);
-        (f.floodDarker ? darker_ : lighter_)->setChecked(true);
-        auto* method = new QGridLayout;
-        method->addWidget(manualThreshold_, 0, 0);
-        method->addWidget(new QLabel("Level :"), 0, 1);
-        method->addWidget(level_, 0, 2);
-        method->addWidget(autoThreshold_, 1, 0);
-        method->addWidget(new QLabel("% Range :"), 1, 1);
-        method->addWidget(range_, 1, 2);
-        auto* methodGroup = new QButtonGroup(this);
-        methodGroup->addButton(manualThreshold_);
-        methodGroup->addButton(autoThreshold_);
-        auto* sideGroup = new QButtonGroup(this);
-        sideGroup->addButton(darker_);
-        sideGroup->addButton(lighter_);
-        auto* side = new QHBoxLayout;
-        side->addWidget(new QLabel("Objects are"));
-        side->addWidget(darker_);
-        side->addWidget(lighter_);
-        side->addWidget(new QLabel("than Image Background."));
-        method->addLayout(side, 2, 0, 1, 3);
-        auto* box = new QGroupBox("Threshold Method");
-        box->setLayout(method);
-        left->addWidget(box);
-        // Typing into a method's field chooses that method.
-        connect(level_, &QLineEdit::textEdited, this,
-                [this] { manualThreshold_->setChecked(true); });
-        connect(range_, &QLineEdit::textEdited, this, [this] { autoThreshold_->setChecked(true); });
-    }
+QGroupBox* MeasureSetupDialog::BuildThresholdMethod(const SetupFields& f) {
+    manualThreshold_ = new QRadioButton("Manual Threshold");
+    autoThreshold_ = new QRadioButton("Auto Threshold");
+    level_ = new QLineEdit(QString::fromStdString(f.floodLevel));
+    range_ = new QLineEdit(QString::fromStdString(f.floodRange));
+    darker_ = new QRadioButton("Darker");
+    lighter_ = new QRadioButton("Lighter");
+    (f.floodManual ? manualThreshold_ : autoThreshold_)->setChecked(true);
+    (f.floodDarker ? darker_ : lighter_)->setChecked(true);
+    auto* method = new QGridLayout;
+    method->addWidget(manualThreshold_, 0, 0);
+    method->addWidget(new QLabel("Level :"), 0, 1);
+    method->addWidget(level_, 0, 2);
+    method->addWidget(autoThreshold_, 1, 0);
+    method->addWidget(new QLabel("% Range :"), 1, 1);
+    method->addWidget(range_, 1, 2);
+    auto* methodGroup = new QButtonGroup(this);
+    methodGroup->addButton(manualThreshold_);
+    methodGroup->addButton(autoThreshold_);
+    auto* sideGroup = new QButtonGroup(this);
+    sideGroup->addButton(darker_);
+    sideGroup->addButton(lighter_);
+    auto* side = new QHBoxLayout;
+    side->addWidget(new QLabel("Objects are"));
+    side->addWidget(darker_);
+    side->addWidget(lighter_);
+    side->addWidget(new QLabel("than Image Background."));
+    method->addLayout(side, 2, 0, 1, 3);
+    auto* box = new QGroupBox("Threshold Method");
+    box->setLayout(method);
+    // Typing into a method's field chooses that method.
+    connect(level_, &QLineEdit::textEdited, this, [this] { manualThreshold_->setChecked(true); });
+    connect(range_, &QLineEdit::textEdited, this, [this] { autoThreshold_->setChecked(true); });
+    return box;
+}
 
+QLayout* MeasureSetupDialog::BuildButtons() {
+    const bool automatic = dialog_ == kDlgAuto;
     auto* buttons = new QVBoxLayout;
     auto add = [&](const char* text, auto slot) {
         auto* b = new QPushButton(text);
@@ -181,8 +199,8 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
     };
     if (automatic) {
         add("&Full Count", [this] { FullCount(); });
-        add("F&ast Count", [this] { FastCount(); });
-        add("Fill &Holes", [this] { FillHoles(); });
+        add("Fa&st Count", [this] { FastCount(); });
+        add("Fill Ho&les", [this] { FillHoles(); });
         buttons->addSpacing(12);
     }
     add("Select &All", [this] { SelectAll(); });
@@ -193,9 +211,7 @@ MeasureSetupDialog::MeasureSetupDialog(FrameWindow& frame, ImageWindow& image, M
     cancel_ = add("Cancel", [this] { reject(); });
     add("&Help", [this] { frame_.ShowHelp(HelpContext(dialog_)); });
     buttons->addStretch();
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(left);
-    top->addLayout(buttons);
+    return buttons;
 }
 
 SetupFields MeasureSetupDialog::Fields() const {

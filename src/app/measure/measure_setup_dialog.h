@@ -14,6 +14,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -23,6 +25,7 @@ namespace orvel {
 class FrameWindow;
 class ImageWindow;
 class MeasureState;
+class Settings;
 
 class MeasureSetupDialog : public QDialog {
     Q_OBJECT
@@ -64,6 +67,14 @@ class MeasureSetupDialog : public QDialog {
     void ClearAll();
 
   private:
+    // The parts of the window, top to bottom on the left, then the column of buttons.
+    void NameAfterDialog();
+    QGroupBox* BuildMeasures(const SetupFields& f);
+    QGroupBox* BuildOverlays(const Settings& s);
+    QLayout* BuildLineWidth(const Settings& s);
+    QGroupBox* BuildThresholdMethod(const SetupFields& f);
+    QLayout* BuildButtons();
+
     SetupFields Fields() const;
     void ShowColumns(const SetupFields& f);
     /// The full checks (or only the overlay questions); a failure is shown and focused.

@@ -34,7 +34,7 @@ namespace orvel {
 
 namespace {
 
-constexpr int kAnnotationModeCommand = 9009;
+constexpr int kAnnotationModeCommand = cmd::AnnotationMode;
 constexpr int kTextHelpContext = 57350;  // the annotation mode's help page
 constexpr int kMaxTextLength = 80;
 
@@ -206,7 +206,7 @@ void AnnotationMode::CreatePane() {
     pane->closed = [this] {
         // Closing the pane by its own box leaves the mode as choosing another one would.
         QMetaObject::invokeMethod(
-            &frame_, [f = &frame_] { f->Command(2008); }, Qt::QueuedConnection);
+            &frame_, [f = &frame_] { f->Command(cmd::SelectionMode); }, Qt::QueuedConnection);
     };
     auto* row = new QHBoxLayout(pane);
     row->setSpacing(0);

@@ -116,7 +116,7 @@ class AnnotationMode : public QObject {
     QMetaObject::Connection watch_;
 };
 
-/// Registers Annotation Mode (9009) and its controller on the frame.
+/// Registers Annotation Mode (cmd::AnnotationMode) and its controller on the frame.
 void RegisterAnnotationCommands(FrameWindow& frame);
 
 }  // namespace orvel

@@ -4,94 +4,15 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
+#include "app/shell/tool_panes.h"
 #include "core/overlay/drawing.h"
 
 namespace orvel {
 
-namespace {
-
-QColor OverlayColour(int n) {
-    switch (n) {
-        case 1:
-            return QColor(255, 0, 0);
-        case 2:
-            return QColor(0, 255, 0);
-        case 3:
-            return QColor(0, 0, 255);
-        default:
-            return QColor(255, 255, 0);
-    }
-}
-
-}  // namespace
-
-QIcon AnnotationIcon(const QString& nameIn) {
-    const QString name = nameIn.toLower();
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(30, 30, 30);
-    p.setPen(QPen(ink, 2));
-    if (name.startsWith("overlay")) {
-        const int n = name.mid(7).toInt();
-        p.setBrush(n ? OverlayColour(n) : QColor(160, 160, 160));
-        p.drawRect(5, 5, 22, 22);
-        if (n) {
-            QFont f = p.font();
-            f.setPixelSize(16);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(n == 3 ? Qt::white : Qt::black);
-            p.drawText(QRect(5, 5, 22, 22), Qt::AlignCenter, QString::number(n));
-        }
-    } else if (name.startsWith("pensize")) {
-        const int k = std::clamp(name.mid(7).toInt(), 0, 2);
-        const double d = k == 0 ? 3 : k == 1 ? 9 : 15;
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(16, 16), d / 2, d / 2);
-    } else if (name == "freehand") {
-        QPainterPath path(QPointF(4, 22));
-        path.cubicTo(10, 4, 16, 30, 28, 8);
-        p.drawPath(path);
-    } else if (name == "erase") {
-        p.setBrush(QColor(240, 170, 180));
-        p.drawPolygon(QPolygonF({{6, 20}, {18, 8}, {27, 17}, {15, 29}}));
-    } else if (name == "text") {
-        QFont f = p.font();
-        f.setPixelSize(24);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, "T");
-    } else if (name == "arrow") {
-        p.drawLine(5, 27, 26, 6);
-        p.drawLine(26, 6, 16, 8);
-        p.drawLine(26, 6, 24, 16);
-    } else if (name == "hvline") {
-        p.drawLine(4, 10, 28, 10);
-        p.drawLine(16, 14, 16, 28);
-    } else if (name == "grid") {
-        for (int k = 6; k <= 26; k += 10) {
-            p.drawLine(k, 4, k, 28);
-            p.drawLine(4, k, 28, k);
-        }
-    } else if (name == "rectangl") {
-        p.drawRect(5, 8, 22, 16);
-    } else if (name == "ellipse") {
-        p.drawEllipse(4, 8, 24, 16);
-    } else if (name == "fill" || name == "erasfill") {
-        p.setBrush(name == "fill" ? QColor(40, 90, 200) : QColor(255, 255, 255));
-        p.drawRect(6, 6, 20, 20);
-        if (name == "erasfill") {
-            p.setPen(QPen(QColor(210, 40, 40), 2));
-            p.drawLine(8, 24, 24, 8);
-        }
-    }
-    p.end();
-    return QIcon(pm);
+QIcon AnnotationIcon(const QString& name) {
+    return ToolIcon("annotation/" + name.toLower());
 }
 
 QCursor AnnotationCursor(int penIndex) {

@@ -11,7 +11,8 @@
 namespace orvel {
 
 /// The 32 × 32 icon of a pane button by its name ("freehand", "Overlay1" … "Overlay4",
-/// "PenSize0" … "PenSize2", …); names are matched without regard to case.
+/// "PenSize0" … "PenSize2", …), from the resources under icons/annotation/; names are matched
+/// without regard to case, and an unknown name gives a blank icon.
 QIcon AnnotationIcon(const QString& name);
 
 /// The image-window cursor of pen index 0 … 2: a cross with the pen's disc, hot spot at the

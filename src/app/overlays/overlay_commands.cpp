@@ -88,7 +88,7 @@ int RunColourToMono(FrameWindow& frame, ImageWindow& w) {
     MonoOptions options;
     options.confirmModifications = frame.settings().confirmModifications;
     Dib grey;
-    auto box = frame.dialogs().MakeProgress(kAppTitle);
+    auto box = frame.dialogs().MakeProgress(MessageText(msg::ColorToMonoImage));
     CancelTracker progress(*box);
     const Status s = ConvertToMono(w.record(), options, frame.prompter(), progress, grey);
     box.reset();

@@ -51,7 +51,7 @@ bool ReportsItsSteps(int id) {
                               cmd::FloodSetup,  cmd::SpatialCalibration, cmd::IntensityCalibration,
                               cmd::RunSteps,    cmd::RecordSteps,        cmd::SaveStepsAs};
     // Undo, Redo and History take steps off the recording and put them back themselves.
-    if (id >= msg::HelpUndo && id <= 41129) return true;
+    if (id >= cmd::Undo && id <= cmd::HistoryLast) return true;
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 

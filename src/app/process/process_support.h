@@ -16,7 +16,7 @@ class ImageWindow;
 
 /// Forwards to the frame's progress box and remembers a Cancel, so that a cancelled run
 /// (which reports "Operation Cancelled") can be told from a question the user declined
-/// (which reports nothing): both come back as 16735.
+/// (which reports nothing): both come back as msg::OperationCanceled.
 class WatchedProgress : public Progress {
   public:
     WatchedProgress(FrameWindow& frame, const std::string& title);

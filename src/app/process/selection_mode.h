@@ -49,10 +49,10 @@ QRect SelectionOutlineRect(ImageWindow& window, const EditSelection& sel);
 /// in. Returns 0 or the report's id (msg::OperationCanceled when declined).
 int CropFromSelection(FrameWindow& frame, ImageWindow& window);
 
-/// Cut (2002), Copy (2003) or Delete (2005) of the selected pixels of `window`. Copy and Cut
-/// put the pixels, with the colours they show, on the clipboard as a packed DIB ("image/bmp")
-/// and as a picture; Cut and Delete then set the rectangle to the pixel value nearest the
-/// "cut" grey. Copy without a selection copies the whole image.
+/// Cut, Copy or Delete (cmd::Cut, cmd::Copy, cmd::Delete) of the selected pixels of `window`. Copy
+/// and Cut put the pixels, with the colours they show, on the clipboard as a packed DIB
+/// ("image/bmp") and as a picture; Cut and Delete then set the rectangle to the pixel value nearest
+/// the "cut" grey. Copy without a selection copies the whole image.
 int ClipboardCommand(FrameWindow& frame, ImageWindow& window, int command);
 
 /// Paste: the clipboard's packed DIB, or else its picture turned into 8-bit grey (grey

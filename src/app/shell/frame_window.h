@@ -135,7 +135,8 @@ class FrameWindow : public QMainWindow {
     MouseTask* mouseTask() const { return task_.get(); }
 
     // --- start-up ---
-    /// A file opens, a directory becomes current ("Current Path: %s"), anything else 16190.
+    /// A file opens, a directory becomes current ("Current Path: %s"), anything else
+    /// msg::NotPathNorImageFile.
     void HandleCommandLine(const QString& argument);
     /// Applies the `CursorWindowShape` setting directly (0 square, 1 round; anything else is
     /// taken as round): the shape items are checked to match.

@@ -51,7 +51,7 @@ std::unique_ptr<ImageDocument> LoadImageDocument(FrameWindow& frame, const std::
 int SaveImage(FrameWindow& frame, ImageWindow& window, bool ask);
 
 /// Reloads the image of `window` from its file, replacing the window only when the file
-/// could be read (command 2011).
+/// could be read (cmd::RestoreImage).
 int RestoreImage(FrameWindow& frame, ImageWindow& window);
 
 /// The "IMAGSPEC" dialog for the current image window (msg::OperationRequiresImage without one).

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include "app/shell/commands.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "core/base/file_names.h"
@@ -44,7 +45,8 @@ ImageWindow::ImageWindow(FrameWindow& frame, std::unique_ptr<ImageDocument> doc)
     setWidget(view_);
     const char* label = LookupString(msg::OptimizeWindowSizeItem);
     auto* optimize = new QAction(QString::fromUtf8(label ? label : "&Optimize Window Size"), this);
-    connect(optimize, &QAction::triggered, this, [this] { frame_.Command(20000); });
+    connect(optimize, &QAction::triggered, this,
+            [this] { frame_.Command(cmd::OptimizeWindowSize); });
     if (QMenu* sys = systemMenu()) {
         QAction* before = nullptr;
         for (QAction* a : sys->actions())

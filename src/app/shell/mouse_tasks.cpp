@@ -1,17 +1,19 @@
 #include "app/shell/mouse_tasks.h"
 
+#include "app/shell/commands.h"
+
 namespace orvel {
 
 int ModeCommand(int mode) {
     switch (mode) {
         case kFloodMode:
-            return 6026;
+            return cmd::FloodMode;
         case kManualMode:
-            return 6025;
+            return cmd::ManualMode;
         case kAnnotationMode:
-            return 9009;
+            return cmd::AnnotationMode;
         case kSelectionMode:
-            return 2008;
+            return cmd::SelectionMode;
         default:
             return 0;
     }

@@ -48,7 +48,8 @@ inline constexpr int kManualMode = 2;
 inline constexpr int kAnnotationMode = 4;
 inline constexpr int kSelectionMode = 5;
 
-/// The menu command of a mode (6026, 6025, 9009, 2008), 0 for another value.
+/// The menu command of a mode (cmd::FloodMode, cmd::ManualMode, cmd::AnnotationMode,
+/// cmd::SelectionMode), 0 for another value.
 int ModeCommand(int mode);
 
 }  // namespace orvel

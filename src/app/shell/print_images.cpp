@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/shell/commands.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
 #include "app/worksheet/plot_window.h"
 #include "app/worksheet/worksheet_model.h"
 #include "app/worksheet/worksheet_window.h"
+#include "core/base/progress.h"
 #include "core/overlay/overlay_compose.h"
 #include "core/worksheet/worksheet.h"
 
@@ -170,24 +172,75 @@ void PrintSheetPage(QPainter& p, const QRect& page, const Worksheet& sheet, cons
                QStringLiteral("Page %1 of %2").arg(pageNo).arg(pageCount));
 }
 
-/// Prints the worksheet of `window`, starting on the current page; returns the pages used.
-int PrintSheet(QPainter& p, QPagedPaintDevice& device, const QRect& page, WorksheetWindow& window,
-               const QString& title) {
-    const Worksheet& sheet = window.model().sheet();
-    const SheetMetrics m = MeasureSheet(sheet, p.fontMetrics(), page.width());
-    const SheetPages layout =
-        LayoutSheetPages(sheet.UsedRows(), sheet.UsedColumns(), page.size(), m);
-    const int count = layout.pageCount();
+/// A worksheet entry with the layout of its pages (measured once: it walks every cell).
+struct SheetJob {
+    const Worksheet* sheet = nullptr;
+    SheetMetrics metrics;
+    SheetPages layout;
+};
+
+SheetJob PlanSheet(const PrintItem& item, const QFontMetrics& fm, const QRect& page) {
+    auto* window = item.kind == PrintItem::Worksheet
+                       ? qobject_cast<WorksheetWindow*>(item.window.data())
+                       : nullptr;
+    if (!window) return {};
+    SheetJob job;
+    job.sheet = &window->model().sheet();
+    job.metrics = MeasureSheet(*job.sheet, fm, page.width());
+    job.layout =
+        LayoutSheetPages(job.sheet->UsedRows(), job.sheet->UsedColumns(), page.size(), job.metrics);
+    return job;
+}
+
+/// Turns the pages of a whole print job. Before each page the box says which one is going out
+/// and its Cancel stops the job there, so no blank page follows the last one printed.
+class PageTurner {
+  public:
+    PageTurner(QPagedPaintDevice& device, Progress& progress, int total)
+        : device_(device), progress_(progress), total_(total) {}
+    /// Starts the next page; false when the job has to stop (Cancel, or a device that cannot
+    /// take another page).
+    bool Start() {
+        if (ended_) return false;
+        progress_.SetText("Print", "Printing page " + std::to_string(done_ + 1) + " of " +
+                                       std::to_string(total_));
+        if (progress_.Step(done_, total_)) {
+            cancelled_ = ended_ = true;
+            return false;
+        }
+        if (done_ > 0 && !device_.newPage()) {
+            ended_ = true;
+            return false;
+        }
+        ++done_;
+        return true;
+    }
+    int done() const { return done_; }
+    bool ended() const { return ended_; }
+    bool cancelled() const { return cancelled_; }
+
+  private:
+    QPagedPaintDevice& device_;
+    Progress& progress_;
+    int total_;
+    int done_ = 0;
+    bool ended_ = false, cancelled_ = false;
+};
+
+/// Prints a worksheet, starting on the next page.
+void PrintSheet(QPainter& p, const QRect& page, const SheetJob& job, const QString& title,
+                PageTurner& pages) {
+    const int count = job.layout.pageCount();
     int pageNo = 0;
     // Down the rows first, then across: the pages of one set of columns stay together.
-    for (int cb = 0; cb < layout.columnPages; ++cb) {
-        for (int rb = 0; rb < layout.rowPages; ++rb) {
-            if (pageNo > 0 && !device.newPage()) return pageNo;
+    for (int cb = 0; cb < job.layout.columnPages; ++cb) {
+        for (int rb = 0; rb < job.layout.rowPages; ++rb) {
+            if (!pages.Start()) return;
             ++pageNo;
-            PrintSheetPage(p, page, sheet, m, layout, rb, cb, pageNo, count, title);
+            PrintSheetPage(p, page, *job.sheet, job.metrics, job.layout, rb, cb, pageNo, count,
+                           title);
         }
     }
-    return pageNo;
 }
 
 void PrintPage(QPainter& p, const QRect& page, const PrintItem& item) {
@@ -214,24 +267,35 @@ void PrintPage(QPainter& p, const QRect& page, const PrintItem& item) {
 }  // namespace
 
 int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device) {
+    NullProgress none;
+    return PrintItems(items, device, none);
+}
+
+int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device, Progress& progress,
+               bool* cancelled) {
+    if (cancelled) *cancelled = false;
     QPainter p;
     if (!p.begin(&device)) return 0;
-    int pages = 0;
     const QRect page(0, 0, device.width(), device.height());
+    std::vector<SheetJob> jobs;
+    int total = 0;
     for (const PrintItem& item : items) {
-        if (pages > 0 && !device.newPage()) break;
-        auto* sheet = item.kind == PrintItem::Worksheet
-                          ? qobject_cast<WorksheetWindow*>(item.window.data())
-                          : nullptr;
-        if (sheet) {
-            pages += PrintSheet(p, device, page, *sheet, item.title);
-        } else {
-            PrintPage(p, page, item);
-            ++pages;
-        }
+        jobs.push_back(PlanSheet(item, p.fontMetrics(), page));
+        total += jobs.back().sheet ? jobs.back().layout.pageCount() : 1;
     }
+    PageTurner pages(device, progress, total);
+    for (size_t i = 0; i < items.size() && !pages.ended(); ++i) {
+        if (jobs[i].sheet)
+            PrintSheet(p, page, jobs[i], items[i].title, pages);
+        else if (pages.Start())
+            PrintPage(p, page, items[i]);
+    }
+    // A cancelled job is thrown away where the device allows it, not half sent to the printer.
+    if (pages.cancelled())
+        if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
     p.end();
-    return pages;
+    if (cancelled) *cancelled = pages.cancelled();
+    return pages.done();
 }
 
 int PrintItemsToPdf(const std::vector<PrintItem>& items, const QString& path) {
@@ -263,7 +327,7 @@ int PrintOrvelImages(FrameWindow& frame) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &choose, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &choose, &QDialog::reject);
     layout->addWidget(buttons);
-    if (frame.RunDialog(choose, 1006) != QDialog::Accepted) return msg::OperationCanceled;
+    if (frame.RunDialog(choose, cmd::Print) != QDialog::Accepted) return msg::OperationCanceled;
     std::vector<PrintItem> chosen;
     for (size_t i = 0; i < items.size(); ++i)
         if (boxes[i]->isChecked()) chosen.push_back(items[i]);
@@ -271,9 +335,13 @@ int PrintOrvelImages(FrameWindow& frame) {
 
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &frame);
-    if (frame.RunDialog(dialog, 1006) != QDialog::Accepted) return msg::OperationCanceled;
-    PrintItems(chosen, printer);
-    return 0;
+    if (frame.RunDialog(dialog, cmd::Print) != QDialog::Accepted) return msg::OperationCanceled;
+    bool cancelled = false;
+    {
+        auto box = frame.dialogs().MakeProgress("Print");
+        PrintItems(chosen, printer, *box, &cancelled);
+    }
+    return cancelled ? msg::OperationCanceled : 0;
 }
 
 }  // namespace orvel

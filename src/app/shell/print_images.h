@@ -17,6 +17,7 @@ namespace orvel {
 
 class FrameWindow;
 class ImageWindow;
+class Progress;
 
 struct PrintItem {
     enum Kind { Image = 0, Worksheet = 1, Plot = 2 };
@@ -67,11 +68,15 @@ SheetMetrics MeasureSheet(const Worksheet& sheet, const QFontMetrics& fm, int pa
 /// the title above; the worksheet as a table of its used cells over as many pages as it
 /// needs. Returns the number of pages printed.
 int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device);
+/// The same, stepping `progress` once a page; its Cancel stops the job before the next page
+/// (a printer's job is then aborted) and sets `*cancelled`.
+int PrintItems(const std::vector<PrintItem>& items, QPagedPaintDevice& device, Progress& progress,
+               bool* cancelled = nullptr);
 
 /// Writes `items` into a PDF file (what tests and "print to file" use).
 int PrintItemsToPdf(const std::vector<PrintItem>& items, const QString& path);
 
-/// Command 1006: the list, the choice of items and printer, then the pages.
+/// cmd::Print: the list, the choice of items and printer, then the pages.
 int PrintOrvelImages(FrameWindow& frame);
 
 }  // namespace orvel

@@ -37,9 +37,9 @@ Session DescribeSession(FrameWindow& frame);
 /// (msg::SessionFilesMissing). Returns how many came back.
 int RestoreSession(FrameWindow& frame, const Session& session);
 
-/// Registers Open Session (1019) and Save Session As (1020). `settings` is the program's
-/// table: a session file carries the settings too. `applySettings` is called after a session
-/// file replaced them.
+/// Registers Open Session (cmd::OpenSession) and Save Session As (cmd::SaveSessionAs).
+/// `settings` is the program's table: a session file carries the settings too. `applySettings` is
+/// called after a session file replaced them.
 void ConnectSessions(FrameWindow& frame, Settings& settings, std::function<void()> applySettings);
 
 }  // namespace orvel

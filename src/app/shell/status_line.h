@@ -19,7 +19,8 @@ class StatusLine : public QWidget {
     explicit StatusLine(Prompter& prompter, QWidget* parent = nullptr);
 
     /// Shows `text` exactly as given (it is never used as a format again); empty clears the
-    /// line. A text over 400 characters is cut there and reported with msg::InternalError / 18131.
+    /// line. A text over 400 characters is cut there and reported with msg::InternalError /
+    /// msg::StatuslineError.
     void SetStatusText(const QString& text);
     /// The readout variant: drawn opaque, padded so no remains of a longer line stay.
     void SetStatusReadout(const QString& text);

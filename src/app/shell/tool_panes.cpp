@@ -28,19 +28,35 @@ struct ToolButton {
 
 // The tool bar: 15 buttons, the last four the mode group.
 constexpr ToolButton kToolBar[] = {
-    {100, "open", 1025, true},      {101, "save", 1004, false},    {102, "zoomin", 3006, true},
-    {103, "zoomout", 3007, false},  {104, "workshet", 7000, true}, {105, "plot", 7006, false},
-    {106, "tools", 10010, true},    {107, "stretch", 10004, true}, {108, "thrshold", 6013, false},
-    {109, "count", 6027, true},     {110, "imaginfo", 3008, true}, {111, "measure", 6025, true},
-    {112, "floodfil", 6026, false}, {113, "annote", 9009, false},  {114, "selmode", 2008, false},
+    {100, "open", cmd::OpenImage, true},
+    {101, "save", cmd::SaveImageAs, false},
+    {102, "zoomin", cmd::ZoomIn, true},
+    {103, "zoomout", cmd::ZoomOut, false},
+    {104, "workshet", cmd::DisplayWorksheet, true},
+    {105, "plot", cmd::DisplayPlot, false},
+    {106, "tools", cmd::Toolbox, true},
+    {107, "stretch", cmd::HistogramStretch, true},
+    {108, "thrshold", cmd::Threshold, false},
+    {109, "count", cmd::AutoMeasure, true},
+    {110, "imaginfo", cmd::ImageInformation, true},
+    {111, "measure", cmd::ManualMode, true},
+    {112, "floodfil", cmd::FloodMode, false},
+    {113, "annote", cmd::AnnotationMode, false},
+    {114, "selmode", cmd::SelectionMode, false},
 };
 
 // The toolbox: ten buttons in two columns.
 constexpr ToolButton kToolbox[] = {
-    {101, "lut", 3005, false},     {102, "camera", 3002, false},    {103, "overlay", 15005, false},
-    {104, "restore", 2011, false}, {105, "gray_flt", 10000, false}, {106, "dupimage", 2012, false},
-    {107, "cut", 2002, false},     {108, "crop", 2007, false},      {109, "copy", 2003, false},
-    {110, "paste", 2004, false},
+    {101, "lut", cmd::SetLuts, false},
+    {102, "camera", cmd::CaptureControl, false},
+    {103, "overlay", cmd::OverlayControl, false},
+    {104, "restore", cmd::RestoreImage, false},
+    {105, "gray_flt", cmd::GrayFilters, false},
+    {106, "dupimage", cmd::DuplicateImage, false},
+    {107, "cut", cmd::Cut, false},
+    {108, "crop", cmd::CropImage, false},
+    {109, "copy", cmd::Copy, false},
+    {110, "paste", cmd::Paste, false},
 };
 
 // A toolbox window that unchecks its menu item when its own close box closes it.

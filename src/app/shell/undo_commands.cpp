@@ -60,9 +60,10 @@ UndoStore& StoreOf(FrameWindow& frame, ImageWindow& window) {
 bool Watched(int id) {
     if (id >= cmd::Undo && id <= cmd::HistoryLast) return false;
     // Zoom and the cursor window change only the view.
-    if (id == 3006 || id == 3007) return false;
-    if (id >= 6500 && id <= 6509) return false;
-    return TargetOf(id) == CommandTarget::ActiveChild || id == 2004 || id == 2007 || id == 2011;
+    if (id == cmd::ZoomIn || id == cmd::ZoomOut) return false;
+    if (id >= cmd::CursorSize1 && id <= cmd::CursorSize19) return false;
+    return TargetOf(id) == CommandTarget::ActiveChild || id == cmd::Paste || id == cmd::CropImage ||
+           id == cmd::RestoreImage;
 }
 
 void Refresh(ImageWindow& window) {

@@ -3,12 +3,16 @@
 // files, the statistics and plot windows, transforms, the format and preference dialogs, and
 // the window placements kept in the settings. One instance lives as long as the frame.
 //
-// The frame connects the signals to its menu check marks (7000, 7001, 7006), status line and
-// help window, and calls the slots from its command dispatch:
-//   1026 OpenWorksheetFile()   7008 SaveWorksheetFile(true)   7000 ToggleWorksheet()
-//   7001 ToggleStatistics()    7006 TogglePlot()              7007 PlotSetup()
-//   7002 RunTransforms()       1015 FormatDialog()            2020 ToggleInsertMode()
-//   1014/1016 ShowPreferences(1/2)   2002/2003/2004/2005 Cut/Copy/Paste/Delete
+// The frame connects the signals to its menu check marks (cmd::DisplayWorksheet,
+// cmd::DisplayStatistics, cmd::DisplayPlot), status line and help window, and calls the slots
+// from its command dispatch:
+//   cmd::OpenDataWorksheet  OpenWorksheetFile()     cmd::SaveDataAs         SaveWorksheetFile(true)
+//   cmd::DisplayWorksheet   ToggleWorksheet()       cmd::DisplayStatistics  ToggleStatistics()
+//   cmd::DisplayPlot        TogglePlot()            cmd::PlotSetup          PlotSetup()
+//   cmd::Transforms         RunTransforms()         cmd::PrefDataWorksheet  FormatDialog()
+//   cmd::InsertToggle       ToggleInsertMode()
+//   cmd::PrefMeasurements, cmd::PrefSystem          ShowPreferences(1), ShowPreferences(2)
+//   cmd::Cut, cmd::Copy, cmd::Paste, cmd::Delete    Cut(), Copy(), Paste(), Delete()
 // At start-up: EnsureWorksheet() and RestoreWindows(); at exit StoreWindowPlacements()
 // before the settings are written, then QuerySaveAtExit(), then CloseAll().
 

@@ -66,7 +66,7 @@ PlotSetupDialog::PlotSetupDialog(Settings& settings, Prompter& prompter, int col
     yVsRow = new QRadioButton("Y vs Ro&w", this);
     yVsX = new QRadioButton("Y &vs X", this);
     regression = new QCheckBox("&Regression Line", this);
-    gridLines = new QCheckBox("G&rid Lines", this);
+    gridLines = new QCheckBox("&Grid Lines", this);
     xColumn = ColumnField(settings.PlotXColumn(), this);
     y1Column = ColumnField(settings.Plot0YColumn(), this);
     y2Column = ColumnField(settings.Plot1YColumn(), this);

@@ -43,7 +43,7 @@ class HelpingDialog : public QDialog {
 class PlotSetupDialog : public HelpingDialog {
     Q_OBJECT
   public:
-    PlotSetupDialog(Settings& settings, Prompter& prompter, int columnCount = msg::CantFreeMemory,
+    PlotSetupDialog(Settings& settings, Prompter& prompter, int columnCount = kSheetColumns,
                     QWidget* parent = nullptr);
     void accept() override;
 

@@ -26,7 +26,7 @@ class WorksheetWindow : public QWidget {
     CellRange selection() const;
     void selectRange(const CellRange& range);
 
-    // Edit commands (2002 cut, 2003 copy, 2004 paste, 2005 delete).
+    // Edit commands (cmd::Cut, cmd::Copy, cmd::Paste, cmd::Delete).
     void copy();
     void cut();
     /// Pastes the clipboard's text at the current cell; a failure is returned unreported.

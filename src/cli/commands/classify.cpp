@@ -52,7 +52,7 @@ int Run(const Args& args) {
     const auto [d0, d1] = ParseRange(args.require("data"), "--data");
     p.dataStart = d0;
     p.dataEnd = d1;
-    p.resultsColumn = static_cast<int>(args.integer("results", 26, 1, msg::CantFreeMemory));
+    p.resultsColumn = static_cast<int>(args.integer("results", 26, 1, kSheetColumns));
 
     std::vector<uint8_t> bytes;
     if (Status s = ReadWholeFile(in, bytes, uint64_t{1} << 30); !s) return Fail(s);
@@ -64,13 +64,13 @@ int Run(const Args& args) {
     int columns = 0, row = 0;
     while (reader.Next(fields)) {
         // A first line that is not all numbers is the header.
-        if (fields.size() <= static_cast<size_t>(msg::CantFreeMemory) && reader.line() == 1 &&
+        if (fields.size() <= static_cast<size_t>(kSheetColumns) && reader.line() == 1 &&
             IsCsvHeader(fields)) {
             for (auto& f : fields) header.push_back(std::move(f.text));
             columns = static_cast<int>(header.size());
             continue;
         }
-        if (fields.size() > static_cast<size_t>(msg::CantFreeMemory))
+        if (fields.size() > static_cast<size_t>(kSheetColumns))
             return Fail(in + ": line " + std::to_string(reader.line()) + " has too many fields");
         if (row >= kSheetRows) return Fail(in + ": more rows than a worksheet holds");
         columns = std::max(columns, static_cast<int>(fields.size()));
@@ -95,7 +95,7 @@ int Run(const Args& args) {
     for (int k = 0; k < 2; ++k)
         if (checked.trainStart[k] == 0) checked.trainStart[k] = checked.trainEnd[k] = 1;
     int focus = -1;
-    if (Status s = CheckClassifyFields(checked, kSheetRows, msg::CantFreeMemory, &focus); !s)
+    if (Status s = CheckClassifyFields(checked, kSheetRows, kSheetColumns, &focus); !s)
         return Fail(s);
     if (Status s = ClassifyRows(sheet, p); !s) return Fail(s, in);
 

@@ -98,7 +98,7 @@ int Run(const Args& args) {
             throw UsageError{"--around: red, green or blue"};
     } else if (kind == "sheet-mono") {
         s.kind = LutKind::WorksheetMono;
-        s.monoColumn = static_cast<int>(args.integer("column", 1, 1, msg::CantFreeMemory));
+        s.monoColumn = static_cast<int>(args.integer("column", 1, 1, kSheetColumns));
     } else if (kind == "sheet-pseudo") {
         s.kind = LutKind::WorksheetPseudo;
         const std::vector<long> c = ParseList(args.require("columns"), "--columns");

@@ -34,7 +34,7 @@ Status WriteThroughTemp(const std::string& path,
                         const std::function<Status(const std::string& file)>& writer);
 
 /// Where a write to `path` lands: the file after following symbolic links, and whether it is
-/// written in place (a device, FIFO or socket). A folder is refused with 16410.
+/// written in place (a device, FIFO or socket). A folder is refused with msg::ImageError.
 struct OutputTarget {
     std::string path;
     bool inPlace = false;

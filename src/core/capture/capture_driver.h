@@ -56,7 +56,7 @@ struct DriverVersion {
 
 /// Copies a frame a driver handed over into a bitmap, after checking that its header is a
 /// 40-byte BITMAPINFOHEADER of an uncompressed 8- or 24-bit image whose rows and colour
-/// table take exactly the bytes given. A frame that fails is refused with 40507.
+/// table take exactly the bytes given. A frame that fails is refused with msg::FrameHeaderMismatch.
 Status CopyDriverFrame(const uint8_t* data, size_t size, Dib* out);
 
 /// The result of one grab step.

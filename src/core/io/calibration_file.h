@@ -32,8 +32,8 @@ std::vector<uint8_t> EncodeCalibrationBlock(const Calibration& cal);
 
 /// Reads a block. Fewer than 2461 bytes give msg::CalibrationFileBadVersion; a different header, a
 /// text field with no NUL within its width, or a calibration marked on whose transform is not
-/// finite and invertible or has a zero step length give 22502. `*out` is set only on success.
-/// `name` is the file named in the message.
+/// finite and invertible or has a zero step length give msg::CalibrationFileInvalid. `*out` is set
+/// only on success. `name` is the file named in the message.
 Status DecodeCalibrationBlock(std::span<const uint8_t> block, Calibration* out,
                               const std::string& name = {});
 

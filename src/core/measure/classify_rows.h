@@ -25,8 +25,9 @@ struct ClassifyParams {
     int resultsColumn = 26;
 };
 
-/// The dialog's field checks: row ranges (19025: not a range inside the sheet's rows, or the
-/// second below the first) and columns (msg::InvalidColumnNumber) against the sheet's columns.
+/// The dialog's field checks: row ranges (msg::InvalidColumnOrRange: not a range inside the sheet's
+/// rows, or the second below the first) and columns (msg::InvalidColumnNumber) against the sheet's
+/// columns.
 /// `*focus` is the class (0 … 3), 4 for the data rows, 5 … 7 for features, 8 for the results
 /// column.
 Status CheckClassifyFields(const ClassifyParams& p, int sheetRows, int sheetColumns,

@@ -23,7 +23,8 @@ double CalibrateIntensity(const Calibration& cal, double v);
 std::array<double, 256> EffectiveIntensityTable(const Calibration& cal);
 
 /// y1 + (x − x1)·(y2 − y1)/(x2 − x1), computed as x·g + (y1 − x1·g), g = (y2 − y1)/(x2 − x1).
-/// Equal x1 and x2 give 0 and `*error` = msg::InternalError with the text of 22643.
+/// Equal x1 and x2 give 0 and `*error` = msg::InternalError with the text of
+/// msg::ReferencePointsSameX.
 double LinearThrough(double x1, double y1, double x2, double y2, double x, Status* error = nullptr);
 
 /// Completes a table of which only the entries marked in `defined` are set: entry 0 by

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/base/msg.h"
+#include "core/base/sheet_size.h"
 #include "core/base/status.h"
 #include "core/image/calibration.h"
 
@@ -195,7 +196,7 @@ Status FormatMeasureAssignments(const MeasureSet& set, std::string* out);
 /// columns gives msg::AssignmentsInvalid (that entry stays selected with its old column). An empty
 /// text changes nothing and returns 0.
 Status ParseMeasureAssignments(MeasureSet& set, std::string_view text,
-                               int sheetColumns = msg::CantFreeMemory);
+                               int sheetColumns = kSheetColumns);
 
 /// Chooses the manual task: the largest class among the selected types (MEAS_POINT when
 /// none is selected, after the hint msg::NoMeasurementsNote when `noviceWarnings`). Stores it in
@@ -228,14 +229,13 @@ struct SetupFields {
 SetupFields InitSetupFields(const MeasureSet& set, int dialog);
 /// 1 + the largest column in use (c … c + columns − 1 of every checked type whose field holds
 /// a valid number); 1 when none.
-int SuggestedColumn(const SetupFields& f, int sheetColumns = msg::CantFreeMemory);
+int SuggestedColumn(const SetupFields& f, int sheetColumns = kSheetColumns);
 /// Checking a box puts the suggested column into its field; unchecking empties it.
-void SetEntryChecked(SetupFields& f, int entryIndex, bool on,
-                     int sheetColumns = msg::CantFreeMemory);
+void SetEntryChecked(SetupFields& f, int entryIndex, bool on, int sheetColumns = kSheetColumns);
 /// Typing into a field checks the box exactly when the field holds text.
 void SetEntryColumnText(SetupFields& f, int entryIndex, std::string text);
 /// Checks every box in catalogue order, filling each empty field with the suggestion.
-void SelectAll(SetupFields& f, int sheetColumns = msg::CantFreeMemory);
+void SelectAll(SetupFields& f, int sheetColumns = kSheetColumns);
 void ClearAll(SetupFields& f);
 
 /// The result of validating: the status of the first failure and the field to focus
@@ -251,10 +251,10 @@ struct SetupCheck {
 /// selected (question, with `noviceWarnings`), msg::CoordinateNeedsTwoColumns overlapping ranges,
 /// msg::InvalidLineWidth / msg::FatLineOffEdge line width, msg::InvalidThresholdValue /
 /// msg::InvalidPercentage flood threshold, then the overlay questions msg::ObjectLabelsCovered …
-/// 22728. A question answered No or Cancel returns msg::OperationCanceled and keeps the dialog
-/// open.
+/// msg::AxisLabelsOnSource. A question answered No or Cancel returns msg::OperationCanceled and
+/// keeps the dialog open.
 SetupCheck ValidateSetup(const SetupFields& f, Prompter& prompter, bool noviceWarnings,
-                         int sheetColumns = msg::CantFreeMemory);
+                         int sheetColumns = kSheetColumns);
 /// Only the overlay questions (before Fill Holes).
 SetupCheck ValidateOverlayChoices(const SetupFields& f, Prompter& prompter);
 

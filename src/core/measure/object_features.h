@@ -158,7 +158,7 @@ struct AxisOptions {
 /// and inner steps chosen from the list size (capped by `sampleFreq`); the major axis is the
 /// first pair of strictly largest (wx·Δx)² + (wy·Δy)² (64-bit); the minor axis the same
 /// among chords whose slope lies in the band around the perpendicular of the major axis.
-/// Cancel (or No to msg::AxisMeasurementSlow): 16735.
+/// Cancel (or No to msg::AxisMeasurementSlow): msg::OperationCanceled.
 Status FindObjectAxes(const CountWorkspace& ws, int label, ObjectRecord& rec,
                       const Calibration& cal, const AxisOptions& options, Prompter* prompter,
                       Progress& progress, AxisScratch* scratch = nullptr);

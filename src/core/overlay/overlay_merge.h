@@ -26,8 +26,8 @@ std::vector<int> ReserveOverlayValues(const Histogram& counts, int n);
 /// to the nearest colour among the values that are not reserved. On success the display copy
 /// and the LUT are replaced and committed as the image (CommitDisplayBitmap); the overlays are
 /// left in place for the caller to clear. Nothing to merge: ok. A display copy that is not
-/// 8 bits: 22738. All work is done on copies, so a Cancel or a failure leaves the image, its
-/// display copy and its LUT untouched.
+/// 8 bits: msg::OverlaysNotCombined. All work is done on copies, so a Cancel or a failure leaves
+/// the image, its display copy and its LUT untouched.
 Status MergeOverlaysIntoImage(ImageRecord& record, Progress& progress);
 
 /// After a merge: clears every existing, displayed overlay 1 … 4 (hidden ones stay).

@@ -75,7 +75,7 @@ struct StretchState {
     int lastDragX = -100000;  ///< x of the previous drag step
 
     /// The state on opening: histogram bounds and the identity mapping. An all-zero
-    /// histogram gives 16530.
+    /// histogram gives msg::HistogramAllZero.
     static Status FromHistogram(const Histogram& counts, StretchState& out);
 
     /// Default Contrast: both ranges 0 … 255.
@@ -102,7 +102,7 @@ struct StretchState {
 };
 
 /// OK's check of the four boxes (new start, new end, old start, old end): integers 0 … 255,
-/// else msg::InvalidIntensityValue; old start < old end, else 18156.
+/// else msg::InvalidIntensityValue; old start < old end, else msg::OldStartNotLessThanEnd.
 Status ValidateStretchBoxes(const std::array<std::string, 4>& boxes, StretchRange& out);
 
 /// Opening on a record: the image must be 8-bit monochrome (msg::Requires8BitMonoImage); its

@@ -94,7 +94,7 @@ Status ComputeHistogram(HistogramView& view, ImageRecord& record, Progress& prog
 
 /// Geometry and scale for a plot rectangle: left margin 40 (20 in mode 3), right margin 2,
 /// the bins centred; yTop = top + 20, yBase = bottom − 40. An all-zero histogram and a zero
-/// scale report 16100.
+/// scale report msg::InternalError.
 Status LayoutHistogram(HistogramView& view, PlotRect plot);
 
 /// The bar of bin j: from yBase up to (excluding) the returned top row; yBase when the bin is

@@ -41,7 +41,7 @@ Status CombineImages(const Dib& source, const Dib& dest, MathOperation op, Dib& 
 
 /// The images the dialog offers, from the open ones in window order: the 8-bit monochrome
 /// ones. `sourceIndex` is the first, `destIndex` the second when there are two or more.
-/// None gives 22512.
+/// None gives msg::ImageMathNeedsMonoImage.
 Status MathImageChoices(std::span<ImageDocument* const> open, std::vector<ImageDocument*>& out,
                         int& sourceIndex, int& destIndex);
 

@@ -97,7 +97,8 @@ Status ConvertToMonoInto(const Dib& image, View8 o, Progress& progress) {
     if (o.width != image.width() || o.height != image.height())
         return Status(msg::InternalError, "Converting image to monochrome");
     const int64_t every = StepInterval(o.height, 5);
-    progress.SetText(kAppTitle, MessageText(msg::ConvertingImageMonochrome));
+    progress.SetText(MessageText(msg::ColorToMonoImage),
+                     MessageText(msg::ConvertingImageMonochrome));
     if (image.bitCount() == 8) {
         const std::array<uint8_t, 256> t = MonoTable(image.palette(), image.numColors());
         const ConstView8 in = image.view8();

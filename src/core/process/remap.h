@@ -20,7 +20,8 @@ Status CommitDisplayBitmap(ImageRecord& record);
 /// v (red = green = blue for the grey tables the program makes), sets the LUT and both colour
 /// tables to the identity grey ramp and commits (CommitDisplayBitmap). The work is done on a
 /// copy: Cancel (Status::Cancelled()) and failures change nothing. A display copy that is not
-/// 8 bits gives 22741. Invalidates the histogram cache; the modified flag is the caller's.
+/// 8 bits gives msg::GeneralError. Invalidates the histogram cache; the modified flag is the
+/// caller's.
 Status RemapPixelsThroughLut(ImageRecord& record, Progress& progress);
 
 }  // namespace orvel

@@ -36,8 +36,8 @@ bool SplicePointOnImage(const Dib& image, SplicePoint p);
 /// The splice of two bitmaps. A null (unreadable) input gives msg::InternalError with the text of
 /// msg::DibCorrupted and nothing is made; an input that is not 8 bits msg::SpliceNot8Bit; a point
 /// off its image msg::ClickPointInWindow; a result larger than 32767 in either direction or no
-/// memory 16290. The result's colour table is `bottomLut`. Polls `progress` every 16 rows (Cancel:
-/// Status::Cancelled()).
+/// memory msg::InsufficientMemory. The result's colour table is `bottomLut`. Polls `progress` every
+/// 16 rows (Cancel: Status::Cancelled()).
 Status SpliceImages(const Dib& top, const Dib& bottom, const Palette& bottomLut, SplicePoint ptTop,
                     SplicePoint ptBottom, Dib& result, Progress& progress);
 

@@ -11,7 +11,7 @@ int ColumnTable::rowCount() const {
 }
 
 std::vector<double>* ColumnTable::Column(int column, int row) {
-    if (column < 0 || column >= msg::CantFreeMemory || row < 0) return nullptr;
+    if (column < 0 || column >= kSheetColumns || row < 0) return nullptr;
     if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(column + 1);
     std::vector<double>& c = columns_[static_cast<size_t>(column)];
     if (static_cast<size_t>(row) >= c.size())

@@ -11,9 +11,8 @@ namespace orvel {
 
 Status WorksheetWriteError(unsigned code) {
     if (((code >> 8) & 0x7F) == 0x0D)
-        return Status(msg::PlainText,
-                      MessageText(msg::ValueOutsideWorksheet,
-                                  MessageArg::List({kSheetRows, msg::CantFreeMemory})));
+        return Status(msg::PlainText, MessageText(msg::ValueOutsideWorksheet,
+                                                  MessageArg::List({kSheetRows, kSheetColumns})));
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", code);
     return Status(msg::WorksheetErrorNumber, std::string(hex));

@@ -1,6 +1,6 @@
 #pragma once
 // The data worksheet's cells, stored sparsely: numbers (64-bit reals) or texts, in a sheet of
-// msg::CantFreeMemory × kSheetRows. Rows and columns count from 0.
+// kSheetColumns × kSheetRows. Rows and columns count from 0.
 //
 // Bulk writes (BeginBulkWrite … EndBulkWrite) collect the numbers written to each column in a
 // buffer that starts at the row of the column's first write; every later write to the column
@@ -33,8 +33,8 @@ inline constexpr unsigned kCellOutsideSheet = 0x0D01;
 Status WorksheetWriteError(unsigned code);
 /// A write at (row, column), 0-based, outside a sheet of `rows` × `columns`: msg::PlainText naming
 /// the cell (1-based) and the sheet's size.
-Status WorksheetAddressError(int row, int column, int rows = 65500,
-                             int columns = msg::CantFreeMemory);
+Status WorksheetAddressError(int row, int column, int rows = kSheetRows,
+                             int columns = kSheetColumns);
 
 /// Number display of the sheet: `format` 0 general (`sigDigits` significant digits),
 /// 1 fixed (`fracDigits` decimals), 2 scientific (`fracDigits` decimals); `font` 0 the
@@ -71,7 +71,7 @@ class Worksheet : public WorksheetAccess {
     std::string ColumnTitle(int column) const override;
     std::vector<int> TitledColumns() const override;
 
-    /// Writes any cell (empty clears it); outside the sheet gives 22812.
+    /// Writes any cell (empty clears it); outside the sheet gives msg::WorksheetErrorNumber.
     Status PutCell(int row, int column, Cell cell);
     const Cell& cell(int row, int column) const;
     /// The text a cell shows: numbers with the sheet's format, texts as they are.

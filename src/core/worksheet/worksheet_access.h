@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/msg.h"
+#include "core/base/sheet_size.h"
 #include "core/base/status.h"
 
 namespace orvel {
@@ -28,12 +29,10 @@ inline bool IsMissingValue(double v) {
     return bits == ~uint64_t{0};
 }
 
-inline constexpr int kSheetRows = 65500;
-
 class WorksheetAccess {
   public:
     virtual ~WorksheetAccess() = default;
-    virtual int columnCount() const { return msg::CantFreeMemory; }
+    virtual int columnCount() const { return kSheetColumns; }
     virtual int rowCount() const { return kSheetRows; }
 
     /// Writes a numeric cell; a NaN (the missing value among them) is written as the text

@@ -18,6 +18,42 @@ void AppendText(std::string& out, std::string_view text, const CsvDialect& diale
     AppendCsvField(out, text, dialect, ParseCsvNumber(text, dummy));
 }
 
+Status CsvFault(const std::string& what, int line) {
+    return Status(msg::PlainText, "The CSV file cannot be read: " + what + " in line " +
+                                      std::to_string(line) + ".");
+}
+
+// A title that is only the default name of its column is not kept, so the sheet goes on
+// naming the column itself.
+std::map<int, std::string> TitlesOf(const std::vector<CsvField>& fields) {
+    std::map<int, std::string> titles;
+    for (size_t c = 0; c < fields.size(); ++c) {
+        const std::string& t = fields[c].text;
+        if (!t.empty() && t != DefaultTitle(static_cast<int>(c))) titles[static_cast<int>(c)] = t;
+    }
+    return titles;
+}
+
+// An unquoted number is a value; anything else, quoted numbers too, is text.
+Cell CellOf(CsvField& field) {
+    double v;
+    if (!field.quoted && ParseCsvNumber(field.text, v)) return v;
+    return std::move(field.text);
+}
+
+// Puts a line's cells into `row`; blank unquoted fields leave their cell empty, so a line of
+// only those is no fault even past the sheet's last row. False when a cell would be.
+bool AddRow(std::vector<CsvField>& fields, int row, int rowCount, Worksheet::Columns& cols) {
+    for (size_t c = 0; c < fields.size(); ++c) {
+        CsvField& f = fields[c];
+        if (!f.quoted && TrimBlanks(f.text).empty()) continue;
+        if (row >= rowCount) return false;
+        auto& column = cols[static_cast<int>(c)];
+        column.emplace_hint(column.end(), row, CellOf(f));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ShortestReal(double value) {
@@ -76,45 +112,25 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
 Status DecodeCsv(std::string_view text, Worksheet& sheet, const CsvOptions& options) {
     Worksheet::Columns cols;
     std::map<int, std::string> titles;
-    auto fault = [&](const std::string& what, int line) {
-        return Status(msg::PlainText, "The CSV file cannot be read: " + what + " in line " +
-                                          std::to_string(line) + ".");
-    };
     CsvReader reader(text, {options.separator, false});
     std::vector<CsvField> fields;
     int row = 0;
     bool first = true;
     while (reader.Next(fields)) {
         if (fields.size() > static_cast<size_t>(sheet.columnCount()))
-            return fault("more columns than the sheet holds", reader.line());
+            return CsvFault("more columns than the sheet holds", reader.line());
         // A first line of numbers is data: a sheet without titles exports none.
-        if (first && options.header && IsCsvHeader(fields)) {
-            first = false;
-            for (size_t c = 0; c < fields.size(); ++c) {
-                const std::string& t = fields[c].text;
-                if (!t.empty() && t != DefaultTitle(static_cast<int>(c)))
-                    titles[static_cast<int>(c)] = t;
-            }
+        const bool header = first && options.header && IsCsvHeader(fields);
+        first = false;
+        if (header) {
+            titles = TitlesOf(fields);
             continue;
         }
-        first = false;
-        for (size_t c = 0; c < fields.size(); ++c) {
-            CsvField& f = fields[c];
-            if (!f.quoted && TrimBlanks(f.text).empty()) continue;
-            if (row >= sheet.rowCount())
-                return fault("more rows than the sheet holds", reader.line());
-            double v;
-            Cell cell;
-            if (!f.quoted && ParseCsvNumber(f.text, v))
-                cell = v;
-            else
-                cell = std::move(f.text);
-            auto& column = cols[static_cast<int>(c)];
-            column.emplace_hint(column.end(), row, std::move(cell));
-        }
+        if (!AddRow(fields, row, sheet.rowCount(), cols))
+            return CsvFault("more rows than the sheet holds", reader.line());
         ++row;
     }
-    if (!reader.error().empty()) return fault(reader.error(), reader.line());
+    if (!reader.error().empty()) return CsvFault(reader.error(), reader.line());
     sheet.Assign(std::move(cols), std::move(titles));
     return {};
 }

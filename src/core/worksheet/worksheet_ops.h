@@ -29,18 +29,18 @@ Status AppendColumnWords(WorksheetAccess& sheet, std::span<const int16_t> values
 
 /// Reads a column number typed into a dialog field: the whole text (blanks around it
 /// allowed) must be a decimal number from 1 to `columnCount`. Returns the 0-based column.
-std::optional<int> ParseDialogColumn(std::string_view text, int columnCount = msg::CantFreeMemory);
+std::optional<int> ParseDialogColumn(std::string_view text, int columnCount = kSheetColumns);
 
 /// The check of one column field: success with *column set to the 0-based column, or the
 /// status `warningId` (the caller shows it and refocuses the field).
 Status CheckDialogColumn(std::string_view text, int warningId, int* column = nullptr,
-                         int columnCount = msg::CantFreeMemory);
+                         int columnCount = kSheetColumns);
 
 /// Both fields valid and the second not below the first. On failure `*failing` is 0 when the
 /// first field is at fault, 1 for the second (a second below the first blames the second).
 Status CheckDialogColumnRange(std::string_view first, std::string_view second, int warningId,
                               int* failing = nullptr, int* firstColumn = nullptr,
-                              int* secondColumn = nullptr, int columnCount = msg::CantFreeMemory);
+                              int* secondColumn = nullptr, int columnCount = kSheetColumns);
 
 /// Clears the title of column 0 and of every titled column, then gives each listed column
 /// its title ("" leaves it untitled).

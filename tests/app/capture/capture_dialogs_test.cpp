@@ -83,7 +83,7 @@ class CaptureTest : public ShellTest {
             log = DriverLog(folder);
             return int(QDialog::Rejected);
         };
-        frame->Command(3002);
+        frame->Command(cmd::CaptureControl);
         QApplication::processEvents();
     }
     QString Status() const { return frame->statusLine()->text(); }
@@ -95,14 +95,14 @@ class CaptureTest : public ShellTest {
 };
 
 TEST_F(CaptureTest, CommandsAreBuiltAndTheirDialogsOpenTheirHelp) {
-    EXPECT_TRUE(frame->action(1024)->isEnabled());
-    EXPECT_TRUE(frame->action(3002)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::FrameGrabberSetup)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::CaptureControl)->isEnabled());
     RunCapture();
     ASSERT_TRUE(ran);
     EXPECT_EQ(dialogs.dialogsRun.back(), "CAPTURE");
     EXPECT_EQ(dialogs.helpContexts.back(), 55298);
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    frame->Command(1024);
+    frame->Command(cmd::FrameGrabberSetup);
     EXPECT_EQ(dialogs.dialogsRun.back(), "FG_SETUP");
     EXPECT_EQ(dialogs.helpContexts.back(), 53258);
 }
@@ -446,7 +446,7 @@ class BoardSetupTest : public CaptureTest {
             body(f);
             return f.result();
         };
-        return frame->Command(1024);
+        return frame->Command(cmd::FrameGrabberSetup);
     }
     bool ended = false;
 };

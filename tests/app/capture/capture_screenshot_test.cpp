@@ -56,7 +56,7 @@ TEST_F(CaptureScreenshot, LiveVideoFromTheTestPattern) {
         c.captureButton()->click();
         return int(QDialog::Rejected);
     };
-    frame->Command(3002);
+    frame->Command(cmd::CaptureControl);
     EXPECT_TRUE(saved);
     CaptureSettings() = nullptr;
     SetDriverFolder("");

@@ -167,7 +167,7 @@ class MeasureDialogsLiveTest : public ::testing::Test {
         const std::string path = dir / ("image" + std::to_string(++opened) + ".bmp");
         WriteTestImage(path, grey);
         dialogs.openNames.push_back(path);
-        frame->Command(1025);
+        frame->Command(cmd::OpenImage);
         QApplication::processEvents();
         ImageWindow* w = frame->imageWindows().isEmpty() ? nullptr : frame->imageWindows().last();
         if (w && plane) w->record().planes[0].bitmap = *plane;

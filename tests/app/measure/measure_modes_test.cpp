@@ -93,7 +93,7 @@ TEST_F(MeasureModesTest, FloodClickFillsTheObjectAndWritesOneRow) {
     ImageWindow* w = OpenDib("block.bmp", DarkBlock());
     ASSERT_NE(w, nullptr);
     Select({kIdxPixels, kIdxXY});
-    ASSERT_EQ(frame->Command(6026), 0);
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);
     EXPECT_EQ(frame->mode(), kFloodMode);
     EXPECT_EQ(w->view()->viewport()->cursor().shape(), Qt::PointingHandCursor);
     // Entering flood mode drops the point measures.
@@ -131,7 +131,7 @@ TEST_F(MeasureModesTest, FloodReportsAClickOnTheWrongSideOfTheManualLevel) {
     MeasureSet& set = MeasureStateOf(*frame).set();
     set.floodManual = 1;
     set.floodLevel = 100;
-    ASSERT_EQ(frame->Command(6026), 0);
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);
     Click(w, 12, 12);  // background, 200 > 100
     ASSERT_FALSE(prompter.ids().empty());
     EXPECT_EQ(prompter.ids().back(), msg::PointAboveThreshold);
@@ -144,7 +144,7 @@ TEST_F(MeasureModesTest, PointTaskWritesTallyAndPositionPerClick) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxTally, kIdxXY, kIdxInten});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     EXPECT_EQ(w->view()->viewport()->cursor().shape(), Qt::CrossCursor);
     const int pts[3][2] = {{5, 7}, {10, 2}, {30, 40}};
     for (const auto& p : pts) Click(w, p[0], p[1]);
@@ -164,7 +164,7 @@ TEST_F(MeasureModesTest, LineTaskWritesDistanceAndMarksThePolyline) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 2, 2);
     Click(w, 5, 5);
     Click(w, 5, 7);
@@ -184,17 +184,17 @@ TEST_F(MeasureModesTest, ALineLeftForAnotherModeTakesItsMarksAlong) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 2, 2);
     Click(w, 12, 2);
     ASSERT_TRUE(w->record().planes[0].bitmap.plane().get(7, 2));  // the segment is drawn
-    ASSERT_EQ(frame->Command(6026), 0);                           // F5 before the line ends
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);                 // F5 before the line ends
     EXPECT_FALSE(w->record().planes[0].created());  // the overlay as it was: not there
     EXPECT_EQ(UsedRows(0), 0);
 
     // Back in manual mode a new line starts afresh.
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 2, 2);
     Click(w, 4, 2, Qt::RightButton);
     EXPECT_EQ(Cell(0, 0), 0);  // one vertex: length 0
@@ -204,7 +204,7 @@ TEST_F(MeasureModesTest, DraggingPastTheImageEdgeDrawsAlongTheEdge) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     QWidget* vp = w->view()->viewport();
     ASSERT_GT(vp->width(), 64 + 20);
     const int h = 48;
@@ -222,7 +222,7 @@ TEST_F(MeasureModesTest, SlopeTaskEndsAfterTwoClicks) {
     ASSERT_NE(w, nullptr);
     Select({kIdxSlope});
     table.SetAnglesInDegrees(1);
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 20, 10);
     Click(w, 10, 10);  // right to left
     EXPECT_NEAR(Cell(0, 0), 180.0, 1e-9);
@@ -236,7 +236,7 @@ TEST_F(MeasureModesTest, AngleTaskMeasuresTheInteriorAngleOfThreeClicks) {
     ASSERT_NE(w, nullptr);
     Select({kIdxAngle});
     table.SetAnglesInDegrees(1);
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     const struct {
         int pts[3][2];
         double angle;
@@ -257,7 +257,7 @@ TEST_F(MeasureModesTest, StreamedPositionsWhileDraggingInThePointTask) {
     ASSERT_NE(w, nullptr);
     Select({kIdxXY});
     table.SetXYContinuous(1);
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     QWidget* vp = w->view()->viewport();
     const int h = 48;
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(5, h - 1 - 5));
@@ -275,12 +275,12 @@ TEST_F(MeasureModesTest, ClosingTheManualSetupInItsModeChoosesTheTaskAgain) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxTally});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     auto* before = dynamic_cast<ManualModeTask*>(frame->mouseTask());
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->task()->measureClass(), MEAS_POINT);
     Select({kIdxDist});
-    frame->Command(6028, true);
+    frame->Command(cmd::ManualSetup, true);
     auto* after = dynamic_cast<ManualModeTask*>(frame->mouseTask());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->task()->measureClass(), MEAS_LINE);
@@ -295,7 +295,7 @@ TEST_F(MeasureModesTest, CancelledFloodLeavesTheOverlayAndTheSheetAsTheyWere) {
     ImageWindow* w = OpenDib("tall.bmp", d);
     ASSERT_NE(w, nullptr);
     Select({kIdxPixels});
-    ASSERT_EQ(frame->Command(6026), 0);
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     prompter.Clear();
     Click(w, 6, 20);
@@ -315,7 +315,7 @@ TEST_F(MeasureModesTest, RubberLineFollowsThePointerAtZoomTwo) {
     w->view()->SetZoom(2.0, {20, 15});
     QApplication::processEvents();
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     const ZoomView v = w->view()->zoomView();
     auto client = [&](int x, int y) {
         IntPoint c;
@@ -336,7 +336,7 @@ TEST_F(MeasureModesTest, FloodAsksBeforeAFillThatWritesNothing) {
     ASSERT_NE(w, nullptr);
     frame->settings().noviceWarnings = true;
     Select({kIdxTally});  // no object measure
-    ASSERT_EQ(frame->Command(6026), 0);
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);
     prompter.Clear();
     prompter.Push(kAnswerNo);
     Click(w, 6, 6);
@@ -353,7 +353,7 @@ TEST_F(MeasureModesTest, APolylineStaysInTheWindowWhereItStarted) {
     ImageWindow* b = OpenRamp("b.bmp", 64, 48);
     ASSERT_TRUE(a && b);
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(a, 2, 2);
     Click(b, 10, 10);  // ignored while the line in a is open
     Click(a, 6, 2);
@@ -376,7 +376,7 @@ TEST_F(MeasureModesTest, FloodOnAColourImageIsRefused) {
     ImageWindow* w = OpenDib("colour.bmp", DibCreate(20, 16, 24));
     ASSERT_NE(w, nullptr);
     Select({kIdxPixels});
-    ASSERT_EQ(frame->Command(6026), 0);
+    ASSERT_EQ(frame->Command(cmd::FloodMode), 0);
     Click(w, 6, 6);
     ASSERT_FALSE(prompter.ids().empty());
     EXPECT_EQ(prompter.ids().back(), msg::Requires8BitMonoImage);
@@ -388,7 +388,7 @@ TEST_F(MeasureModesTest, LineIntensitySamplesEveryPixelOfEachSegment) {
     ASSERT_NE(w, nullptr);
     Select({kIdxLineInten});
     table.SetLineIntenWidth(1);
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 2, 2);
     Click(w, 5, 2);
     // The first pixel of the segment is the previous vertex: levels 8, 9, 10, 11.
@@ -400,7 +400,7 @@ TEST_F(MeasureModesTest, RubberLineFollowsThePointerFromTheLastVertex) {
     ImageWindow* w = OpenDib("block.bmp", DibCreate(40, 30, 8));  // all black
     ASSERT_NE(w, nullptr);
     Select({kIdxDist});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     Click(w, 5, 15);
     Move(w, 25, 15);
     const QImage shown = Grab(w);
@@ -418,7 +418,7 @@ TEST_F(MeasureModesTest, OutlineTaskMeasuresTheClosedPolygon) {
     ImageWindow* w = OpenRamp("ramp.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     Select({kIdxPixels});
-    ASSERT_EQ(frame->Command(6025), 0);
+    ASSERT_EQ(frame->Command(cmd::ManualMode), 0);
     auto* mode = dynamic_cast<ManualModeTask*>(frame->mouseTask());
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->task()->measureClass(), MEAS_OBJECT);

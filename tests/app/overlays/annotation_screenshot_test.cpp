@@ -32,7 +32,7 @@ TEST_F(AnnotationScreenshot, AnnotatedCellSample) {
     ASSERT_NE(w, nullptr);
     w->OptimizeWindowSize();
     w->move(0, 0);
-    ASSERT_EQ(frame->Command(9009), 0);
+    ASSERT_EQ(frame->Command(cmd::AnnotationMode), 0);
     AnnotationMode* mode = AnnotationMode::Of(*frame);
     ASSERT_NE(mode, nullptr);
     QWidget* vp = w->view()->viewport();

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "../shell/shell_fixture.h"
+#include "app/overlays/annotation_pictures.h"
 #include "app/shell/user_input.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
@@ -36,7 +37,7 @@ class AnnotationTest : public ShellTest {
     }
 
     void Enter() {
-        ASSERT_EQ(frame->Command(9009), 0);
+        ASSERT_EQ(frame->Command(cmd::AnnotationMode), 0);
         ASSERT_NE(mode->pane(), nullptr);
     }
     void Click(int id) {
@@ -121,13 +122,13 @@ class AnnotationTest : public ShellTest {
 };
 
 TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
-    ASSERT_EQ(frame->Command(3006), 0);  // zoom in while selecting
+    ASSERT_EQ(frame->Command(cmd::ZoomIn), 0);  // zoom in while selecting
     ASSERT_DOUBLE_EQ(w->record().zoom, 2.0);
-    EXPECT_FALSE(frame->action(9009)->isChecked());
+    EXPECT_FALSE(frame->action(cmd::AnnotationMode)->isChecked());
     Enter();
     EXPECT_DOUBLE_EQ(w->record().zoom, 1.0);
     EXPECT_EQ(prompter.ids().back(), msg::AnnotationZoomForced);
-    EXPECT_TRUE(frame->action(9009)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::AnnotationMode)->isChecked());
     EXPECT_EQ(frame->mode(), kAnnotationMode);
 
     // The pane: twelve 32 x 32 buttons in one row, freehand pressed, on the screen.
@@ -152,12 +153,12 @@ TEST_F(AnnotationTest, EnteringForcesZoomOneAndTheZoomCommandsAreRefused) {
     EXPECT_LT(pane->pos().y(), below.y() + 8);
 
     prompter.Clear();
-    EXPECT_EQ(frame->Command(3006), msg::NoZoomInAnnotation);
+    EXPECT_EQ(frame->Command(cmd::ZoomIn), msg::NoZoomInAnnotation);
     EXPECT_DOUBLE_EQ(w->record().zoom, 1.0);
 
     // Without novice warnings the zoom changes silently; at 1 nothing is said at all.
-    frame->Command(2008);
-    frame->Command(3007);
+    frame->Command(cmd::SelectionMode);
+    frame->Command(cmd::ZoomOut);
     ASSERT_DOUBLE_EQ(w->record().zoom, 0.5);
     frame->settings().noviceWarnings = false;
     prompter.Clear();
@@ -192,7 +193,7 @@ TEST_F(AnnotationTest, PenAndTargetButtonsAndLeavingTheMode) {
     EXPECT_EQ(mode->targetOverlay(), 2);
     EXPECT_FALSE(mode->button(kAnnFreehand)->isChecked());
 
-    ASSERT_EQ(frame->Command(2008), 0);  // another mode
+    ASSERT_EQ(frame->Command(cmd::SelectionMode), 0);  // another mode
     EXPECT_EQ(mode->pane(), nullptr);
     EXPECT_EQ(mode->penWidth(), 1);
     EXPECT_EQ(mode->targetOverlay(), 2);
@@ -444,7 +445,7 @@ TEST_F(AnnotationTest, ModeChangeInTheMiddleOfAPolylineReleasesItsHandle) {
     ClickAt({30, 10});
     ASSERT_TRUE(mode->strokeInProgress());
     EXPECT_TRUE(OverlayDrawing::Outstanding(1));
-    ASSERT_EQ(frame->Command(2008), 0);
+    ASSERT_EQ(frame->Command(cmd::SelectionMode), 0);
     EXPECT_FALSE(OverlayDrawing::Outstanding(1));
     EXPECT_FALSE(mode->strokeInProgress());
     EXPECT_TRUE(plane(1).bitmap.plane().get(20, 10));  // what was drawn stays
@@ -563,6 +564,29 @@ TEST_F(AnnotationTest, PressesOutsideTheImageBeepExceptUnderTheFills) {
     // An erasing fill on an absent plane changes nothing and leaves no plane behind.
     ClickAt({10, 10});
     EXPECT_FALSE(plane(1).created());
+}
+
+// Every picture of the pane comes from a resource; a name missing from the resources would
+// leave a blank button, and each overlay and pen must be told apart from the others.
+TEST(AnnotationPictures, EachNameHasItsOwnPicture) {
+    const char* names[] = {"overlay",  "Overlay1", "Overlay2", "Overlay3", "Overlay4", "PenSize0",
+                           "PenSize1", "PenSize2", "freehand", "erase",    "text",     "arrow",
+                           "hvline",   "grid",     "rectangl", "ellipse",  "fill",     "erasfill"};
+    auto picture = [](const char* name) {
+        return AnnotationIcon(name).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    QList<QImage> pictures;
+    for (const char* name : names) {
+        const QImage image = picture(name);
+        int inked = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 4) << name;
+        EXPECT_FALSE(pictures.contains(image)) << name;
+        pictures.push_back(image);
+    }
+    EXPECT_EQ(picture("overlay1"), pictures[1]);  // in any case
+    EXPECT_EQ(qAlpha(picture("no such tool").pixel(16, 16)), 0);
 }
 
 }  // namespace

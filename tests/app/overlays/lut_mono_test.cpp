@@ -5,6 +5,7 @@
 #include "../shell/shell_fixture.h"
 #include "app/overlays/lut_dialog.h"
 #include "app/shell/commands.h"
+#include "app/shell/qt_progress.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/overlay/lut.h"
@@ -155,6 +156,25 @@ TEST_F(LutMonoTest, ColourToMonoReplacesTheWindowKeepingTheCalibration) {
     // Already grey: refused.
     EXPECT_EQ(frame->Command(cmd::ColorToMono), msg::Requires8Or24Bit);
     EXPECT_EQ(prompter.ids(), std::vector<int>{msg::Requires8Or24Bit});
+}
+
+// The real box, as it was titled when the work ended: it names the command, as every other
+// progress box does.
+TEST_F(LutMonoTest, ColourToMonoProgressBoxCarriesTheCommandsTitle) {
+    struct TitleSeen : QtProgress {
+        std::string* seen;
+        explicit TitleSeen(std::string* s) : QtProgress("unset"), seen(s) {}
+        ~TitleSeen() override { *seen = box() ? box()->windowTitle().toStdString() : "no box"; }
+    };
+    std::string title;
+    dialogs.makeProgress = [&] { return std::make_unique<TitleSeen>(&title); };
+    Dib dib = DibCreate(64, 48, 8);
+    Palette p = Palette::Gray();
+    p[0] = {255, 0, 0};
+    dib.setPalette(p);
+    OpenDib(dib);
+    ASSERT_EQ(frame->Command(cmd::ColorToMono), 0);
+    EXPECT_EQ(title, "Color to Mono Image");
 }
 
 TEST_F(LutMonoTest, ColourToMonoOfAnUnsavedImageAsksAndNoChangesNothing) {

@@ -21,15 +21,16 @@ TEST_F(ReadoutTest, MouseMovesShowTheReadout) {
 
 TEST_F(ReadoutTest, CursorWindowSizeAndShapeCommands) {
     ASSERT_NE(OpenRamp("a.bmp"), nullptr);  // commands of the image windows
-    EXPECT_TRUE(frame->action(6500)->isChecked());
-    EXPECT_EQ(frame->Command(6503), 0);
+    EXPECT_TRUE(frame->action(cmd::CursorSize1)->isChecked());
+    EXPECT_EQ(frame->Command(cmd::CursorSize7), 0);
     EXPECT_EQ(frame->cursorWindow().index, 3);
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(frame->action(6500 + k)->isChecked(), k == 3) << k;
-    frame->Command(6600);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(frame->action(cmd::CursorSize1 + k)->isChecked(), k == 3) << k;
+    frame->Command(cmd::SquareCursor);
     EXPECT_FALSE(frame->cursorWindow().round);
-    EXPECT_TRUE(frame->action(6600)->isChecked());
-    EXPECT_FALSE(frame->action(6601)->isChecked());
-    frame->Command(6601);
+    EXPECT_TRUE(frame->action(cmd::SquareCursor)->isChecked());
+    EXPECT_FALSE(frame->action(cmd::RoundCursor)->isChecked());
+    frame->Command(cmd::RoundCursor);
     EXPECT_TRUE(frame->cursorWindow().round);
 }
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <map>
+#include <set>
 
 #include "app/overlays/threshold_dialog.h"
 #include "app/process/clearfield_dialog.h"
@@ -23,7 +24,10 @@
 #include "app/shell/image_window.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/tool_panes.h"
+#include "app/shell/worksheet_link.h"
 #include "app/worksheet/preference_dialogs.h"
+#include "app/worksheet/worksheet_controller.h"
+#include "app/worksheet/worksheet_dialogs.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
 #include "core/base/settings.h"
@@ -504,7 +508,23 @@ TEST_F(NarrowImageTest, OnePixelWideImageKeepsAUsableWindow) {
 namespace orvel::test {
 namespace {
 
-using MnemonicsTest = DesktopTest;
+// With the worksheet wired as the program wires it, so its dialogs come up too.
+class MnemonicsTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        worksheet = std::make_unique<WorksheetController>(frame->mdiArea(), table, prompter);
+        worksheet->setFileNameAsker([](bool, const std::string&) { return std::nullopt; });
+        ConnectWorksheet(*frame, *worksheet, table, [] { return Status(); });
+    }
+    void TearDown() override {
+        worksheet->CloseAll();
+        DesktopTest::TearDown();
+        worksheet.reset();
+    }
+    Settings table;
+    std::unique_ptr<WorksheetController> worksheet;
+};
 
 // In every dialog a caption with a mnemonic has a field to go to (else Qt shows the '&'), and
 // no two controls of one dialog share a key.
@@ -515,12 +535,10 @@ TEST_F(MnemonicsTest, EveryDialogsKeysAreRealAndDistinct) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(OverlayDrawLine(w->record(), 0, 0, 0, 5, 0).ok());
     std::vector<std::string> faults;
-    int dialogsSeen = 0;
-    ModalClicker clicker;
-    clicker.onDialog = [&](QDialog& d) {
-        if (qobject_cast<QMessageBox*>(&d)) return;
-        ++dialogsSeen;
+    std::set<std::string> seen;
+    auto check = [&](QDialog& d) {
         const std::string name = d.windowTitle().toStdString();
+        seen.insert(name);
         std::map<QChar, QString> keys;
         auto key = [](const QString& text) {
             const int at = QString(text).replace("&&", "").indexOf('&');
@@ -543,11 +561,53 @@ TEST_F(MnemonicsTest, EveryDialogsKeysAreRealAndDistinct) {
         for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
             if (b->isVisibleTo(&d)) note(b->text());
     };
-    for (int id : {cmd::GrayFilters, cmd::Histogram, cmd::ImageMath, cmd::Clearfield, cmd::SetLuts,
-                   cmd::ImageInformation, cmd::Threshold, cmd::OverlayMath, cmd::BinaryFilters,
-                   cmd::OverlayControl, cmd::HistogramStretch, cmd::ImageSplice})
+    ModalClicker clicker;
+    clicker.onDialog = [&](QDialog& d) {
+        if (!qobject_cast<QMessageBox*>(&d)) check(d);
+    };
+    for (int id : {cmd::GrayFilters,
+                   cmd::Histogram,
+                   cmd::ImageMath,
+                   cmd::Clearfield,
+                   cmd::SetLuts,
+                   cmd::ImageInformation,
+                   cmd::Threshold,
+                   cmd::OverlayMath,
+                   cmd::BinaryFilters,
+                   cmd::OverlayControl,
+                   cmd::HistogramStretch,
+                   cmd::ImageSplice,
+                   cmd::SpatialCalibration,
+                   cmd::IntensityCalibration,
+                   cmd::ManualSetup,
+                   cmd::FloodSetup,
+                   cmd::AutoMeasure,
+                   cmd::ObjectClassify,
+                   cmd::PrefDataWorksheet,
+                   cmd::PrefMeasurements,
+                   cmd::PrefSystem,
+                   cmd::PlotSetup})
         frame->Command(id);
-    EXPECT_GE(dialogsSeen, 10);
+    // Transforms stays up beside the sheet rather than modal.
+    frame->Command(cmd::Transforms);
+    if (auto* transforms = worksheet->RunTransforms(frame.get())) {
+        check(*transforms);
+        transforms->close();
+    }
+    const char* expected[] = {"Gray Filters",
+                              "Spatial Calibration",
+                              "Intensity Calibration",
+                              "Manual Measurement Setup",
+                              "Flood Measurement Setup",
+                              "Automatic Measurement",
+                              "Classify Objects",
+                              "Data Worksheet Format",
+                              "Measurement Preferences",
+                              "System-Wide Preferences",
+                              "Data Plot Setup",
+                              "Transforms"};
+    for (const char* title : expected) EXPECT_TRUE(seen.count(title)) << title;
+    EXPECT_GE(seen.size(), 23u);
     for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 

@@ -43,52 +43,114 @@ TEST_F(FrameTest, MenuBarCarriesEveryCommandWithWindowListSecondToLast) {
     EXPECT_STREQ(menus[menus.size() - 2].title, "&Window");
     EXPECT_STREQ(menus.back().title, "&Help");
     EXPECT_EQ(frame->windowMenu()->title(), "&Window");
-    const int ids[] = {1025,  1019,  1026,  7008,  1020,  1006,  1014,  1016,  1015,  1023,
-                       10010, 1022,  1024,  1007,  2004,  2007,  2011,  2012,  3002,  3008,
-                       7000,  7001,  7002,  7005,  7006,  7007,  11000, 11002, 11003, 11004,
-                       12301, 12303, 12304, 1004,  2002,  2003,  2005,  2008,  3004,  3005,
-                       3006,  3007,  3011,  3012,  3014,  6013,  6020,  6021,  6025,  6026,
-                       6027,  6028,  6029,  6500,  6509,  6600,  6601,  10000, 10004, 10005,
-                       15003, 15004, 15005, 15007, 15010, 15011, 20000, 9009,  2020};
+    const int ids[] = {cmd::OpenImage,
+                       cmd::OpenSession,
+                       cmd::OpenDataWorksheet,
+                       cmd::SaveDataAs,
+                       cmd::SaveSessionAs,
+                       cmd::Print,
+                       cmd::PrefMeasurements,
+                       cmd::PrefSystem,
+                       cmd::PrefDataWorksheet,
+                       cmd::ToolBar,
+                       cmd::Toolbox,
+                       cmd::StatusBar,
+                       cmd::FrameGrabberSetup,
+                       cmd::Exit,
+                       cmd::Paste,
+                       cmd::CropImage,
+                       cmd::RestoreImage,
+                       cmd::DuplicateImage,
+                       cmd::CaptureControl,
+                       cmd::ImageInformation,
+                       cmd::DisplayWorksheet,
+                       cmd::DisplayStatistics,
+                       cmd::Transforms,
+                       cmd::ObjectClassify,
+                       cmd::DisplayPlot,
+                       cmd::PlotSetup,
+                       cmd::Tile,
+                       cmd::Cascade,
+                       cmd::ArrangeIcons,
+                       cmd::CloseAll,
+                       cmd::HelpIndex,
+                       cmd::CurrentModeHelp,
+                       cmd::About,
+                       cmd::SaveImageAs,
+                       cmd::Cut,
+                       cmd::Copy,
+                       cmd::Delete,
+                       cmd::SelectionMode,
+                       cmd::Clearfield,
+                       cmd::SetLuts,
+                       cmd::ZoomIn,
+                       cmd::ZoomOut,
+                       cmd::ImageMath,
+                       cmd::ImageSplice,
+                       cmd::ColorToMono,
+                       cmd::Threshold,
+                       cmd::SpatialCalibration,
+                       cmd::IntensityCalibration,
+                       cmd::ManualMode,
+                       cmd::FloodMode,
+                       cmd::AutoMeasure,
+                       cmd::ManualSetup,
+                       cmd::FloodSetup,
+                       cmd::CursorSize1,
+                       cmd::CursorSize19,
+                       cmd::SquareCursor,
+                       cmd::RoundCursor,
+                       cmd::GrayFilters,
+                       cmd::HistogramStretch,
+                       cmd::Histogram,
+                       cmd::OverlayMath,
+                       cmd::BinaryFilters,
+                       cmd::OverlayControl,
+                       cmd::ClearOverlay1,
+                       cmd::ClearOverlay4,
+                       cmd::ClearAllOverlays,
+                       cmd::OptimizeWindowSize,
+                       cmd::AnnotationMode,
+                       cmd::InsertToggle};
     for (int id : ids) EXPECT_NE(frame->action(id), nullptr) << id;
     // Accelerators of "AccKeys".
-    EXPECT_EQ(frame->action(1025)->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(frame->action(3007)->shortcut(), QKeySequence("Ctrl+Shift+Z"));
-    EXPECT_TRUE(frame->action(2002)->shortcuts().contains(QKeySequence("Shift+Del")));
-    EXPECT_EQ(frame->action(6509)->shortcut(), QKeySequence("Ctrl+0"));
-    EXPECT_EQ(frame->action(11002)->shortcut(), QKeySequence("Shift+F5"));
+    EXPECT_EQ(frame->action(cmd::OpenImage)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(frame->action(cmd::ZoomOut)->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+    EXPECT_TRUE(frame->action(cmd::Cut)->shortcuts().contains(QKeySequence("Shift+Del")));
+    EXPECT_EQ(frame->action(cmd::CursorSize19)->shortcut(), QKeySequence("Ctrl+0"));
+    EXPECT_EQ(frame->action(cmd::Cascade)->shortcut(), QKeySequence("Shift+F5"));
 }
 
 TEST_F(FrameTest, GreyingFollowsImagesWorksheetAndWhatIsBuilt) {
     // No image: image items grey; frame items that work stay enabled.
-    EXPECT_FALSE(frame->action(3006)->isEnabled());
-    EXPECT_FALSE(frame->action(2011)->isEnabled());
-    EXPECT_FALSE(frame->action(3008)->isEnabled());
-    EXPECT_TRUE(frame->action(1025)->isEnabled());
-    EXPECT_TRUE(frame->action(11004)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::ZoomIn)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::RestoreImage)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::ImageInformation)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::OpenImage)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::CloseAll)->isEnabled());
     // Items not built yet are visible, grey and say so.
-    EXPECT_FALSE(frame->action(1019)->isEnabled());
-    EXPECT_TRUE(frame->action(1019)->isVisible());
-    EXPECT_EQ(frame->action(1019)->toolTip(), "Not available yet");
-    EXPECT_FALSE(frame->action(1019)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::OpenSession)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::OpenSession)->isVisible());
+    EXPECT_EQ(frame->action(cmd::OpenSession)->toolTip(), "Not available yet");
+    EXPECT_FALSE(frame->action(cmd::OpenSession)->isEnabled());
     // Worksheet items grey without a worksheet.
     for (int id : DataDependentCommands()) EXPECT_FALSE(frame->action(id)->isEnabled()) << id;
 
     ASSERT_NE(OpenRamp("a.bmp"), nullptr);
-    EXPECT_TRUE(frame->action(3006)->isEnabled());
-    EXPECT_TRUE(frame->action(3008)->isEnabled());
-    EXPECT_TRUE(frame->action(1004)->isEnabled());
-    EXPECT_FALSE(frame->action(1019)->isEnabled());  // still not built
+    EXPECT_TRUE(frame->action(cmd::ZoomIn)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::ImageInformation)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::SaveImageAs)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::OpenSession)->isEnabled());  // still not built
 
-    frame->Command(11004);  // Close All, nothing changed: no question
+    frame->Command(cmd::CloseAll);  // Close All, nothing changed: no question
     QApplication::processEvents();
     EXPECT_TRUE(frame->imageWindows().isEmpty());
-    EXPECT_FALSE(frame->action(3006)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::ZoomIn)->isEnabled());
 }
 
 TEST_F(FrameTest, ImageCommandWithoutImageReportsInternalError) {
-    frame->RegisterImageCommand(15011, [](ImageWindow&, bool) { return 0; });
-    EXPECT_EQ(frame->Command(15011), msg::InternalError);
+    frame->RegisterImageCommand(cmd::ClearAllOverlays, [](ImageWindow&, bool) { return 0; });
+    EXPECT_EQ(frame->Command(cmd::ClearAllOverlays), msg::InternalError);
     ASSERT_EQ(prompter.ids(), std::vector<int>{msg::InternalError});
     EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(msg::NeedsImageWindow));
 }
@@ -98,19 +160,19 @@ TEST_F(FrameTest, ImageCommandsGoToTheActiveImageWindow) {
     ImageWindow* b = OpenRamp("b.bmp");
     ASSERT_TRUE(a && b);
     ImageWindow* seen = nullptr;
-    frame->RegisterImageCommand(15011, [&](ImageWindow& w, bool) {
+    frame->RegisterImageCommand(cmd::ClearAllOverlays, [&](ImageWindow& w, bool) {
         seen = &w;
         return 0;
     });
     frame->mdiArea()->setActiveSubWindow(a);
-    frame->Command(15011);
+    frame->Command(cmd::ClearAllOverlays);
     EXPECT_EQ(seen, a);
     frame->mdiArea()->setActiveSubWindow(b);
-    frame->Command(15011);
+    frame->Command(cmd::ClearAllOverlays);
     EXPECT_EQ(seen, b);
     // Every command first clears the status line.
     frame->SetStatusText("note");
-    frame->Command(15011);
+    frame->Command(cmd::ClearAllOverlays);
     EXPECT_TRUE(frame->statusLine()->text().isEmpty());
 }
 
@@ -125,12 +187,12 @@ TEST_F(FrameTest, WindowListFillsTheWindowMenu) {
 }
 
 TEST_F(FrameTest, MenuHelpComesFromTheStringTable) {
-    const char* help = LookupString(15005);
+    const char* help = LookupString(msg::HelpOverlayControl);
     ASSERT_NE(help, nullptr);
-    emit frame->action(15005)->hovered();
+    emit frame->action(cmd::OverlayControl)->hovered();
     EXPECT_EQ(frame->statusLine()->text(), QString::fromUtf8(help).left(120));
     // An item without help leaves the line; the window list blanks it.
-    emit frame->action(1025)->hovered();
+    emit frame->action(cmd::OpenImage)->hovered();
     EXPECT_EQ(frame->statusLine()->text(), QString::fromUtf8(help).left(120));
 }
 
@@ -144,12 +206,12 @@ TEST_F(FrameTest, StatusLineKeepsTextVerbatimAndCutsAt400) {
     EXPECT_EQ(prompter.log()[0].arg.text(), MessageText(msg::StatuslineError));
     // Hiding the bar keeps the note; showing it again shows it.
     frame->SetStatusText("kept");
-    frame->Command(1022);
+    frame->Command(cmd::StatusBar);
     EXPECT_FALSE(frame->statusBarShown());
-    EXPECT_FALSE(frame->action(1022)->isChecked());
-    frame->Command(1022);
+    EXPECT_FALSE(frame->action(cmd::StatusBar)->isChecked());
+    frame->Command(cmd::StatusBar);
     EXPECT_TRUE(frame->statusBarShown());
-    EXPECT_TRUE(frame->action(1022)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::StatusBar)->isChecked());
     EXPECT_EQ(frame->statusLine()->text(), "kept");
 }
 
@@ -185,7 +247,7 @@ TEST_F(FrameTest, HelpOpensThePageOfItsContextOrTheIndex) {
     EXPECT_EQ(frame->helpWindow()->shownContext(), 53250);
     frame->ShowHelp(12345);
     EXPECT_EQ(frame->helpWindow()->shownContext(), kHelpIndexContext);
-    frame->Command(12303);  // Current Mode in selection mode
+    frame->Command(cmd::CurrentModeHelp);  // Current Mode in selection mode
     EXPECT_EQ(frame->helpWindow()->shownContext(), 54279);
     EXPECT_EQ(CurrentModeHelpContext(1), 58372);
     EXPECT_EQ(CurrentModeHelpContext(9), 3);
@@ -204,8 +266,8 @@ TEST_F(FrameTest, HelpOpensThePageOfItsContextOrTheIndex) {
 
 TEST_F(FrameTest, DialogsRunThroughTheRunnerWithTheirHelpContext) {
     ASSERT_NE(OpenRamp("a.bmp"), nullptr);
-    frame->Command(3008);
-    frame->Command(12304);
+    frame->Command(cmd::ImageInformation);
+    frame->Command(cmd::About);
     EXPECT_EQ(dialogs.dialogsRun, (std::vector<std::string>{"IMAGSPEC", "ABOUTBOX"}));
     EXPECT_EQ(dialogs.helpContexts[0], 55303);
 }
@@ -213,8 +275,8 @@ TEST_F(FrameTest, DialogsRunThroughTheRunnerWithTheirHelpContext) {
 TEST_F(FrameTest, CursorShapeSettingIsAppliedDirectlyAndRangeChecked) {
     for (const auto& [shape, square] : {std::pair{0, true}, {1, false}, {7, false}, {-3, false}}) {
         frame->ApplyCursorWindowShape(shape);
-        EXPECT_EQ(frame->action(6600)->isChecked(), square) << shape;
-        EXPECT_EQ(frame->action(6601)->isChecked(), !square) << shape;
+        EXPECT_EQ(frame->action(cmd::SquareCursor)->isChecked(), square) << shape;
+        EXPECT_EQ(frame->action(cmd::RoundCursor)->isChecked(), !square) << shape;
         EXPECT_EQ(frame->settings().cursorWindowShape, square ? 0 : 1);
     }
     EXPECT_TRUE(prompter.ids().empty());  // no command, so no "needs an image" report
@@ -242,7 +304,7 @@ TEST_F(FrameTest, F1InADialogOpensItsHelp) {
         QTest::keyClick(&d, Qt::Key_F1);
         return int(QDialog::Accepted);
     };
-    frame->Command(3008);
+    frame->Command(cmd::ImageInformation);
     EXPECT_EQ(frame->helpWindow()->shownContext(), 55303);
 }
 

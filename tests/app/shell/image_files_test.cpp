@@ -49,7 +49,7 @@ TEST_F(ImageFilesTest, FailedSideFileWriteLeavesTheOverlayModified) {
     fs::create_directories(dir.path / "blocked.OV1" / "inside");  // no file can take this name
     dialogs.saveNames.push_back(dir / "blocked.tif");
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
-    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_NE(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_FALSE(prompter.ids().empty());
     EXPECT_EQ(r.planes[0].modified, 1);
     EXPECT_TRUE(w->HasChanges());
@@ -68,7 +68,7 @@ TEST_F(ImageFilesTest, SaveAsThenReopenGivesTheSameImageOverlaysAndCalibration) 
     dialogs.saveNames.push_back(out);
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };  // separately, all kept
 
-    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_EQ(dialogs.dialogsRun, std::vector<std::string>{"SAVEOPTS"});
     EXPECT_EQ(r.fileName, out);
     EXPECT_EQ(r.modified, 0);
@@ -104,7 +104,7 @@ TEST_F(ImageFilesTest, SideFilesFoundInEitherCaseWrittenInUpperCase) {
     EXPECT_EQ(w->record().calibration.spatialOn, 1);
     EXPECT_EQ(w->record().calibration.lengthUnit, "um");
     AddOverlay(w->record(), 0, 1, 1);
-    EXPECT_EQ(frame->Command(1003), 0);  // save under its name
+    EXPECT_EQ(frame->Command(cmd::Save), 0);  // save under its name
     EXPECT_TRUE(fs::exists(dir / "low.CAL"));
     EXPECT_FALSE(fs::exists(dir / "low.cal"));
     EXPECT_TRUE(fs::exists(dir / "low.OV1"));
@@ -116,7 +116,7 @@ TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
     ASSERT_NE(w, nullptr);
     for (const char* name : {"x.TIFF", "x.dib", "x.rle", "x.png", "x.Bmp"}) {
         dialogs.saveNames.push_back(dir / name);
-        EXPECT_EQ(frame->Command(1004), 0) << name;
+        EXPECT_EQ(frame->Command(cmd::SaveImageAs), 0) << name;
         ImageFileRequest probe;
         probe.path = dir / name;
         ASSERT_TRUE(ImageFileOpen(probe).ok()) << name;
@@ -130,14 +130,14 @@ TEST_F(ImageFilesTest, FormatFollowsTheExtension) {
         }
     }
     dialogs.saveNames.push_back(dir / "x.gif");
-    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_NE(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_EQ(w->record().fileName, dir / "x.Bmp");
 }
 
 TEST_F(ImageFilesTest, SaveOfAnImageWithoutOverlaysAsksNoOptions) {
     ASSERT_NE(OpenRamp("a.bmp"), nullptr);
     dialogs.saveNames.push_back(dir / "b.bmp");
-    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_TRUE(dialogs.dialogsRun.empty());
 }
 
@@ -151,11 +151,11 @@ TEST_F(ImageFilesTest, CancelledOrFailedSavesLoseNothing) {
 
     // Options dialog cancelled.
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), msg::OperationCanceled);
     // Name prompt cancelled.
     dialogs.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     dialogs.saveNames.push_back("");
-    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), msg::OperationCanceled);
     // Merge chosen, but the write fails: overlays and pixels stay.
     dialogs.onDialog = [](QDialog& d) {
         d.findChild<QRadioButton*>("120")->setChecked(true);
@@ -163,7 +163,7 @@ TEST_F(ImageFilesTest, CancelledOrFailedSavesLoseNothing) {
     };
     const Dib before = r.image;
     dialogs.saveNames.push_back(dir / "missing-dir/x.bmp");
-    EXPECT_NE(frame->Command(1004), 0);
+    EXPECT_NE(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_EQ(r.fileName, name);
     EXPECT_EQ(r.modified, 1);
     EXPECT_TRUE(r.planes[1].created());
@@ -183,7 +183,7 @@ TEST_F(ImageFilesTest, CancelledMergeOrOpenChangesNothing) {
     };
     dialogs.makeProgress = [] { return std::make_unique<CancelAfter>(1); };
     dialogs.saveNames.push_back(dir / "m.bmp");
-    EXPECT_EQ(frame->Command(1004), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), msg::OperationCanceled);
     EXPECT_EQ(prompter.ids(), std::vector<int>{msg::OperationCanceled});
     EXPECT_TRUE(r.image == before);
     EXPECT_TRUE(r.planes[0].created());
@@ -201,7 +201,7 @@ TEST_F(ImageFilesTest, MergedSaveBurnsShownOverlaysIntoTheFile) {
     };
     const std::string out = dir / "merged.bmp";
     dialogs.saveNames.push_back(out);
-    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_FALSE(r.planes[0].created());
     EXPECT_FALSE(fs::exists(dir / "merged.OV1"));
     ImageFileRequest probe;
@@ -225,7 +225,7 @@ TEST_F(ImageFilesTest, HiddenOverlayLeftOutOfAMergeStillCountsAsUnsaved) {
         return int(QDialog::Accepted);
     };
     dialogs.saveNames.push_back(dir / "merged.bmp");
-    EXPECT_EQ(frame->Command(1004), 0);
+    EXPECT_EQ(frame->Command(cmd::SaveImageAs), 0);
     EXPECT_FALSE(r.planes[0].created());
     ASSERT_TRUE(r.planes[1].created());
     EXPECT_FALSE(fs::exists(dir / "merged.OV2"));
@@ -318,7 +318,7 @@ TEST_F(ImageFilesTest, CloseAllAsksEachAndStopsAtCancel) {
     b->record().modified = 1;
     prompter.Push(kAnswerNo);
     prompter.Push(kAnswerCancel);
-    frame->Command(11004);
+    frame->Command(cmd::CloseAll);
     QApplication::processEvents();
     EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::SaveChangedImage, msg::SaveChangedImage}));
     EXPECT_EQ(frame->imageWindows().size(), 3);
@@ -328,13 +328,13 @@ TEST_F(ImageFilesTest, CloseAllAsksEachAndStopsAtCancel) {
     prompter.Push(kAnswerNo);
     prompter.Push(kAnswerYes);
     dialogs.saveNames.push_back("");
-    frame->Command(11004);
+    frame->Command(cmd::CloseAll);
     QApplication::processEvents();
     EXPECT_EQ(frame->imageWindows().size(), 3);
     prompter.Clear();
     prompter.Push(kAnswerNo);
     prompter.Push(kAnswerNo);
-    frame->Command(11004);
+    frame->Command(cmd::CloseAll);
     QApplication::processEvents();
     EXPECT_TRUE(frame->imageWindows().isEmpty());
 }
@@ -346,7 +346,7 @@ TEST_F(ImageFilesTest, ExitStopsOnCancel) {
     bool saved = false;
     frame->saveSettingsAndSession = [&] { saved = true; };
     prompter.Push(kAnswerCancel);
-    frame->Command(1007);
+    frame->Command(cmd::Exit);
     QApplication::processEvents();
     EXPECT_TRUE(saved);  // settings are written before the questions
     EXPECT_TRUE(frame->isVisible());
@@ -360,14 +360,14 @@ TEST_F(ImageFilesTest, RestoreMessagesAndReload) {
     WriteTestImage(dir / "a.OV4", side);
     ImageWindow* w = OpenRamp("a.bmp", 16, 16);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(frame->Command(2011), msg::ImageNotModified);
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), msg::ImageNotModified);
     w->record().planes[0].bitmap = DibCreate(16, 16, 1);
     w->record().planes[0].modified = 1;
     prompter.Push(kAnswerNo);
-    EXPECT_EQ(frame->Command(2011), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), msg::OperationCanceled);
     EXPECT_EQ(prompter.ids(), (std::vector<int>{msg::ImageNotModified, msg::DiscardImageChanges}));
     w->record().zoom = 2;
-    EXPECT_EQ(frame->Command(2011), 0);  // Yes: reloads the file and its side files
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), 0);  // Yes: reloads the file and its side files
     QApplication::processEvents();
     ASSERT_EQ(frame->imageWindows().size(), 1);
     ImageWindow* fresh = frame->imageWindows()[0];
@@ -382,7 +382,7 @@ TEST_F(ImageFilesTest, RestoreWithoutAReadableFileKeepsTheWindow) {
     ASSERT_NE(w, nullptr);
     w->record().modified = 1;
     w->record().hasFile = 0;
-    EXPECT_EQ(frame->Command(2011), msg::CantRestoreNeverSaved);
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), msg::CantRestoreNeverSaved);
     w->record().hasFile = 1;
     const std::string path = w->record().fileName;
     {
@@ -390,13 +390,13 @@ TEST_F(ImageFilesTest, RestoreWithoutAReadableFileKeepsTheWindow) {
         ASSERT_TRUE(WriteFileAtomic(path, junk).ok());
     }
     prompter.Clear();
-    EXPECT_EQ(frame->Command(2011), msg::GeneralError);
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), msg::GeneralError);
     EXPECT_EQ(prompter.ids().back(), msg::GeneralError);
     EXPECT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(w->record().modified, 1);
     fs::remove(path);
     prompter.Clear();
-    EXPECT_EQ(frame->Command(2011), msg::NoFileForImage);
+    EXPECT_EQ(frame->Command(cmd::RestoreImage), msg::NoFileForImage);
 }
 
 TEST(ImageInformation, Lines) {
@@ -469,19 +469,19 @@ TEST_F(ImageFilesTest, A16BitTiffSaysItWasScaledAndIsNeverOverwrittenSilently) {
     w->record().modified = 1;
     prompter.Clear();
     prompter.Push(kAnswerCancel);
-    EXPECT_EQ(frame->Command(1003), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::Save), msg::OperationCanceled);
     prompter.Push(kAnswerYes);  // Save As, whose name prompt is cancelled
-    EXPECT_EQ(frame->Command(1003), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::Save), msg::OperationCanceled);
     EXPECT_EQ(prompter.ids(),
               (std::vector<int>{msg::SavingOverWouldLose, msg::SavingOverWouldLose}));
     EXPECT_EQ(fileBits(), 16);
     prompter.Clear();
     prompter.Push(kAnswerNo);
-    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_EQ(frame->Command(cmd::Save), 0);
     EXPECT_EQ(fileBits(), 8);
     w->record().modified = 1;
     prompter.Clear();
-    EXPECT_EQ(frame->Command(1003), 0);
+    EXPECT_EQ(frame->Command(cmd::Save), 0);
     EXPECT_TRUE(prompter.ids().empty());
 }
 

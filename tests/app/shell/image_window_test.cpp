@@ -34,16 +34,16 @@ TEST_F(ImageWindowTest, ZoomStepsTitlesAndLimits) {
     ImageWindow* w = OpenRamp("Name.Bmp");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Name.Bmp (1x)");
-    frame->Command(3006);
+    frame->Command(cmd::ZoomIn);
     EXPECT_EQ(w->record().zoom, 2.0);
     EXPECT_EQ(w->windowTitle(), "Name.Bmp (2x)");
-    for (int i = 0; i < 5; ++i) frame->Command(3006);
+    for (int i = 0; i < 5; ++i) frame->Command(cmd::ZoomIn);
     EXPECT_EQ(w->record().zoom, 16.0);
     EXPECT_EQ(w->windowTitle(), "Name.Bmp (16x)");
-    for (int i = 0; i < 10; ++i) frame->Command(3007);
+    for (int i = 0; i < 10; ++i) frame->Command(cmd::ZoomOut);
     EXPECT_EQ(w->record().zoom, 0.0625);
     EXPECT_EQ(w->windowTitle(), "Name.Bmp (.06x)");
-    frame->Command(3006);
+    frame->Command(cmd::ZoomIn);
     EXPECT_EQ(w->windowTitle(), "Name.Bmp (.13x)");
 }
 
@@ -54,7 +54,7 @@ TEST_F(ImageWindowTest, MenuZoomKeepsTheCentrePixelCentred) {
     QApplication::processEvents();
     const IntPoint before = w->view()->CentrePixel();
     // One step keeps it within a pixel (the scroll position is cut to whole zoomed pixels).
-    frame->Command(3006);
+    frame->Command(cmd::ZoomIn);
     QApplication::processEvents();
     const IntPoint after = w->view()->CentrePixel();
     EXPECT_NEAR(after.x, before.x, 1);
@@ -71,7 +71,7 @@ TEST_F(ImageWindowTest, KeyZoomKeepsThePixelUnderTheMouse) {
     QCursor::setPos(v->viewport()->mapToGlobal(at));
     IntPoint before;
     ASSERT_TRUE(ClientToImage(v->zoomView(), {at.x(), at.y()}, &before));
-    frame->Command(3006, true);
+    frame->Command(cmd::ZoomIn, true);
     QApplication::processEvents();
     const QPoint now = v->viewport()->mapFromGlobal(QCursor::pos());
     IntPoint after;
@@ -237,11 +237,11 @@ TEST_F(ImageWindowTest, OptimizeWindowSizeFitsTheZoomedImage) {
     ImageWindow* w = OpenRamp("a.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
     w->view()->SetZoom(2, {32, 24});
-    frame->Command(20000);
+    frame->Command(cmd::OptimizeWindowSize);
     QApplication::processEvents();
     EXPECT_EQ(w->view()->viewport()->size(), QSize(128, 96));
     w->view()->SetZoom(16, {32, 24});
-    frame->Command(20000);
+    frame->Command(cmd::OptimizeWindowSize);
     QApplication::processEvents();
     EXPECT_LE(w->geometry().right(), frame->mdiArea()->viewport()->width());
     EXPECT_EQ(w->pos(), QPoint(0, 0));

@@ -30,10 +30,10 @@ TEST_F(MouseTasksTest, ModeCommandsInstallTheirTaskAndCheckTheirItem) {
 
     ImageWindow* w = OpenRamp("m.bmp", 64, 48);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(frame->Command(6025), 0);
+    EXPECT_EQ(frame->Command(cmd::ManualMode), 0);
     EXPECT_EQ(frame->mode(), kManualMode);
-    EXPECT_TRUE(frame->action(6025)->isChecked());
-    EXPECT_FALSE(frame->action(2008)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::ManualMode)->isChecked());
+    EXPECT_FALSE(frame->action(cmd::SelectionMode)->isChecked());
     EXPECT_EQ(frame->mouseTask(), manual.get());
     EXPECT_EQ(selection->stopped, 1);
 
@@ -61,7 +61,8 @@ TEST_F(MouseTasksTest, TemporaryTaskPutsThePreviousBackAndBadModesAreRefused) {
 
 TEST_F(MouseTasksTest, EveryModeHasItsCommand) {
     ASSERT_NE(OpenRamp("g.bmp"), nullptr);
-    for (int id : {6025, 6026, 9009, 2008}) EXPECT_TRUE(frame->IsBuilt(id)) << id;
+    for (int id : {cmd::ManualMode, cmd::FloodMode, cmd::AnnotationMode, cmd::SelectionMode})
+        EXPECT_TRUE(frame->IsBuilt(id)) << id;
 }
 
 }  // namespace

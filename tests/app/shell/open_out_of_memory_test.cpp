@@ -77,7 +77,7 @@ TEST_F(OpenOutOfMemoryTest, ARestoreThatRunsOutOfMemoryKeepsTheChangedImage) {
         prompter.Push(kAnswerYes);  // discard the changes
         int result = -1;
         gLargeLeft = allowed;
-        EXPECT_NO_THROW(result = frame->Command(2011));
+        EXPECT_NO_THROW(result = frame->Command(cmd::RestoreImage));
         gLargeLeft = -1;
         QApplication::processEvents();
         ASSERT_EQ(frame->imageWindows().size(), 1);

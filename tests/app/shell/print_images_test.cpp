@@ -12,6 +12,7 @@
 #include "app/shell/image_canvas.h"
 #include "app/worksheet/worksheet_model.h"
 #include "app/worksheet/worksheet_window.h"
+#include "core/base/progress.h"
 #include "core/overlay/plane_operations.h"
 #include "shell_fixture.h"
 
@@ -182,6 +183,59 @@ TEST_F(PrintTest, WorksheetPrintsAsATableOfPagesWithHeadersOnEach) {
     }
     EXPECT_TRUE(pages[want.pageCount() - 1].contains("200030.00"));
     EXPECT_TRUE(pages[want.pageCount() - 1].contains("T30"));
+}
+
+// A long print shows which page is going out, and Cancel stops it before the next page.
+TEST_F(PrintTest, WorksheetPrintStepsEachPageAndStopsAtCancel) {
+    WorksheetDocument doc;
+    for (int c = 0; c < 30; ++c)
+        for (int r = 0; r < 200; ++r) ASSERT_TRUE(doc.sheet.PutCell(r, c, r * 100.0 + c).ok());
+    WorksheetModel model(doc);
+    WorksheetWindow window(model);
+    PrintItem sheet;
+    sheet.kind = PrintItem::Worksheet;
+    sheet.title = "Data Worksheet - Untitled";
+    sheet.window = &window;
+    PrintItem picture;  // a window without a table: one page
+    picture.kind = PrintItem::Plot;
+    picture.title = "Plot";
+    picture.window = &window;
+
+    struct Seen : Progress {
+        int64_t cancelAt = -1;
+        std::vector<std::string> lines;
+        bool Step(int64_t done, int64_t) override { return done == cancelAt; }
+        void SetText(const std::string& title, const std::string& line) override {
+            lines.push_back(title + ": " + line);
+        }
+    };
+    const QString file = QString::fromStdString(dir / "steps.pdf");
+    auto print = [&](Seen& seen, bool* cancelled) {
+        QPdfWriter pdf(file);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(15, 15, 15, 15)));
+        pdf.setResolution(150);
+        return PrintItems({sheet, picture}, pdf, seen, cancelled);
+    };
+    Seen all;
+    bool cancelled = true;
+    const int pages = print(all, &cancelled);
+    EXPECT_FALSE(cancelled);
+    ASSERT_GT(pages, 3);
+    ASSERT_EQ(all.lines.size(), static_cast<size_t>(pages));
+    EXPECT_EQ(all.lines.front(), "Print: Printing page 1 of " + std::to_string(pages));
+    EXPECT_EQ(all.lines.back(),
+              "Print: Printing page " + std::to_string(pages) + " of " + std::to_string(pages));
+
+    Seen stop;
+    stop.cancelAt = 2;  // while the third page is about to go out
+    EXPECT_EQ(print(stop, &cancelled), 2);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(stop.lines.size(), 3u);
+    const QByteArray bytes = ReadAll(file);  // no blank page after the last one printed
+    EXPECT_EQ(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        2);
 }
 
 }  // namespace

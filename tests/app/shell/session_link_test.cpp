@@ -76,18 +76,18 @@ TEST_F(SessionLinkTest, SaveAsThenOpenRestoresTheImages) {
     ASSERT_NE(OpenRamp("one.bmp"), nullptr);
     const std::string file = dir / "work.ses";
     dialogs.sessionNames.push_back(file);
-    EXPECT_EQ(frame->Command(1020), 0);
+    EXPECT_EQ(frame->Command(cmd::SaveSessionAs), 0);
     ASSERT_TRUE(std::filesystem::exists(file));
     for (ImageWindow* w : frame->imageWindows()) w->CloseWithoutAsking();
     QApplication::processEvents();
 
     dialogs.sessionNames.push_back(file);
-    EXPECT_EQ(frame->Command(1019), 0);
+    EXPECT_EQ(frame->Command(cmd::OpenSession), 0);
     ASSERT_EQ(frame->imageWindows().size(), 1);
     EXPECT_EQ(frame->imageWindows()[0]->record().fileName, dir / "one.bmp");
 
     dialogs.sessionNames.push_back("");  // a cancelled open changes nothing
-    EXPECT_EQ(frame->Command(1019), msg::OperationCanceled);
+    EXPECT_EQ(frame->Command(cmd::OpenSession), msg::OperationCanceled);
     EXPECT_EQ(frame->imageWindows().size(), 1);
 }
 

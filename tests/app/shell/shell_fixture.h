@@ -14,26 +14,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "app/shell/commands.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
 #include "core/image/dib.h"
 #include "core/io/image_file.h"
+#include "temp_dir.h"
 
 namespace orvel::test {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/orvel_app_test_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 class ScriptedDialogs : public ShellDialogs {
   public:
@@ -122,7 +111,7 @@ class ShellTest : public ::testing::Test {
         SettleFrame();
         const auto before = frame->imageWindows().size();
         dialogs.openNames.push_back(path);
-        frame->Command(1025);
+        frame->Command(cmd::OpenImage);
         QApplication::processEvents();
         const auto list = frame->imageWindows();
         return list.size() > before ? list.last() : nullptr;

@@ -23,19 +23,19 @@ TEST_F(ToolPanesTest, ToolBarTogglesAndMovesTheMdiAreaBy44Pixels) {
         return frame->mdiArea()->mapTo(frame.get(), QPoint(0, 0)).y();
     };
     const int top = mdiTop();
-    EXPECT_EQ(frame->Command(1023), 0);
+    EXPECT_EQ(frame->Command(cmd::ToolBar), 0);
     ASSERT_TRUE(panes.IsToolBarShown());
-    EXPECT_TRUE(frame->action(1023)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::ToolBar)->isChecked());
     EXPECT_EQ(mdiTop(), top + ToolPanes::ToolBarHeight());
-    frame->Command(1023);
+    frame->Command(cmd::ToolBar);
     EXPECT_FALSE(panes.IsToolBarShown());
-    EXPECT_FALSE(frame->action(1023)->isChecked());
+    EXPECT_FALSE(frame->action(cmd::ToolBar)->isChecked());
     EXPECT_EQ(mdiTop(), top);
 }
 
 TEST_F(ToolPanesTest, ButtonsFollowTheirMenuItems) {
-    frame->Command(1023);
-    QAction* save = frame->action(1004);
+    frame->Command(cmd::ToolBar);
+    QAction* save = frame->action(cmd::SaveImageAs);
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(frame->toolPanes()->toolBar()->actions().contains(save));
     EXPECT_FALSE(save->isEnabled());  // no image yet
@@ -44,22 +44,22 @@ TEST_F(ToolPanesTest, ButtonsFollowTheirMenuItems) {
 }
 
 TEST_F(ToolPanesTest, ToolboxCloseBoxUnchecksItsMenuItem) {
-    frame->Command(10010);
+    frame->Command(cmd::Toolbox);
     ASSERT_TRUE(frame->toolPanes()->IsToolboxShown());
-    EXPECT_TRUE(frame->action(10010)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::Toolbox)->isChecked());
     const auto buttons = frame->toolPanes()->toolbox()->findChildren<QToolButton*>();
     EXPECT_EQ(buttons.size(), 10);
     frame->toolPanes()->toolbox()->close();
     QApplication::processEvents();
-    EXPECT_FALSE(frame->action(10010)->isChecked());
+    EXPECT_FALSE(frame->action(cmd::Toolbox)->isChecked());
     EXPECT_FALSE(frame->toolPanes()->IsToolboxShown());
 }
 
 // Every button's picture comes from a resource; a name missing from the resources would leave
 // a blank button, and the pictures must differ from one another.
 TEST_F(ToolPanesTest, EveryButtonShowsItsOwnPicture) {
-    frame->Command(1023);
-    frame->Command(10010);
+    frame->Command(cmd::ToolBar);
+    frame->Command(cmd::Toolbox);
     QList<QIcon> icons;
     for (QAction* a : frame->toolPanes()->toolBar()->actions())
         if (!a->isSeparator()) icons.push_back(a->icon());

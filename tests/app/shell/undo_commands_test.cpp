@@ -186,7 +186,7 @@ TEST_F(UndoCommandsTest, AnAnnotationStrokeIsOneStep) {
     ImageWindow* w = Show(GreyRamp(64, 48));
     AnnotationMode* mode = AnnotationMode::Of(*frame);
     ASSERT_NE(mode, nullptr);
-    ASSERT_EQ(frame->Command(9009), 0);
+    ASSERT_EQ(frame->Command(cmd::AnnotationMode), 0);
     const Bytes before = BytesOf(w->record());
     auto at = [&](IntPoint p) {
         IntPoint c;

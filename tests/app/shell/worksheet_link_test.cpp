@@ -27,28 +27,29 @@ class WorksheetLinkTest : public ShellTest {
 };
 
 TEST_F(WorksheetLinkTest, DataCommandsFollowTheWorksheet) {
-    EXPECT_FALSE(frame->action(7001)->isEnabled());
-    EXPECT_TRUE(frame->action(7000)->isEnabled());
+    EXPECT_FALSE(frame->action(cmd::DisplayStatistics)->isEnabled());
+    EXPECT_TRUE(frame->action(cmd::DisplayWorksheet)->isEnabled());
     StartWorksheet(*frame, *worksheet, false);
     QApplication::processEvents();
     ASSERT_NE(frame->worksheetWindow(), nullptr);
-    for (int id : {7001, 7002, 7006, 7007, 2002, 2003, 2004, 2005})
+    for (int id : {cmd::DisplayStatistics, cmd::Transforms, cmd::DisplayPlot, cmd::PlotSetup,
+                   cmd::Cut, cmd::Copy, cmd::Paste, cmd::Delete})
         EXPECT_TRUE(frame->action(id)->isEnabled()) << id;
-    EXPECT_TRUE(frame->action(7005)->isEnabled());  // classification
-    frame->Command(7001);
-    EXPECT_TRUE(frame->action(7001)->isChecked());
-    frame->Command(7001);
-    EXPECT_FALSE(frame->action(7001)->isChecked());
+    EXPECT_TRUE(frame->action(cmd::ObjectClassify)->isEnabled());  // classification
+    frame->Command(cmd::DisplayStatistics);
+    EXPECT_TRUE(frame->action(cmd::DisplayStatistics)->isChecked());
+    frame->Command(cmd::DisplayStatistics);
+    EXPECT_FALSE(frame->action(cmd::DisplayStatistics)->isChecked());
 }
 
 TEST_F(WorksheetLinkTest, WorksheetTakesItsOwnEditCommands) {
     StartWorksheet(*frame, *worksheet, false);
     frame->mdiArea()->setActiveSubWindow(frame->worksheetWindow());
     // No image is open: the worksheet's Copy still works instead of "needs an image".
-    EXPECT_EQ(frame->Command(2003), 0);
+    EXPECT_EQ(frame->Command(cmd::Copy), 0);
     EXPECT_TRUE(prompter.ids().empty());
     // Other image commands pass on to the current image window (none here: nothing).
-    EXPECT_EQ(frame->Command(3006), 0);
+    EXPECT_EQ(frame->Command(cmd::ZoomIn), 0);
     EXPECT_TRUE(prompter.ids().empty());
 }
 
@@ -59,7 +60,7 @@ TEST_F(WorksheetLinkTest, ExitAsksAboutAChangedWorksheetFirst) {
     w->record().modified = 1;
     worksheet->sheet().PutWorksheetValue(0, 0, 1.5);
     prompter.Push(kAnswerCancel);
-    frame->Command(1007);
+    frame->Command(cmd::Exit);
     QApplication::processEvents();
     EXPECT_EQ(prompter.ids(), std::vector<int>{msg::SaveChangedWorksheet});
     EXPECT_TRUE(frame->isVisible());
@@ -69,7 +70,7 @@ TEST_F(WorksheetLinkTest, ExitAsksAboutAChangedWorksheetFirst) {
 TEST_F(WorksheetLinkTest, CloseAllMinimisesTheWorksheet) {
     StartWorksheet(*frame, *worksheet, false);
     ASSERT_NE(OpenRamp("a.bmp"), nullptr);
-    frame->Command(11004);
+    frame->Command(cmd::CloseAll);
     QApplication::processEvents();
     EXPECT_TRUE(frame->imageWindows().isEmpty());
     ASSERT_NE(frame->worksheetWindow(), nullptr);

@@ -26,22 +26,10 @@
 #include "core/base/msg.h"
 #include "core/base/settings.h"
 #include "core/io/session.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
-
-struct Scratch {
-    std::filesystem::path path;
-    Scratch() {
-        char tmpl[] = "/tmp/orvel_app_test_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
 
 struct Frame {
     QMdiArea area;
@@ -220,7 +208,7 @@ TEST(StatisticsWindow, FollowsEditsLive) {
 }
 
 TEST(PlotWindow, CurvesRegressionLogAxesLegendAndExport) {
-    Scratch dir;
+    test::TempDir dir;
     Frame f;
     ASSERT_TRUE(f.ctl.EnsureWorksheet());
     WorksheetWindow* w = f.ctl.worksheetWindow();
@@ -377,7 +365,7 @@ TEST(PreferenceDialogs, StoreOnOkOnly) {
 // As a new user would: type numbers, open statistics and the plot, run a transform, save,
 // quit, start again and find everything as it was.
 TEST(WorksheetSession, EverythingComesBackAfterARestart) {
-    Scratch dir;
+    test::TempDir dir;
     const std::string ini = dir / "ORVEL.INI";
     const std::string sheetFile = dir / "cells.wkz";
     {

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../worksheet/temp_dir.h"
 #include "core/base/msg.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileUtil, OutputsResolveToTheFileThatIsWritten) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "plain") << "x";
     fs::create_directory(dir.path / "sub");
     fs::create_symlink("sub/target", dir.path / "dangling");
@@ -56,7 +56,7 @@ TEST(FileUtil, OutputsResolveToTheFileThatIsWritten) {
 }
 
 TEST(FileUtil, StaleTemporaryFilesGoWithTheNextWriteOfTheirOutput) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);

@@ -7,8 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "../worksheet/temp_dir.h"
 #include "core/base/msg.h"
+#include "file_size_limit.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
@@ -78,7 +79,7 @@ TEST(Profile, RepeatedSectionsMergeAndCrLfIsRead) {
 }
 
 TEST(Profile, SaveReplacesTheFileAndAFailedSaveKeepsTheOld) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string path = dir / "sub/ORVEL.INI";
     Profile p;
     p.Set("S", "k", "1");

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../worksheet/temp_dir.h"
 #include "core/base/msg.h"
+#include "file_size_limit.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
@@ -55,7 +56,7 @@ TEST(Settings, TableMatchesTheKeysIndexesAndDefaults) {
 }
 
 TEST(Settings, RoundTripWithDefaultsForMissingAndBadKeys) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string path = dir / "ORVEL.INI";
     {
         std::ofstream f(path);
@@ -96,7 +97,7 @@ TEST(Settings, RoundTripWithDefaultsForMissingAndBadKeys) {
 }
 
 TEST(Settings, FirstStartUsesDefaultsAndWritesTheFile) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     SettingsFile file(dir / "ORVEL.INI");
     Settings s;
     s.SetNoviceWarnings(1);
@@ -146,7 +147,7 @@ TEST(Settings, IndexedAccessIsBoundsChecked) {
 }
 
 TEST(Settings, FileLocation) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const char* old = std::getenv("ORVEL_CONFIG_DIR");
     const std::string saved = old ? old : "";
     const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
@@ -169,7 +170,7 @@ TEST(Settings, FileLocation) {
 }
 
 TEST(Settings, AFailedSaveIsReportedAndKeepsTheOldFile) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string path = dir / "ORVEL.INI";
     Settings s;
     SettingsFile file(path);

@@ -88,8 +88,8 @@ TEST(StringTable, TextsKeepTheirExactForm) {
         {msg::OverlayTableHeader, "Overlays   \tRed  \tGreen  \tBlue  \tYellow"},
         {msg::OverlayTableModified, "Modified   \t%c  \t%c  \t%c  \t%c"},
         // menu help keyed by command id
-        {15011, "Clear all of the overlays"},
-        {6013, "Create an overlay from an image via intensity thresholding."},
+        {msg::HelpClearAllOverlays, "Clear all of the overlays"},
+        {msg::HelpThreshold, "Create an overlay from an image via intensity thresholding."},
         // the same text as its twin, kept under its own id
         {msg::ClickCalibrationPointAtUser,
          "Click on calibration point %d at (%5.2lf,%5.2lf) Current Uncalibrated Location: %d,%d"},

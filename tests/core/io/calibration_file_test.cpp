@@ -8,22 +8,10 @@
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
 #include "core/io/calibration_file.h"
+#include "temp_dir.h"
 
 namespace orvel::test {
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/orvel_cal_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 Calibration Sample() {
     Calibration c = DefaultCalibration();

@@ -13,22 +13,10 @@
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
 #include "core/io/jpeg_codec.h"
+#include "temp_dir.h"
 
 namespace orvel::test {
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/orvel_io_test_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 Dib Grey(int w, int h) {
     Dib d = DibCreate(w, h, 8);

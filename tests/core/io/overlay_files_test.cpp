@@ -10,25 +10,14 @@
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
 #include "core/io/bmp_codec.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
 
 using test::PlaneFromText;
 using test::PlaneToText;
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/orvel_ovl_XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
+using test::TempDir;
 TEST(OverlayFileName, LastExtensionOfTheFilePart) {
     EXPECT_EQ(OverlayFileName("/data/CELLS.TIF", 0), "/data/CELLS.OV1");
     EXPECT_EQ(OverlayFileName("/data/A.B.TIF", 3), "/data/A.B.OV4");

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../worksheet/temp_dir.h"
 #include "core/base/msg.h"
+#include "file_size_limit.h"
+#include "temp_dir.h"
 
 namespace orvel {
 namespace {
@@ -34,7 +35,7 @@ class FakeHost : public SessionHost {
 };
 
 TEST(Session, ThreeImagesAtDifferentZoomsAndTheWorksheetComeBack) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string longName = dir / (std::string(180, 'n') + " with spaces.tif");
     for (const std::string& f : {dir / "a.tif", dir / "b.bmp", longName}) std::ofstream(f) << "x";
 
@@ -85,7 +86,7 @@ TEST(Session, ThreeImagesAtDifferentZoomsAndTheWorksheetComeBack) {
 }
 
 TEST(Session, AMissingFileIsSkippedAndTheRestRestored) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "here.tif") << "x";
     Session s{{{dir / "gone.tif"}, {dir / "here.tif"}}};
     FakeHost host;
@@ -131,7 +132,7 @@ TEST(Session, PlacementsBelow200PixelsTakeTheDefault) {
 }
 
 TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     SettingsFile file(dir / "ORVEL.INI");
     Settings s;
     ASSERT_TRUE(file.Load(s).ok());
@@ -163,7 +164,7 @@ TEST(Session, TheLastSessionLivesInTheSettingsFileAndAFailedWriteKeepsIt) {
 }
 
 TEST(Session, AnExitThatSavesTheWorksheetFirstStoresItsNameAgain) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     SettingsFile file(dir / "ORVEL.INI");
     Settings settings;
     ASSERT_TRUE(file.Load(settings).ok());
@@ -208,7 +209,7 @@ namespace orvel {
 namespace {
 
 TEST(Session, AnUnreadableSettingsFileIsReportedAndTheDefaultsUsed) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     std::filesystem::create_directory(dir / "ORVEL.INI");  // a folder where the file should be
     SettingsFile file(dir / "ORVEL.INI");
     Settings s;

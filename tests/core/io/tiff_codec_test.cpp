@@ -16,6 +16,7 @@
 #include "bmp_fixtures.h"
 #include "core/base/bytes.h"
 #include "core/base/msg.h"
+#include "temp_dir.h"
 
 namespace orvel::test {
 namespace {
@@ -35,9 +36,8 @@ struct TiffFields {
 };
 
 std::vector<uint8_t> WriteFixture(const TiffFields& s) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("orvel_tiff_fixture_" + std::to_string(::getpid()) + ".tif"))
-                                 .string();
+    const TempDir dir;
+    const std::string path = dir / "fixture.tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tif, nullptr);
     if (!tif) return {};
@@ -110,7 +110,6 @@ std::vector<uint8_t> WriteFixture(const TiffFields& s) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    std::remove(path.c_str());
     return bytes;
 }
 

@@ -44,8 +44,7 @@ TEST(MeasureCatalogue, ParseStopsSafely) {
         {"", 0},
         {"x,0,", msg::AssignmentsInvalid},
         {"x,abc,", msg::AssignmentsInvalid},
-        {"x,16300,",
-         msg::AssignmentsInvalid},  // X,Y needs two columns: msg::CantFreeMemory … 16301 is outside
+        {"x,16300,", msg::AssignmentsInvalid},  // X,Y needs two columns: 16300 … 16301 is outside
         {"x,99999999999999999999,", msg::AssignmentsInvalid},
         {"x,4", msg::AssignmentsIncomplete},
         {"x", msg::AssignmentsIncomplete},

@@ -9,6 +9,7 @@
 #include "core/base/msg.h"
 #include "core/worksheet/worksheet_csv.h"
 #include "core/worksheet/worksheet_wkz.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace orvel {
@@ -32,7 +33,7 @@ Worksheet Fixture(bool farCell = true) {
     ws.PutWorksheetText(3, 2, "");
     ws.PutWorksheetText(4, 2, "Column 9");
     if (farCell)
-        ws.PutWorksheetValue(kSheetRows - 1, msg::CantFreeMemory - 1, 42);
+        ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 42);
     else
         ws.PutWorksheetValue(300, 40, 42);
     ws.SetColumnTitle(0, "(µm)");
@@ -62,7 +63,7 @@ void ExpectSameCells(const Worksheet& a, const Worksheet& b) {
 }
 
 TEST(WorksheetFiles, WkzAndCsvRoundTripEveryCellExactly) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     for (const char* name : {"sheet.wkz", "sheet.CSV"}) {
         const std::string path = dir / name;
         Worksheet ws = Fixture(!IsCsvFileName(path));
@@ -107,7 +108,7 @@ TEST(WorksheetFiles, CsvReadsOtherSpreadsheetsExports) {
     }
     ExpectSameCells(Fixture(), untouched);
     std::string wide = "h\n";
-    for (int i = 0; i < msg::CantFreeMemory; ++i) wide += "1,";
+    for (int i = 0; i < kSheetColumns; ++i) wide += "1,";
     EXPECT_EQ(DecodeCsv(wide + "1\n", untouched).id(), msg::PlainText);
 }
 
@@ -244,7 +245,7 @@ TEST(WorksheetFiles, DamagedWkzIsRefusedAndChangesNothing) {
 }
 
 TEST(WorksheetFiles, AFailedWriteKeepsTheOldFile) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string path = dir / "a.wkz";
     Worksheet small;
     small.PutWorksheetValue(0, 0, 1);
@@ -274,7 +275,7 @@ struct FileDialog {
 };
 
 TEST(WorksheetDocument, QuerySaveAsksOnlyWhenModified) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     WorksheetDocument doc;
     ScriptedPrompter p;
     FileDialog dlg;
@@ -299,7 +300,7 @@ TEST(WorksheetDocument, QuerySaveAsksOnlyWhenModified) {
 }
 
 TEST(WorksheetDocument, LoadingOverAModifiedSheetStopsWhenTheSaveFailsOrIsCancelled) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     Worksheet other;
     other.PutWorksheetValue(0, 0, 77);
     ASSERT_TRUE(WriteWorksheetFile(other, dir / "other.wkz").ok());

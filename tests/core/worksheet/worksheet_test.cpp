@@ -31,7 +31,7 @@ TEST(Worksheet, NanAndTheMissingValueBecomeUndefined) {
 
 TEST(Worksheet, WritesOutsideTheSheetNameTheCellAndTheSheetSize) {
     Worksheet ws;
-    for (auto [row, col] : {std::pair{-1, 0}, {0, -1}, {kSheetRows, 0}, {0, msg::CantFreeMemory}}) {
+    for (auto [row, col] : {std::pair{-1, 0}, {0, -1}, {kSheetRows, 0}, {0, kSheetColumns}}) {
         const Status s = ws.PutWorksheetValue(row, col, 1.0);
         EXPECT_EQ(s.id(), msg::PlainText);
         EXPECT_EQ(ws.PutWorksheetText(row, col, "x").id(), msg::PlainText);
@@ -42,7 +42,7 @@ TEST(Worksheet, WritesOutsideTheSheetNameTheCellAndTheSheetSize) {
     // Any other storage code is shown by number.
     EXPECT_EQ(StatusText(WorksheetWriteError(0x0B07)),
               "Error number b07 occurred while accessing the data worksheet.");
-    EXPECT_TRUE(ws.PutWorksheetValue(kSheetRows - 1, msg::CantFreeMemory - 1, 1.0).ok());
+    EXPECT_TRUE(ws.PutWorksheetValue(kSheetRows - 1, kSheetColumns - 1, 1.0).ok());
     EXPECT_EQ(ws.CellCount(), 1u);
 }
 
