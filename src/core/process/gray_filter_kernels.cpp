@@ -59,6 +59,8 @@ struct AngleTable {
     // By octant (gx < 0) · 4 + (gy < 0) · 2 + (|gy| > |gx|).
     alignas(32) int32_t base[8];
     alignas(32) int32_t step[8];
+    // The level of the diagonal of the octant's quadrant (for the octants of |gy| ≤ |gx|).
+    alignas(32) int32_t diagonal[8];
 };
 
 const AngleTable& Table() {
@@ -81,6 +83,7 @@ const AngleTable& Table() {
             };
             t.base[o] = level(3);
             t.step[o] = (level(mnFive) - t.base[o]) / 5;
+            t.diagonal[o] = level(1000);
         }
         return t;
     }();
@@ -101,68 +104,142 @@ uint8_t TableAngle(int32_t gx, int32_t gy, const AngleTable& t) {
 }
 
 #if ORVEL_HAVE_AVX2_PATHS
-// The same decision, eight gradients at a time, the boundary read from the table by lane
-// permutes; the few near a boundary afterwards.
+// The same decision in eight lanes, the boundary read from the table by lane permutes.
+struct AngleLanes {
+    __m256i zero, one, four, two, last, marginUp, b0, b1, b2, b3, base, step, diagonal;
+    __m256 roughA, roughB;
+};
+
+ORVEL_TARGET_AVX2 [[gnu::always_inline]] inline AngleLanes MakeAngleLanes(const AngleTable& t) {
+    AngleLanes c;
+    c.zero = _mm256_setzero_si256();
+    c.one = _mm256_set1_epi32(1);
+    c.four = _mm256_set1_epi32(4);
+    c.two = _mm256_set1_epi32(2);
+    c.last = _mm256_set1_epi32(31);
+    c.marginUp = _mm256_set1_epi32(kMargin + 1);
+    c.roughA = _mm256_set1_ps(kRoughA);
+    c.roughB = _mm256_set1_ps(kRoughB);
+#define ORVEL_LOAD(p) _mm256_load_si256(reinterpret_cast<const __m256i*>(p))
+    c.b0 = ORVEL_LOAD(t.bound);
+    c.b1 = ORVEL_LOAD(t.bound + 8);
+    c.b2 = ORVEL_LOAD(t.bound + 16);
+    c.b3 = ORVEL_LOAD(t.bound + 24);
+    c.base = ORVEL_LOAD(t.base);
+    c.step = ORVEL_LOAD(t.step);
+    c.diagonal = ORVEL_LOAD(t.diagonal);
+#undef ORVEL_LOAD
+    return c;
+}
+
+// The levels of eight gradients; `near` gets a bit for each lane to compute exactly.
+ORVEL_TARGET_AVX2 [[gnu::always_inline]] inline __m256i AngleLevels(const AngleLanes& c, __m256i X,
+                                                                    __m256i Y, int& near) {
+    const __m256i ax = _mm256_abs_epi32(X), ay = _mm256_abs_epi32(Y);
+    // mx ≥ 1 makes Gx = Gy = 0 an ordinary gradient of octant 0 at m = 0, whose base is 128.
+    const __m256i mn = _mm256_min_epi32(ax, ay),
+                  mx = _mm256_max_epi32(_mm256_max_epi32(ax, ay), c.one);
+    const __m256i octant =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srai_epi32(X, 31), c.four),
+                                        _mm256_and_si256(_mm256_srai_epi32(Y, 31), c.two)),
+                        _mm256_and_si256(_mm256_cmpgt_epi32(ay, ax), c.one));
+    // The approximate reciprocal (relative error below 4e-4) moves the rough level by less
+    // than 0.02: it only has to name the nearest boundary. Boundary 32 is met only on the
+    // diagonals, which take their level from the table, so j stops at 31.
+    const __m256 q = _mm256_mul_ps(_mm256_cvtepi32_ps(mn), _mm256_rcp_ps(_mm256_cvtepi32_ps(mx)));
+    const __m256i j = _mm256_min_epi32(
+        _mm256_cvtps_epi32(_mm256_mul_ps(q, _mm256_sub_ps(c.roughA, _mm256_mul_ps(c.roughB, q)))),
+        c.last);
+    // bound[j]: bits 3 and 4 of j pick the register (blendv reads each lane's top bit).
+    const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 28));
+    const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 27));
+#define ORVEL_PICK(lo, hi)                                                    \
+    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, j)), \
+                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, j)), bit3)
+    __m256i bound =
+        _mm256_castps_si256(_mm256_blendv_ps(ORVEL_PICK(c.b0, c.b1), ORVEL_PICK(c.b2, c.b3), bit4));
+#undef ORVEL_PICK
+    const __m256i d =
+        _mm256_sub_epi32(_mm256_slli_epi32(mn, kScaleBits), _mm256_mullo_epi32(bound, mx));
+    // m = j − (d < 0), and the mask d < 0 is −1 where it holds.
+    const __m256i m = _mm256_add_epi32(j, _mm256_cmpgt_epi32(c.zero, d));
+    // A diagonal is past boundary 31 by far more than the margin, so never near.
+    near = _mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpgt_epi32(c.marginUp, _mm256_abs_epi32(d))));
+    const __m256i level =
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(c.base, octant),
+                         _mm256_sign_epi32(m, _mm256_permutevar8x32_epi32(c.step, octant)));
+    return _mm256_blendv_epi8(level, _mm256_permutevar8x32_epi32(c.diagonal, octant),
+                              _mm256_cmpeq_epi32(mn, mx));
+}
+
 ORVEL_TARGET_AVX2 int SobelAnglesAvx2(const int16_t* gx, const int16_t* gy, int n, uint8_t* out,
                                       const AngleTable& t) {
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-    const __m256i four = _mm256_set1_epi32(4), two = _mm256_set1_epi32(2);
-    const __m256i last = _mm256_set1_epi32(32), scale = _mm256_set1_epi32(kScale);
-    const __m256i marginUp = _mm256_set1_epi32(kMargin + 1), centre = _mm256_set1_epi32(128);
-    const __m256 roughA = _mm256_set1_ps(kRoughA), roughB = _mm256_set1_ps(kRoughB);
-#define ORVEL_LOAD(p) _mm256_load_si256(reinterpret_cast<const __m256i*>(p))
-    const __m256i b0 = ORVEL_LOAD(t.bound), b1 = ORVEL_LOAD(t.bound + 8),
-                  b2 = ORVEL_LOAD(t.bound + 16), b3 = ORVEL_LOAD(t.bound + 24);
-    const __m256i base = ORVEL_LOAD(t.base), step = ORVEL_LOAD(t.step);
-#undef ORVEL_LOAD
+    const AngleLanes c = MakeAngleLanes(t);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i X =
             _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gx + x)));
         const __m256i Y =
             _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gy + x)));
-        const __m256i ax = _mm256_abs_epi32(X), ay = _mm256_abs_epi32(Y);
-        const __m256i mn = _mm256_min_epi32(ax, ay), mx = _mm256_max_epi32(ax, ay);
-        const __m256i octant =
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srai_epi32(X, 31), four),
-                                            _mm256_and_si256(_mm256_srai_epi32(Y, 31), two)),
-                            _mm256_and_si256(_mm256_cmpgt_epi32(ay, ax), one));
-        const __m256 q =
-            _mm256_div_ps(_mm256_cvtepi32_ps(mn), _mm256_cvtepi32_ps(_mm256_max_epi32(mx, one)));
-        const __m256i j =
-            _mm256_cvtps_epi32(_mm256_mul_ps(q, _mm256_sub_ps(roughA, _mm256_mul_ps(roughB, q))));
-        // bound[j]: bits 3 and 4 of j pick the register (blendv reads each lane's top bit).
-        const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 28));
-        const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(j, 27));
-#define ORVEL_PICK(lo, hi)                                                    \
-    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, j)), \
-                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, j)), bit3)
-        __m256i bound =
-            _mm256_castps_si256(_mm256_blendv_ps(ORVEL_PICK(b0, b1), ORVEL_PICK(b2, b3), bit4));
-#undef ORVEL_PICK
-        bound = _mm256_blendv_epi8(bound, scale, _mm256_cmpeq_epi32(j, last));
-        const __m256i d =
-            _mm256_sub_epi32(_mm256_slli_epi32(mn, kScaleBits), _mm256_mullo_epi32(bound, mx));
-        // m = j − (d < 0), and the mask d < 0 is −1 where it holds.
-        const __m256i m = _mm256_add_epi32(j, _mm256_cmpgt_epi32(zero, d));
-        const __m256i flat = _mm256_cmpeq_epi32(mx, zero);
-        const __m256i near =
-            _mm256_andnot_si256(flat, _mm256_cmpgt_epi32(marginUp, _mm256_abs_epi32(d)));
-        __m256i level =
-            _mm256_add_epi32(_mm256_permutevar8x32_epi32(base, octant),
-                             _mm256_sign_epi32(m, _mm256_permutevar8x32_epi32(step, octant)));
-        level = _mm256_blendv_epi8(level, centre, flat);
+        int near = 0;
+        const __m256i level = AngleLevels(c, X, Y, near);
         const __m256i k16 = _mm256_packs_epi32(level, level);
         const __m256i k8 = _mm256_packus_epi16(k16, k16);
         const auto lo4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 0));
         const auto hi4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 4));
         std::memcpy(out + x, &lo4, 4);
         std::memcpy(out + x + 4, &hi4, 4);
-        for (int mask = _mm256_movemask_ps(_mm256_castsi256_ps(near)); mask; mask &= mask - 1) {
-            const int i = x + __builtin_ctz(static_cast<unsigned>(mask));
+        for (; near; near &= near - 1) {
+            const int i = x + __builtin_ctz(static_cast<unsigned>(near));
             out[i] = ExactSobelAngle(gx[i], gy[i]);
         }
     }
+    return x;
+}
+
+// Sixteen levels at a time straight from the three rows, the gradients in 16-bit lanes.
+ORVEL_TARGET_AVX2 int SobelAngleRowAvx2(const uint8_t* const rows[3], int n, uint8_t* out,
+                                        const AngleTable& t) {
+    const AngleLanes c = MakeAngleLanes(t);
+    const uint8_t* above = rows[0];
+    const uint8_t* mid = rows[1];
+    const uint8_t* below = rows[2];
+#define ORVEL_LOAD(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i a0 = ORVEL_LOAD(above + x), a1 = ORVEL_LOAD(above + x + 1),
+                      a2 = ORVEL_LOAD(above + x + 2);
+        const __m256i m0 = ORVEL_LOAD(mid + x), m2 = ORVEL_LOAD(mid + x + 2);
+        const __m256i b0 = ORVEL_LOAD(below + x), b1 = ORVEL_LOAD(below + x + 1),
+                      b2 = ORVEL_LOAD(below + x + 2);
+        const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
+        const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
+        const __m256i gx = _mm256_sub_epi16(right, left);
+        const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
+        const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
+        const __m256i gy = _mm256_sub_epi16(lower, upper);
+        int nearLo = 0, nearHi = 0;
+        const __m256i lo = AngleLevels(c, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(gx)),
+                                       _mm256_cvtepi16_epi32(_mm256_castsi256_si128(gy)), nearLo);
+        const __m256i hi =
+            AngleLevels(c, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(gx, 1)),
+                        _mm256_cvtepi16_epi32(_mm256_extracti128_si256(gy, 1)), nearHi);
+        // packs interleaves the halves by 128-bit lane; the permute puts them back in order.
+        const __m256i k16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+        const __m256i k8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(k16, k16), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(k8));
+        if (const int near = nearLo | nearHi << 8) {
+            alignas(32) int16_t sx[16], sy[16];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sx), gx);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sy), gy);
+            for (int m = near; m; m &= m - 1) {
+                const int i = __builtin_ctz(static_cast<unsigned>(m));
+                out[x + i] = ExactSobelAngle(sx[i], sy[i]);
+            }
+        }
+    }
+#undef ORVEL_LOAD
     return x;
 }
 #endif
@@ -176,6 +253,14 @@ uint8_t ExactSobelAngle(int32_t gx, int32_t gy) {
     if (gx == 0) return gy > 0 ? dirs.up : dirs.down;
     if (gx == gy || gx == -gy) return dirs.diagonal[(gx < 0) * 2 + (gy < 0)];
     return AngleLevel(gx, gy);
+}
+
+int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out) {
+#if ORVEL_HAVE_AVX2_PATHS
+    if (UseAvx2()) return SobelAngleRowAvx2(rows, n, out, Table());
+#endif
+    (void)rows, (void)n, (void)out;
+    return 0;
 }
 
 void SobelAngles(const int16_t* gx, const int16_t* gy, int n, uint8_t* out) {

@@ -156,4 +156,9 @@ uint8_t ExactSobelAngle(int32_t gx, int32_t gy);
 /// ExactSobelAngle. Takes the AVX2 path when UseAvx2() holds.
 void SobelAngles(const int16_t* gx, const int16_t* gy, int n, uint8_t* out);
 
+/// The same for outputs 0 … n − 1 of a row of the Sobel filter (output x from columns x … x + 2
+/// of the rows above, at and below), as far as whole vectors go: returns the outputs written,
+/// 0 without the AVX2 path.
+int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out);
+
 }  // namespace orvel::filter_kernels

@@ -540,17 +540,18 @@ ORVEL_KERNEL void SobelBand(const PassJob& j, int r0, int r1) {
         int done = 0;
 #if ORVEL_HAVE_AVX2_PATHS
         if (j.magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (!j.magnitude) done = filter_kernels::SobelAngleRow(rows, n, out);
         if (done == n) continue;
 #endif
         SobelParts(rows, w, v.data(), d.data());
         if (j.magnitude) {
             SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
         } else {
-            for (int x = 0; x < n; ++x) {
+            for (int x = done; x < n; ++x) {
                 gx[x] = static_cast<int16_t>(v[x + 2] - v[x]);
                 gy[x] = static_cast<int16_t>(d[x] + 2 * d[x + 1] + d[x + 2]);
             }
-            filter_kernels::SobelAngles(gx.data(), gy.data(), n, out);
+            filter_kernels::SobelAngles(gx.data() + done, gy.data() + done, n - done, out + done);
         }
     }
 }
