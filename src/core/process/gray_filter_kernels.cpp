@@ -110,7 +110,8 @@ struct AngleLanes {
     __m256 roughA, roughB;
 };
 
-ORVEL_TARGET_AVX2 [[gnu::always_inline]] inline AngleLanes MakeAngleLanes(const AngleTable& t) {
+ORVEL_TARGET_AVX2 __attribute__((always_inline)) inline AngleLanes MakeAngleLanes(
+    const AngleTable& t) {
     AngleLanes c;
     c.zero = _mm256_setzero_si256();
     c.one = _mm256_set1_epi32(1);
@@ -133,8 +134,9 @@ ORVEL_TARGET_AVX2 [[gnu::always_inline]] inline AngleLanes MakeAngleLanes(const 
 }
 
 // The levels of eight gradients; `near` gets a bit for each lane to compute exactly.
-ORVEL_TARGET_AVX2 [[gnu::always_inline]] inline __m256i AngleLevels(const AngleLanes& c, __m256i X,
-                                                                    __m256i Y, int& near) {
+ORVEL_TARGET_AVX2 __attribute__((always_inline)) inline __m256i AngleLevels(const AngleLanes& c,
+                                                                            __m256i X, __m256i Y,
+                                                                            int& near) {
     const __m256i ax = _mm256_abs_epi32(X), ay = _mm256_abs_epi32(Y);
     // mx ≥ 1 makes Gx = Gy = 0 an ordinary gradient of octant 0 at m = 0, whose base is 128.
     const __m256i mn = _mm256_min_epi32(ax, ay),
