@@ -20,7 +20,7 @@ namespace {
 
 struct Images {
     Dib src, src2, dst, run;
-    cv::Mat cvSrc, cvSrc2, cvDst, cvA, cvB, cvC;
+    cv::Mat cvSrc, cvSrc2, cvDst, cvA, cvB, cvC, cvPing;
 };
 
 std::shared_ptr<Images> MakeImages(int side) {
@@ -132,6 +132,27 @@ std::vector<Comparison> Make(int side) {
             c.opencv = [im] {
                 cv::medianBlur(im->cvSrc, im->cvDst, 3);
                 DoNotOptimize(im->cvDst.data);
+            };
+            out.push_back(c);
+        }
+        {
+            // Four iterations in one run (ours in place after the first pass) against four
+            // calls going back and forth between two images.
+            Comparison c;
+            c.name = "filter_median_run4" + sz;
+            c.ours = [im] {
+                NullProgress p;
+                GrayFilter f = Filter(kFilterMedian);
+                f.iterations = 4;
+                ApplyGrayFilter(im->run, f, p);
+                DoNotOptimize(im->run.bits());
+            };
+            c.opencv = [im] {
+                cv::medianBlur(im->cvSrc, im->cvDst, 3);
+                cv::medianBlur(im->cvDst, im->cvPing, 3);
+                cv::medianBlur(im->cvPing, im->cvDst, 3);
+                cv::medianBlur(im->cvDst, im->cvPing, 3);
+                DoNotOptimize(im->cvPing.data);
             };
             out.push_back(c);
         }

@@ -56,16 +56,41 @@ void Freed(void* p) {
 
 }  // namespace
 
+// Every unaligned form, so that no allocation of this binary meets a release of another
+// allocator (the sanitizers check that).
 void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     Allocated(p, n);
     return p;
 }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    void* p = std::malloc(n ? n : 1);
+    if (p) Allocated(p, n);
+    return p;
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+    return operator new(n, t);
+}
 void operator delete(void* p) noexcept {
     Release(p);
 }
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     Release(p);
 }
 
