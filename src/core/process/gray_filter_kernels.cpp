@@ -40,8 +40,8 @@ const AngleDirections& Directions() {
 // 32-bit integers. Because the scale π of the levels is not quite π, the true boundaries sit
 // about 1e-9 off tan(jπ/128): a comparison within kMargin (about 0.001 of mn) of the boundary
 // is left to the double arctangent, so every level is exact. Besides the diagonals (mn = mx,
-// exactly on boundary 32), a gradient comes that close only by chance, for a few pixels in a
-// thousand on ordinary images.
+// exactly on boundary 32, which the vector path takes from the table), a gradient comes that
+// close only by chance: for 5 in 10,000 of the gradients in [-124, 124]², for instance.
 constexpr int kScaleBits = 20;
 constexpr int32_t kScale = int32_t{1} << kScaleBits;
 // The rounding of the table (≤ 0.5 · mx ≤ 510) plus the offset of the true boundaries
