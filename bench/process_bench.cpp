@@ -20,7 +20,7 @@ namespace {
 
 struct Images {
     Dib src, src2, dst, run;
-    cv::Mat cvSrc, cvSrc2, cvDst, cvA, cvB, cvC;
+    cv::Mat cvSrc, cvSrc2, cvDst, cvA, cvB, cvC, cvPing;
 };
 
 std::shared_ptr<Images> MakeImages(int side) {
@@ -85,12 +85,14 @@ std::vector<Comparison> Make(int side) {
             cv::erode(im->cvSrc, im->cvDst, cv::Mat());
             DoNotOptimize(im->cvDst.data);
         }));
-        // OpenCV has no third-largest filter: this line is against the median, not like for like.
-        out.push_back(
-            FilterCase("filter_rank3_vs_median" + sz, im, Filter(kFilterRanking, 3), [im] {
-                cv::medianBlur(im->cvSrc, im->cvDst, 3);
-                DoNotOptimize(im->cvDst.data);
-            }));
+        // OpenCV has no k-th-largest filter but the median: these lines are against the median,
+        // not like for like.
+        for (int rank : {2, 3, 4, 6, 7, 8})
+            out.push_back(FilterCase("filter_rank" + std::to_string(rank) + "_vs_median" + sz, im,
+                                     Filter(kFilterRanking, rank), [im] {
+                                         cv::medianBlur(im->cvSrc, im->cvDst, 3);
+                                         DoNotOptimize(im->cvDst.data);
+                                     }));
         out.push_back(FilterCase("filter_averaging" + sz, im, Filter(kFilterAveraging), [im] {
             cv::blur(im->cvSrc, im->cvDst, cv::Size(3, 3));
             DoNotOptimize(im->cvDst.data);
@@ -130,6 +132,27 @@ std::vector<Comparison> Make(int side) {
             c.opencv = [im] {
                 cv::medianBlur(im->cvSrc, im->cvDst, 3);
                 DoNotOptimize(im->cvDst.data);
+            };
+            out.push_back(c);
+        }
+        {
+            // Four iterations in one run (ours in place after the first pass) against four
+            // calls going back and forth between two images.
+            Comparison c;
+            c.name = "filter_median_run4" + sz;
+            c.ours = [im] {
+                NullProgress p;
+                GrayFilter f = Filter(kFilterMedian);
+                f.iterations = 4;
+                ApplyGrayFilter(im->run, f, p);
+                DoNotOptimize(im->run.bits());
+            };
+            c.opencv = [im] {
+                cv::medianBlur(im->cvSrc, im->cvDst, 3);
+                cv::medianBlur(im->cvDst, im->cvPing, 3);
+                cv::medianBlur(im->cvPing, im->cvDst, 3);
+                cv::medianBlur(im->cvDst, im->cvPing, 3);
+                DoNotOptimize(im->cvPing.data);
             };
             out.push_back(c);
         }

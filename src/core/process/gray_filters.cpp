@@ -14,15 +14,11 @@
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/parallel.h"
+#include "core/process/gray_filter_kernels.h"
 #include "core/process/pixel_loops.h"
 
 namespace orvel {
 namespace {
-
-// Message ids of this family.
-
-// The Sobel Angle scale uses this value of π, so that θ = π gives 255 and θ = −π gives 0.
-constexpr double kFilterPi = 3.141592654;
 
 Status Warning(int textId) {
     return Status(msg::Warning, MessageText(textId));
@@ -325,124 +321,6 @@ __attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows
 }
 #endif
 
-uint8_t AngleLevel(int32_t gx, int32_t gy) {
-    const double theta = std::atan2(static_cast<double>(gy), static_cast<double>(gx));
-    return static_cast<uint8_t>(static_cast<int32_t>(128.0 + 128.0 * theta / kFilterPi));
-}
-
-// The axis and diagonal directions, where the levels lie closest to their boundaries: atan2
-// gives the same angle for every length along them (0 and π exactly on the x axis, π/2 on
-// the y axis, y / x = ±1 on the diagonals), so one evaluation serves each.
-struct AngleDirections {
-    uint8_t right, left, up, down, diagonal[4];
-};
-
-const AngleDirections& Directions() {
-    static const AngleDirections dirs = {
-        AngleLevel(1, 0),
-        AngleLevel(-1, 0),
-        AngleLevel(0, 1),
-        AngleLevel(0, -1),
-        {AngleLevel(1, 1), AngleLevel(1, -1), AngleLevel(-1, 1), AngleLevel(-1, -1)}};
-    return dirs;
-}
-
-uint8_t ExactSobelAngle(int32_t gx, int32_t gy) {
-    if (gx == 0 && gy == 0) return 128;
-    const AngleDirections& dirs = Directions();
-    if (gy == 0) return gx > 0 ? dirs.right : dirs.left;
-    if (gx == 0) return gy > 0 ? dirs.up : dirs.down;
-    if (gx == gy || gx == -gy) return dirs.diagonal[(gx < 0) * 2 + (gy < 0)];
-    return AngleLevel(gx, gy);
-}
-
-// A float estimate of 128 + 128 θ / π from a polynomial arctangent (error below 2e-6 rad,
-// under 1e-4 of a level). Its integer part is the level unless the estimate lies within
-// kAngleMargin of a level boundary; those pixels (and Gx = Gy = 0) are flagged for the exact
-// double computation, so the result is always the exact one.
-constexpr float kAngleMargin = 0.002f;
-
-void SobelAngleRow(const int16_t* v, const int16_t* d, int n, uint8_t* out) {
-    for (int x = 0; x < n; ++x)
-        out[x] = ExactSobelAngle(v[x + 2] - v[x], d[x] + 2 * d[x + 1] + d[x + 2]);
-}
-
-#if ORVEL_HAVE_AVX2_PATHS
-// Eight angles at a time: the estimate above in float lanes, the flagged pixels exactly.
-__attribute__((target("avx2"))) int SobelAngleAvx2(const int16_t* v, const int16_t* d, int n,
-                                                   uint8_t* out) {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 halfPi = _mm256_set1_ps(1.57079632679f), pi = _mm256_set1_ps(3.14159265359f);
-    const __m256 scale = _mm256_set1_ps(static_cast<float>(128.0 / kFilterPi));
-    const __m256 base = _mm256_set1_ps(128.0f);
-    const __m256 lo = _mm256_set1_ps(kAngleMargin), hi = _mm256_set1_ps(1.0f - kAngleMargin);
-    const __m256 c0 = _mm256_set1_ps(0.99997726f), c1 = _mm256_set1_ps(-0.33262347f),
-                 c2 = _mm256_set1_ps(0.19354346f), c3 = _mm256_set1_ps(-0.11643287f),
-                 c4 = _mm256_set1_ps(0.05265332f), c5 = _mm256_set1_ps(-0.01172120f);
-    const AngleDirections& dirs = Directions();
-#define splat(v) _mm256_set1_epi32(v)
-    const __m256i right = splat(dirs.right), left = splat(dirs.left), up = splat(dirs.up),
-                  down = splat(dirs.down), d00 = splat(dirs.diagonal[0]),
-                  d01 = splat(dirs.diagonal[1]), d10 = splat(dirs.diagonal[2]),
-                  d11 = splat(dirs.diagonal[3]), centre = splat(128);
-#undef splat
-    const __m256i zero = _mm256_setzero_si256();
-#define ORVEL_LOAD16(p) _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i gx = _mm256_sub_epi32(ORVEL_LOAD16(v + x + 2), ORVEL_LOAD16(v + x));
-        const __m256i gy =
-            _mm256_add_epi32(_mm256_add_epi32(ORVEL_LOAD16(d + x), ORVEL_LOAD16(d + x + 2)),
-                             _mm256_slli_epi32(ORVEL_LOAD16(d + x + 1), 1));
-        const __m256 fx = _mm256_cvtepi32_ps(gx), fy = _mm256_cvtepi32_ps(gy);
-        const __m256 ax = _mm256_andnot_ps(sign, fx), ay = _mm256_andnot_ps(sign, fy);
-        const __m256 mx = _mm256_max_ps(ax, ay), mn = _mm256_min_ps(ax, ay);
-        const __m256 t = _mm256_div_ps(mn, _mm256_max_ps(mx, one));
-        const __m256 t2 = _mm256_mul_ps(t, t);
-        __m256 p = _mm256_add_ps(c4, _mm256_mul_ps(t2, c5));
-        p = _mm256_add_ps(c3, _mm256_mul_ps(t2, p));
-        p = _mm256_add_ps(c2, _mm256_mul_ps(t2, p));
-        p = _mm256_add_ps(c1, _mm256_mul_ps(t2, p));
-        p = _mm256_add_ps(c0, _mm256_mul_ps(t2, p));
-        __m256 a = _mm256_mul_ps(t, p);
-        a = _mm256_blendv_ps(a, _mm256_sub_ps(halfPi, a), _mm256_cmp_ps(ay, ax, _CMP_GT_OQ));
-        a = _mm256_blendv_ps(a, _mm256_sub_ps(pi, a), fx);  // the sign bit of Gx selects
-        a = _mm256_xor_ps(a, _mm256_and_ps(fy, sign));
-        const __m256 u = _mm256_add_ps(base, _mm256_mul_ps(a, scale));
-        const __m256i k = _mm256_cvttps_epi32(u);
-        const __m256 frac = _mm256_sub_ps(u, _mm256_cvtepi32_ps(k));
-        const __m256 flag =
-            _mm256_or_ps(_mm256_cmp_ps(frac, lo, _CMP_LT_OQ), _mm256_cmp_ps(frac, hi, _CMP_GT_OQ));
-        // The axis and diagonal directions take their level straight from the table.
-        const __m256i ax32 = _mm256_abs_epi32(gx), ay32 = _mm256_abs_epi32(gy);
-        const __m256i zy = _mm256_cmpeq_epi32(gy, zero), zx = _mm256_cmpeq_epi32(gx, zero);
-        const __m256i diag = _mm256_cmpeq_epi32(ax32, ay32);
-        const __m256i xNeg = _mm256_cmpgt_epi32(zero, gx), yNeg = _mm256_cmpgt_epi32(zero, gy);
-        __m256i sv = _mm256_blendv_epi8(_mm256_blendv_epi8(d00, d01, yNeg),
-                                        _mm256_blendv_epi8(d10, d11, yNeg), xNeg);
-        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(up, down, yNeg), zx);
-        sv = _mm256_blendv_epi8(sv, _mm256_blendv_epi8(right, left, xNeg), zy);
-        sv = _mm256_blendv_epi8(sv, centre, _mm256_and_si256(zx, zy));
-        const __m256i special = _mm256_or_si256(_mm256_or_si256(zx, zy), diag);
-        const __m256i kk = _mm256_blendv_epi8(k, sv, special);
-        const __m256 todo = _mm256_andnot_ps(_mm256_castsi256_ps(special), flag);
-        const __m256i k16 = _mm256_packs_epi32(kk, kk);
-        const __m256i k8 = _mm256_packus_epi16(k16, k16);
-        const auto lo4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 0));
-        const auto hi4 = static_cast<uint32_t>(_mm256_extract_epi32(k8, 4));
-        std::memcpy(out + x, &lo4, 4);
-        std::memcpy(out + x + 4, &hi4, 4);
-        for (int m = _mm256_movemask_ps(todo); m; m &= m - 1) {
-            const int i = x + __builtin_ctz(static_cast<unsigned>(m));
-            out[i] = ExactSobelAngle(v[i + 2] - v[i], d[i] + 2 * d[i + 1] + d[i + 2]);
-        }
-    }
-#undef ORVEL_LOAD16
-    return x;
-}
-#endif
-
 // Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
 ORVEL_KERNEL
 void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* __restrict cur,
@@ -474,10 +352,82 @@ bool Polls(int r, int every) {
     return r % every == 0;
 }
 
+// The same on one image (src and dst alike), as the later passes of a run go: rows are
+// overwritten as they are filtered, so each band works from copies of the input rows it
+// reads. Before any band of a chunk writes, the rows just outside every band are copied (the
+// row below the chunk was copied before the chunk under it ran); a band then filters its rows
+// a block at a time from a small scratch holding the block's input rows and the rows around
+// them. Every output sees the previous pass's values, as it would out of place, and the whole
+// run needs no second image-sized buffer.
+template <class Band>
+Status RunBandsInPlace(const PassJob& job, int first, int last, int every, Progress& progress,
+                       Band band) {
+    const int h = job.dst.height, w = job.dst.width;
+    const auto rowBytes = static_cast<size_t>(w);
+    const auto stride = static_cast<ptrdiff_t>((rowBytes + 63) & ~size_t{63});
+    const int grain = RowsForPixels(w);
+    const int threads = ThreadCount();
+    const int chunk = std::max((last - first + 15) / 16, 2 * threads * grain);
+    std::vector<uint8_t> halo, carry(rowBytes), nextCarry(rowBytes);
+    std::memcpy(carry.data(), job.dst.row(first - 1), rowBytes);
+    for (int a = first; a < last; a += chunk) {
+        const int b = std::min(last, a + chunk);
+        for (int r = a; r < b; ++r)
+            if (Polls(r, every) && progress.Step(r, h - 1)) return Status::Cancelled();
+        const int bands = std::clamp((b - a) / grain, 1, 4 * threads);
+        auto start = [&](int k) { return a + static_cast<int>(int64_t{b - a} * k / bands); };
+        // Band k's input rows below and above it: halo[2k], halo[2k + 1].
+        halo.resize(2 * static_cast<size_t>(bands) * rowBytes);
+        auto haloRow = [&](int k, int above) {
+            return halo.data() +
+                   (2 * static_cast<size_t>(k) + static_cast<size_t>(above)) * rowBytes;
+        };
+        std::memcpy(nextCarry.data(), job.dst.row(b - 1), rowBytes);
+        ParallelFor(0, bands, 1, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                const int s = start(k), e = start(k + 1);
+                std::memcpy(haloRow(k, 0), k == 0 ? carry.data() : job.dst.row(s - 1), rowBytes);
+                if (e < h) std::memcpy(haloRow(k, 1), job.dst.row(e), rowBytes);
+            }
+        });
+        ParallelFor(0, bands, 1, [&](int k0, int k1) {
+            const int block = grain;
+            std::vector<uint8_t> scratch(static_cast<size_t>(stride) *
+                                         static_cast<size_t>(block + 2));
+            uint8_t* const sc = scratch.data();
+            for (int k = k0; k < k1; ++k) {
+                const int s = start(k), e = start(k + 1);
+                std::memcpy(sc, haloRow(k, 0), rowBytes);
+                for (int p = s, filled = 0; p < e; p += filled) {
+                    // Scratch row i holds input row p − 1 + i; row 0 is the previous block's
+                    // last input row, still held in its scratch row `filled`.
+                    if (p > s) std::memcpy(sc, sc + filled * stride, rowBytes);
+                    filled = std::min(block, e - p);
+                    for (int i = 1; i <= filled; ++i)
+                        std::memcpy(sc + i * stride, job.dst.row(p - 1 + i), rowBytes);
+                    const int q = p + filled;
+                    if (q < e)
+                        std::memcpy(sc + (filled + 1) * stride, job.dst.row(q), rowBytes);
+                    else if (e < h)
+                        std::memcpy(sc + (filled + 1) * stride, haloRow(k, 1), rowBytes);
+                    PassJob sub = job;
+                    sub.src = ConstView8{sc, w, filled + 2, stride};
+                    sub.dst = View8{job.dst.row(p - 1), w, filled + 2, job.dst.stride};
+                    band(sub, 1, filled + 1);
+                }
+            }
+        });
+        std::swap(carry, nextCarry);
+    }
+    return {};
+}
+
 // Rows first … last − 1 of `job` through `band`, polling every `every` rows with position r
 // of H − 1 as the single-thread loop did.
 template <class Band>
 Status RunBands(const PassJob& job, int first, int last, int every, Progress& progress, Band band) {
+    if (job.src.data == job.dst.data)
+        return RunBandsInPlace(job, first, last, every, progress, band);
     const int h = job.src.height;
     const bool done = ParallelRows(
         first, last, RowsForPixels(job.src.width), [&](int r) { return Polls(r, every); },
@@ -529,14 +479,23 @@ Status ConvolvePass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& pr
 ORVEL_KERNEL void RankBand(const PassJob& j, int r0, int r1) {
     const int rank = j.f->rank;
     const int w = j.src.width, n = w - 2;
-    std::vector<uint8_t> lo(static_cast<size_t>(w)), md(lo.size()), hi(lo.size());
+    const bool avx2 = UseAvx2(), sse2 = UseSse2();
+    std::vector<uint8_t> lo, md, hi;
     for (int r = r0; r < r1; ++r) {
         const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
+        uint8_t* out = j.dst.row(r) + 1;
+        // The vector rows need no column buffers: each column is sorted in registers.
+        using filter_kernels::RankVectorRow;
+        if (avx2 && RankVectorRow<32>(rank, rows[0], rows[1], rows[2], n, out)) continue;
+        if (sse2 && RankVectorRow<16>(rank, rows[0], rows[1], rows[2], n, out)) continue;
+        lo.resize(static_cast<size_t>(w));
+        md.resize(lo.size());
+        hi.resize(lo.size());
         if (rank == 1 || rank == 9)
             ColumnExtremes(rows, w, rank == 1, rank == 1 ? hi.data() : lo.data());
         else
             SortColumns(rows, w, lo.data(), md.data(), hi.data());
-        RankRow(rank, lo.data(), md.data(), hi.data(), n, j.dst.row(r) + 1);
+        RankRow(rank, lo.data(), md.data(), hi.data(), n, out);
     }
 }
 ORVEL_DISPATCH_BAND(RankBand, (const PassJob& j, int r0, int r1), (j, r0, r1))
@@ -552,7 +511,11 @@ Status RankPass(const GrayFilter& f, ConstView8 src, View8 dst, Progress& progre
 
 ORVEL_KERNEL void SobelBand(const PassJob& j, int r0, int r1) {
     const int w = j.src.width, n = w - 2;
-    std::vector<int16_t> v(static_cast<size_t>(w)), d(v.size());
+    std::vector<int16_t> v(static_cast<size_t>(w)), d(v.size()), gx, gy;
+    if (!j.magnitude) {
+        gx.resize(v.size());
+        gy.resize(v.size());
+    }
 #if ORVEL_HAVE_AVX2_PATHS
     const bool avx2 = UseAvx2();
 #endif
@@ -562,17 +525,18 @@ ORVEL_KERNEL void SobelBand(const PassJob& j, int r0, int r1) {
         int done = 0;
 #if ORVEL_HAVE_AVX2_PATHS
         if (j.magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (!j.magnitude) done = filter_kernels::SobelAngleRow(rows, n, out);
         if (done == n) continue;
 #endif
         SobelParts(rows, w, v.data(), d.data());
         if (j.magnitude) {
             SobelMagnitudeRow(v.data() + done, d.data() + done, n - done, out + done);
         } else {
-            int from = 0;
-#if ORVEL_HAVE_AVX2_PATHS
-            if (avx2) from = SobelAngleAvx2(v.data(), d.data(), n, out);
-#endif
-            SobelAngleRow(v.data() + from, d.data() + from, n - from, out + from);
+            for (int x = done; x < n; ++x) {
+                gx[x] = static_cast<int16_t>(v[x + 2] - v[x]);
+                gy[x] = static_cast<int16_t>(d[x] + 2 * d[x + 1] + d[x + 2]);
+            }
+            filter_kernels::SobelAngles(gx.data() + done, gy.data() + done, n - done, out + done);
         }
     }
 }
@@ -790,27 +754,22 @@ static Status ApplyGrayFilterUnguarded(Dib& image, const GrayFilter& f, Progress
     if (image.bitCount() != 8) return Status(msg::Requires8BitTypo);
     if (Status s = CheckParameters(f); !s) return s;
     if (image.width() < 3 || image.height() < 3) return {};
-    // The image itself is never written: passes go back and forth between two working
-    // images, and the last one takes the image's place only when every pass completed.
-    Dib work[2];
-    work[0] = WorkingCopy(image);
-    if (f.iterations > 1) work[1] = image;
-    const Dib* src = &image;
-    int last = 0;
+    // The image itself is never written: the first pass reads it into the one working
+    // image, later passes work on that in place, and it takes the image's place only when
+    // every pass completed. So a run of any length holds two images.
+    Dib work = WorkingCopy(image);
     for (int i = 0; i < f.iterations; ++i) {
-        Dib& dst = work[i % 2];
         // One bar for the whole run: each iteration fills its share instead of starting at 0.
         progress.SetRange(i * 100 / f.iterations, (i + 1) * 100 / f.iterations);
-        const Status s = RunGrayFilterPass(f, src->view8(), dst.view8(), i, progress);
+        const ConstView8 src = i == 0 ? image.view8() : work.view8();
+        const Status s = RunGrayFilterPass(f, src, work.view8(), i, progress);
         if (!s) {
-            KeepSpare(std::move(work[0]));
+            KeepSpare(std::move(work));
             return s.cancelled() ? s : Status::Cancelled();
         }
-        src = &dst;
-        last = i % 2;
     }
-    std::swap(image, work[last]);
-    KeepSpare(std::move(work[last]));
+    std::swap(image, work);
+    KeepSpare(std::move(work));
     return {};
 }
 

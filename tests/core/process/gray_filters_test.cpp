@@ -8,6 +8,9 @@
 
 #include "core/base/messages.h"
 #include "core/base/msg.h"
+#include "core/base/parallel.h"
+#include "core/base/simd.h"
+#include "core/process/gray_filter_kernels.h"
 #include "process_fixtures.h"
 
 namespace orvel {
@@ -345,6 +348,73 @@ TEST(GrayFilters, SobelAngleIsExactOnManyGradients) {
             ASSERT_TRUE(ApplyGrayFilter(r, f, p));
             EXPECT_TRUE(r == Reference(ramp, f)) << a << " " << b;
         }
+}
+
+// Every gradient a 3 × 3 Sobel can produce, through the table on each path the processor
+// has, against the exact function and the formula itself.
+TEST(GrayFilters, SobelAngleTableIsExactForEveryGradient) {
+    constexpr int kMax = 1020, kSide = 2 * kMax + 1;
+    std::vector<int16_t> gx(kSide), gy(kSide);
+    std::vector<uint8_t> got(kSide);
+    for (int i = 0; i < kSide; ++i) gx[static_cast<size_t>(i)] = static_cast<int16_t>(i - kMax);
+    std::vector<uint8_t> exact(static_cast<size_t>(kSide) * kSide);
+    for (int y = -kMax; y <= kMax; ++y)
+        for (int x = -kMax; x <= kMax; ++x) {
+            const uint8_t e = filter_kernels::ExactSobelAngle(x, y);
+            exact[static_cast<size_t>((y + kMax) * kSide + x + kMax)] = e;
+            const int formula = x == 0 && y == 0
+                                    ? 128
+                                    : static_cast<int>(128 + 128 * std::atan2(y, x) / 3.141592654);
+            if (e != formula) ADD_FAILURE() << "exact function at " << x << ", " << y;
+        }
+    const SimdLevel before = ActiveSimd();
+    for (SimdLevel level : {SimdLevel::Off, SimdLevel::Avx2}) {
+        SetSimdLevel(level);
+        int wrong = 0;
+        for (int y = -kMax; y <= kMax; ++y) {
+            std::fill(gy.begin(), gy.end(), static_cast<int16_t>(y));
+            filter_kernels::SobelAngles(gx.data(), gy.data(), kSide, got.data());
+            for (int i = 0; i < kSide; ++i)
+                if (got[static_cast<size_t>(i)] !=
+                        exact[static_cast<size_t>((y + kMax) * kSide + i)] &&
+                    ++wrong <= 5)
+                    ADD_FAILURE() << "table at " << i - kMax << ", " << y << " ("
+                                  << SimdLevelName(ActiveSimd()) << ")";
+        }
+        EXPECT_EQ(wrong, 0) << SimdLevelName(ActiveSimd());
+    }
+    SetSimdLevel(before);
+}
+
+// Later iterations overwrite the working image as they go: images tall enough for several
+// chunks, bands and scratch blocks, on one thread and on eight, against the plain arithmetic.
+TEST(GrayFilters, IterationsInPlaceMatchThePlainArithmetic) {
+    std::vector<GrayFilter> filters;
+    for (int idx : {kFilterMedian, kFilterLaplacian8, kFilterSobelMagnitude, kFilterSobelAngle,
+                    kFilterRobertsNW}) {
+        GrayFilter f = Entry(idx);
+        f.iterations = 4;
+        filters.push_back(f);
+    }
+    GrayFilter rank3 = Entry(kFilterRanking);
+    rank3.rank = 3;
+    rank3.iterations = 3;
+    filters.push_back(rank3);
+    for (const auto& [w, h] : {std::pair{1100, 97}, std::pair{40, 2000}}) {
+        const Dib in = test::NoiseImage(w, h, static_cast<uint32_t>(w + h));
+        for (const GrayFilter& f : filters) {
+            const Dib want = Reference(in, f);
+            for (int threads : {1, 8}) {
+                SetThreadCount(threads);
+                Dib got = in;
+                NullProgress p;
+                ASSERT_TRUE(ApplyGrayFilter(got, f, p));
+                EXPECT_TRUE(got == want)
+                    << f.name << " " << w << "x" << h << ", " << threads << " threads";
+            }
+        }
+    }
+    SetThreadCount(0);
 }
 
 TEST(GrayFilters, IterationsAndCancelledSecondIteration) {
