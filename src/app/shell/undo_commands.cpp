@@ -213,6 +213,14 @@ UndoRecordResult Keep(FrameWindow& frame, UndoStore& store, const std::string& n
     return result;
 }
 
+// Pixels and planes as they were, whatever the marks say.
+bool SameContent(const UndoSnapshot& before, const ImageRecord& now) {
+    if (!(before.image == now.image)) return false;
+    for (size_t k = 0; k < before.planes.size(); ++k)
+        if (!(before.planes[k].bitmap == now.planes[k].bitmap)) return false;
+    return true;
+}
+
 ImageWindow* WindowOfStore(UndoStore* store) {
     return store ? qobject_cast<ImageWindow*>(store->parent()) : nullptr;
 }
@@ -260,9 +268,10 @@ UndoWatch::~UndoWatch() {
         UndoSnapshot& before = seen_[i].before;
         const bool saved =
             (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
-        if (saved) {
+        if (saved && SameContent(before, w->record())) {
             // Saving clears the modified marks; that is not a change to undo. Only what a
-            // save did to the pixels (overlays merged in) becomes a step.
+            // save did to the pixels (overlays merged in) becomes a step, and that step
+            // gives the marks back: the overlays it restores are not in the file.
             before.modified = w->record().modified;
             for (int k = 0; k < kOverlayCount; ++k)
                 before.planes[static_cast<size_t>(k)].modified =

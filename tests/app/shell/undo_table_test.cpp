@@ -281,6 +281,8 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
         bool replacesWindow = false;  ///< the work puts a new window in the first one's place
         /// The mode chosen before the work (a choice of mode changes no image).
         int modeCommand = 0;
+        /// The work saves the image: undoing past the save marks the image modified.
+        bool saves = false;
     };
     auto menu = [this](int id, std::function<void()> dialogs = {}) {
         return [this, id, dialogs](std::vector<ImageWindow*>&) {
@@ -326,7 +328,7 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
                   });
               }),
          0, "&Undo Overlay Math"},
-        {"binary erode", planes, false,
+        {"binary dilate", planes, false,
          menu(cmd::BinaryFilters,
               [this] {
                   script.Then({"Apply", "Close"}, [](QDialog& d) {
@@ -449,6 +451,18 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
               }),
          0,
          "&Undo Set LUTs"},
+        {"save with the overlays merged into the image", planes, false,
+         menu(cmd::SaveImageAs,
+              [this] {
+                  dialogs.saveNames.push_back(dir / "merged.bmp");
+                  script.Then({"OK"}, [](QDialog& d) {
+                      auto* merge = d.findChild<QRadioButton*>("120");
+                      ASSERT_NE(merge, nullptr);
+                      QTest::mouseClick(merge, Qt::LeftButton, {}, QPoint(8, merge->height() / 2));
+                      ASSERT_TRUE(merge->isChecked());
+                  });
+              }),
+         0, "&Undo Save Image As", false, 0, true},
         {"colour to mono",
          [](ImageRecord& r) {
              Palette p = r.palette;
@@ -588,7 +602,9 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
             << undo->text().toStdString();
         Trigger(cmd::Undo);
         const State undone = StateOf(changed->record());
-        EXPECT_TRUE(undone == before[i]) << "undo left:" << Differences(undone, before[i]);
+        State wanted = before[i];
+        if (c.saves) wanted.modified = 1;
+        EXPECT_TRUE(undone == wanted) << "undo left:" << Differences(undone, wanted);
         EXPECT_FALSE(undo->isEnabled()) << "one change, one step";
         const QImage shown = changed->view()->displayImage();
         EXPECT_EQ(shown.width(), before[i].width);
