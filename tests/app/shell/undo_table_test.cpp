@@ -412,6 +412,20 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
          },
          0,
          "&Undo Clearfield Equalization"},
+        {"pseudo clearfield",
+         {},
+         false,
+         menu(cmd::Clearfield,
+              [this] {
+                  script.Then({"OK"}, [](QDialog& d) {
+                      auto& c = dynamic_cast<ClearfieldDialog&>(d);
+                      c.pseudoButton()->setChecked(true);
+                      Type(c.xDivisions(), "3");
+                      Type(c.yDivisions(), "3");
+                  });
+              }),
+         0,
+         "&Undo Clearfield Equalization"},
         {"stretch, pixels remapped",
          {},
          false,
@@ -495,6 +509,22 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
              Trigger(cmd::Delete);
          },
          0, "&Undo Delete", false, cmd::SelectionMode},
+        {"cut a selection", planes, false,
+         [this](std::vector<ImageWindow*>& w) {
+             QWidget* vp = w[0]->view()->viewport();
+             QTest::mousePress(vp, Qt::LeftButton, {}, At(w[0], {5, 6}));
+             QTest::mouseMove(vp, At(w[0], {20, 12}));
+             QTest::mouseRelease(vp, Qt::LeftButton, {}, At(w[0], {20, 12}));
+             QApplication::processEvents();
+             Trigger(cmd::Cut);
+         },
+         0, "&Undo Cut", false, cmd::SelectionMode},
+        {"restore the image from its file",
+         [](ImageRecord& r) {
+             for (int x = 0; x < r.width; ++x) r.image.row(3)[x] = 0;
+             r.modified = 1;
+         },
+         false, menu(cmd::RestoreImage), 0, "&Undo Restore Image", true},
         {"splice onto the other image",
          {},
          true,
@@ -540,6 +570,23 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
                       Type(s.areaUnit, "mm2");
                   });
               }),
+         0,
+         "&Undo Spatial Calibration"},
+        {"spatial calibration, the point picked on the image",
+         {},
+         false,
+         [this](std::vector<ImageWindow*>& w) {
+             script.Then({"Image"}, [](QDialog& d) {
+                 auto& s = dynamic_cast<SpatialCalibrationDialog&>(d);
+                 s.SetMode(kCalOnePoint);
+                 Type(s.newX, "100");
+                 Type(s.newY, "50");
+             });
+             script.Then({"OK"});
+             Trigger(cmd::SpatialCalibration);
+             QTest::mouseClick(w[0]->view()->viewport(), Qt::LeftButton, {}, At(w[0], {10, 10}));
+             QApplication::processEvents();
+         },
          0,
          "&Undo Spatial Calibration"},
         {"intensity calibration",
