@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "app/measure/calibration_dialogs.h"
 #include "app/measure/measure_setup_dialog.h"
 #include "app/measure/measure_state.h"
+#include "app/overlays/annotation_mode.h"
 #include "app/overlays/binary_filter_dialog.h"
 #include "app/overlays/lut_dialog.h"
 #include "app/overlays/overlay_math_dialog.h"
@@ -720,12 +722,23 @@ TEST_F(UndoKeysWm, AltBackspaceTakesBackAThresholdACropAndAStroke) {
     ASSERT_EQ(w->record().width, 40);
     const State cropped = StateOf(w->record());
 
+    // The stroke with the window system's own pointer: press, drag, release, and the right
+    // button that ends it.
     QWidget* vp = w->view()->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, {}, At(w, {5, 20}));
-    QTest::mouseMove(vp, At(w, {30, 20}));
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, At(w, {30, 20}));
-    QTest::mouseClick(vp, Qt::RightButton, {}, At(w, {30, 20}));
-    QApplication::processEvents();
+    auto screen = [&](IntPoint p) {
+        const QPoint g = vp->mapToGlobal(At(w, p));
+        return QStringList{QString::number(g.x()), QString::number(g.y())};
+    };
+    ASSERT_EQ(QProcess::execute("xdotool", QStringList{"mousemove"} + screen({5, 20}) +
+                                               QStringList{"mousedown", "1", "mousemove"} +
+                                               screen({18, 20}) + QStringList{"mousemove"} +
+                                               screen({30, 20}) +
+                                               QStringList{"mouseup", "1", "click", "3"}),
+              0);
+    const AnnotationMode* annotation = AnnotationMode::Of(*frame);
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !(StateOf(w->record()) == cropped) && !annotation->strokeInProgress(); }));
     const State stroked = StateOf(w->record());
     ASSERT_FALSE(stroked == cropped);
     EXPECT_TRUE(frame->action(cmd::Undo)->text().startsWith("&Undo Annotation stroke"));
