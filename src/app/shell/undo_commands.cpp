@@ -294,6 +294,7 @@ UndoWatch::~UndoWatch() {
 
 UndoScope::UndoScope(FrameWindow& frame, ImageWindow& window, std::string name)
     : frame_(frame), name_(std::move(name)) {
+    if (watchDepth > 0) return;  // inside a command, whose own step takes the change
     Capture(frame, {&window}, seen_);
 }
 
@@ -334,7 +335,9 @@ void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode) {
     if (!store.pressed || StrokeGoesOn(frame, mode)) return;
     const UndoSnapshot before = std::move(*store.pressed);
     store.pressed.reset();
-    const char* name = mode == 4 ? "Annotation stroke" : mode == 1 ? "Flood mark" : "Mouse edit";
+    const char* name = mode == kAnnotationMode ? "Annotation stroke"
+                       : mode == kFloodMode    ? "Flood mark"
+                                               : "Mouse edit";
     Keep(frame, store, name, before, window.record());
     RefreshUndoItems(frame);
 }
