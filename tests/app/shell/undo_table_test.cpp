@@ -639,8 +639,11 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
         ImageWindow* changed = w[static_cast<size_t>(c.changed)];
         const size_t i = static_cast<size_t>(c.changed);
         ASSERT_FALSE(after[i] == before[i]) << "the work changed nothing";
-        for (size_t k = 0; k < w.size(); ++k)
-            if (k != i) EXPECT_TRUE(after[k] == before[k]) << "another image changed";
+        for (size_t k = 0; k < w.size(); ++k) {
+            if (k != i) {
+                EXPECT_TRUE(after[k] == before[k]) << "another image changed";
+            }
+        }
 
         frame->mdiArea()->setActiveSubWindow(changed);
         QApplication::processEvents();
