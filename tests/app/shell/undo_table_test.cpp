@@ -625,6 +625,12 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
         std::vector<State> before;
         for (ImageWindow* x : w) before.push_back(StateOf(x->record()));
 
+        // A fresh image has nothing to undo or redo, and the items say so.
+        EXPECT_FALSE(frame->action(cmd::Undo)->isEnabled());
+        EXPECT_EQ(frame->action(cmd::Undo)->text(), "&Undo\tAlt+Backspace");
+        EXPECT_FALSE(frame->action(cmd::Redo)->isEnabled());
+        EXPECT_EQ(frame->action(cmd::Redo)->text(), "R&edo\tAlt+Shift+Backspace");
+
         c.act(w);
         ASSERT_TRUE(WaitUntil([&] { return script.steps.empty(); })) << "dialogs never shown";
         if (c.replacesWindow) {
