@@ -5,6 +5,7 @@
 // byte for byte with the state before and after.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "app/overlays/annotation_mode.h"
 #include "app/overlays/binary_filter_dialog.h"
 #include "app/overlays/lut_dialog.h"
+#include "app/overlays/overlay_control_dialog.h"
 #include "app/overlays/overlay_math_dialog.h"
 #include "app/overlays/threshold_dialog.h"
 #include "app/process/clearfield_dialog.h"
@@ -349,6 +351,17 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
          0, "&Undo Automatic Measurement"},
         {"clear overlay 2", planes, false, menu(cmd::ClearOverlay2), 0, "&Undo Overlay 2 (Green)"},
         {"clear all overlays", planes, false, menu(cmd::ClearAllOverlays), 0, "&Undo All Overlays"},
+        {"overlay control hides an overlay", planes, false,
+         menu(cmd::OverlayControl,
+              [this] {
+                  script.Then({"OK"}, [](QDialog& d) {
+                      QCheckBox* shown = dynamic_cast<OverlayControlDialog&>(d).box(1);
+                      ASSERT_TRUE(shown->isChecked());
+                      QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(8, shown->height() / 2));
+                      ASSERT_FALSE(shown->isChecked());
+                  });
+              }),
+         0, "&Undo Overlay Control"},
         {"annotation stroke",
          {},
          false,
