@@ -604,6 +604,25 @@ TEST_F(UndoTableTest, EveryChangeUndoesToTheBytesBeforeAndRedoesToTheBytesAfter)
          },
          0,
          "&Undo Spatial Calibration"},
+        {"intensity calibration, the levels picked on the image",
+         {},
+         false,
+         [this](std::vector<ImageWindow*>& w) {
+             script.Then({"Image"}, [](QDialog& d) {
+                 auto& c = dynamic_cast<IntensityCalibrationDialog&>(d);
+                 c.SetKind(129);
+                 Type(c.value1, "0.5");
+                 Type(c.value2, "1.9");
+             });
+             script.Then({"OK"});
+             Trigger(cmd::IntensityCalibration);
+             for (IntPoint p : {IntPoint{3, 2}, IntPoint{30, 20}}) {
+                 QTest::mouseClick(w[0]->view()->viewport(), Qt::LeftButton, {}, At(w[0], p));
+                 QApplication::processEvents();
+             }
+         },
+         0,
+         "&Undo Intensitometric Calibration"},
         {"intensity calibration",
          {},
          false,
