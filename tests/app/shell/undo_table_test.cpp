@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -725,6 +726,7 @@ using UndoKeysWm = UndoTableTest;
 // at once.
 TEST_F(UndoKeysWm, AltBackspaceTakesBackAThresholdACropAndAStroke) {
     ORVEL_NEEDS_WM();
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
     ImageWindow* w = OpenImage("k.bmp", Rough(60, 50));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
