@@ -17,6 +17,7 @@
 #include "app/measure/measure_state.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_window.h"
+#include "app/shell/undo_commands.h"
 #include "core/base/field_checks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
@@ -394,9 +395,11 @@ void StartSpatialPicking(FrameWindow& frame, ImageWindow& image, MeasureState& s
         if (accepted) ApplyPicked(*st->spatialReopen, wanted, points);
         // Reopened once the mouse event that ended the mode has been handled.
         QTimer::singleShot(0, f, [f, st, window] {
-            if (window)
+            if (window) {
+                // Reopened outside any command: the calibration it sets keeps its own step.
+                const UndoScope undo(*f, *window, "Spatial Calibration");
                 RunSpatialCalibration(*f, *window, *st);
-            else
+            } else
                 st->spatialReopen.reset();
         });
     };
@@ -672,6 +675,7 @@ void StartIntensityPicking(FrameWindow& frame, ImageWindow& image, MeasureState&
         QTimer::singleShot(0, f, [f, st, window] {
             if (window) {
                 st->intensityReopen = true;
+                const UndoScope undo(*f, *window, "Intensitometric Calibration");
                 RunIntensityCalibration(*f, *window, *st);
             }
         });

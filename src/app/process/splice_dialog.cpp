@@ -23,6 +23,7 @@
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
 #include "app/shell/tool_panes.h"
+#include "app/shell/undo_commands.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/base/prompter.h"
@@ -385,6 +386,8 @@ void SplicePointTask::Splice() {
     }
     frame_.SetStatusText(QString::fromStdString(MessageText(msg::SplicingImages)));
     WatchedProgress progress(frame_, MessageText(msg::SplicingImages));
+    // The splice ends here, long after its command returned: it keeps its own undo step.
+    const UndoScope undo(frame_, *bottom, "Image Splice");
     const Status s =
         ApplySplice(top->document(), bottom->document(), points_[0], points_[1], progress);
     frame_.SetStatusText(QString());

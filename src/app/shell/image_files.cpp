@@ -11,6 +11,7 @@
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_file_dialogs.h"
 #include "app/shell/image_window.h"
+#include "app/shell/undo_commands.h"
 #include "app/shell/user_input.h"
 #include "core/base/file_names.h"
 #include "core/base/file_util.h"
@@ -321,6 +322,7 @@ int RestoreImage(FrameWindow& frame, ImageWindow& window) {
         return ReportNoMemory(frame);
     }
     if (!fresh) return msg::GeneralError;
+    MoveUndoHistory(window, *fresh);  // a restore is undone like any other change
     window.CloseWithoutAsking();
     fresh->OptimizeWindowSize();
     return 0;

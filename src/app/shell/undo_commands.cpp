@@ -8,11 +8,13 @@
 #include <new>
 #include <optional>
 
+#include "app/overlays/annotation_mode.h"
 #include "app/pipeline/step_recorder.h"
 #include "app/shell/commands.h"
 #include "app/shell/frame_window.h"
 #include "app/shell/image_canvas.h"
 #include "app/shell/image_window.h"
+#include "app/shell/mouse_tasks.h"
 #include "core/base/messages.h"
 #include "core/base/msg.h"
 #include "core/process/gray_filters.h"
@@ -167,62 +169,139 @@ std::string UndoCommandName(FrameWindow& frame, int id) {
 // same change would undo it twice.
 static int watchDepth = 0;
 
+struct UndoWatch::Seen {
+    QPointer<UndoStore> store;
+    UndoSnapshot before;
+};
+
+namespace {
+
+// Image math and clearfield write to the image chosen in their dialogs, which need not be
+// the active one: every open image is watched for them.
+bool MayChangeAnother(int id) {
+    return id == cmd::ImageMath || id == cmd::Clearfield;
+}
+
+// Without memory for a snapshot the work still runs, unrecorded: undo must never be the
+// reason a command fails.
+bool Capture(FrameWindow& frame, const std::vector<ImageWindow*>& windows,
+             std::vector<UndoWatch::Seen>& seen) {
+    try {
+        for (ImageWindow* w : windows)
+            seen.push_back({&StoreOf(frame, *w), CaptureUndoSnapshot(w->record())});
+    } catch (const std::bad_alloc&) {
+        seen.clear();
+        return false;
+    }
+    return true;
+}
+
+UndoRecordResult Keep(FrameWindow& frame, UndoStore& store, const std::string& name,
+                      const UndoSnapshot& before, const ImageRecord& after) {
+    UndoRecordResult result = UndoRecordResult::TooLarge;
+    try {
+        result = store.history.Record(name, before, after);
+    } catch (const std::bad_alloc&) {
+        store.history.Clear();  // a half-kept step must not be undone into
+    }
+    if (result == UndoRecordResult::TooLarge) {
+        store.lines.clear();
+        frame.SetStatusText(QString::fromStdString(MessageText(msg::UndoStepTooLarge)));
+    }
+    // A press taken before this change would record it a second time on release.
+    if (result != UndoRecordResult::NoChange) store.pressed.reset();
+    return result;
+}
+
+// Pixels and planes as they were, whatever the marks say.
+bool SameContent(const UndoSnapshot& before, const ImageRecord& now) {
+    if (!(before.image == now.image)) return false;
+    for (size_t k = 0; k < before.planes.size(); ++k)
+        if (!(before.planes[k].bitmap == now.planes[k].bitmap)) return false;
+    return true;
+}
+
+ImageWindow* WindowOfStore(UndoStore* store) {
+    return store ? qobject_cast<ImageWindow*>(store->parent()) : nullptr;
+}
+
+}  // namespace
+
 UndoWatch::UndoWatch(FrameWindow& frame, int id) : frame_(frame), id_(id) {
     if (watchDepth > 0 || !Watched(id)) return;
     ImageWindow* w = frame.currentImageWindow();
     if (!w) return;
-    // Without memory for the snapshot the command still runs, unrecorded: undo must never be
-    // the reason a command fails.
-    try {
-        before_ = CaptureUndoSnapshot(w->record());
-    } catch (const std::bad_alloc&) {
-        return;
+    // Choosing a mode changes no image (the annotation target it marks is a choice of the
+    // mode); only a stroke the change of mode ends is kept, as the stroke.
+    if (id == cmd::FloodMode || id == cmd::ManualMode || id == cmd::AnnotationMode ||
+        id == cmd::SelectionMode) {
+        const UndoStore* store = FindStore(*w);
+        if (!store || !store->pressed || frame.mode() != kAnnotationMode) return;
+        strokeEnded_ = true;
     }
-    window_ = new QPointer<QObject>(&StoreOf(frame, *w));
+    std::vector<ImageWindow*> windows{w};
+    if (MayChangeAnother(id))
+        for (ImageWindow* other : frame.imageWindows())
+            if (other != w) windows.push_back(other);
+    if (!Capture(frame, windows, seen_)) return;
+    // A command in the middle of a stroke (leaving the mode ends it) keeps the stroke in its
+    // own step: the state before is the one from before the stroke began.
+    if (UndoStore* store = seen_[0].store.data(); store && store->pressed) {
+        seen_[0].before = std::move(*store->pressed);
+        store->pressed.reset();
+    }
     ++watchDepth;
     StepRecorder& recorder = StepRecorderOf(frame);
     if (recorder.IsRecorded(w->record())) recordedLines_ = recorder.lines().size() + 1;
 }
 
 UndoWatch::~UndoWatch() {
-    auto* p = static_cast<QPointer<QObject>*>(window_);
-    if (!p) return;
+    if (seen_.empty()) return;
     --watchDepth;
-    auto* found = static_cast<UndoStore*>(p->data());
-    delete p;
-    // The history follows a window replaced by a new one (colour to mono); a window closed
-    // by the command took its history with it.
-    if (!found) return;
-    auto* w = qobject_cast<ImageWindow*>(found->parent());
-    if (!w) return;
-    UndoStore& store = *found;
-    const bool saved = (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
-    if (saved) {
-        // Saving clears the modified marks; that is not a change to undo. Only what a save
-        // did to the pixels (overlays merged in) becomes a step.
-        before_.modified = w->record().modified;
-        for (int k = 0; k < kOverlayCount; ++k)
-            before_.planes[static_cast<size_t>(k)].modified =
-                w->record().planes[static_cast<size_t>(k)].modified;
-    }
-    UndoRecordResult result = UndoRecordResult::TooLarge;
-    try {
-        result =
-            store.history.Record(StepName(frame_, id_, before_, w->record()), before_, w->record());
-    } catch (const std::bad_alloc&) {
-        store.history.Clear();  // a half-kept step must not be undone into
-    }
-    if (result == UndoRecordResult::TooLarge) {
-        store.lines.clear();
-        frame_.SetStatusText(QString::fromStdString(MessageText(msg::UndoStepTooLarge)));
-    } else if (result == UndoRecordResult::Recorded && recordedLines_ > 0) {
-        StepRecorder& recorder = StepRecorderOf(frame_);
-        if (recorder.IsRecorded(w->record())) {
-            std::vector<std::string> added = Lines(recorder.lines(), recordedLines_ - 1);
-            if (!added.empty()) store.lines[store.history.undoIds().front()] = std::move(added);
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        // The history follows a window replaced by a new one (colour to mono); a window
+        // closed by the command took its history with it.
+        UndoStore* found = seen_[i].store.data();
+        ImageWindow* w = WindowOfStore(found);
+        if (!w) continue;
+        UndoStore& store = *found;
+        UndoSnapshot& before = seen_[i].before;
+        const bool saved =
+            (id_ == cmd::Save || id_ == cmd::SaveImageAs) && w->record().modified == 0;
+        if (saved && SameContent(before, w->record())) {
+            // Saving clears the modified marks; that is not a change to undo. Only what a
+            // save did to the pixels (overlays merged in) becomes a step, and that step
+            // gives the marks back: the overlays it restores are not in the file.
+            before.modified = w->record().modified;
+            for (int k = 0; k < kOverlayCount; ++k)
+                before.planes[static_cast<size_t>(k)].modified =
+                    w->record().planes[static_cast<size_t>(k)].modified;
         }
+        const std::string name =
+            strokeEnded_ ? "Annotation stroke" : StepName(frame_, id_, before, w->record());
+        const UndoRecordResult result = Keep(frame_, store, name, before, w->record());
+        if (i == 0 && result == UndoRecordResult::Recorded && recordedLines_ > 0) {
+            StepRecorder& recorder = StepRecorderOf(frame_);
+            if (recorder.IsRecorded(w->record())) {
+                std::vector<std::string> added = Lines(recorder.lines(), recordedLines_ - 1);
+                if (!added.empty()) store.lines[store.history.undoIds().front()] = std::move(added);
+            }
+        }
+        if (saved) store.history.MarkSaved();
     }
-    if (saved) store.history.MarkSaved();
+    RefreshUndoItems(frame_);
+}
+
+UndoScope::UndoScope(FrameWindow& frame, ImageWindow& window, std::string name)
+    : frame_(frame), name_(std::move(name)) {
+    if (watchDepth > 0) return;  // inside a command, whose own step takes the change
+    Capture(frame, {&window}, seen_);
+}
+
+UndoScope::~UndoScope() {
+    if (seen_.empty()) return;
+    if (ImageWindow* w = WindowOfStore(seen_[0].store.data()))
+        Keep(frame_, *seen_[0].store, name_, seen_[0].before, w->record());
     RefreshUndoItems(frame_);
 }
 
@@ -233,18 +312,33 @@ void MoveUndoHistory(ImageWindow& from, ImageWindow& to) {
     store->setParent(&to);
 }
 
+namespace {
+
+// A polyline or freehand stroke spans several presses and ends with the right button; the
+// whole stroke is one step, from its first press to its end.
+bool StrokeGoesOn(FrameWindow& frame, int mode) {
+    if (mode != kAnnotationMode) return false;
+    const AnnotationMode* annotation = AnnotationMode::Of(frame);
+    return annotation && annotation->strokeInProgress();
+}
+
+}  // namespace
+
 void UndoMousePress(FrameWindow& frame, ImageWindow& window) {
-    StoreOf(frame, window).pressed = CaptureUndoSnapshot(window.record());
+    UndoStore& store = StoreOf(frame, window);
+    if (store.pressed && StrokeGoesOn(frame, frame.mode())) return;
+    store.pressed = CaptureUndoSnapshot(window.record());
 }
 
 void UndoMouseRelease(FrameWindow& frame, ImageWindow& window, int mode) {
     UndoStore& store = StoreOf(frame, window);
-    if (!store.pressed) return;
+    if (!store.pressed || StrokeGoesOn(frame, mode)) return;
     const UndoSnapshot before = std::move(*store.pressed);
     store.pressed.reset();
-    const char* name = mode == 4 ? "Annotation stroke" : mode == 1 ? "Flood mark" : "Mouse edit";
-    if (store.history.Record(name, before, window.record()) == UndoRecordResult::TooLarge)
-        frame.SetStatusText(QString::fromStdString(MessageText(msg::UndoStepTooLarge)));
+    const char* name = mode == kAnnotationMode ? "Annotation stroke"
+                       : mode == kFloodMode    ? "Flood mark"
+                                               : "Mouse edit";
+    Keep(frame, store, name, before, window.record());
     RefreshUndoItems(frame);
 }
 
@@ -262,9 +356,9 @@ void RefreshUndoItems(FrameWindow& frame) {
     if (QAction* a = frame.action(cmd::Redo)) {
         const bool can = h && h->canRedo();
         a->setEnabled(can);
-        a->setText(can ? QStringLiteral("&Redo %1\tAlt+Shift+Backspace")
+        a->setText(can ? QStringLiteral("R&edo %1\tAlt+Shift+Backspace")
                              .arg(QString::fromStdString(h->redoName()))
-                       : QStringLiteral("&Redo\tAlt+Shift+Backspace"));
+                       : QStringLiteral("R&edo\tAlt+Shift+Backspace"));
     }
     const std::vector<std::string> names = h ? h->undoNames() : std::vector<std::string>{};
     for (int k = 0; k < kHistorySlots; ++k) {
@@ -273,9 +367,12 @@ void RefreshUndoItems(FrameWindow& frame) {
         const bool shown = static_cast<size_t>(k) < names.size();
         a->setVisible(shown || k == 0);
         a->setEnabled(shown);
-        a->setText(shown ? QStringLiteral("Undo &%1 %2")
-                               .arg(k + 1)
-                               .arg(QString::fromStdString(names[static_cast<size_t>(k)]))
+        // Keys 1…9 and 0 for the first ten; "&1" on the eleventh would share the first's key.
+        const QString number = k < 9    ? QStringLiteral("&%1").arg(k + 1)
+                               : k == 9 ? QStringLiteral("1&0")
+                                        : QString::number(k + 1);
+        a->setText(shown ? QStringLiteral("Undo %1 %2")
+                               .arg(number, QString::fromStdString(names[static_cast<size_t>(k)]))
                          : QStringLiteral("(nothing to undo)"));
     }
 }

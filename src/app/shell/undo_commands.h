@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell/commands.h"
 #include "core/base/msg.h"
@@ -27,12 +28,29 @@ class UndoWatch {
     UndoWatch(const UndoWatch&) = delete;
     UndoWatch& operator=(const UndoWatch&) = delete;
 
+    struct Seen;  // a window's history and its state before the command
+
   private:
     FrameWindow& frame_;
     int id_;
-    void* window_ = nullptr;  // QPointer to the window's history, kept out of this header
-    UndoSnapshot before_;
+    std::vector<Seen> seen_;
     size_t recordedLines_ = 0;
+    bool strokeEnded_ = false;
+};
+
+/// Work that ends outside the command that began it (a splice finishes on the second point)
+/// keeps its step with this around the change to `window`.
+class UndoScope {
+  public:
+    UndoScope(FrameWindow& frame, ImageWindow& window, std::string name);
+    ~UndoScope();
+    UndoScope(const UndoScope&) = delete;
+    UndoScope& operator=(const UndoScope&) = delete;
+
+  private:
+    FrameWindow& frame_;
+    std::string name_;
+    std::vector<UndoWatch::Seen> seen_;
 };
 
 /// The name of command `id` as its menu item shows it ("Median filter", "Crop Image").

@@ -200,8 +200,9 @@ TEST_F(UndoCommandsTest, AnAnnotationStrokeIsOneStep) {
     QTest::mouseClick(vp, Qt::RightButton, {}, at({40, 20}));
     ASSERT_FALSE(BytesOf(w->record()) == before);
     EXPECT_TRUE(undo()->text().startsWith("&Undo Annotation")) << undo()->text().toStdString();
-    while (undo()->isEnabled()) AltBackspace();
+    AltBackspace();
     EXPECT_TRUE(BytesOf(w->record()) == before);
+    EXPECT_FALSE(undo()->isEnabled()) << "the press, the drag and the ending click are one step";
 }
 
 TEST_F(UndoCommandsTest, UndoTakesTheStepOffTheRecordingAndRedoPutsItBack) {

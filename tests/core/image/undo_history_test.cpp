@@ -229,6 +229,8 @@ TEST(UndoHistory, BudgetDropsTheOldestStepsAndRefusesAStepTooLarge) {
     EXPECT_LT(history.size(), 200u);
     EXPECT_EQ(history.undoNames().front(), "filter 199");  // the newest stay
     const size_t kept = history.size();
+    // What was dropped is the oldest run of steps, nothing from the middle.
+    EXPECT_EQ(history.undoNames().back(), "filter " + std::to_string(200 - kept));
     EXPECT_EQ(history.UndoSteps(r, 1000), static_cast<int>(kept));
 
     UndoHistory tiny(8000);
