@@ -787,7 +787,8 @@ Status ApplyGrayFilter(ImageRecord* record, const GrayFilter& f, Progress& progr
     if (!record || record->image.null()) return Status(msg::OperationRequiresImage);
     const Status s = ApplyGrayFilter(record->image, f, progress);
     if (!s) return s;
-    record->display = record->image;
+    // A record held without a display copy (the batch tool's) gets none made here.
+    if (!record->display.null()) record->display = record->image;
     record->histState = 0;
     record->modified = 1;
     return {};

@@ -502,6 +502,13 @@ TEST(GrayFilters, RecordRunMarksModifiedOnlyOnSuccess) {
     EXPECT_FALSE(rec.image == before);
     EXPECT_TRUE(std::equal(rec.display.bytes().begin(), rec.display.bytes().end(),
                            rec.image.bytes().begin()));
+
+    // A record held without a display copy, as the batch tool holds it, is not given one.
+    ImageRecord batch = CreateImageRecord("b");
+    batch.SetImageUndisplayed(test::NoiseImage(8, 40, 9));
+    ASSERT_TRUE(ApplyGrayFilter(&batch, Entry(kFilterMedian), p));
+    EXPECT_TRUE(batch.display.null());
+    EXPECT_TRUE(batch.image == rec.image);
 }
 
 TEST(GrayFilterFields, ValidationOrderAndMessages) {
