@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "core/base/msg.h"
 #include "core/base/parallel.h"
@@ -97,23 +98,35 @@ Status WriteCountRows(ImageRecord& image, const ObjectTable& objects, int n, Mea
     ClearCountLabels(image, options);
     if (n > 0) sheet.BeginBulkWrite();
     Status error;
-    ResultArray values;
-    for (int k = 1; k <= n; ++k) {
-        if (k % 64 == 1 && progress.Step(k, n)) {
-            error = Status::Cancelled();
-            break;
+    // Features are worked out for a block of objects on every thread; the rows, labels and
+    // polls then follow one by one in object order, exactly as a plain loop makes them.
+    constexpr int kBlock = 2048;
+    std::vector<ResultArray> block(static_cast<size_t>(std::min(n, kBlock)));
+    const int width = image.image.width(), height = image.image.height();
+    for (int first = 1; first <= n && error.ok(); first += kBlock) {
+        const int last = std::min(n, first + kBlock - 1);
+        ParallelFor(first, last + 1, 64, [&](int a, int b) {
+            for (int k = a; k < b; ++k)
+                ComputeObjectFeatures(objects.records[k], block[static_cast<size_t>(k - first)],
+                                      n, isGray, image.calibration, set, options.anglesInDegrees,
+                                      width, height);
+        });
+        for (int k = first; k <= last; ++k) {
+            if (k % 64 == 1 && progress.Step(k, n)) {
+                error = Status::Cancelled();
+                break;
+            }
+            ResultArray& values = block[static_cast<size_t>(k - first)];
+            values[kIdxObjId][0] = row + 1;
+            Status w;
+            WriteObjectRow(set, sheet, values, row, &w);
+            if (!w.ok()) {
+                error = w;
+                break;
+            }
+            DrawObjectLabels(image, values, row + 1, options);
+            ++row;
         }
-        ComputeObjectFeatures(objects.records[k], values, n, isGray, image.calibration, set,
-                              options.anglesInDegrees, image.image.width(), image.image.height());
-        values[kIdxObjId][0] = row + 1;
-        Status w;
-        WriteObjectRow(set, sheet, values, row, &w);
-        if (!w.ok()) {
-            error = w;
-            break;
-        }
-        DrawObjectLabels(image, values, row + 1, options);
-        ++row;
     }
     if (n > 0) {
         Status flushed = sheet.EndBulkWrite();
