@@ -22,6 +22,7 @@
 #include "core/measure/full_count_command.h"
 #include "core/overlay/plane_operations.h"
 #include "core/overlay/threshold.h"
+#include "core/pipeline/step_options.h"
 #include "core/worksheet/column_table.h"
 
 namespace orvel::bench {
@@ -56,21 +57,6 @@ void PutReal(FILE* f, double v) {
     std::fwrite(buf, 1, static_cast<size_t>(r.ptr - buf), f);
 }
 
-void WriteCsv(const std::string& path, const WorksheetAccess& sheet, int columns, int rows) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            bool number = false;
-            const double v = sheet.GetWorksheetValue(r, c, &number);
-            if (c) std::fputc(',', f);
-            if (number) PutReal(f, v);
-        }
-        std::fputc('\n', f);
-    }
-    std::fclose(f);
-}
-
 void OursJob(const std::string& tif, const std::string& csv) {
     ImageFileRequest in{.path = tif};
     if (!ImageFileOpen(in).ok()) std::abort();
@@ -98,7 +84,12 @@ void OursJob(const std::string& tif, const std::string& csv) {
     options.countLimitOff = true;
     LabelResult r;
     if (!FullCount(image, set, sheet, options, prompter, progress, &r).ok()) std::abort();
-    WriteCsv(csv, sheet, columns, r.objects);
+    // The batch tool's own table writer, as `orvel-cli measure` writes the table.
+    const std::string text = MeasurementCsv(set, image.calibration, sheet, r.objects);
+    FILE* f = std::fopen(csv.c_str(), "w");
+    if (!f) std::abort();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
 }
 
 void OpenCvJob(const std::string& tif, const std::string& csv) {

@@ -28,28 +28,6 @@ MeasureSet SelectFeatures(const std::string& list) {
     return set;
 }
 
-std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
-                           const WorksheetAccess& sheet, int rows) {
-    std::string out;
-    bool first = true;
-    for (const std::string& name : MeasureColumnNames(set, cal)) {
-        if (!first) out += ',';
-        AppendCsvField(out, name);
-        first = false;
-    }
-    out += "\n";
-    for (int r = 0; r < rows; ++r) {
-        first = true;
-        for (const auto& v : MeasureRowValues(set, sheet, r)) {
-            if (!first) out += ',';
-            if (v) out += FormatReal(*v);
-            first = false;
-        }
-        out += "\n";
-    }
-    return out;
-}
-
 Status WriteText(const std::string& path, const std::string& text) {
     if (path == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/base/csv.h"
+#include "core/base/parallel.h"
 #include "core/measure/intensity_calibration.h"
 #include "core/worksheet/worksheet.h"
 
@@ -258,6 +260,46 @@ std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
         }
     }
     return values;
+}
+
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
+                           const WorksheetAccess& sheet, int rows) {
+    std::string out;
+    bool first = true;
+    for (const std::string& name : MeasureColumnNames(set, cal)) {
+        if (!first) out += ',';
+        AppendCsvField(out, name);
+        first = false;
+    }
+    out += "\n";
+    if (rows <= 0) return out;
+    constexpr int kRowsPerBlock = 4096;
+    const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+    std::vector<std::string> text(static_cast<size_t>(blocks));
+    ParallelFor(0, blocks, 1, [&](int b0, int b1) {
+        char number[64];
+        for (int b = b0; b < b1; ++b) {
+            std::string& part = text[static_cast<size_t>(b)];
+            const int end = std::min(rows, (b + 1) * kRowsPerBlock);
+            for (int r = b * kRowsPerBlock; r < end; ++r) {
+                bool firstValue = true;
+                for (const auto& v : MeasureRowValues(set, sheet, r)) {
+                    if (!firstValue) part += ',';
+                    if (v) {
+                        const auto done = std::to_chars(number, number + sizeof number, *v);
+                        part.append(number, done.ptr);
+                    }
+                    firstValue = false;
+                }
+                part += '\n';
+            }
+        }
+    });
+    size_t size = out.size();
+    for (const std::string& part : text) size += part.size();
+    out.reserve(size);
+    for (const std::string& part : text) out += part;
+    return out;
 }
 
 std::string MakeCalibration(const CalibrationOptions& options, Calibration* out, Status* refused) {

@@ -59,6 +59,11 @@ std::vector<std::string> MeasureColumnNames(const MeasureSet& set, const Calibra
 /// One row of the selected columns from `sheet` (nullopt for a missing value).
 std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
                                                     const WorksheetAccess& sheet, int row);
+/// The selected columns of rows 0 … rows − 1 as CSV text: the column names, then one line a
+/// row, each value in its shortest exact form and a missing value empty. Rows are formatted
+/// in blocks on every thread, so `sheet` is only read, never written, while this runs.
+std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
+                           const WorksheetAccess& sheet, int rows);
 
 /// What builds a calibration: three "X,Y=U,V" points (or none), units and "G=V" intensity
 /// pairs (none, two, or more).

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/base/messages.h"
+#include "core/base/parallel.h"
 #include "core/image/dib.h"
 #include "core/image/image_record.h"
 #include "core/measure/intensity_calibration.h"
 #include "core/pipeline/batch_table.h"
 #include "core/pipeline/pipeline.h"
 #include "core/pipeline/step_lines.h"
+#include "core/pipeline/step_options.h"
+#include "core/worksheet/column_table.h"
 #include "core/worksheet/worksheet_access.h"
 
 namespace orvel::test {
@@ -358,6 +361,30 @@ TEST(PipelineStepLines, CalibrationReadsBackToTheSameTables) {
     EXPECT_NE(CalibrateStepLine(linear).find("--intensity 0="), std::string::npos);
     EXPECT_EQ(CalibrateStepLine(linear).find("--intensity 1="), std::string::npos);
     EXPECT_EQ(CalibrateStepLine(DefaultCalibration()), "calibrate");
+}
+
+TEST(MeasurementCsv, BlocksOfRowsJoinInOrderForAnyThreadCount) {
+    MeasureSet set;
+    ASSERT_EQ(SelectMeasureFeatures("pixel-count,area", &set), "");
+    ColumnTable sheet;
+    // More rows than one block holds, a missing value and values needing all their digits.
+    const int rows = 9000;
+    for (int r = 0; r < rows; ++r) {
+        ASSERT_TRUE(sheet.PutWorksheetValue(r, set.entries[kIdxPixels].firstCol, r + 1).ok());
+        if (r != 5000)
+            ASSERT_TRUE(
+                sheet.PutWorksheetValue(r, set.entries[kIdxArea].firstCol, (r + 1) / 3.0).ok());
+    }
+    SetThreadCount(1);
+    const std::string one = MeasurementCsv(set, DefaultCalibration(), sheet, rows);
+    SetThreadCount(8);
+    const std::string eight = MeasurementCsv(set, DefaultCalibration(), sheet, rows);
+    SetThreadCount(0);
+    EXPECT_EQ(one, eight);
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), rows + 1);
+    EXPECT_EQ(one.substr(0, one.find('\n')), "pixel-count,area");
+    EXPECT_NE(one.find("\n4097,1365.6666666666667\n"), std::string::npos);
+    EXPECT_NE(one.find("\n5001,\n"), std::string::npos);
 }
 
 }  // namespace
