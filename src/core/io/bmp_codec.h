@@ -66,12 +66,23 @@ struct BmpDirectRead {
     uint32_t colorsUsed = 0;
     BmpFacts facts;
     BmpRowConverter convert;  ///< null when file rows are Dib rows
+    bool rle = false;         ///< RLE-compressed: read it with DecodeBmpRleStream
 };
 Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpDirectRead& read,
                           const DecodeLimits& limits = {});
 /// Clears the row padding and checks the indices against the table (the Dib is dropped on
 /// failure).
 Status FinishBmpDirectRead(BmpDirectRead& read);
+
+/// Reads `n` bytes of the file at `offset` into `out`; false on an error or an early end.
+using BmpByteReader = std::function<bool(uint8_t* out, uint64_t n, uint64_t offset)>;
+
+/// Decodes an RLE file of `fileSize` bytes whose start is `head` (as for StartBmpDirectRead),
+/// reading its codes through `read` a window at a time rather than holding the file whole.
+/// The checks and reports are DecodeBmp's.
+Status DecodeBmpRleStream(std::span<const uint8_t> head, uint64_t fileSize,
+                          const BmpByteReader& read, Dib& out, BmpFacts* facts = nullptr,
+                          const DecodeLimits& limits = {});
 
 /// Encodes `dib` as a BMP file: the file header and the packed DIB. With `rle8` an 8-bit
 /// image is RLE8-compressed (other depths are always written uncompressed). An uncompressed

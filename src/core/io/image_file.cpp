@@ -152,9 +152,26 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     if (!file.ReadAt(head.data(), head.size(), 0) || !LooksLikeBmp(head) || LooksLikeTiff(head))
         return {};
     BmpDirectRead r;
-    if (!StartBmpDirectRead(head, static_cast<uint64_t>(size), r, request.limits).ok() ||
-        r.dib.null())
+    if (!StartBmpDirectRead(head, static_cast<uint64_t>(size), r, request.limits).ok())
         return {};  // the whole-file decoder gives the report
+    if (r.rle) {    // the codes are read a window at a time
+        const BmpByteReader read = [&](uint8_t* out, uint64_t n, uint64_t offset) {
+            return file.ReadAt(out, n, offset);
+        };
+        BmpFacts f;
+        Status s = DecodeBmpRleStream(head, static_cast<uint64_t>(size), read, request.dib, &f,
+                                      request.limits);
+        if (!s) return NameFile(s, request.path);
+        done = true;
+        request.format = "BMP";
+        request.compression = f.compression;
+        request.fileBits = f.fileBits;
+        request.notes.clear();
+        AddDepthNote(request, f.fileBits);
+        request.windows = 1;
+        return {};
+    }
+    if (r.dib.null()) return {};
     // In slices, so that Cancel is heard on slow disks.
     const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
     const bool rowByRow = r.facts.topDown || r.convert;
@@ -280,8 +297,11 @@ Status ImageFileOpen(ImageFileRequest& request) {
 }
 
 Status ImageFileSave(ImageFileRequest& request) {
+    return ImageFileSave(request, request.dib);
+}
+
+Status ImageFileSave(ImageFileRequest& request, const Dib& dib) {
     request.notes.clear();
-    const Dib& dib = request.dib;
     if (dib.null()) return BadImage("there is no image to save as " + FileNamePart(request.path));
     std::string format = FormatForName(request.path);
     if (format.empty()) format = Upper(request.format);
@@ -338,9 +358,8 @@ Status ReadImage(const std::string& path, Dib& image) {
 Status WriteImage(const std::string& path, const Dib& image) {
     ImageFileRequest request;
     request.path = path;
-    request.dib = image;
     request.format.clear();
-    return ImageFileSave(request);
+    return ImageFileSave(request, image);
 }
 
 }  // namespace orvel

@@ -217,6 +217,43 @@ TEST(ImageFile, LargeFilesOfEveryDepthReadStraightAsTheDecoderReadsThem) {
     }
 }
 
+// Large RLE files are decoded from the file a window of codes at a time: whole or cut off
+// anywhere (inside a literal, at a window's edge), the image and the report are the
+// whole-file decoder's.
+TEST(ImageFile, LargeRleFilesReadInWindowsAsTheDecoderReadsThem) {
+    TempDir dir;
+    Dib d = DibCreate(2000, 1500, 8);
+    uint32_t x = 11;
+    for (int y = 0; y < d.height(); ++y)
+        for (int i = 0; i < d.width(); ++i)  // runs and literals
+            d.row(y)[i] = (i / 9 + y) % 3 == 0
+                              ? 7
+                              : static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    const std::vector<uint8_t> file = EncodeBmp(d, true);
+    ASSERT_GT(file.size(), size_t{2} << 20);  // several windows
+    for (const size_t keep :
+         {file.size(), file.size() * 3 / 5, (size_t{1} << 20) + 1, (size_t{1} << 20) + 1078 + 3}) {
+        SCOPED_TRACE(keep);
+        const std::vector<uint8_t> bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(keep));
+        const std::string path = dir / "f.rle";
+        ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+        ImageFileRequest direct{.path = path};
+        const Status fromFile = ImageFileOpen(direct);
+        ImageFileRequest whole{.path = path};
+        const Status fromMemory = DecodeImageFile(bytes, whole);
+        ASSERT_EQ(fromFile.id(), fromMemory.id()) << fromFile.arg().text();
+        EXPECT_EQ(fromFile.arg().text(), fromMemory.arg().text());
+        EXPECT_EQ(direct.dib, whole.dib);
+        EXPECT_EQ(direct.compression, whole.compression);
+        if (keep == file.size()) {
+            EXPECT_TRUE(fromFile.ok());
+            EXPECT_EQ(direct.dib, d);
+        } else {
+            EXPECT_FALSE(fromFile.ok());
+        }
+    }
+}
+
 TEST(ImageFile, BundledSamplesOpen) {
     struct Case {
         const char* name;
