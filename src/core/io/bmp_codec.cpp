@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/bytes.h"
+#include "core/base/parallel.h"
 #include "core/io/decode_checks.h"
 
 namespace orvel {
@@ -580,18 +581,58 @@ std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8) {
         std::memcpy(out.data() + kFileHeaderSize, bytes.data(), bytes.size());
         return out;
     }
-    out.resize(offBits);
-    std::memcpy(out.data() + kFileHeaderSize, bytes.data(), dib.bitsOffset());
     out.reserve(offBits + dib.sizeImage() / 4);
-    for (int y = 0; y < dib.height(); ++y) {
-        EncodeRle8Row(dib.row(y), dib.width(), out);
-        out.push_back(0);
-        out.push_back(y + 1 < dib.height() ? 0 : 1);  // end of line, end of bitmap
-    }
-    fileHeader(out.size());
-    PutLe32(out.data() + kFileHeaderSize + 16, kBiRle8);
-    PutLe32(out.data() + kFileHeaderSize + 20, static_cast<uint32_t>(out.size() - offBits));
+    WriteBmpRle8(dib, [&](std::span<const uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return true;
+    });
     return out;
+}
+
+bool WriteBmpRle8(const Dib& dib, const std::function<bool(std::span<const uint8_t>)>& put) {
+    if (dib.null() || dib.bitCount() != 8) return false;
+    const int w = dib.width(), h = dib.height();
+    // The code of row y with its end-of-line (end-of-bitmap after the last row).
+    auto encode = [&](int y, std::vector<uint8_t>& out) {
+        EncodeRle8Row(dib.row(y), w, out);
+        out.push_back(0);
+        out.push_back(y + 1 < h ? 0 : 1);
+    };
+    // The headers give the file's size, so the rows' code sizes are counted first.
+    std::vector<uint64_t> rowBytes(static_cast<size_t>(h));
+    ParallelFor(0, h, RowsForPixels(w, 1 << 18), [&](int y0, int y1) {
+        std::vector<uint8_t> scratch;
+        for (int y = y0; y < y1; ++y) {
+            scratch.clear();
+            encode(y, scratch);
+            rowBytes[static_cast<size_t>(y)] = scratch.size();
+        }
+    });
+    uint64_t codes = 0;
+    for (const uint64_t n : rowBytes) codes += n;
+    const size_t offBits = kFileHeaderSize + dib.bitsOffset();
+    std::vector<uint8_t> head(offBits);
+    head[0] = 'B';
+    head[1] = 'M';
+    PutLe32(head.data() + 2, static_cast<uint32_t>(offBits + codes));
+    PutLe32(head.data() + 10, static_cast<uint32_t>(offBits));
+    std::memcpy(head.data() + kFileHeaderSize, dib.bytes().data(), dib.bitsOffset());
+    PutLe32(head.data() + kFileHeaderSize + 16, kBiRle8);
+    PutLe32(head.data() + kFileHeaderSize + 20, static_cast<uint32_t>(codes));
+    if (!put(head)) return false;
+    // Then a chunk of rows at a time, encoded in bands and handed on in order.
+    const int chunk = std::max(1, static_cast<int>((int64_t{8} << 20) / std::max(1, w)));
+    std::vector<std::vector<uint8_t>> rows;
+    for (int a = 0; a < h; a += chunk) {
+        const int b = std::min(h, a + chunk);
+        rows.assign(static_cast<size_t>(b - a), {});
+        ParallelFor(a, b, RowsForPixels(w, 1 << 18), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) encode(y, rows[static_cast<size_t>(y - a)]);
+        });
+        for (const std::vector<uint8_t>& r : rows)
+            if (!put(r)) return false;
+    }
+    return true;
 }
 
 }  // namespace orvel

@@ -89,4 +89,9 @@ Status DecodeBmpRleStream(std::span<const uint8_t> head, uint64_t fileSize,
 /// file holds the Dib's own bytes, so decoding it gives back an identical Dib.
 std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8 = false);
 
+/// The RLE8 file of an 8-bit `dib` handed to `put` piece by piece, in order (the bytes of
+/// EncodeBmp(dib, true)), so that it is never held whole; rows are encoded on every thread.
+/// False when `put` fails or the image is not 8-bit.
+bool WriteBmpRle8(const Dib& dib, const std::function<bool(std::span<const uint8_t>)>& put);
+
 }  // namespace orvel

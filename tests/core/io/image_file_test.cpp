@@ -12,6 +12,7 @@
 #include "core/base/bytes.h"
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
+#include "core/base/parallel.h"
 #include "core/io/jpeg_codec.h"
 
 namespace orvel::test {
@@ -252,6 +253,33 @@ TEST(ImageFile, LargeRleFilesReadInWindowsAsTheDecoderReadsThem) {
             EXPECT_FALSE(fromFile.ok());
         }
     }
+}
+
+// An RLE8 file is encoded a chunk of rows at a time on every thread and written as it goes:
+// the same bytes as the encoder in memory, whatever the number of threads.
+TEST(ImageFile, RleFilesAreWrittenAChunkAtATimeAsTheEncoderGivesThem) {
+    TempDir dir;
+    Dib d = DibCreate(3001, 3100, 8);  // more than one chunk of rows
+    for (int y = 0; y < d.height(); ++y)
+        for (int x = 0; x < d.width(); ++x)
+            d.row(y)[x] = static_cast<uint8_t>((x / 5 + y) % 4 == 0 ? 9 : (x * 7 + y * 13) % 251);
+    const std::vector<uint8_t> expected = EncodeBmp(d, true);
+    const uint32_t offBits = GetLe32(expected.data() + 10);
+    EXPECT_EQ(GetLe32(expected.data() + 2), expected.size());  // the sizes the headers give
+    EXPECT_EQ(GetLe32(expected.data() + 14 + 20), expected.size() - offBits);
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        SetThreadCount(threads);
+        ImageFileRequest save{.path = dir / "f.rle"};
+        ASSERT_TRUE(ImageFileSave(save, d).ok());
+        EXPECT_EQ(save.compression, "RLE8");
+        EXPECT_TRUE(Bytes(save.path) == expected);
+        ImageFileRequest open{.path = save.path};
+        ASSERT_TRUE(ImageFileOpen(open).ok());
+        EXPECT_EQ(open.dib, d);
+    }
+    SetThreadCount(0);
+    EXPECT_EQ(FilesIn(dir.path), 1u);  // no temporary left
 }
 
 TEST(ImageFile, BundledSamplesOpen) {
