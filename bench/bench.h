@@ -14,7 +14,7 @@ namespace orvel::bench {
 
 struct Comparison {
     std::string name;
-    std::function<void()> setup;   ///< run once before timing (may be empty)
+    std::function<void()> setup;  ///< run once before timing (may be empty)
     std::function<void()> ours;
     std::function<void()> opencv;  ///< may be empty for a benchmark without a reference
     int repetitions = 5;
@@ -27,8 +27,8 @@ struct Register {
     Register(const char* group, std::function<std::vector<Comparison>()> make);
 };
 
-/// `path` is a temporary file of the running group, removed when the group is done.
-const std::string& TemporaryFile(const std::string& path);
+/// A temporary file named after `path` and this process, removed when the group is done.
+std::string TemporaryFile(const std::string& path);
 
 /// Keeps a result alive so the optimiser cannot drop the work.
 void DoNotOptimize(const void* p);

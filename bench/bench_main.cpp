@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 #include "bench.h"
 #include "core/base/parallel.h"
@@ -74,10 +77,17 @@ Register::Register(const char* group, std::function<std::vector<Comparison>()> m
     Groups().emplace_back(group, std::move(make));
 }
 
-const std::string& TemporaryFile(const std::string& path) {
-    if (std::find(Temporaries().begin(), Temporaries().end(), path) == Temporaries().end())
-        Temporaries().push_back(path);
-    return path;
+std::string TemporaryFile(const std::string& path) {
+    // The process id keeps runs apart on a shared machine: two runs of one group would
+    // otherwise write, read and remove each other's files halfway through.
+    const std::filesystem::path p(path);
+    const std::string unique =
+        (p.parent_path() /
+         (p.stem().string() + "_" + std::to_string(::getpid()) + p.extension().string()))
+            .string();
+    if (std::find(Temporaries().begin(), Temporaries().end(), unique) == Temporaries().end())
+        Temporaries().push_back(unique);
+    return unique;
 }
 
 void DoNotOptimize(const void* p) {

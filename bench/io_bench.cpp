@@ -103,8 +103,8 @@ const Register reg("io", [] {
                  [] { ReadOpenCv(Path("8.bmp")); }});
     c.push_back({"bmp_write_8192x8192_8bit", &Prepare,
                  [] {
-                     ImageFileRequest w{.path = Path("ours.bmp"), .dib = Data().image};
-                     Check(ImageFileSave(w));
+                     ImageFileRequest w{.path = Path("ours.bmp")};
+                     Check(ImageFileSave(w, Data().image));
                  },
                  [] { cv::imwrite(Path("cv.bmp"), Data().mat); }});
     c.push_back({"tiff_read_none_8192x8192_8bit", &Prepare, [] { ReadOurs(Path("none.tif")); },
@@ -113,8 +113,8 @@ const Register reg("io", [] {
                  [] { ReadOpenCv(Path("lzw.tif")); }});
     c.push_back({"tiff_write_lzw_8192x8192_8bit", &Prepare,
                  [] {
-                     ImageFileRequest w{.path = Path("ours.tif"), .dib = Data().image};
-                     Check(ImageFileSave(w));
+                     ImageFileRequest w{.path = Path("ours.tif")};
+                     Check(ImageFileSave(w, Data().image));
                  },
                  [] {
                      cv::imwrite(Path("cv.tif"), Data().mat, {cv::IMWRITE_TIFF_COMPRESSION, 5});

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the BMP/DIB/RLE reader. Whatever it accepts must survive a write
 // and a second read unchanged, uncompressed and (for 8 bits) RLE8. The reading straight from a
-// file (headers first, then the rows where they lie) must give what the whole-file reader
-// gives.
+// file (headers first, then the rows where they lie, or the RLE codes a window at a time) must
+// give what the whole-file reader gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,16 @@ using namespace orvel;
 // The direct read of a file held in `data`: what the program does with pread.
 bool DirectRead(const uint8_t* data, size_t size, const DecodeLimits& limits, Dib& out) {
     BmpDirectRead r;
-    if (!StartBmpDirectRead({data, size}, size, r, limits).ok() || r.dib.null()) return false;
+    if (!StartBmpDirectRead({data, size}, size, r, limits).ok()) return false;
+    if (r.rle) {  // the codes a window at a time
+        const BmpByteReader read = [&](uint8_t* into, uint64_t n, uint64_t offset) {
+            if (offset > size || n > size - offset) return false;
+            std::memcpy(into, data + offset, static_cast<size_t>(n));
+            return true;
+        };
+        return DecodeBmpRleStream({data, size}, size, read, out, nullptr, limits).ok();
+    }
+    if (r.dib.null()) return false;
     const int h = r.dib.height();
     std::vector<uint8_t> row(r.fileStride);
     for (int fy = 0; fy < h; ++fy) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/base/bytes.h"
+#include "core/base/huge_pages.h"
 
 namespace orvel {
 
@@ -128,7 +129,10 @@ Dib DibCreate(int width, int height, int bits) {
     const size_t image = DibStride(width, bits) * static_cast<size_t>(height);
     std::vector<uint8_t> buf;
     try {
-        buf.assign(kInfoHeaderSize + 4 * static_cast<size_t>(colors) + image, 0);
+        const size_t bytes = kInfoHeaderSize + 4 * static_cast<size_t>(colors) + image;
+        buf.reserve(bytes);  // advised before the zeros touch it
+        AdviseHugePages(buf.data(), bytes);
+        buf.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/bytes.h"
+#include "core/base/parallel.h"
 #include "core/io/decode_checks.h"
 
 namespace orvel {
@@ -106,14 +107,51 @@ Status CheckIndices(const Dib& d, uint32_t used) {
     return {};
 }
 
+// The RLE codes as a stream of bytes: all of them in memory, or a file read a window at a
+// time, so that a large file is never held whole.
+class RleBytes {
+  public:
+    explicit RleBytes(std::span<const uint8_t> all) : data_(all.data()), len_(all.size()) {}
+    RleBytes(const BmpByteReader& read, uint64_t offset, uint64_t end)
+        : read_(&read), next_(offset), end_(end), window_(kWindow) {
+        data_ = window_.data();
+    }
+    // Makes up to `k` bytes (at most 512) readable at the cursor; fewer only at the end of
+    // the data or when the file cannot be read.
+    size_t Ensure(size_t k) {
+        if (len_ - i_ >= k || !read_ || failed_) return std::min(k, len_ - i_);
+        const size_t keep = len_ - i_;
+        std::memmove(window_.data(), window_.data() + i_, keep);
+        const auto more = static_cast<size_t>(std::min<uint64_t>(kWindow - keep, end_ - next_));
+        if (more > 0 && !(*read_)(window_.data() + keep, more, next_)) {
+            failed_ = true;
+            return std::min(k, keep);
+        }
+        next_ += more;
+        i_ = 0;
+        len_ = keep + more;
+        return std::min(k, len_);
+    }
+    const uint8_t* At() const { return data_ + i_; }
+    void Skip(size_t k) { i_ += k; }
+    bool failed() const { return failed_; }
+
+  private:
+    static constexpr size_t kWindow = 1 << 20;
+    const uint8_t* data_ = nullptr;
+    size_t len_ = 0, i_ = 0;
+    const BmpByteReader* read_ = nullptr;
+    uint64_t next_ = 0, end_ = 0;
+    std::vector<uint8_t> window_;
+    bool failed_ = false;
+};
+
 // RLE4 and RLE8: runs, literals, end of line, end of bitmap and deltas. The image is
 // bottom-up and zero-filled; skipped pixels stay index 0.
-Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLimits& limits) {
+Status DecodeRle(RleBytes& src, Dib& d, int bits, const DecodeLimits& limits) {
     const int w = d.width(), h = d.height();
     const RowPoll poll(limits.progress, h);
-    size_t i = 0;
     int x = 0, y = 0;
-    const size_t n = src.size();
     auto where = [&] {
         std::string at = "(";
         at += N(x);
@@ -123,12 +161,12 @@ Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLim
         return at;
     };
     while (true) {
-        if (n - i < 2) {
+        if (src.Ensure(2) < 2) {
             if (y >= h) return {};  // every row ended; only the end-of-bitmap code is missing
             return BadImage("the RLE data ends at " + where() + " before the end-of-bitmap code");
         }
-        const uint8_t count = src[i], value = src[i + 1];
-        i += 2;
+        const uint8_t count = src.At()[0], value = src.At()[1];
+        src.Skip(2);
         if (count > 0) {
             if (y >= h) return BadImage("an RLE run lies beyond the last row");
             if (x + count > w)
@@ -150,9 +188,10 @@ Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLim
         } else if (value == 1) {  // end of bitmap
             return {};
         } else if (value == 2) {  // delta
-            if (n - i < 2) return BadImage("the RLE data ends inside a delta at " + where());
-            const int dx = src[i], dy = src[i + 1];
-            i += 2;
+            if (src.Ensure(2) < 2)
+                return BadImage("the RLE data ends inside a delta at " + where());
+            const int dx = src.At()[0], dy = src.At()[1];
+            src.Skip(2);
             if (x + dx > w || y + dy >= h)
                 return BadImage("an RLE delta of (" + N(dx) + ", " + N(dy) + ") from " + where() +
                                 " leaves the image of " + N(w) + " x " + N(h) + " pixels");
@@ -165,16 +204,18 @@ Status DecodeRle(std::span<const uint8_t> src, Dib& d, int bits, const DecodeLim
             if (x + count2 > w)
                 return BadImage("an RLE literal of " + N(count2) + " pixels at " + where() +
                                 " leaves the row of " + N(w) + " pixels");
-            if (n - i < bytes) return BadImage("the RLE data ends inside a literal at " + where());
+            const size_t padded = (bytes + 1) & ~size_t{1};
+            const size_t have = src.Ensure(padded);
+            if (have < bytes) return BadImage("the RLE data ends inside a literal at " + where());
             uint8_t* r = d.row(y) + x;
-            const uint8_t* s = src.data() + i;
+            const uint8_t* s = src.At();
             if (bits == 8) {
                 std::memcpy(r, s, bytes);
             } else {
                 for (int k = 0; k < count2; ++k)
                     r[k] = (k & 1) ? (s[k >> 1] & 15) : (s[k >> 1] >> 4);
             }
-            i += std::min(n - i, (bytes + 1) & ~size_t{1});
+            src.Skip(have);
             x += count2;
         }
     }
@@ -455,7 +496,8 @@ Status DecodeBmp(std::span<const uint8_t> data, Dib& out, BmpFacts* facts,
         return pixels.data() + srcStride * static_cast<uint64_t>(fy);
     };
     if (L.rle) {
-        if (Status s = DecodeRle(pixels, d, static_cast<int>(bits), limits); !s) return s;
+        RleBytes codes(pixels);
+        if (Status s = DecodeRle(codes, d, static_cast<int>(bits), limits); !s) return s;
     } else if (bits == 1 || bits == 8 || bits == 24) {
         if (!f.topDown) {
             std::memcpy(d.bits(), pixels.data(), d.sizeImage());
@@ -480,6 +522,7 @@ Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpD
     r = BmpDirectRead();
     Layout L;
     if (Status s = ParseLayout(head, fileSize, L); !s) return s;
+    r.rle = L.rle;
     if (L.rle) return {};
     if (Status s = MakeDib(head, L, limits, r.dib); !s) return s;
     if (L.bits != 1 && L.bits != 8 && L.bits != 24) r.convert = MakeRowConverter(L);
@@ -501,6 +544,25 @@ Status FinishBmpDirectRead(BmpDirectRead& r) {
     return {};
 }
 
+Status DecodeBmpRleStream(std::span<const uint8_t> head, uint64_t fileSize,
+                          const BmpByteReader& read, Dib& out, BmpFacts* facts,
+                          const DecodeLimits& limits) {
+    out = Dib();
+    Layout L;
+    if (Status s = ParseLayout(head, fileSize, L); !s) return s;
+    if (!L.rle) return BadImage("the BMP file is not RLE-compressed");
+    Dib d;
+    if (Status s = MakeDib(head, L, limits, d); !s) return s;
+    RleBytes codes(read, L.pixStart, fileSize);
+    Status s = DecodeRle(codes, d, static_cast<int>(L.bits), limits);
+    if (codes.failed()) return BadImage("the file cannot be read to its end");
+    if (!s) return s;
+    if (Status f = FinishRows(L, d); !f) return f;
+    if (facts) *facts = L.facts;
+    out = std::move(d);
+    return {};
+}
+
 std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8) {
     std::vector<uint8_t> out;
     if (dib.null()) return out;
@@ -519,18 +581,58 @@ std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8) {
         std::memcpy(out.data() + kFileHeaderSize, bytes.data(), bytes.size());
         return out;
     }
-    out.resize(offBits);
-    std::memcpy(out.data() + kFileHeaderSize, bytes.data(), dib.bitsOffset());
     out.reserve(offBits + dib.sizeImage() / 4);
-    for (int y = 0; y < dib.height(); ++y) {
-        EncodeRle8Row(dib.row(y), dib.width(), out);
-        out.push_back(0);
-        out.push_back(y + 1 < dib.height() ? 0 : 1);  // end of line, end of bitmap
-    }
-    fileHeader(out.size());
-    PutLe32(out.data() + kFileHeaderSize + 16, kBiRle8);
-    PutLe32(out.data() + kFileHeaderSize + 20, static_cast<uint32_t>(out.size() - offBits));
+    WriteBmpRle8(dib, [&](std::span<const uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return true;
+    });
     return out;
+}
+
+bool WriteBmpRle8(const Dib& dib, const std::function<bool(std::span<const uint8_t>)>& put) {
+    if (dib.null() || dib.bitCount() != 8) return false;
+    const int w = dib.width(), h = dib.height();
+    // The code of row y with its end-of-line (end-of-bitmap after the last row).
+    auto encode = [&](int y, std::vector<uint8_t>& out) {
+        EncodeRle8Row(dib.row(y), w, out);
+        out.push_back(0);
+        out.push_back(y + 1 < h ? 0 : 1);
+    };
+    // The headers give the file's size, so the rows' code sizes are counted first.
+    std::vector<uint64_t> rowBytes(static_cast<size_t>(h));
+    ParallelFor(0, h, RowsForPixels(w, 1 << 18), [&](int y0, int y1) {
+        std::vector<uint8_t> scratch;
+        for (int y = y0; y < y1; ++y) {
+            scratch.clear();
+            encode(y, scratch);
+            rowBytes[static_cast<size_t>(y)] = scratch.size();
+        }
+    });
+    uint64_t codes = 0;
+    for (const uint64_t n : rowBytes) codes += n;
+    const size_t offBits = kFileHeaderSize + dib.bitsOffset();
+    std::vector<uint8_t> head(offBits);
+    head[0] = 'B';
+    head[1] = 'M';
+    PutLe32(head.data() + 2, static_cast<uint32_t>(offBits + codes));
+    PutLe32(head.data() + 10, static_cast<uint32_t>(offBits));
+    std::memcpy(head.data() + kFileHeaderSize, dib.bytes().data(), dib.bitsOffset());
+    PutLe32(head.data() + kFileHeaderSize + 16, kBiRle8);
+    PutLe32(head.data() + kFileHeaderSize + 20, static_cast<uint32_t>(codes));
+    if (!put(head)) return false;
+    // Then a chunk of rows at a time, encoded in bands and handed on in order.
+    const int chunk = std::max(1, static_cast<int>((int64_t{8} << 20) / std::max(1, w)));
+    std::vector<std::vector<uint8_t>> rows;
+    for (int a = 0; a < h; a += chunk) {
+        const int b = std::min(h, a + chunk);
+        rows.assign(static_cast<size_t>(b - a), {});
+        ParallelFor(a, b, RowsForPixels(w, 1 << 18), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) encode(y, rows[static_cast<size_t>(y - a)]);
+        });
+        for (const std::vector<uint8_t>& r : rows)
+            if (!put(r)) return false;
+    }
+    return true;
 }
 
 }  // namespace orvel

@@ -66,6 +66,7 @@ struct BmpDirectRead {
     uint32_t colorsUsed = 0;
     BmpFacts facts;
     BmpRowConverter convert;  ///< null when file rows are Dib rows
+    bool rle = false;         ///< RLE-compressed: read it with DecodeBmpRleStream
 };
 Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpDirectRead& read,
                           const DecodeLimits& limits = {});
@@ -73,9 +74,24 @@ Status StartBmpDirectRead(std::span<const uint8_t> head, uint64_t fileSize, BmpD
 /// failure).
 Status FinishBmpDirectRead(BmpDirectRead& read);
 
+/// Reads `n` bytes of the file at `offset` into `out`; false on an error or an early end.
+using BmpByteReader = std::function<bool(uint8_t* out, uint64_t n, uint64_t offset)>;
+
+/// Decodes an RLE file of `fileSize` bytes whose start is `head` (as for StartBmpDirectRead),
+/// reading its codes through `read` a window at a time rather than holding the file whole.
+/// The checks and reports are DecodeBmp's.
+Status DecodeBmpRleStream(std::span<const uint8_t> head, uint64_t fileSize,
+                          const BmpByteReader& read, Dib& out, BmpFacts* facts = nullptr,
+                          const DecodeLimits& limits = {});
+
 /// Encodes `dib` as a BMP file: the file header and the packed DIB. With `rle8` an 8-bit
 /// image is RLE8-compressed (other depths are always written uncompressed). An uncompressed
 /// file holds the Dib's own bytes, so decoding it gives back an identical Dib.
 std::vector<uint8_t> EncodeBmp(const Dib& dib, bool rle8 = false);
+
+/// The RLE8 file of an 8-bit `dib` handed to `put` piece by piece, in order (the bytes of
+/// EncodeBmp(dib, true)), so that it is never held whole; rows are encoded on every thread.
+/// False when `put` fails or the image is not 8-bit.
+bool WriteBmpRle8(const Dib& dib, const std::function<bool(std::span<const uint8_t>)>& put);
 
 }  // namespace orvel

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -152,9 +154,26 @@ Status OpenBmpDirect(ImageFileRequest& request, bool& done) {
     if (!file.ReadAt(head.data(), head.size(), 0) || !LooksLikeBmp(head) || LooksLikeTiff(head))
         return {};
     BmpDirectRead r;
-    if (!StartBmpDirectRead(head, static_cast<uint64_t>(size), r, request.limits).ok() ||
-        r.dib.null())
+    if (!StartBmpDirectRead(head, static_cast<uint64_t>(size), r, request.limits).ok())
         return {};  // the whole-file decoder gives the report
+    if (r.rle) {    // the codes are read a window at a time
+        const BmpByteReader read = [&](uint8_t* out, uint64_t n, uint64_t offset) {
+            return file.ReadAt(out, n, offset);
+        };
+        BmpFacts f;
+        Status s = DecodeBmpRleStream(head, static_cast<uint64_t>(size), read, request.dib, &f,
+                                      request.limits);
+        if (!s) return NameFile(s, request.path);
+        done = true;
+        request.format = "BMP";
+        request.compression = f.compression;
+        request.fileBits = f.fileBits;
+        request.notes.clear();
+        AddDepthNote(request, f.fileBits);
+        request.windows = 1;
+        return {};
+    }
+    if (r.dib.null()) return {};
     // In slices, so that Cancel is heard on slow disks.
     const uint64_t total = r.dib.sizeImage(), slice = 16 << 20;
     const bool rowByRow = r.facts.topDown || r.convert;
@@ -215,6 +234,33 @@ Status WriteStream(const std::string& path, std::span<const uint8_t> bytes) {
     return {};
 }
 
+// Creates `temp` and lets `fill` write it through `put(bytes, n)`, which writes all of them.
+Status WriteNewFile(
+    const std::string& temp, const std::string& path,
+    const std::function<bool(const std::function<bool(const uint8_t*, size_t)>&)>& fill) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return BadImage("can't create " + temp + ": " + std::strerror(errno));
+    int err = 0;
+    auto put = [&](const uint8_t* p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, std::min<size_t>(n, 1u << 30));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                err = errno;
+                return false;
+            }
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    };
+    const bool ok = fill(put);
+    if (::close(fd) != 0 && ok) err = errno;
+    if (!ok || err != 0)
+        return BadImage("can't write " + path + ": " + std::strerror(err ? err : EIO));
+    return {};
+}
+
 // An uncompressed BMP is the file header followed by the Dib's own bytes: they are written
 // from where they lie, without building the file in memory.
 Status WriteBmpDirect(const std::string& path, const Dib& dib) {
@@ -222,23 +268,20 @@ Status WriteBmpDirect(const std::string& path, const Dib& dib) {
     PutLe32(header + 2, static_cast<uint32_t>(sizeof header + dib.bytes().size()));
     PutLe32(header + 10, static_cast<uint32_t>(sizeof header + dib.bitsOffset()));
     return WriteThroughTemp(path, [&](const std::string& temp) -> Status {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return BadImage("can't create " + temp + ": " + std::strerror(errno));
-        auto put = [&](const uint8_t* p, size_t n) {
-            while (n > 0) {
-                const ssize_t w = ::write(fd, p, std::min<size_t>(n, 1u << 30));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return false;
-                p += w;
-                n -= static_cast<size_t>(w);
-            }
-            return true;
-        };
-        const bool ok = put(header, sizeof header) && put(dib.bytes().data(), dib.bytes().size());
-        const int err = errno;
-        if (::close(fd) != 0 || !ok)
-            return BadImage("can't write " + path + ": " + std::strerror(ok ? errno : err));
-        return {};
+        return WriteNewFile(temp, path, [&](const auto& put) {
+            return put(header, sizeof header) && put(dib.bytes().data(), dib.bytes().size());
+        });
+    });
+}
+
+// An RLE8 file is encoded and written a chunk of rows at a time.
+Status WriteRleDirect(const std::string& path, const Dib& dib) {
+    return WriteThroughTemp(path, [&](const std::string& temp) -> Status {
+        return WriteNewFile(temp, path, [&](const auto& put) {
+            return WriteBmpRle8(dib, [&](std::span<const uint8_t> piece) {
+                return put(piece.data(), piece.size());
+            });
+        });
     });
 }
 
@@ -280,8 +323,11 @@ Status ImageFileOpen(ImageFileRequest& request) {
 }
 
 Status ImageFileSave(ImageFileRequest& request) {
+    return ImageFileSave(request, request.dib);
+}
+
+Status ImageFileSave(ImageFileRequest& request, const Dib& dib) {
     request.notes.clear();
-    const Dib& dib = request.dib;
     if (dib.null()) return BadImage("there is no image to save as " + FileNamePart(request.path));
     std::string format = FormatForName(request.path);
     if (format.empty()) format = Upper(request.format);
@@ -295,8 +341,7 @@ Status ImageFileSave(ImageFileRequest& request) {
                                     std::to_string(dib.bitCount()) +
                                     "-bit image was written uncompressed");
         request.compression = rle ? "RLE8" : "none";
-        if (!rle) return WriteBmpDirect(request.path, dib);
-        bytes = EncodeBmp(dib, rle);
+        return rle ? WriteRleDirect(request.path, dib) : WriteBmpDirect(request.path, dib);
     } else if (format == "TIF") {
         request.compression = "LZW";
         return WriteThroughTemp(request.path, [&](const std::string& file) -> Status {
@@ -338,9 +383,8 @@ Status ReadImage(const std::string& path, Dib& image) {
 Status WriteImage(const std::string& path, const Dib& image) {
     ImageFileRequest request;
     request.path = path;
-    request.dib = image;
     request.format.clear();
-    return ImageFileSave(request);
+    return ImageFileSave(request, image);
 }
 
 }  // namespace orvel

@@ -46,6 +46,9 @@ Status ImageFileOpen(ImageFileRequest& request);
 /// Writes `request.dib` to `request.path` through a temporary file and a rename: on failure
 /// or cancel the old file, if any, is untouched and no partial file is left.
 Status ImageFileSave(ImageFileRequest& request);
+/// The same for `dib` in place of request.dib (which is left alone), so that saving an image
+/// held elsewhere needs no copy of it.
+Status ImageFileSave(ImageFileRequest& request, const Dib& dib);
 
 /// Decodes a whole file held in memory, choosing the format by content (the request's path
 /// is only used in texts).

@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 
+#include <tbb/enumerable_thread_specific.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include "core/base/bytes.h"
+#include "core/base/parallel.h"
 #include "core/io/decode_checks.h"
 
 namespace orvel {
@@ -30,6 +34,10 @@ struct MemFile {
     uint64_t size = 0;
     int fd = -1;
     std::vector<uint8_t>* sink = nullptr;
+    // A writer that keeps nothing: it counts the bytes, and copies those of the one strip
+    // being encoded into `capture` (see EncodeStrips).
+    bool counting = false;
+    std::vector<uint8_t>* capture = nullptr;
     uint64_t pos = 0;
     std::string error;  // the first error libtiff reported
 };
@@ -40,6 +48,7 @@ MemFile* Mem(thandle_t h) {
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     MemFile* m = Mem(h);
+    if (m->counting) return 0;
     const uint64_t size = m->sink ? m->sink->size() : m->size;
     const uint8_t* base = m->sink ? m->sink->data() : m->data;
     if (n <= 0 || m->pos >= size) return 0;
@@ -64,6 +73,19 @@ tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
 
 tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
     MemFile* m = Mem(h);
+    if (m->counting && n >= 0) {
+        if (m->capture) {
+            try {
+                const auto* p = static_cast<const uint8_t*>(buf);
+                m->capture->insert(m->capture->end(), p, p + n);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+        }
+        m->pos += static_cast<uint64_t>(n);
+        m->size = std::max(m->size, m->pos);
+        return n;
+    }
     if (!m->sink || n < 0) return -1;
     const uint64_t end = m->pos + static_cast<uint64_t>(n);
     try {
@@ -105,7 +127,7 @@ toff_t MemSize(thandle_t h) {
 
 int MemMap(thandle_t h, void** base, toff_t* size) {
     MemFile* m = Mem(h);
-    if (m->sink || m->fd >= 0) return 0;
+    if (m->sink || m->fd >= 0 || m->counting) return 0;
     *base = const_cast<uint8_t*>(m->data);
     *size = m->size;
     return 1;
@@ -131,7 +153,7 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 // Owns an open TIFF and its options.
 class TiffHandle {
   public:
-    TiffHandle(MemFile& mem, const char* mode, uint64_t maxAlloc) : mem_(mem) {
+    TiffHandle(MemFile& mem, const char* mode, uint64_t maxAlloc) : mem_(mem), maxAlloc_(maxAlloc) {
         opts_ = TIFFOpenOptionsAlloc();
         const uint64_t cap = std::min<uint64_t>(maxAlloc, std::numeric_limits<tmsize_t>::max());
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts_, static_cast<tmsize_t>(cap));
@@ -154,6 +176,8 @@ class TiffHandle {
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
     TIFF* get() const { return tif_; }
+    const MemFile& mem() const { return mem_; }
+    uint64_t maxAlloc() const { return maxAlloc_; }
     void Close() {
         if (tif_) TIFFClose(tif_);
         tif_ = nullptr;
@@ -164,6 +188,7 @@ class TiffHandle {
 
   private:
     MemFile& mem_;
+    uint64_t maxAlloc_ = 0;
     TIFFOpenOptions* opts_ = nullptr;
     TIFF* tif_ = nullptr;
 };
@@ -189,6 +214,72 @@ std::string PhotometricName(uint16_t p) {
         default:
             return "photometric " + N(p);
     }
+}
+
+// Strips of these compressions are coded each on its own, with no state carried from one
+// to the next, so several handles on the same file may decode them side by side.
+bool StripsDecodeApart(TIFF* tif) {
+    uint16_t c = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &c);
+    return c == COMPRESSION_NONE || c == COMPRESSION_LZW || c == COMPRESSION_PACKBITS ||
+           c == COMPRESSION_DEFLATE || c == COMPRESSION_ADOBE_DEFLATE;
+}
+
+// The strips decoded in bands on the worker threads, each thread through its own handle on
+// the same file (a libtiff handle is not shared between threads). `strip(handle, y, buffer)`
+// decodes the strip starting at file row y. Progress and Cancel stay with the caller; the
+// first failing strip gives the error, as one after another would.
+template <class StripFn>
+Status ForEachStripInParallel(const TiffHandle& t, uint32_t strips, uint32_t rps, uint32_t h,
+                              uint64_t stripBytes, const DecodeLimits& limits, int64_t& done,
+                              int64_t total, StripFn&& strip) {
+    struct Worker {
+        MemFile mem;
+        std::unique_ptr<TiffHandle> handle;
+        std::vector<uint8_t> buf;
+    };
+    tbb::enumerable_thread_specific<std::unique_ptr<Worker>> workers;
+    std::mutex mutex;
+    uint32_t failedAt = strips;
+    Status failure;
+    auto fail = [&](uint32_t index, Status s) {
+        std::lock_guard lock(mutex);
+        if (index < failedAt) {
+            failedAt = index;
+            failure = std::move(s);
+        }
+    };
+    const int grain = static_cast<int>(
+        std::max<uint64_t>(1, (uint64_t{256} << 10) / std::max<uint64_t>(1, stripBytes)));
+    const bool finished = ParallelRows(
+        0, static_cast<int>(strips), grain, [](int) { return true; },
+        [&](int k) {
+            const uint32_t y = static_cast<uint32_t>(k) * rps;
+            done += std::min(rps, h - y);
+            return limits.progress && limits.progress->Step(done, total);
+        },
+        [&](int k0, int k1) {
+            std::unique_ptr<Worker>& wk = workers.local();
+            if (!wk) {
+                wk = std::make_unique<Worker>();
+                wk->mem.data = t.mem().data;
+                wk->mem.size = t.mem().size;
+                wk->mem.fd = t.mem().fd;
+                wk->handle = std::make_unique<TiffHandle>(wk->mem, "r", t.maxAlloc());
+                wk->buf.resize(static_cast<size_t>(stripBytes));
+            }
+            if (!wk->handle->get()) {
+                fail(static_cast<uint32_t>(k0), wk->handle->Error("the TIFF file cannot be read"));
+                return;
+            }
+            for (int k = k0; k < k1; ++k)
+                if (Status s = strip(*wk->handle, static_cast<uint32_t>(k) * rps, wk->buf); !s) {
+                    fail(static_cast<uint32_t>(k), std::move(s));
+                    return;
+                }
+        });
+    if (failedAt < strips) return failure;
+    return finished ? Status{} : Status::Cancelled();
 }
 
 // Calls `row(fileRow, x0, count, bytes)` for every row segment of sample plane `plane`, as
@@ -236,17 +327,25 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
     if (line <= 0) return t.Error("the TIFF row size is invalid");
     const uint64_t stripBytes = static_cast<uint64_t>(line) * rps;
     if (Status s = CheckAllocation(stripBytes, limits, "a TIFF strip"); !s) return s;
-    buf.resize(static_cast<size_t>(stripBytes));
-    for (uint32_t y = 0; y < h; y += rps) {
-        const uint32_t strip = TIFFComputeStrip(tif, y, plane);
+    // Decodes the strip starting at file row y into `into`, then hands its rows on.
+    auto strip = [&](const TiffHandle& from, uint32_t y, std::vector<uint8_t>& into) -> Status {
+        const uint32_t index = TIFFComputeStrip(from.get(), y, plane);
         const uint32_t rows = std::min(rps, h - y);
         const tmsize_t want = static_cast<tmsize_t>(static_cast<uint64_t>(line) * rows);
-        const tmsize_t got = TIFFReadEncodedStrip(tif, strip, buf.data(), want);
-        if (got < 0) return t.Error("TIFF strip " + N(strip) + " cannot be read");
-        if (got < want) return t.Error("TIFF strip " + N(strip) + " is truncated");
+        const tmsize_t got = TIFFReadEncodedStrip(from.get(), index, into.data(), want);
+        if (got < 0) return from.Error("TIFF strip " + N(index) + " cannot be read");
+        if (got < want) return from.Error("TIFF strip " + N(index) + " is truncated");
         for (uint32_t r = 0; r < rows; ++r)
-            row(y + r, 0, w, buf.data() + static_cast<size_t>(line) * r);
-        if (poll(rows)) return Status::Cancelled();
+            row(y + r, 0, w, into.data() + static_cast<size_t>(line) * r);
+        return {};
+    };
+    const uint32_t strips = (h + rps - 1) / rps;
+    if (ThreadCount() > 1 && strips > 1 && StripsDecodeApart(tif))
+        return ForEachStripInParallel(t, strips, rps, h, stripBytes, limits, done, total, strip);
+    buf.resize(static_cast<size_t>(stripBytes));
+    for (uint32_t y = 0; y < h; y += rps) {
+        if (Status s = strip(t, y, buf); !s) return s;
+        if (poll(std::min(rps, h - y))) return Status::Cancelled();
     }
     return {};
 }
@@ -516,226 +615,252 @@ Status ReadWideGrey(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t spp, b
     return {};
 }
 
+// What the first directory says of the image, once checked.
+struct TiffLayout {
+    uint32_t w = 0, h = 0;
+    uint16_t bps = 1, spp = 1, photometric = 0, compression = COMPRESSION_NONE,
+             format = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
+    bool grey = false;         // min-is-black or min-is-white, read as its first sample
+    bool invert = false;       // min-is-white
+    bool small = false;        // 1, 2, 4 or 8 bits per sample
+    bool unsignedInt = false;  // unsigned integer samples
+    // File row r lands on Dib row ToRow(r): the direct readers lay rows down as stored, and
+    // Reorient then applies the orientation tag.
+    int ToRow(uint32_t r) const { return static_cast<int>(h - 1 - r); }
+};
+
+// Reads and checks the tags of the first directory; `fileSize` bounds what it may claim.
+Status ReadLayout(const TiffHandle& t, uint64_t fileSize, TiffLayout& l, TiffFacts& f) {
+    TIFF* tif = t.get();
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.w) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.h))
+        return t.Error("the TIFF file gives no image size");
+    if (Status s = CheckImageSides(l.w, l.h); !s) return s;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &l.orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        l.photometric = l.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (l.spp == 0) return BadImage("the TIFF file gives 0 samples per pixel");
+    f.bitsPerSample = l.bps;
+    f.samplesPerPixel = l.spp;
+    f.photometric = PhotometricName(l.photometric);
+    f.tiled = TIFFIsTiled(tif) != 0;
+    f.planar = planar == PLANARCONFIG_SEPARATE && l.spp > 1;
+    const TIFFCodec* codec = TIFFFindCODEC(l.compression);
+    f.compression = l.compression == COMPRESSION_NONE ? "none"  // as BMP files say it
+                    : codec                           ? codec->name
+                                                      : "compression " + N(l.compression);
+    if (!codec || !TIFFIsCODECConfigured(l.compression))
+        return BadImage("TIFF " + f.compression + " is not available");
+    if (Status s = CheckDataFits(t, fileSize, l.compression, l.h, l.spp, f.planar); !s) return s;
+    if (!TIFFLastDirectory(tif))
+        f.notes.push_back("the file holds more than one image; the first was read");
+    l.grey = (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) &&
+             (l.spp == 1 || !f.planar);
+    l.unsignedInt = l.format == SAMPLEFORMAT_UINT;
+    l.invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    l.small = l.bps == 1 || l.bps == 2 || l.bps == 4 || l.bps == 8;
+    return {};
+}
+
+// Sets or clears bit x of a 1-bit row.
+inline void PutBit(uint8_t* row, uint32_t x, bool on) {
+    const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+    if (on)
+        row[x >> 3] |= mask;
+    else
+        row[x >> 3] &= static_cast<uint8_t>(~mask);
+}
+
+// Grey of 1 to 8 bits with extra samples (alpha): the first sample of each pixel.
+Status ReadGreyWithExtras(const TiffHandle& t, const TiffLayout& l, const DecodeLimits& limits,
+                          Dib& d) {
+    if (Status s = AllocateDib(l.w, l.h, l.bps == 1 ? 1 : 8, limits, d); !s) return s;
+    const uint32_t top = (1u << l.bps) - 1;
+    int64_t done = 0;
+    return ForEachSegment(t, l.w, l.h, 0, limits, done, l.h,
+                          [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                              uint8_t* dst = d.row(l.ToRow(r));
+                              for (uint32_t i = 0; i < n; ++i) {
+                                  const uint32_t v = Packed(src, i * l.spp, l.bps), x = x0 + i;
+                                  if (l.bps == 1) {
+                                      PutBit(dst, x, (v != 0) != l.invert);
+                                  } else {
+                                      const uint32_t g = (v * 255 + top / 2) / top;
+                                      dst[x] = static_cast<uint8_t>(l.invert ? 255 - g : g);
+                                  }
+                              }
+                          });
+}
+
+// Signed 8-bit: -128 … 127 shifted up to 0 … 255, so that order and steps are kept.
+Status ReadSigned8(const TiffHandle& t, const TiffLayout& l, const DecodeLimits& limits, Dib& d) {
+    if (Status s = AllocateDib(l.w, l.h, 8, limits, d); !s) return s;
+    int64_t done = 0;
+    return ForEachSegment(t, l.w, l.h, 0, limits, done, l.h,
+                          [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                              uint8_t* dst = d.row(l.ToRow(r)) + x0;
+                              for (uint32_t i = 0; i < n; ++i) {
+                                  const auto g = static_cast<uint8_t>(src[i * l.spp] ^ 0x80);
+                                  dst[i] = l.invert ? static_cast<uint8_t>(255 - g) : g;
+                              }
+                          });
+}
+
+// One grey sample of 1, 2, 4 or 8 bits: 1 bit stays 1 bit, the others are spread to 8.
+Status ReadSmallGrey(const TiffHandle& t, const TiffLayout& l, const DecodeLimits& limits, Dib& d) {
+    const uint32_t bps = l.bps, top = (1u << bps) - 1;
+    if (Status s = AllocateDib(l.w, l.h, bps == 1 ? 1 : 8, limits, d); !s) return s;
+    uint8_t lut[256];
+    for (uint32_t v = 0; v <= top; ++v) {
+        const uint32_t g = (v * 255 + top / 2) / top;
+        lut[v] = static_cast<uint8_t>(l.invert ? 255 - g : g);
+    }
+    const bool invert = l.invert;
+    int64_t done = 0;
+    Status s = ForEachSegment(
+        t, l.w, l.h, 0, limits, done, l.h,
+        [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+            uint8_t* dst = d.row(l.ToRow(r));
+            if (bps == 1 && x0 % 8 != 0) {  // a tile width that is not a byte multiple
+                for (uint32_t i = 0; i < n; ++i)
+                    PutBit(dst, x0 + i, (Packed(src, i, 1) != 0) != invert);
+            } else if (bps == 1) {
+                const size_t bytes = (n + 7) / 8;
+                uint8_t* q = dst + x0 / 8;
+                if (invert)
+                    for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(~src[i]);
+                else
+                    std::memcpy(q, src, bytes);
+            } else if (bps == 8) {
+                if (invert)
+                    for (uint32_t i = 0; i < n; ++i)
+                        dst[x0 + i] = static_cast<uint8_t>(255 - src[i]);
+                else
+                    std::memcpy(dst + x0, src, n);
+            } else {
+                for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = lut[Packed(src, i, bps)];
+            }
+        });
+    if (!s) return s;
+    if (bps == 1) {  // clear the bits past the last pixel
+        const int tail = static_cast<int>(l.w % 8);
+        for (uint32_t y = 0; y < l.h; ++y) {
+            uint8_t* row = d.row(static_cast<int>(y));
+            if (tail) row[l.w / 8] &= static_cast<uint8_t>(0xFF00u >> tail);
+            std::memset(row + (l.w + 7) / 8, 0, d.stride() - (l.w + 7) / 8);
+        }
+    }
+    return {};
+}
+
+// Palette images of 1 to 8 bits keep their indices and take the colour map as their table.
+Status ReadPalette(const TiffHandle& t, const TiffLayout& l, const DecodeLimits& limits, Dib& d) {
+    uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
+    if (!TIFFGetField(t.get(), TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
+        return t.Error("the TIFF palette image has no colour map");
+    const uint32_t bps = l.bps;
+    if (Status s = AllocateDib(l.w, l.h, bps == 1 ? 1 : 8, limits, d); !s) return s;
+    const int entries = 1 << bps;
+    // Some writers store 8-bit values in the 16-bit map.
+    bool eightBit = true;
+    for (int i = 0; i < entries; ++i)
+        if (mr[i] > 255 || mg[i] > 255 || mb[i] > 255) eightBit = false;
+    auto c = [&](uint16_t v) { return static_cast<uint8_t>(eightBit ? v : v >> 8); };
+    for (int i = 0; i < d.numColors(); ++i)
+        d.setColor(i, i < entries ? Rgb{c(mr[i]), c(mg[i]), c(mb[i])} : Rgb{0, 0, 0});
+    int64_t done = 0;
+    return ForEachSegment(t, l.w, l.h, 0, limits, done, l.h,
+                          [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                              uint8_t* dst = d.row(l.ToRow(r));
+                              if (bps == 1) {  // keeps its depth, like a 1-bit BMP
+                                  for (uint32_t i = 0; i < n; ++i)
+                                      PutBit(dst, x0 + i, Packed(src, i, 1) != 0);
+                              } else if (bps == 8) {
+                                  std::memcpy(dst + x0, src, n);
+                              } else {
+                                  for (uint32_t i = 0; i < n; ++i)
+                                      dst[x0 + i] = static_cast<uint8_t>(Packed(src, i, bps));
+                              }
+                          });
+}
+
+// 8-bit RGB, contiguous (extra samples dropped) or in three planes, into B, G, R order.
+Status ReadRgb8(const TiffHandle& t, const TiffLayout& l, bool planar, const DecodeLimits& limits,
+                Dib& d) {
+    if (Status s = AllocateDib(l.w, l.h, 24, limits, d); !s) return s;
+    int64_t done = 0;
+    if (!planar)
+        return ForEachSegment(t, l.w, l.h, 0, limits, done, l.h,
+                              [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                  uint8_t* dst = d.row(l.ToRow(r)) + 3 * static_cast<size_t>(x0);
+                                  for (uint32_t i = 0; i < n; ++i, src += l.spp, dst += 3) {
+                                      dst[0] = src[2];
+                                      dst[1] = src[1];
+                                      dst[2] = src[0];
+                                  }
+                              });
+    for (uint16_t c = 0; c < 3; ++c) {
+        const int at = 2 - c;
+        Status s = ForEachSegment(t, l.w, l.h, c, limits, done, 3 * int64_t{l.h},
+                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
+                                      uint8_t* dst =
+                                          d.row(l.ToRow(r)) + 3 * static_cast<size_t>(x0) + at;
+                                      for (uint32_t i = 0; i < n; ++i) dst[3 * i] = src[i];
+                                  });
+        if (!s) return s;
+    }
+    return {};
+}
+
 // The first image of an open TIFF; `fileSize` bounds what its directory may claim.
 Status DecodeOpenTiff(const TiffHandle& t, uint64_t fileSize, Dib& out, TiffFacts* facts,
                       const DecodeLimits& limits) {
     TIFF* tif = t.get();
     if (!tif) return t.Error("the TIFF header or first directory is damaged");
-
     TiffFacts f;
-    uint32_t w = 0, h = 0;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
-        return t.Error("the TIFF file gives no image size");
-    if (Status s = CheckImageSides(w, h); !s) return s;
-    uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, photometric = 0, compression = 1,
-             format = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
-        photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (spp == 0) return BadImage("the TIFF file gives 0 samples per pixel");
-    f.bitsPerSample = bps;
-    f.samplesPerPixel = spp;
-    f.photometric = PhotometricName(photometric);
-    f.tiled = TIFFIsTiled(tif) != 0;
-    f.planar = planar == PLANARCONFIG_SEPARATE && spp > 1;
-    const TIFFCodec* codec = TIFFFindCODEC(compression);
-    f.compression = compression == COMPRESSION_NONE ? "none"  // as BMP files say it
-                    : codec                         ? codec->name
-                                                    : "compression " + N(compression);
-    if (!codec || !TIFFIsCODECConfigured(compression))
-        return BadImage("TIFF " + f.compression + " is not available");
-    if (Status s = CheckDataFits(t, fileSize, compression, h, spp, f.planar); !s) return s;
-    if (!TIFFLastDirectory(tif))
-        f.notes.push_back("the file holds more than one image; the first was read");
-
-    // The direct readers lay rows down as stored; Reorient then applies the orientation tag.
-    // Grey with extra samples (grey and alpha) is read as its grey sample.
-    const bool grey =
-        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
-        (spp == 1 || !f.planar);
-    const bool unsignedInt = format == SAMPLEFORMAT_UINT;
-    const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
-    const bool small = bps == 1 || bps == 2 || bps == 4 || bps == 8;
-    // File row r lands on Dib row ToRow(r).
-    auto toRow = [&](uint32_t r) { return static_cast<int>(h - 1 - r); };
-    int64_t done = 0;
+    TiffLayout l;
+    if (Status s = ReadLayout(t, fileSize, l, f); !s) return s;
     Dib d;
+    Status s;
+    uint16_t orientation = l.orientation;
     bool throughRgba = false;
-
-    if (grey && spp > 1 && small && unsignedInt) {
-        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
-        const uint32_t top = (1u << bps) - 1;
-        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
-                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                                      uint8_t* dst = d.row(toRow(r));
-                                      for (uint32_t i = 0; i < n; ++i) {
-                                          const uint32_t v = Packed(src, i * spp, bps), x = x0 + i;
-                                          if (bps == 1) {
-                                              const auto mask =
-                                                  static_cast<uint8_t>(0x80u >> (x & 7));
-                                              if ((v != 0) != invert)
-                                                  dst[x >> 3] |= mask;
-                                              else
-                                                  dst[x >> 3] &= static_cast<uint8_t>(~mask);
-                                          } else {
-                                              const uint32_t g = (v * 255 + top / 2) / top;
-                                              dst[x] = static_cast<uint8_t>(invert ? 255 - g : g);
-                                          }
-                                      }
-                                  });
-        if (!s) return s;
-    } else if (grey && bps == 8 && format == SAMPLEFORMAT_INT) {
-        // Signed 8-bit: -128 … 127 shifted up to 0 … 255, so that order and steps are kept.
-        if (Status s = AllocateDib(w, h, 8, limits, d); !s) return s;
-        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
-                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                                      uint8_t* dst = d.row(toRow(r)) + x0;
-                                      for (uint32_t i = 0; i < n; ++i) {
-                                          const auto g = static_cast<uint8_t>(src[i * spp] ^ 0x80);
-                                          dst[i] = invert ? static_cast<uint8_t>(255 - g) : g;
-                                      }
-                                  });
-        if (!s) return s;
+    if (l.grey && l.spp > 1 && l.small && l.unsignedInt) {
+        s = ReadGreyWithExtras(t, l, limits, d);
+    } else if (l.grey && l.bps == 8 && l.format == SAMPLEFORMAT_INT) {
+        s = ReadSigned8(t, l, limits, d);
         f.notes.push_back("signed 8-bit grey was shifted by 128: -128 … 127 became 0 … 255");
-    } else if (grey && small && unsignedInt) {  // one sample per pixel
-        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
-        const uint32_t top = (1u << bps) - 1;
-        uint8_t lut[256];
-        for (uint32_t v = 0; v <= top; ++v) {
-            const uint32_t g = (v * 255 + top / 2) / top;
-            lut[v] = static_cast<uint8_t>(invert ? 255 - g : g);
-        }
-        Status s = ForEachSegment(
-            t, w, h, 0, limits, done, h,
-            [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                uint8_t* dst = d.row(toRow(r));
-                if (bps == 1 && x0 % 8 != 0) {  // a tile width that is not a byte multiple
-                    for (uint32_t i = 0; i < n; ++i) {
-                        const uint32_t x = x0 + i;
-                        const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
-                        if ((Packed(src, i, 1) != 0) != invert)
-                            dst[x >> 3] |= mask;
-                        else
-                            dst[x >> 3] &= static_cast<uint8_t>(~mask);
-                    }
-                } else if (bps == 1) {
-                    const size_t bytes = (n + 7) / 8;
-                    uint8_t* q = dst + x0 / 8;
-                    if (invert)
-                        for (size_t i = 0; i < bytes; ++i) q[i] = static_cast<uint8_t>(~src[i]);
-                    else
-                        std::memcpy(q, src, bytes);
-                } else if (bps == 8) {
-                    if (invert)
-                        for (uint32_t i = 0; i < n; ++i)
-                            dst[x0 + i] = static_cast<uint8_t>(255 - src[i]);
-                    else
-                        std::memcpy(dst + x0, src, n);
-                } else {
-                    for (uint32_t i = 0; i < n; ++i) dst[x0 + i] = lut[Packed(src, i, bps)];
-                }
-            });
-        if (!s) return s;
-        if (bps == 1) {  // clear the bits past the last pixel
-            const int tail = static_cast<int>(w % 8);
-            for (uint32_t y = 0; y < h; ++y) {
-                uint8_t* r = d.row(static_cast<int>(y));
-                if (tail) r[w / 8] &= static_cast<uint8_t>(0xFF00u >> tail);
-                std::memset(r + (w + 7) / 8, 0, d.stride() - (w + 7) / 8);
-            }
-        }
-    } else if (grey && bps == 16 && (unsignedInt || format == SAMPLEFORMAT_INT)) {
-        if (Status s = ReadWideGrey<uint16_t>(t, w, h, spp, format == SAMPLEFORMAT_INT, invert,
-                                              limits, d, f.notes);
-            !s)
-            return s;
-    } else if (grey && bps == 32 && format == SAMPLEFORMAT_IEEEFP) {
-        if (Status s = ReadWideGrey<float>(t, w, h, spp, false, invert, limits, d, f.notes); !s)
-            return s;
-    } else if (photometric == PHOTOMETRIC_PALETTE && spp == 1 && small && unsignedInt) {
-        uint16_t *mr = nullptr, *mg = nullptr, *mb = nullptr;
-        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &mr, &mg, &mb) || !mr || !mg || !mb)
-            return t.Error("the TIFF palette image has no colour map");
-        if (Status s = AllocateDib(w, h, bps == 1 ? 1 : 8, limits, d); !s) return s;
-        const int entries = 1 << bps;
-        // Some writers store 8-bit values in the 16-bit map.
-        bool eightBit = true;
-        for (int i = 0; i < entries; ++i)
-            if (mr[i] > 255 || mg[i] > 255 || mb[i] > 255) eightBit = false;
-        for (int i = 0; i < d.numColors(); ++i) {
-            if (i < entries) {
-                auto c = [&](uint16_t v) { return static_cast<uint8_t>(eightBit ? v : v >> 8); };
-                d.setColor(i, {c(mr[i]), c(mg[i]), c(mb[i])});
-            } else {
-                d.setColor(i, {0, 0, 0});
-            }
-        }
-        Status s = ForEachSegment(t, w, h, 0, limits, done, h,
-                                  [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                                      if (bps == 1) {  // keeps its depth, like a 1-bit BMP
-                                          uint8_t* q = d.row(toRow(r));
-                                          for (uint32_t i = 0; i < n; ++i) {
-                                              const uint32_t x = x0 + i;
-                                              const auto mask =
-                                                  static_cast<uint8_t>(0x80u >> (x & 7));
-                                              if (Packed(src, i, 1))
-                                                  q[x >> 3] |= mask;
-                                              else
-                                                  q[x >> 3] &= static_cast<uint8_t>(~mask);
-                                          }
-                                      } else if (bps == 8) {
-                                          std::memcpy(d.row(toRow(r)) + x0, src, n);
-                                      } else {
-                                          uint8_t* dst = d.row(toRow(r)) + x0;
-                                          for (uint32_t i = 0; i < n; ++i)
-                                              dst[i] = static_cast<uint8_t>(Packed(src, i, bps));
-                                      }
-                                  });
-        if (!s) return s;
-    } else if (photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8 && unsignedInt) {
-        if (Status s = AllocateDib(w, h, 24, limits, d); !s) return s;
-        if (!f.planar) {
-            Status s = ForEachSegment(t, w, h, 0, limits, done, h,
-                                      [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                                          uint8_t* dst =
-                                              d.row(toRow(r)) + 3 * static_cast<size_t>(x0);
-                                          for (uint32_t i = 0; i < n; ++i, src += spp, dst += 3) {
-                                              dst[0] = src[2];
-                                              dst[1] = src[1];
-                                              dst[2] = src[0];
-                                          }
-                                      });
-            if (!s) return s;
-        } else {
-            for (uint16_t c = 0; c < 3; ++c) {
-                const int at = 2 - c;  // R, G, B into B, G, R order
-                Status s = ForEachSegment(
-                    t, w, h, c, limits, done, 3 * int64_t{h},
-                    [&](uint32_t r, uint32_t x0, uint32_t n, const uint8_t* src) {
-                        uint8_t* dst = d.row(toRow(r)) + 3 * static_cast<size_t>(x0) + at;
-                        for (uint32_t i = 0; i < n; ++i) dst[3 * i] = src[i];
-                    });
-                if (!s) return s;
-            }
-        }
+    } else if (l.grey && l.small && l.unsignedInt) {
+        s = ReadSmallGrey(t, l, limits, d);
+    } else if (l.grey && l.bps == 16 && (l.unsignedInt || l.format == SAMPLEFORMAT_INT)) {
+        s = ReadWideGrey<uint16_t>(t, l.w, l.h, l.spp, l.format == SAMPLEFORMAT_INT, l.invert,
+                                   limits, d, f.notes);
+    } else if (l.grey && l.bps == 32 && l.format == SAMPLEFORMAT_IEEEFP) {
+        s = ReadWideGrey<float>(t, l.w, l.h, l.spp, false, l.invert, limits, d, f.notes);
+    } else if (l.photometric == PHOTOMETRIC_PALETTE && l.spp == 1 && l.small && l.unsignedInt) {
+        s = ReadPalette(t, l, limits, d);
+    } else if (l.photometric == PHOTOMETRIC_RGB && l.spp >= 3 && l.bps == 8 && l.unsignedInt) {
+        s = ReadRgb8(t, l, f.planar, limits, d);
     } else {
-        if (Status s = ReadRgba(t, w, h, limits, d); !s) return s;  // orients by itself
-        throughRgba = true;
-        f.notes.push_back("the " + N(bps) + "-bit " + f.photometric + " image (" + N(spp) +
+        s = ReadRgba(t, l.w, l.h, limits, d);
+        f.notes.push_back("the " + N(l.bps) + "-bit " + f.photometric + " image (" + N(l.spp) +
                           " samples per pixel) was converted to 24-bit colour");
-        orientation = ORIENTATION_TOPLEFT;
+        orientation = ORIENTATION_TOPLEFT;  // the RGBA reader orients by itself
+        throughRgba = true;
     }
-    if (grey && spp > 1 && !throughRgba)
-        f.notes.push_back("the grey image's " + N(spp - 1) +
-                          (spp == 2 ? " extra sample (such as alpha) was" : " extra samples were") +
-                          " left out");
+    if (!s) return s;
+    if (l.grey && l.spp > 1 && !throughRgba)
+        f.notes.push_back(
+            "the grey image's " + N(l.spp - 1) +
+            (l.spp == 2 ? " extra sample (such as alpha) was" : " extra samples were") +
+            " left out");
     SetResolution(tif, d);
-    if (Status s = Reorient(d, orientation, limits); !s) return s;
+    if (Status r = Reorient(d, orientation, limits); !r) return r;
     if (facts) *facts = std::move(f);
     out = std::move(d);
     return {};
@@ -769,15 +894,23 @@ Status DecodeTiffFile(int fd, uint64_t size, Dib& out, TiffFacts* facts,
 
 namespace {
 
-// Writes `dib` as the one image of the open `t`, then closes it.
-Status WriteTiff(TiffHandle& t, MemFile& mem, const Dib& dib, Progress* progress) {
-    if (dib.null()) return BadImage("there is no image to write");
-    const int bits = dib.bitCount();
-    const uint32_t w = static_cast<uint32_t>(dib.width()), h = static_cast<uint32_t>(dib.height());
+// How an image is laid out in the file written.
+struct TiffWriteLayout {
+    uint32_t w = 0, h = 0, rps = 0;
+    int bits = 0;
+    size_t line = 0;  // bytes a row
     uint16_t photometric = PHOTOMETRIC_PALETTE;
+    std::vector<uint16_t> map;  // the colour map of a palette image
+};
+
+TiffWriteLayout WriteLayoutOf(const Dib& dib) {
+    TiffWriteLayout l;
+    l.bits = dib.bitCount();
+    l.w = static_cast<uint32_t>(dib.width());
+    l.h = static_cast<uint32_t>(dib.height());
     const Palette pal = dib.palette();
-    if (bits == 24) {
-        photometric = PHOTOMETRIC_RGB;
+    if (l.bits == 24) {
+        l.photometric = PHOTOMETRIC_RGB;
     } else {
         // Only the plain ramp is written as grey; any other table, grey or not, stays a
         // palette so that pixel values and colours come back exactly.
@@ -787,68 +920,164 @@ Status WriteTiff(TiffHandle& t, MemFile& mem, const Dib& dib, Progress* progress
             const auto up = static_cast<uint8_t>(i * 255 / top);
             ramp = ramp && pal[i] == Rgb{up, up, up};
         }
-        if (ramp) photometric = PHOTOMETRIC_MINISBLACK;
+        if (ramp) l.photometric = PHOTOMETRIC_MINISBLACK;
     }
-    {
-        TIFF* tif = t.get();
-        if (!tif) return t.Error("the TIFF file cannot be started");
-        const uint16_t spp = bits == 24 ? 3 : 1;
-        const size_t line = (static_cast<size_t>(w) * (bits == 24 ? 24 : bits) + 7) / 8;
-        const uint32_t rps = static_cast<uint32_t>(std::max<size_t>(1, (size_t{64} << 10) / line));
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits == 24 ? 8 : bits));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        // Differences between neighbours compress better for grey and colour pictures; palette
-        // indices have no such order.
-        if (photometric != PHOTOMETRIC_PALETTE && bits != 1)
-            TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-        TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
-        const BitmapInfoHeader hdr = dib.header();
-        if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0) {
-            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
-            TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(hdr.biXPelsPerMeter / 100.0));
-            TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(hdr.biYPelsPerMeter / 100.0));
+    l.line = (static_cast<size_t>(l.w) * l.bits + 7) / 8;
+    l.rps = static_cast<uint32_t>(std::max<size_t>(1, (size_t{64} << 10) / l.line));
+    if (l.photometric == PHOTOMETRIC_PALETTE) {
+        const size_t n = size_t{1} << l.bits;
+        l.map.resize(3 * n);
+        for (size_t i = 0; i < n; ++i) {
+            const Rgb c = pal[static_cast<int>(i)];
+            l.map[i] = static_cast<uint16_t>(c.r * 257);
+            l.map[n + i] = static_cast<uint16_t>(c.g * 257);
+            l.map[2 * n + i] = static_cast<uint16_t>(c.b * 257);
         }
-        std::vector<uint16_t> map;
-        if (photometric == PHOTOMETRIC_PALETTE) {
-            const size_t n = size_t{1} << bits;
-            map.resize(3 * n);
-            for (size_t i = 0; i < n; ++i) {
-                const Rgb c = pal[static_cast<int>(i)];
-                map[i] = static_cast<uint16_t>(c.r * 257);
-                map[n + i] = static_cast<uint16_t>(c.g * 257);
-                map[2 * n + i] = static_cast<uint16_t>(c.b * 257);
+    }
+    return l;
+}
+
+void SetWriteTags(TIFF* tif, const Dib& dib, TiffWriteLayout& l) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, l.w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, l.h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(l.bits == 24 ? 8 : l.bits));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(l.bits == 24 ? 3 : 1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    // Differences between neighbours compress better for grey and colour pictures; palette
+    // indices have no such order.
+    if (l.photometric != PHOTOMETRIC_PALETTE && l.bits != 1)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, l.rps);
+    const BitmapInfoHeader hdr = dib.header();
+    if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0) {
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(hdr.biXPelsPerMeter / 100.0));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(hdr.biYPelsPerMeter / 100.0));
+    }
+    if (!l.map.empty()) {
+        const size_t n = l.map.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, l.map.data(), l.map.data() + n, l.map.data() + 2 * n);
+    }
+}
+
+// The rows of the strip starting at file row y, top row first, as the file stores them.
+// Returns the strip's bytes.
+size_t FillStrip(const Dib& dib, const TiffWriteLayout& l, uint32_t y, uint8_t* strip) {
+    const uint32_t rows = std::min(l.rps, l.h - y);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* src = dib.row(static_cast<int>(l.h - 1 - (y + r)));
+        uint8_t* dst = strip + l.line * r;
+        if (l.bits == 24) {
+            for (uint32_t x = 0; x < l.w; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
             }
-            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+        } else {
+            std::memcpy(dst, src, l.line);
         }
-        std::vector<uint8_t> strip(line * rps);
-        for (uint32_t y = 0, s = 0; y < h; y += rps, ++s) {
-            const uint32_t rows = std::min(rps, h - y);
-            for (uint32_t r = 0; r < rows; ++r) {
-                const uint8_t* src = dib.row(static_cast<int>(h - 1 - (y + r)));
-                uint8_t* dst = strip.data() + line * r;
-                if (bits == 24) {
-                    for (uint32_t x = 0; x < w; ++x) {
-                        dst[3 * x] = src[3 * x + 2];
-                        dst[3 * x + 1] = src[3 * x + 1];
-                        dst[3 * x + 2] = src[3 * x];
-                    }
-                } else {
-                    std::memcpy(dst, src, line);
-                }
+    }
+    return l.line * rows;
+}
+
+// Encodes the strips on the worker threads and writes them in order with
+// TIFFWriteRawStrip. Each thread encodes through its own handle, a file that keeps nothing
+// but the bytes of the strip being encoded: LZW and the predictor start afresh at every
+// strip, so those bytes are the very ones one handle writing every strip would give.
+Status EncodeStrips(TiffHandle& t, const Dib& dib, TiffWriteLayout& l, Progress* progress) {
+    const uint32_t strips = (l.h + l.rps - 1) / l.rps;
+    struct Worker {
+        MemFile mem;
+        std::unique_ptr<TiffHandle> handle;
+        std::vector<uint8_t> buf;
+    };
+    tbb::enumerable_thread_specific<std::unique_ptr<Worker>> workers;
+    std::vector<std::vector<uint8_t>> coded(strips);
+    std::mutex mutex;
+    uint32_t failedAt = strips, written = 0;
+    Status failure;
+    // Writes the strips encoded so far; only while no band runs.
+    auto flush = [&](uint32_t upTo) {
+        for (; written < upTo && written < failedAt; ++written) {
+            std::vector<uint8_t>& c = coded[written];
+            if (TIFFWriteRawStrip(t.get(), written, c.data(), static_cast<tmsize_t>(c.size())) <
+                0) {
+                failedAt = written;
+                failure = t.Error("the TIFF data cannot be written");
             }
-            if (TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(line * rows)) < 0)
+            std::vector<uint8_t>().swap(c);
+        }
+        return failedAt < strips;
+    };
+    const int grain = static_cast<int>(
+        std::max<size_t>(1, (size_t{256} << 10) / std::max<size_t>(1, l.line * l.rps)));
+    auto encode = [&](int k0, int k1) {
+        std::unique_ptr<Worker>& wk = workers.local();
+        if (!wk) {
+            wk = std::make_unique<Worker>();
+            wk->mem.counting = true;
+            wk->handle =
+                std::make_unique<TiffHandle>(wk->mem, "w", std::numeric_limits<tmsize_t>::max());
+            if (wk->handle->get()) SetWriteTags(wk->handle->get(), dib, l);
+            wk->buf.resize(l.line * l.rps);
+        }
+        for (int k = k0; k < k1; ++k) {
+            const auto index = static_cast<uint32_t>(k);
+            const size_t bytes = FillStrip(dib, l, index * l.rps, wk->buf.data());
+            wk->mem.capture = &coded[index];
+            const bool ok =
+                wk->handle->get() && TIFFWriteEncodedStrip(wk->handle->get(), index, wk->buf.data(),
+                                                           static_cast<tmsize_t>(bytes)) >= 0;
+            wk->mem.capture = nullptr;
+            if (ok) continue;
+            std::lock_guard lock(mutex);
+            if (index < failedAt) {
+                failedAt = index;
+                failure = wk->handle->Error("the TIFF data cannot be encoded");
+            }
+            return;
+        }
+    };
+    // In chunks, as ParallelRows runs them, so that the encoded strips of one chunk are
+    // written (and freed) before the next is encoded.
+    const int n = static_cast<int>(strips);
+    const int chunk = std::max((n + 15) / 16, 2 * ThreadCount() * grain);
+    for (int a = 0; a < n; a += chunk) {
+        const int b = std::min(n, a + chunk);
+        if (flush(static_cast<uint32_t>(a))) return failure;
+        for (int k = std::max(a, 1); k < b; ++k)
+            if (progress && progress->Step(int64_t{k} * l.rps, l.h)) return Status::Cancelled();
+        ParallelFor(a, b, grain, encode);
+        if (failedAt < strips) return failure;
+    }
+    if (flush(strips)) return failure;
+    return {};
+}
+
+// Writes `dib` as the one image of the open `t`, then closes it.
+Status WriteTiff(TiffHandle& t, MemFile& mem, const Dib& dib, Progress* progress) {
+    if (dib.null()) return BadImage("there is no image to write");
+    TIFF* tif = t.get();
+    if (!tif) return t.Error("the TIFF file cannot be started");
+    TiffWriteLayout l = WriteLayoutOf(dib);
+    SetWriteTags(tif, dib, l);
+    if (ThreadCount() > 1 && l.h > l.rps) {
+        if (Status s = EncodeStrips(t, dib, l, progress); !s) return s;
+    } else {
+        std::vector<uint8_t> strip(l.line * l.rps);
+        for (uint32_t y = 0, s = 0; y < l.h; y += l.rps, ++s) {
+            const size_t bytes = FillStrip(dib, l, y, strip.data());
+            if (TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(bytes)) < 0)
                 return t.Error("the TIFF data cannot be written");
-            if (progress && y + rows < h && progress->Step(y + rows, h)) return Status::Cancelled();
+            const uint32_t next = y + l.rps;
+            if (progress && next < l.h && progress->Step(next, l.h)) return Status::Cancelled();
         }
-        if (!TIFFFlush(tif)) return t.Error("the TIFF directory cannot be written");
-        t.Close();
     }
+    if (!TIFFFlush(tif)) return t.Error("the TIFF directory cannot be written");
+    t.Close();
     if (!mem.error.empty()) return BadImage("the TIFF file cannot be written (" + mem.error + ")");
     return {};
 }

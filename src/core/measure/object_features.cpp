@@ -206,34 +206,25 @@ Status SearchAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, int so, int si,
     return {};
 }
 
-/// The same searches, exhaustive (steps 1 and 1), in O(n log n + n·k): the longest chord
-/// joins two convex-hull vertices, and a chord inside the minor band is at most its
-/// projection on the band's centre direction divided by the cosine of the band's half
-/// width. Both bounds only skip pairs that cannot reach the maximum, and the maximum's
-/// first pair in scan order is then found exactly, so the result equals the exhaustive
-/// scan's. Returns false when the band is too wide for the bound (the caller scans).
-constexpr int kFastAxesFrom = 48;  // below this the plain scan is as fast
-bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, AxisPair* major,
-              AxisPair* minor) {
-    std::vector<int64_t>& X = s.wx;
-    std::vector<int64_t>& Y = s.wy;
-    X.resize(static_cast<size_t>(n));
-    Y.resize(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        X[k] = wx * s.xs[k];
-        Y[k] = wy * s.ys[k];
-    }
-    // Products of coordinate differences stay within 64 bits: weights are at most 32767.
-    auto d2 = [&](int i, int j) {
+/// The exhaustive searches (steps 1 and 1) without the quadratic scan, over the weighted
+/// coordinates s.wx, s.wy. Squared lengths of chords between two of the points; products of
+/// coordinate differences stay within 64 bits, as weights are at most 32767.
+struct WeightedPoints {
+    const std::vector<int64_t>& X;
+    const std::vector<int64_t>& Y;
+    int64_t d2(int i, int j) const {
         const int64_t dx = X[i] - X[j], dy = Y[i] - Y[j];
         return dx * dx + dy * dy;
-    };
-    // Convex hull (monotone chain) over the points in (y, x) order, which the boundary list
-    // yields without sorting (see FindObjectAxes).
+    }
+};
+
+/// The convex hull's vertices into s.hull (monotone chain over the points in (y, x) order,
+/// which the boundary list yields without sorting; see FindObjectAxes).
+void ConvexHull(AxisScratch& s, const WeightedPoints& p) {
     const std::vector<int>& lex = s.lexOrder;
     const int m = static_cast<int>(lex.size());
     auto cross = [&](int o, int a, int b) {
-        return (Y[a] - Y[o]) * (X[b] - X[o]) - (X[a] - X[o]) * (Y[b] - Y[o]);
+        return (p.Y[a] - p.Y[o]) * (p.X[b] - p.X[o]) - (p.X[a] - p.X[o]) * (p.Y[b] - p.Y[o]);
     };
     std::vector<int>& hull = s.hull;
     hull.clear();
@@ -248,43 +239,44 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
         hull.pop_back();
     }
     if (hull.empty()) hull.push_back(lex[0]);
+}
+
+/// The major axis: the longest chord joins two hull vertices; its first pair in scan order
+/// is then found among the points lying at a vertex (duplicates included).
+AxisPair FastMajor(AxisScratch& s, int n, const WeightedPoints& p) {
+    ConvexHull(s, p);
+    const std::vector<int>& hull = s.hull;
     int64_t best = 0;
     for (size_t a = 0; a < hull.size(); ++a)
-        for (size_t b = a + 1; b < hull.size(); ++b) best = std::max(best, d2(hull[a], hull[b]));
-    *major = {0, 0};
+        for (size_t b = a + 1; b < hull.size(); ++b) best = std::max(best, p.d2(hull[a], hull[b]));
+    if (best == 0) return {0, 0};
+    std::vector<std::pair<int64_t, int64_t>>& vertices = s.vertices;
+    vertices.clear();
+    for (int k : hull) vertices.push_back({p.X[k], p.Y[k]});
+    std::sort(vertices.begin(), vertices.end());
     std::vector<int>& cand = s.candidates;
-    if (best > 0) {
-        // Only points at a hull vertex (or its duplicates) can end a longest chord.
-        std::vector<std::pair<int64_t, int64_t>>& vertices = s.vertices;
-        vertices.clear();
-        for (int k : hull) vertices.push_back({X[k], Y[k]});
-        std::sort(vertices.begin(), vertices.end());
-        cand.clear();
-        for (int k = 0; k < n; ++k)
-            if (std::binary_search(vertices.begin(), vertices.end(), std::make_pair(X[k], Y[k])))
-                cand.push_back(k);
-        bool found = false;
-        for (size_t a = 0; a < cand.size() && !found; ++a)
-            for (size_t b = a + 1; b < cand.size(); ++b)
-                if (d2(cand[a], cand[b]) == best) {
-                    *major = {cand[a], cand[b]};
-                    found = true;
-                    break;
-                }
-    }
-    if (!withMinor) return true;
+    cand.clear();
+    for (int k = 0; k < n; ++k)
+        if (std::binary_search(vertices.begin(), vertices.end(), std::make_pair(p.X[k], p.Y[k])))
+            cand.push_back(k);
+    for (size_t a = 0; a < cand.size(); ++a)
+        for (size_t b = a + 1; b < cand.size(); ++b)
+            if (p.d2(cand[a], cand[b]) == best) return {cand[a], cand[b]};
+    return {0, 0};
+}
 
-    const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
-                                     static_cast<double>(s.ys[major->i] - s.ys[major->j]));
-    // The band as an interval of directions (a, b), modulo a half turn.
-    double a, b;
-    if (band.wraps) {
-        a = std::atan(band.hi);
-        b = std::atan(band.lo) + 3.141592653589793;
-    } else {
-        a = std::atan(band.lo);
-        b = std::atan(band.hi);
-    }
+/// The minor band as an interval of directions (a, b), modulo a half turn.
+std::pair<double, double> BandDirections(const SlopeBand& band) {
+    if (band.wraps) return {std::atan(band.hi), std::atan(band.lo) + 3.141592653589793};
+    return {std::atan(band.lo), std::atan(band.hi)};
+}
+
+/// The minor axis: a chord inside the band is at most its projection on the band's centre
+/// direction divided by the cosine of the band's half width, so only partners far enough
+/// apart in projection are tried. False when the band is too wide for the bound.
+bool FastMinor(AxisScratch& s, int n, const WeightedPoints& p, const SlopeBand& band,
+               AxisPair* minor) {
+    const auto [a, b] = BandDirections(band);
     *minor = {0, 0};
     if (!(b > a)) return true;  // an empty band: no chord qualifies
     const double half = (b - a) / 2;
@@ -295,13 +287,13 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
     proj.resize(static_cast<size_t>(n));
     double pMin = std::numeric_limits<double>::infinity(), pMax = -pMin;
     for (int k = 0; k < n; ++k) {
-        proj[k] = static_cast<double>(X[k]) * ux + static_cast<double>(Y[k]) * uy;
+        proj[k] = static_cast<double>(p.X[k]) * ux + static_cast<double>(p.Y[k]) * uy;
         pMin = std::min(pMin, proj[k]);
         pMax = std::max(pMax, proj[k]);
     }
     auto inBand = [&](int i, int j) {
         return band.contains(
-            SafeSlope(static_cast<double>(X[i] - X[j]), static_cast<double>(Y[i] - Y[j])));
+            SafeSlope(static_cast<double>(p.X[i] - p.X[j]), static_cast<double>(p.Y[i] - p.Y[j])));
     };
     // A chord inside the band spans at least cos(half) of its length in projection; the
     // margins keep rounding on the safe side.
@@ -311,13 +303,13 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
     std::vector<int>& order = s.order;
     order.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int p, int q) { return proj[p] < proj[q]; });
+    std::sort(order.begin(), order.end(), [&](int i, int j) { return proj[i] < proj[j]; });
     std::vector<double>& sorted = s.sorted;
     sorted.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) sorted[k] = proj[order[k]];
     // The maximum: the lowest point against all, then each point against partners at
     // least span(best) away in projection.
-    best = 0;
+    int64_t best = 0;
     for (int idx = 0; idx < n; ++idx) {
         const int i = order[idx];
         const double pi = proj[i];
@@ -325,7 +317,7 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
         const double r = best > 0 ? span(best) : -1;
         auto consider = [&](int jdx) {
             const int j = order[jdx];
-            const int64_t d = d2(i, j);
+            const int64_t d = p.d2(i, j);
             if (d > best && inBand(i, j)) best = d;
         };
         if (r < 0) {
@@ -342,18 +334,40 @@ bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, Axi
     if (best == 0) return true;
     // Its first pair in scan order, among points that can reach it.
     const double r = span(best);
+    std::vector<int>& cand = s.candidates;
     cand.clear();
     for (int k = 0; k < n; ++k)
         if (std::max(pMax - proj[k], proj[k] - pMin) >= r) cand.push_back(k);
-    for (size_t p = 0; p < cand.size(); ++p)
-        for (size_t q = p + 1; q < cand.size(); ++q) {
-            const int i = cand[p], j = cand[q];
-            if (std::abs(proj[i] - proj[j]) >= r && d2(i, j) == best && inBand(i, j)) {
-                *minor = {i, j};
+    for (size_t i = 0; i < cand.size(); ++i)
+        for (size_t j = i + 1; j < cand.size(); ++j) {
+            const int u = cand[i], v = cand[j];
+            if (std::abs(proj[u] - proj[v]) >= r && p.d2(u, v) == best && inBand(u, v)) {
+                *minor = {u, v};
                 return true;
             }
         }
     return true;
+}
+
+/// Both searches, exhaustive, in O(n log n + n·k) instead of the scan's O(n²). Both bounds
+/// only skip pairs that cannot reach the maximum, and the maximum's first pair in scan order
+/// is then found exactly, so the result equals the exhaustive scan's. Returns false when the
+/// minor band is too wide for the bound (the caller scans).
+constexpr int kFastAxesFrom = 48;  // below this the plain scan is as fast
+bool FastAxes(AxisScratch& s, int n, int64_t wx, int64_t wy, bool withMinor, AxisPair* major,
+              AxisPair* minor) {
+    s.wx.resize(static_cast<size_t>(n));
+    s.wy.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        s.wx[k] = wx * s.xs[k];
+        s.wy[k] = wy * s.ys[k];
+    }
+    const WeightedPoints p{s.wx, s.wy};
+    *major = FastMajor(s, n, p);
+    if (!withMinor) return true;
+    const SlopeBand band = MinorBand(static_cast<double>(s.xs[major->i] - s.xs[major->j]),
+                                     static_cast<double>(s.ys[major->i] - s.ys[major->j]));
+    return FastMinor(s, n, p, band, minor);
 }
 
 }  // namespace

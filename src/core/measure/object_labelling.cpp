@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/base/msg.h"
@@ -342,6 +344,149 @@ Status CountObjects(ConstPlaneView plane, Progress& progress, LabelResult* resul
     return {};
 }
 
+namespace {
+
+/// What the gather reads besides the labels: the plane for the boundary steps and the 8-bit
+/// pixels (or none) for the intensity sums, over rows 1 … end − 1.
+struct GatherInput {
+    ConstPlaneView plane;
+    const Dib* image = nullptr;  // null: no intensities
+    const std::array<double, 256>* table = nullptr;
+    int end = 1;
+};
+
+/// Adds run `r` of row `y` (object k) to `o`.
+void AddRun(const GatherInput& in, const Run& r, int y, Label k, ObjectRecord& o) {
+    const int len = r.e - r.s + 1;
+    if (o.pixelCount == 0) {
+        o.objId = static_cast<int32_t>(k);
+        o.startX = o.xMin = static_cast<int16_t>(r.s);
+        o.xMax = static_cast<int16_t>(r.e);
+        o.startY = o.yMin = o.yMax = static_cast<int16_t>(y);
+    } else {
+        o.xMin = std::min<int16_t>(o.xMin, static_cast<int16_t>(r.s));
+        o.xMax = std::max<int16_t>(o.xMax, static_cast<int16_t>(r.e));
+        o.yMax = static_cast<int16_t>(y);
+    }
+    o.pixelCount += static_cast<uint32_t>(len);
+    o.sumX +=
+        (static_cast<uint64_t>(r.s) + static_cast<uint64_t>(r.e)) * static_cast<uint64_t>(len) / 2;
+    o.sumY += static_cast<uint64_t>(y) * static_cast<uint64_t>(len);
+    if (in.image) {
+        const uint8_t* pix = in.image->row(y);
+        const std::array<double, 256>& table = *in.table;
+        double si = 0, six = 0;
+        for (int x = r.s; x <= r.e; ++x) {
+            const double v = table[pix[x]];
+            si += v;
+            six += v * x;
+        }
+        o.sumI += si;
+        o.sumIX += six;
+        o.sumIY += si * y;
+    }
+    // Neighbours count only inside the labelled region (runs already lie within columns
+    // 1 … width − 2).
+    const uint8_t* up = y + 1 < in.end ? in.plane.row(y + 1) : nullptr;
+    const uint8_t* dn = y - 1 >= 1 ? in.plane.row(y - 1) : nullptr;
+    uint32_t nh = 0, nv = 0, nc = 0;
+    for (int x = r.s; x <= r.e; ++x) {
+        const int m = 7 - (x & 7);
+        int c = (x > r.s ? 8 : 0) | (x < r.e ? 2 : 0);
+        if (up && ((up[x >> 3] >> m) & 1)) c |= 4;
+        if (dn && ((dn[x >> 3] >> m) & 1)) c |= 1;
+        nh += kBoundarySteps[c].h;
+        nv += kBoundarySteps[c].v;
+        nc += kBoundarySteps[c].c;
+    }
+    o.horizontal += nh;
+    o.vertical += nv;
+    o.corners += nc;
+}
+
+/// Adds the part `p` of an object gathered from rows above those already in `o`.
+void MergeAbove(ObjectRecord& o, const ObjectRecord& p) {
+    if (o.pixelCount == 0) {
+        o = p;
+        return;
+    }
+    o.xMin = std::min(o.xMin, p.xMin);
+    o.xMax = std::max(o.xMax, p.xMax);
+    o.yMax = p.yMax;
+    o.pixelCount += p.pixelCount;
+    o.sumX += p.sumX;
+    o.sumY += p.sumY;
+    o.sumI += p.sumI;
+    o.sumIX += p.sumIX;
+    o.sumIY += p.sumIY;
+    o.horizontal += p.horizontal;
+    o.vertical += p.vertical;
+    o.corners += p.corners;
+}
+
+/// One band of rows of the gather. An object whose first pixel lies in the band is written
+/// to its record directly: no other band starts it. The objects reaching in from below
+/// (they all cross the band's first row, and have the smallest numbers met in the band) are
+/// summed apart and added to their records in band order once the band's chunk is done.
+struct GatherBand {
+    int y0 = 0;
+    std::vector<Label> below;  // sorted
+    std::vector<ObjectRecord> parts;
+};
+
+/// With `alone`, no other band runs and every object is written directly.
+void GatherRows(const GatherInput& in, const std::vector<Label>& final, CountWorkspace& ws,
+                ObjectTable& objects, int y0, int y1, bool alone, GatherBand& band) {
+    std::vector<Run> runs, under;
+    band.y0 = y0;
+    band.below.clear();
+    band.parts.clear();
+    if (y0 > 1 && !alone) {
+        // The band's first row still holds provisional labels, which only this band rewrites.
+        ExtractRuns(in.plane, y0, runs);
+        ExtractRuns(in.plane, y0 - 1, under);
+        const Label* row = ws.row(y0);
+        size_t j = 0;
+        for (const Run& r : runs) {
+            while (j < under.size() && under[j].e < r.s - 1) ++j;
+            if (j < under.size() && under[j].s <= r.e + 1) band.below.push_back(final[row[r.s]]);
+        }
+        std::sort(band.below.begin(), band.below.end());
+        band.below.erase(std::unique(band.below.begin(), band.below.end()), band.below.end());
+        band.parts.assign(band.below.size(), ObjectRecord{});
+    }
+    const Label lastBelow = band.below.empty() ? 0 : band.below.back();
+    for (int y = y0; y < y1; ++y) {
+        ExtractRuns(in.plane, y, runs);
+        Label* row = ws.row(y);
+        for (const Run& r : runs) {
+            const Label k = final[row[r.s]];
+            std::fill(row + r.s, row + r.e + 1, k);
+            ObjectRecord* o = &objects.records[k];
+            if (k <= lastBelow) {
+                const auto at = std::lower_bound(band.below.begin(), band.below.end(), k);
+                o = &band.parts[static_cast<size_t>(at - band.below.begin())];
+            }
+            AddRun(in, r, y, k, *o);
+        }
+    }
+}
+
+/// Whether the intensity sums are exact in doubles (whole grey values, every partial sum
+/// below 2^53), so that adding the bands' parts gives the very sums of the single scan.
+bool ExactIntensitySums(const GatherInput& in) {
+    if (!in.image) return true;
+    double most = 0;
+    for (const double v : *in.table) {
+        if (!(v == std::floor(v))) return false;  // also NaN and infinities
+        most = std::max(most, std::abs(v));
+    }
+    const double w = in.plane.width, h = in.plane.height;
+    return most * w * h * std::max(w, h) < 9007199254740992.0;
+}
+
+}  // namespace
+
 Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<double, 256>& table,
                       CountWorkspace& ws, ObjectTable& objects, Progress& progress,
                       LabelResult* result, LabelLimit limit) {
@@ -364,69 +509,55 @@ Status LabelAndGather(ConstPlaneView plane, const Dib& image, const std::array<d
     } catch (const std::bad_alloc&) {
         return Status(msg::InsufficientMemory);
     }
-    const bool intensities =
-        image.bitCount() == 8 && image.width() == plane.width && image.height() == plane.height;
-    // Neighbours count only inside the labelled region: rows 1 … end − 1 (runs already lie
-    // within columns 1 … width − 2).
-    const int lastRow = end - 1;
-    std::vector<Run> runs;
-    const int64_t h = plane.height;
-    for (int y = 1; y < end; ++y) {
-        if ((y - 1) % 16 == 0 && progress.Step(h + y, 2 * h)) {
-            std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
-            objects.records.clear();
-            return Status::Cancelled();
-        }
-        ExtractRuns(plane, y, runs);
-        Label* row = ws.row(y);
-        const uint8_t* pix = intensities ? image.row(y) : nullptr;
-        const uint8_t* up = y + 1 <= lastRow ? plane.row(y + 1) : nullptr;
-        const uint8_t* dn = y - 1 >= 1 ? plane.row(y - 1) : nullptr;
-        for (const Run& r : runs) {
-            const Label k = final[row[r.s]];
-            std::fill(row + r.s, row + r.e + 1, k);
-            ObjectRecord& o = objects.records[k];
-            const int len = r.e - r.s + 1;
-            if (o.pixelCount == 0) {
-                o.objId = k;
-                o.startX = o.xMin = static_cast<int16_t>(r.s);
-                o.xMax = static_cast<int16_t>(r.e);
-                o.startY = o.yMin = o.yMax = static_cast<int16_t>(y);
-            } else {
-                o.xMin = std::min<int16_t>(o.xMin, static_cast<int16_t>(r.s));
-                o.xMax = std::max<int16_t>(o.xMax, static_cast<int16_t>(r.e));
-                o.yMax = static_cast<int16_t>(y);
-            }
-            o.pixelCount += static_cast<uint32_t>(len);
-            o.sumX += (static_cast<uint64_t>(r.s) + static_cast<uint64_t>(r.e)) *
-                      static_cast<uint64_t>(len) / 2;
-            o.sumY += static_cast<uint64_t>(y) * static_cast<uint64_t>(len);
-            if (pix) {
-                double si = 0, six = 0;
-                for (int x = r.s; x <= r.e; ++x) {
-                    const double v = table[pix[x]];
-                    si += v;
-                    six += v * x;
-                }
-                o.sumI += si;
-                o.sumIX += six;
-                o.sumIY += si * y;
-            }
-            uint32_t nh = 0, nv = 0, nc = 0;
-            for (int x = r.s; x <= r.e; ++x) {
-                const int m = 7 - (x & 7);
-                int c = (x > r.s ? 8 : 0) | (x < r.e ? 2 : 0);
-                if (up && ((up[x >> 3] >> m) & 1)) c |= 4;
-                if (dn && ((dn[x >> 3] >> m) & 1)) c |= 1;
-                nh += kBoundarySteps[c].h;
-                nv += kBoundarySteps[c].v;
-                nc += kBoundarySteps[c].c;
-            }
-            o.horizontal += nh;
-            o.vertical += nv;
-            o.corners += nc;
-        }
+    GatherInput in;
+    in.plane = plane;
+    in.end = end;
+    if (image.bitCount() == 8 && image.width() == plane.width && image.height() == plane.height) {
+        in.image = &image;
+        in.table = &table;
     }
+    const int64_t h = plane.height;
+    auto cancelled = [&] {
+        std::fill(ws.labels.begin(), ws.labels.end(), Label{0});
+        objects.records.clear();
+        return Status::Cancelled();
+    };
+    if (!ExactIntensitySums(in)) {
+        // Sums whose rounding depends on their order are gathered in scan order.
+        GatherBand all;
+        for (int y = 1; y < end; y += 16) {
+            if (progress.Step(h + y, 2 * h)) return cancelled();
+            GatherRows(in, final, ws, objects, y, std::min(y + 16, end), true, all);
+        }
+        return {};
+    }
+    std::mutex mutex;
+    std::vector<GatherBand> done;
+    // Once a chunk of bands is complete, their parts go to their records, lowest band first,
+    // so that each record grows upward as in the single scan.
+    auto mergeDone = [&] {
+        std::sort(done.begin(), done.end(),
+                  [](const GatherBand& a, const GatherBand& b) { return a.y0 < b.y0; });
+        for (const GatherBand& b : done)
+            for (size_t i = 0; i < b.below.size(); ++i)
+                MergeAbove(objects.records[b.below[i]], b.parts[i]);
+        done.clear();
+    };
+    const bool finished = ParallelRows(
+        1, end, RowsForPixels(plane.width, 1 << 16), [](int y) { return (y - 1) % 16 == 0; },
+        [&](int y) {
+            mergeDone();  // no band runs between chunks
+            return progress.Step(h + y, 2 * h);
+        },
+        [&](int y0, int y1) {
+            GatherBand band;
+            GatherRows(in, final, ws, objects, y0, y1, false, band);
+            if (band.below.empty()) return;
+            std::lock_guard lock(mutex);
+            done.push_back(std::move(band));
+        });
+    if (!finished) return cancelled();
+    mergeDone();
     return {};
 }
 

@@ -16,6 +16,8 @@
 #include "core/base/simd.h"
 #include "core/image/dib.h"
 #include "core/image/image_record.h"
+#include "core/io/tiff_codec.h"
+#include "core/measure/full_count.h"
 #include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
 #include "core/overlay/binary_filters.h"
@@ -219,6 +221,54 @@ std::vector<Operation> Operations() {
                        EXPECT_TRUE(RemapPixelsThroughLut(record, p).ok());
                        return Bytes(record.display);
                    }});
+    // The gather and the TIFF strips share out rows by the band of 64 K pixels and the strip
+    // of 64 KB, so these run on taller images to meet several bands.
+    for (const bool whole : {true, false}) {
+        ops.push_back(
+            {std::string("label and gather, ") + (whole ? "whole" : "fractional") + " intensities",
+             [whole](int w, int h, Progress& p) {
+                 const Dib plane = NoisePlane(w, 8 * h, 19, 0.42);
+                 const Dib image = Noise(w, 8 * h, 8, 20);
+                 std::array<double, 256> table{};
+                 for (int v = 0; v < 256; ++v)
+                     table[static_cast<size_t>(v)] = whole ? 3 * v - 200 : v * 0.37 + 0.1;
+                 CountWorkspace ws;
+                 ObjectTable objects;
+                 LabelResult r;
+                 EXPECT_TRUE(LabelAndGather(plane.plane(), image, table, ws, objects, p, &r,
+                                            LabelLimit::None)
+                                 .ok());
+                 std::vector<uint8_t> out;
+                 auto put = [&](const auto& v) {
+                     const auto* b = reinterpret_cast<const uint8_t*>(&v);
+                     out.insert(out.end(), b, b + sizeof v);
+                 };
+                 for (const ObjectRecord& o : objects.records) {
+                     for (int16_t v : {o.startX, o.startY, o.xMin, o.xMax, o.yMin, o.yMax}) put(v);
+                     put(o.objId);
+                     put(o.pixelCount);
+                     for (uint64_t v : {o.sumX, o.sumY}) put(v);
+                     for (double v : {o.sumI, o.sumIX, o.sumIY}) put(v);
+                     for (uint32_t v : {o.horizontal, o.vertical, o.corners}) put(v);
+                 }
+                 put(r.objects);
+                 const auto* l = reinterpret_cast<const uint8_t*>(ws.labels.data());
+                 out.insert(out.end(), l, l + ws.labels.size() * sizeof(Label));
+                 return out;
+             }});
+    }
+    for (const int bits : {1, 8, 24})
+        ops.push_back({"TIFF write and read, " + std::to_string(bits) + " bits",
+                       [bits](int w, int h, Progress& p) {
+                           const Dib d = bits == 1 ? NoisePlane(w, 8 * h, 21, 0.5)
+                                                   : Noise(w, 8 * h, bits, 21);
+                           std::vector<uint8_t> file;
+                           EXPECT_TRUE(EncodeTiff(d, file, &p).ok());
+                           Dib back;
+                           EXPECT_TRUE(DecodeTiff(file, back, nullptr, {.progress = &p}).ok());
+                           EXPECT_TRUE(back == d);
+                           return file;
+                       }});
     ops.push_back({"full count, every measurement", [](int w, int h, Progress& p) {
                        ImageRecord image = CreateImageRecord("t");
                        image.SetImage(Noise(w, h, 8, 13));

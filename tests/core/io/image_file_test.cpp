@@ -12,6 +12,7 @@
 #include "core/base/bytes.h"
 #include "core/base/file_util.h"
 #include "core/base/msg.h"
+#include "core/base/parallel.h"
 #include "core/io/jpeg_codec.h"
 #include "temp_dir.h"
 
@@ -203,6 +204,70 @@ TEST(ImageFile, LargeFilesOfEveryDepthReadStraightAsTheDecoderReadsThem) {
         EXPECT_EQ(direct.notes, whole.notes);
         EXPECT_EQ(direct.fileBits, whole.fileBits);
     }
+}
+
+// Large RLE files are decoded from the file a window of codes at a time: whole or cut off
+// anywhere (inside a literal, at a window's edge), the image and the report are the
+// whole-file decoder's.
+TEST(ImageFile, LargeRleFilesReadInWindowsAsTheDecoderReadsThem) {
+    TempDir dir;
+    Dib d = DibCreate(2000, 1500, 8);
+    uint32_t x = 11;
+    for (int y = 0; y < d.height(); ++y)
+        for (int i = 0; i < d.width(); ++i)  // runs and literals
+            d.row(y)[i] = (i / 9 + y) % 3 == 0
+                              ? 7
+                              : static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    const std::vector<uint8_t> file = EncodeBmp(d, true);
+    ASSERT_GT(file.size(), size_t{2} << 20);  // several windows
+    for (const size_t keep :
+         {file.size(), file.size() * 3 / 5, (size_t{1} << 20) + 1, (size_t{1} << 20) + 1078 + 3}) {
+        SCOPED_TRACE(keep);
+        const std::vector<uint8_t> bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(keep));
+        const std::string path = dir / "f.rle";
+        ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+        ImageFileRequest direct{.path = path};
+        const Status fromFile = ImageFileOpen(direct);
+        ImageFileRequest whole{.path = path};
+        const Status fromMemory = DecodeImageFile(bytes, whole);
+        ASSERT_EQ(fromFile.id(), fromMemory.id()) << fromFile.arg().text();
+        EXPECT_EQ(fromFile.arg().text(), fromMemory.arg().text());
+        EXPECT_EQ(direct.dib, whole.dib);
+        EXPECT_EQ(direct.compression, whole.compression);
+        if (keep == file.size()) {
+            EXPECT_TRUE(fromFile.ok());
+            EXPECT_EQ(direct.dib, d);
+        } else {
+            EXPECT_FALSE(fromFile.ok());
+        }
+    }
+}
+
+// An RLE8 file is encoded a chunk of rows at a time on every thread and written as it goes:
+// the same bytes as the encoder in memory, whatever the number of threads.
+TEST(ImageFile, RleFilesAreWrittenAChunkAtATimeAsTheEncoderGivesThem) {
+    TempDir dir;
+    Dib d = DibCreate(3001, 3100, 8);  // more than one chunk of rows
+    for (int y = 0; y < d.height(); ++y)
+        for (int x = 0; x < d.width(); ++x)
+            d.row(y)[x] = static_cast<uint8_t>((x / 5 + y) % 4 == 0 ? 9 : (x * 7 + y * 13) % 251);
+    const std::vector<uint8_t> expected = EncodeBmp(d, true);
+    const uint32_t offBits = GetLe32(expected.data() + 10);
+    EXPECT_EQ(GetLe32(expected.data() + 2), expected.size());  // the sizes the headers give
+    EXPECT_EQ(GetLe32(expected.data() + 14 + 20), expected.size() - offBits);
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        SetThreadCount(threads);
+        ImageFileRequest save{.path = dir / "f.rle"};
+        ASSERT_TRUE(ImageFileSave(save, d).ok());
+        EXPECT_EQ(save.compression, "RLE8");
+        EXPECT_TRUE(Bytes(save.path) == expected);
+        ImageFileRequest open{.path = save.path};
+        ASSERT_TRUE(ImageFileOpen(open).ok());
+        EXPECT_EQ(open.dib, d);
+    }
+    SetThreadCount(0);
+    EXPECT_EQ(FilesIn(dir.path), 1u);  // no temporary left
 }
 
 TEST(ImageFile, BundledSamplesOpen) {

@@ -16,6 +16,7 @@
 #include "bmp_fixtures.h"
 #include "core/base/bytes.h"
 #include "core/base/msg.h"
+#include "core/base/parallel.h"
 #include "temp_dir.h"
 
 namespace orvel::test {
@@ -529,6 +530,46 @@ TEST(TiffCodec, WriteReadsBackExactly) {
         EXPECT_EQ(facts.compression, "LZW");
         EXPECT_EQ(back, *d);
     }
+}
+
+// A strip whose codes are garbage, in the middle of a file of many strips, is reported as
+// the one failing strip whatever the number of threads decoding the others.
+TEST(TiffCodec, ADamagedStripIsReportedAlikeOnOneAndManyThreads) {
+    Dib d = DibCreate(700, 900, 8);
+    for (int y = 0; y < d.height(); ++y)
+        for (int x = 0; x < d.width(); ++x) d.row(y)[x] = static_cast<uint8_t>(x * y + x / 7);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(EncodeTiff(d, file).ok());
+    // The strip offsets, read from the file through libtiff.
+    const TempDir dir;
+    const std::string path = dir / "damaged.tif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const uint32_t strips = TIFFNumberOfStrips(tif), bad = strips / 2;
+    ASSERT_GT(strips, 8u);
+    const uint64_t at = TIFFGetStrileOffset(tif, bad), n = TIFFGetStrileByteCount(tif, bad);
+    TIFFClose(tif);
+    std::remove(path.c_str());
+    std::fill(file.begin() + static_cast<ptrdiff_t>(at),
+              file.begin() + static_cast<ptrdiff_t>(at + n), 0xFF);
+    std::string said;
+    for (const int threads : {1, 8}) {
+        SetThreadCount(threads);
+        Dib back;
+        const Status s = DecodeTiff(file, back);
+        EXPECT_EQ(s.id(), msg::ImageError);
+        EXPECT_TRUE(back.null());
+        if (threads == 1) {
+            said = s.arg().text();
+            EXPECT_NE(said.find("strip " + std::to_string(bad)), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(s.arg().text(), said);
+        }
+    }
+    SetThreadCount(0);
 }
 
 TEST(TiffCodec, BadInputGivesAClearStatus) {
