@@ -200,27 +200,34 @@ ORVEL_TARGET_AVX2 int SobelAnglesAvx2(const int16_t* gx, const int16_t* gy, int 
     return x;
 }
 
+// Gx and Gy of outputs x … x + 15 of a row (output x from columns x … x + 2 of the rows above,
+// at and below) in 16-bit lanes: |G| ≤ 1020 fits.
+ORVEL_TARGET_AVX2 __attribute__((always_inline)) inline void SobelGradients16(
+    const uint8_t* const rows[3], int x, __m256i& gx, __m256i& gy) {
+#define load(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+    const uint8_t* above = rows[0] + x;
+    const uint8_t* mid = rows[1] + x;
+    const uint8_t* below = rows[2] + x;
+    const __m256i a0 = load(above), a1 = load(above + 1), a2 = load(above + 2);
+    const __m256i m0 = load(mid), m2 = load(mid + 2);
+    const __m256i b0 = load(below), b1 = load(below + 1), b2 = load(below + 2);
+    const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
+    const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
+    gx = _mm256_sub_epi16(right, left);
+    const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
+    const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
+    gy = _mm256_sub_epi16(lower, upper);
+#undef load
+}
+
 // Sixteen levels at a time straight from the three rows, the gradients in 16-bit lanes.
 ORVEL_TARGET_AVX2 int SobelAngleRowAvx2(const uint8_t* const rows[3], int n, uint8_t* out,
                                         const AngleTable& t) {
     const AngleLanes c = MakeAngleLanes(t);
-    const uint8_t* above = rows[0];
-    const uint8_t* mid = rows[1];
-    const uint8_t* below = rows[2];
-#define ORVEL_LOAD(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
     int x = 0;
     for (; x + 16 <= n; x += 16) {
-        const __m256i a0 = ORVEL_LOAD(above + x), a1 = ORVEL_LOAD(above + x + 1),
-                      a2 = ORVEL_LOAD(above + x + 2);
-        const __m256i m0 = ORVEL_LOAD(mid + x), m2 = ORVEL_LOAD(mid + x + 2);
-        const __m256i b0 = ORVEL_LOAD(below + x), b1 = ORVEL_LOAD(below + x + 1),
-                      b2 = ORVEL_LOAD(below + x + 2);
-        const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
-        const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
-        const __m256i gx = _mm256_sub_epi16(right, left);
-        const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
-        const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
-        const __m256i gy = _mm256_sub_epi16(lower, upper);
+        __m256i gx, gy;
+        SobelGradients16(rows, x, gx, gy);
         int nearLo = 0, nearHi = 0;
         const __m256i lo = AngleLevels(c, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(gx)),
                                        _mm256_cvtepi16_epi32(_mm256_castsi256_si128(gy)), nearLo);
@@ -241,7 +248,27 @@ ORVEL_TARGET_AVX2 int SobelAngleRowAvx2(const uint8_t* const rows[3], int n, uin
             }
         }
     }
-#undef ORVEL_LOAD
+    return x;
+}
+
+// Sobel magnitude of sixteen outputs at a time. Gx² + Gy² comes from one multiply-add of
+// interleaved (Gx, Gy) pairs; the lane order that the interleave and the pack shuffle cancels out.
+ORVEL_TARGET_AVX2 int SobelMagnitudeRowAvx2(const uint8_t* const rows[3], int n, uint8_t* out) {
+    const __m256i cap = _mm256_set1_epi32(65025);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m256i gx, gy;
+        SobelGradients16(rows, x, gx, gy);
+        const __m256i plo = _mm256_unpacklo_epi16(gx, gy);
+        const __m256i phi = _mm256_unpackhi_epi16(gx, gy);
+        const __m256i slo = _mm256_min_epi32(_mm256_madd_epi16(plo, plo), cap);
+        const __m256i shi = _mm256_min_epi32(_mm256_madd_epi16(phi, phi), cap);
+        const __m256i rlo = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(slo)));
+        const __m256i rhi = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(shi)));
+        const __m256i r16 = _mm256_packs_epi32(rlo, rhi);
+        const __m256i r8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r16, r16), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(r8));
+    }
     return x;
 }
 #endif
@@ -260,6 +287,14 @@ uint8_t ExactSobelAngle(int32_t gx, int32_t gy) {
 int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out) {
 #if ORVEL_HAVE_AVX2_PATHS
     if (UseAvx2()) return SobelAngleRowAvx2(rows, n, out, Table());
+#endif
+    (void)rows, (void)n, (void)out;
+    return 0;
+}
+
+int SobelMagnitudeRow(const uint8_t* const rows[3], int n, uint8_t* out) {
+#if ORVEL_HAVE_AVX2_PATHS
+    if (UseAvx2()) return SobelMagnitudeRowAvx2(rows, n, out);
 #endif
     (void)rows, (void)n, (void)out;
     return 0;

@@ -161,4 +161,8 @@ void SobelAngles(const int16_t* gx, const int16_t* gy, int n, uint8_t* out);
 /// 0 without the AVX2 path.
 int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out);
 
+/// trunc(min(√(Gx² + Gy²), 255)) for outputs 0 … n − 1 of a row of the Sobel filter, as far as
+/// whole vectors go: returns the outputs written, 0 without the AVX2 path.
+int SobelMagnitudeRow(const uint8_t* const rows[3], int n, uint8_t* out);
+
 }  // namespace orvel::filter_kernels

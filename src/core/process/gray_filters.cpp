@@ -284,43 +284,6 @@ ORVEL_KERNEL void SobelMagnitudeRow(const int16_t* __restrict v, const int16_t* 
     }
 }
 
-#if ORVEL_HAVE_AVX2_PATHS
-// Sobel magnitude straight from the three rows, 16 outputs at a time. Gx² + Gy² comes from
-// one multiply-add of interleaved (Gx, Gy) pairs; the lane order that the interleave and the
-// pack shuffle cancels out.
-__attribute__((target("avx2"))) int SobelMagnitudeAvx2(const uint8_t* const rows[3], int n,
-                                                       uint8_t* out) {
-    const uint8_t* above = rows[0];
-    const uint8_t* mid = rows[1];
-    const uint8_t* below = rows[2];
-#define load(p) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
-    const __m256i cap = _mm256_set1_epi32(65025);
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m256i a0 = load(above + x), a1 = load(above + x + 1), a2 = load(above + x + 2);
-        const __m256i m0 = load(mid + x), m2 = load(mid + x + 2);
-        const __m256i b0 = load(below + x), b1 = load(below + x + 1), b2 = load(below + x + 2);
-        const __m256i right = _mm256_add_epi16(_mm256_add_epi16(b2, a2), _mm256_slli_epi16(m2, 1));
-        const __m256i left = _mm256_add_epi16(_mm256_add_epi16(b0, a0), _mm256_slli_epi16(m0, 1));
-        const __m256i gx = _mm256_sub_epi16(right, left);
-        const __m256i lower = _mm256_add_epi16(_mm256_add_epi16(b0, b2), _mm256_slli_epi16(b1, 1));
-        const __m256i upper = _mm256_add_epi16(_mm256_add_epi16(a0, a2), _mm256_slli_epi16(a1, 1));
-        const __m256i gy = _mm256_sub_epi16(lower, upper);
-        const __m256i plo = _mm256_unpacklo_epi16(gx, gy);
-        const __m256i phi = _mm256_unpackhi_epi16(gx, gy);
-        const __m256i slo = _mm256_min_epi32(_mm256_madd_epi16(plo, plo), cap);
-        const __m256i shi = _mm256_min_epi32(_mm256_madd_epi16(phi, phi), cap);
-        const __m256i rlo = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(slo)));
-        const __m256i rhi = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(shi)));
-        const __m256i r16 = _mm256_packs_epi32(rlo, rhi);
-        const __m256i r8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r16, r16), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(r8));
-    }
-#undef load
-    return x;
-}
-#endif
-
 // Roberts differences of row r against row r − 1 for x = 0 … n − 1 (n = W − 2).
 ORVEL_KERNEL
 void RobertsDiff(bool northEast, const uint8_t* __restrict prev, const uint8_t* __restrict cur,
@@ -516,15 +479,12 @@ ORVEL_KERNEL void SobelBand(const PassJob& j, int r0, int r1) {
         gx.resize(v.size());
         gy.resize(v.size());
     }
-#if ORVEL_HAVE_AVX2_PATHS
-    const bool avx2 = UseAvx2();
-#endif
     for (int r = r0; r < r1; ++r) {
         const uint8_t* rows[3] = {j.src.row(r + 1), j.src.row(r), j.src.row(r - 1)};
         uint8_t* out = j.dst.row(r) + 1;
         int done = 0;
 #if ORVEL_HAVE_AVX2_PATHS
-        if (j.magnitude && avx2) done = SobelMagnitudeAvx2(rows, n, out);
+        if (j.magnitude) done = filter_kernels::SobelMagnitudeRow(rows, n, out);
         if (!j.magnitude) done = filter_kernels::SobelAngleRow(rows, n, out);
         if (done == n) continue;
 #endif
