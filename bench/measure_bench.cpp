@@ -15,6 +15,7 @@
 #include "core/image/image_record.h"
 #include "core/measure/full_count_command.h"
 #include "core/measure/object_labelling.h"
+#include "core/worksheet/column_table.h"
 #include "core/worksheet/worksheet.h"
 
 namespace orvel::bench {
@@ -69,9 +70,12 @@ MeasureSet EveryMeasurement() {
     return set;
 }
 
+// The rows go to a column table, as `orvel-cli measure` keeps them: OpenCV's side keeps its
+// results in matrices too. (The program's worksheet, a sparse sheet of cells, costs more per
+// row.)
 int FullCountOnce(ImageRecord& image) {
     MeasureSet set = EveryMeasurement();
-    Worksheet sheet;
+    ColumnTable sheet;
     SilentPrompter prompter;
     NullProgress progress;
     MeasureOptions options;
