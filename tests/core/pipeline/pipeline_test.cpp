@@ -371,9 +371,10 @@ TEST(MeasurementCsv, BlocksOfRowsJoinInOrderForAnyThreadCount) {
     const int rows = 9000;
     for (int r = 0; r < rows; ++r) {
         ASSERT_TRUE(sheet.PutWorksheetValue(r, set.entries[kIdxPixels].firstCol, r + 1).ok());
-        if (r != 5000)
+        if (r != 5000) {
             ASSERT_TRUE(
                 sheet.PutWorksheetValue(r, set.entries[kIdxArea].firstCol, (r + 1) / 3.0).ok());
+        }
     }
     SetThreadCount(1);
     const std::string one = MeasurementCsv(set, DefaultCalibration(), sheet, rows);
