@@ -69,14 +69,8 @@ void OursJob(const std::string& tif, const std::string& csv) {
     if (!FillThresholdPlane(in.dib, levels, plane, progress).ok()) std::abort();
     image.image = std::move(in.dib);  // no display copy: nothing is shown
     image.planes[0].bitmap = std::move(plane);
-    MeasureSet set = DefaultMeasureSet();
-    int columns = 0;
-    for (auto& e : set.entries) {
-        e.selected = e.cls == MEAS_OBJECT;
-        if (!e.selected) continue;
-        e.firstCol = columns;
-        columns += e.columns;
-    }
+    MeasureSet set;
+    SelectMeasureFeatures("all", &set);
     ColumnTable sheet;
     SilentPrompter prompter;
     MeasureOptions options;

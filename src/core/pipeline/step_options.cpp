@@ -265,13 +265,7 @@ std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
 std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
                            const WorksheetAccess& sheet, int rows) {
     std::string out;
-    bool first = true;
-    for (const std::string& name : MeasureColumnNames(set, cal)) {
-        if (!first) out += ',';
-        AppendCsvField(out, name);
-        first = false;
-    }
-    out += "\n";
+    AppendCsvLine(out, MeasureColumnNames(set, cal));
     if (rows <= 0) return out;
     constexpr int kRowsPerBlock = 4096;
     const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
