@@ -247,18 +247,26 @@ std::vector<std::string> MeasureColumnNames(const MeasureSet& set, const Calibra
     return names;
 }
 
+namespace {
+// The worksheet columns of a selection, in the order its values are written.
+std::vector<int> SelectedColumns(const MeasureSet& set) {
+    std::vector<int> columns;
+    for (int i : SelectedInColumnOrder(set))
+        for (int k = 0; k < set.entries[i].columns; ++k) columns.push_back(set.entries[i].firstCol + k);
+    return columns;
+}
+
+std::optional<double> CellNumber(const WorksheetAccess& sheet, int row, int column) {
+    bool isNumber = false;
+    const double v = sheet.GetWorksheetValue(row, column, &isNumber);
+    return isNumber && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+}  // namespace
+
 std::vector<std::optional<double>> MeasureRowValues(const MeasureSet& set,
                                                     const WorksheetAccess& sheet, int row) {
     std::vector<std::optional<double>> values;
-    for (int i : SelectedInColumnOrder(set)) {
-        const MeasureEntry& e = set.entries[i];
-        for (int k = 0; k < e.columns; ++k) {
-            bool isNumber = false;
-            const double v = sheet.GetWorksheetValue(row, e.firstCol + k, &isNumber);
-            values.push_back(isNumber && std::isfinite(v) ? std::optional<double>(v)
-                                                          : std::nullopt);
-        }
-    }
+    for (int column : SelectedColumns(set)) values.push_back(CellNumber(sheet, row, column));
     return values;
 }
 
@@ -267,8 +275,10 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
     std::string out;
     AppendCsvLine(out, MeasureColumnNames(set, cal));
     if (rows <= 0) return out;
-    constexpr int kRowsPerBlock = 4096;
+    // Small blocks, so that a table of a few thousand rows still spreads over every core.
+    constexpr int kRowsPerBlock = 256;
     const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+    const std::vector<int> columns = SelectedColumns(set);
     std::vector<std::string> text(static_cast<size_t>(blocks));
     ParallelFor(0, blocks, 1, [&](int b0, int b1) {
         char number[64];
@@ -276,14 +286,12 @@ std::string MeasurementCsv(const MeasureSet& set, const Calibration& cal,
             std::string& part = text[static_cast<size_t>(b)];
             const int end = std::min(rows, (b + 1) * kRowsPerBlock);
             for (int r = b * kRowsPerBlock; r < end; ++r) {
-                bool firstValue = true;
-                for (const auto& v : MeasureRowValues(set, sheet, r)) {
-                    if (!firstValue) part += ',';
-                    if (v) {
+                for (size_t c = 0; c < columns.size(); ++c) {
+                    if (c > 0) part += ',';
+                    if (const auto v = CellNumber(sheet, r, columns[c])) {
                         const auto done = std::to_chars(number, number + sizeof number, *v);
                         part.append(number, done.ptr);
                     }
-                    firstValue = false;
                 }
                 part += '\n';
             }

@@ -1,10 +1,28 @@
 #include "core/worksheet/column_table.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
 #include "core/base/msg.h"
 
 namespace orvel {
+
+namespace {
+constexpr uint64_t kQuietNan = 0x7FF8000000000000ULL;
+constexpr uint64_t kEmptyBits = kQuietNan;
+constexpr uint64_t kUndefinedBits = kQuietNan | 1;
+constexpr uint64_t kTextBits = kQuietNan | 2;
+constexpr std::string_view kUndefined = "Undefined";
+
+double Marker(uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
+bool Holds(double cell, uint64_t bits) {
+    return std::bit_cast<uint64_t>(cell) == bits;
+}
+}  // namespace
 
 int ColumnTable::rowCount() const {
     return std::numeric_limits<int>::max();
@@ -15,23 +33,25 @@ std::vector<double>* ColumnTable::Column(int column, int row) {
     if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(column + 1);
     std::vector<double>& c = columns_[static_cast<size_t>(column)];
     if (static_cast<size_t>(row) >= c.size())
-        c.resize(static_cast<size_t>(row) + 1, std::numeric_limits<double>::quiet_NaN());
+        c.resize(static_cast<size_t>(row) + 1, Marker(kEmptyBits));
     return &c;
 }
 
 Status ColumnTable::PutWorksheetValue(int row, int column, double value) {
-    if (std::isnan(value)) return PutWorksheetText(row, column, "Undefined");
     std::vector<double>* c = Column(column, row);
     if (!c) return Status(msg::WorksheetErrorNumber);
-    (*c)[static_cast<size_t>(row)] = value;
-    if (!texts_.empty()) texts_.erase({column, row});
+    double& cell = (*c)[static_cast<size_t>(row)];
+    if (Holds(cell, kTextBits)) texts_.erase({column, row});
+    // Every NaN a calculation makes is a missing value, whatever its payload.
+    cell = std::isnan(value) ? Marker(kUndefinedBits) : value;
     return {};
 }
 
 Status ColumnTable::PutWorksheetText(int row, int column, std::string_view text) {
+    if (text == kUndefined) return PutWorksheetValue(row, column, Marker(kUndefinedBits));
     std::vector<double>* c = Column(column, row);
     if (!c) return Status(msg::WorksheetErrorNumber);
-    (*c)[static_cast<size_t>(row)] = std::numeric_limits<double>::quiet_NaN();
+    (*c)[static_cast<size_t>(row)] = Marker(kTextBits);
     texts_[{column, row}] = std::string(text);
     return {};
 }
@@ -47,6 +67,12 @@ double ColumnTable::GetWorksheetValue(int row, int column, bool* isNumber) const
 }
 
 std::string ColumnTable::GetWorksheetText(int row, int column) const {
+    if (column < 0 || static_cast<size_t>(column) >= columns_.size() || row < 0) return {};
+    const std::vector<double>& c = columns_[static_cast<size_t>(column)];
+    if (static_cast<size_t>(row) >= c.size()) return {};
+    const double cell = c[static_cast<size_t>(row)];
+    if (Holds(cell, kUndefinedBits)) return std::string(kUndefined);
+    if (!Holds(cell, kTextBits)) return {};
     const auto it = texts_.find({column, row});
     return it == texts_.end() ? std::string() : it->second;
 }
@@ -55,7 +81,7 @@ int ColumnTable::ColumnUsedRows(int column) const {
     if (column < 0 || static_cast<size_t>(column) >= columns_.size()) return 0;
     const std::vector<double>& c = columns_[static_cast<size_t>(column)];
     size_t n = c.size();
-    while (n > 0 && std::isnan(c[n - 1]) && !texts_.count({column, static_cast<int>(n - 1)})) --n;
+    while (n > 0 && Holds(c[n - 1], kEmptyBits)) --n;
     return static_cast<int>(n);
 }
 
