@@ -4,6 +4,7 @@
 // shows it through a Prompter and the batch tool prints it.
 
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -48,15 +49,20 @@ class MessageArg {
     std::vector<MessageArg> list_;
 };
 
+// Kept small, with the argument behind a pointer, because success is returned by value from
+// every cell write and pixel-row call: a success is a few zero words, and only a report with
+// an argument allocates.
 class Status {
   public:
     Status() = default;
     Status(int id, MessageArg arg = {},
            std::source_location where = std::source_location::current())
         : id_(id),
-          arg_(std::move(arg)),
           line_(static_cast<int>(where.line())),
-          file_(where.file_name()) {}
+          file_(where.file_name()),
+          arg_(arg.kind() == MessageArg::Kind::None
+                   ? nullptr
+                   : std::make_shared<const MessageArg>(std::move(arg))) {}
 
     static Status Ok() { return {}; }
     static Status Cancelled(std::source_location where = std::source_location::current()) {
@@ -67,15 +73,16 @@ class Status {
     bool cancelled() const { return id_ == msg::OperationCanceled; }
     explicit operator bool() const { return ok(); }
     int id() const { return id_; }
-    const MessageArg& arg() const { return arg_; }
+    const MessageArg& arg() const { return arg_ ? *arg_ : kNoArg; }
     int line() const { return line_; }
     const char* file() const { return file_; }
 
   private:
+    static inline const MessageArg kNoArg{};
     int id_ = 0;
-    MessageArg arg_;
     int line_ = 0;
     const char* file_ = "";
+    std::shared_ptr<const MessageArg> arg_;
 };
 
 }  // namespace orvel
