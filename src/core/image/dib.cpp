@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/base/bytes.h"
-#include "core/base/huge_pages.h"
 
 namespace orvel {
 
@@ -43,7 +42,7 @@ void WriteHeader(uint8_t* p, const BitmapInfoHeader& h) {
 
 }  // namespace
 
-void Dib::Adopt(std::vector<uint8_t> buf) {
+void Dib::Adopt(Buffer buf) {
     buf_ = std::move(buf);
     const BitmapInfoHeader h = header();
     width_ = h.biWidth;
@@ -127,12 +126,9 @@ Dib DibCreate(int width, int height, int bits) {
         return {};
     const int colors = ColorsForDepth(bits);
     const size_t image = DibStride(width, bits) * static_cast<size_t>(height);
-    std::vector<uint8_t> buf;
+    Dib::Buffer buf;
     try {
-        const size_t bytes = kInfoHeaderSize + 4 * static_cast<size_t>(colors) + image;
-        buf.reserve(bytes);  // advised before the zeros touch it
-        AdviseHugePages(buf.data(), bytes);
-        buf.assign(bytes, 0);
+        buf.resize(kInfoHeaderSize + 4 * static_cast<size_t>(colors) + image);
     } catch (const std::bad_alloc&) {
         return {};
     }

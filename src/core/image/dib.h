@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/zeroed_allocator.h"
 #include "core/image/palette.h"
 #include "core/image/views.h"
 
@@ -102,9 +103,10 @@ class Dib {
   private:
     friend Dib DibCreate(int, int, int);
     friend Dib DibFromMemory(std::span<const uint8_t>, int*);
-    void Adopt(std::vector<uint8_t> buf);
+    using Buffer = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+    void Adopt(Buffer buf);
 
-    std::vector<uint8_t> buf_;
+    Buffer buf_;
     int width_ = 0, height_ = 0, bits_ = 0, colors_ = 0;
     size_t stride_ = 0;
 };

@@ -33,15 +33,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "core/base/msg.h"
 #include "core/base/progress.h"
 #include "core/base/status.h"
+#include "core/base/zeroed_allocator.h"
 #include "core/image/calibration.h"
 #include "core/measure/measure_catalogue.h"
 #include "core/measure/measure_options.h"
@@ -56,30 +54,6 @@ struct ImageRecord;
 /// An object's label. 32 bits, so that a count without the provisional-label limit can
 /// number every object of any image.
 using Label = uint32_t;
-
-/// Memory from calloc, whose large blocks come from the system already zero, with nothing
-/// constructed by resize(): a fresh workspace then costs a page fault only for the pages
-/// labels are written to, not a pass of zeros over all of it first.
-template <class T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(size_t n) {
-        void* p = std::calloc(n, sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { std::free(p); }
-    template <class U>
-    void construct(U*) noexcept {}  // already zero
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-    bool operator==(const ZeroedAllocator&) const { return true; }
-};
 
 /// The label workspace: width × height labels, row 0 = the image's bottom row.
 struct CountWorkspace {
