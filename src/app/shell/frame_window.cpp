@@ -718,12 +718,17 @@ int FrameWindow::RunDialog(QDialog& dialog, int helpContext) {
 // Disabling the MDI area would make Qt hand activation to another child (the first one
 // opened) when it comes back, so commands after a dialog would act on the wrong image. The
 // area stays enabled; an event filter drops the user's input to it meanwhile, and the child
-// that was active is made active again when the lock ends.
+// that was active is made active again when the lock ends. That child is taken before the
+// menu bar is disabled: a menu bar holding the keyboard (Alt, then Escape out of a menu)
+// hands its focus to the next widget in the focus chain when disabled, which may sit in
+// another child, and the area would activate that one.
 void FrameWindow::LockUserInput(bool enabled) {
+    if (!enabled) lockedActive_ = mdi_->currentSubWindow();
     menuBar()->setEnabled(enabled);
     emit userInputEnabled(enabled);
     if (!enabled) {
-        lockedActive_ = mdi_->currentSubWindow();
+        if (lockedActive_ && mdi_->currentSubWindow() != lockedActive_)
+            mdi_->setActiveSubWindow(lockedActive_);
         qApp->installEventFilter(this);
         return;
     }

@@ -69,6 +69,36 @@ TEST_F(ActiveWindowWm, ClosingADialogOrAMessageKeepsTheActiveImage) {
     }
 }
 
+// The same with the keys a person uses: Alt+M and Escape leave the menu bar holding the
+// keyboard, and F3 then opens a dialog. The menu bar is disabled while the dialog runs and
+// hands its focus on; the image that was active must stay active during the dialog and after.
+TEST_F(ActiveWindowWm, ADialogOpenedWhileTheMenuBarHasTheKeysKeepsTheActiveImage) {
+    ORVEL_NEEDS_WM();
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+    ImageWindow* first = OpenRamp("first.bmp");
+    ImageWindow* second = OpenRamp("second.bmp", 40, 30);
+    ASSERT_TRUE(first && second);
+    for (ImageWindow* chosen : {second, first}) {
+        frame->mdiArea()->setActiveSubWindow(chosen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        ASSERT_EQ(Active(), chosen);
+        for (const char* key : {"alt+m", "Escape"}) {
+            QProcess::execute("xdotool", {"key", key});
+            QTest::qWait(150);
+        }
+        ModalClicker clicker({"Cancel"});
+        clicker.answerAfterMs = 200;
+        ImageWindow* during = nullptr;
+        clicker.onDialog = [&](QDialog&) { during = Active(); };
+        QProcess::execute("xdotool", {"key", "F3"});
+        ASSERT_TRUE(WaitUntil([&] { return !clicker.seen.empty(); }));
+        EXPECT_EQ(clicker.seen[0].title, "Automatic Measurement");
+        EXPECT_EQ(during, chosen) << "while the dialog is open";
+        QTest::qWait(150);
+        EXPECT_EQ(Active(), chosen) << "after the dialog";
+    }
+}
+
 }  // namespace
 }  // namespace orvel::test
 
