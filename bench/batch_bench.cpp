@@ -84,13 +84,13 @@ const Register reg("batch", [] {
          [] { RunBatch("0"); },
          {},
          3,
-         [cores](double ms) { return PerSecond(ms, cores); }},
+         [cores](double ms, int) { return PerSecond(ms, cores); }},
         {"batch_1000x512_j1",
          WriteImages,
          [] { RunBatch("1"); },
          {},
          1,
-         [](double ms) { return PerSecond(ms, 1); }},
+         [](double ms, int) { return PerSecond(ms, 1); }},
     };
 });
 

@@ -18,8 +18,9 @@ struct Comparison {
     std::function<void()> ours;
     std::function<void()> opencv;  ///< may be empty for a benchmark without a reference
     int repetitions = 5;
-    /// Extra figures printed after the times, from our median milliseconds (may be empty).
-    std::function<std::string(double oursMs)> summary;
+    /// Extra figures printed after the times, from our median milliseconds and the threads
+    /// our side ran on (may be empty).
+    std::function<std::string(double oursMs, int threads)> summary;
 };
 
 /// Registers comparisons at start-up; `group` selects them on the command line.

@@ -67,7 +67,7 @@ struct Line {
     std::string name;
     bool reference = false;
     int oursThreads = 1, opencvThreads = 1;
-    std::function<std::string(double oursMs)>
+    std::function<std::string(double oursMs, int threads)>
         summary;  ///< extra figures of a line without a reference
 };
 
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
                     l.opencvThreads);
             } else {
                 std::printf("%s ours_ms=%.3f ours_threads=%d%s\n", l.name.c_str(), ours,
-                            l.oursThreads, l.summary ? (" " + l.summary(ours)).c_str() : "");
+                            l.oursThreads, l.summary ? (" " + l.summary(ours, l.oursThreads)).c_str() : "");
             }
         }
         std::fflush(stdout);
