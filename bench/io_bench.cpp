@@ -74,28 +74,6 @@ Shared& Data() {
     return s;
 }
 
-void Prepare() {
-    Shared& s = Data();
-    if (!s.image.null()) return;
-    s.image = MakeImage();
-    s.mat = ToMat(s.image);
-    ImageFileRequest bmp{.path = Path("8.bmp"), .dib = s.image};
-    Check(ImageFileSave(bmp));
-    ImageFileRequest tif{.path = Path("lzw.tif"), .dib = s.image};
-    Check(ImageFileSave(tif));
-    cv::imwrite(Path("none.tif"), s.mat, {cv::IMWRITE_TIFF_COMPRESSION, 1});
-    WriteTiledLzw(s.mat, Path("tiled_lzw.tif"));
-    ImageFileRequest back{.path = Path("tiled_lzw.tif")};
-    Check(ImageFileOpen(back));
-    bool same = back.dib.width() == kSide && back.dib.height() == kSide;
-    for (int y = 0; same && y < kSide; ++y)
-        same = std::memcmp(back.dib.row(y), s.image.row(y), kSide) == 0;
-    if (!same) {
-        std::fprintf(stderr, "io_bench: the tiled TIFF does not read back as written\n");
-        std::exit(1);
-    }
-}
-
 // Our writer writes strips; the tiled file comes from libtiff itself.
 void WriteTiledLzw(const cv::Mat& m, const std::string& path) {
     constexpr uint32_t kTile = 256;
@@ -125,6 +103,28 @@ void WriteTiledLzw(const cv::Mat& m, const std::string& path) {
     TIFFClose(tif);
     if (!ok) {
         std::fprintf(stderr, "io_bench: writing %s failed\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+void Prepare() {
+    Shared& s = Data();
+    if (!s.image.null()) return;
+    s.image = MakeImage();
+    s.mat = ToMat(s.image);
+    ImageFileRequest bmp{.path = Path("8.bmp"), .dib = s.image};
+    Check(ImageFileSave(bmp));
+    ImageFileRequest tif{.path = Path("lzw.tif"), .dib = s.image};
+    Check(ImageFileSave(tif));
+    cv::imwrite(Path("none.tif"), s.mat, {cv::IMWRITE_TIFF_COMPRESSION, 1});
+    WriteTiledLzw(s.mat, Path("tiled_lzw.tif"));
+    ImageFileRequest back{.path = Path("tiled_lzw.tif")};
+    Check(ImageFileOpen(back));
+    bool same = back.dib.width() == kSide && back.dib.height() == kSide;
+    for (int y = 0; same && y < kSide; ++y)
+        same = std::memcmp(back.dib.row(y), s.image.row(y), kSide) == 0;
+    if (!same) {
+        std::fprintf(stderr, "io_bench: the tiled TIFF does not read back as written\n");
         std::exit(1);
     }
 }
