@@ -5,6 +5,8 @@
 //   bmp_read / bmp_write          uncompressed 8-bit BMP with a grey table
 //   tiff_read_none                uncompressed TIFF (written by OpenCV), read by both
 //   tiff_read_lzw                 our LZW TIFF, read by both
+//   tiff_read_tiled_lzw           LZW TIFF in 256 x 256 tiles with the horizontal predictor
+//                                 (written by libtiff), read by both
 //   tiff_write_lzw                LZW TIFF with the horizontal predictor, on both sides
 
 #include <opencv2/core.hpp>
@@ -15,6 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <tiffio.h>
 
 #include "bench.h"
 #include "core/io/image_file.h"
@@ -69,6 +74,39 @@ Shared& Data() {
     return s;
 }
 
+// Our writer writes strips; the tiled file comes from libtiff itself.
+void WriteTiledLzw(const cv::Mat& m, const std::string& path) {
+    constexpr uint32_t kTile = 256;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) {
+        std::fprintf(stderr, "io_bench: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(m.cols));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(m.rows));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
+    std::vector<uint8_t> tile(kTile * kTile);
+    bool ok = true;
+    for (int ty = 0; ty < m.rows; ty += kTile)
+        for (int tx = 0; tx < m.cols; tx += kTile) {
+            for (uint32_t r = 0; r < kTile; ++r)
+                std::memcpy(tile.data() + r * kTile, m.ptr(ty + static_cast<int>(r)) + tx, kTile);
+            ok = ok && TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, 0), tile.data(),
+                                            static_cast<tmsize_t>(tile.size())) >= 0;
+        }
+    TIFFClose(tif);
+    if (!ok) {
+        std::fprintf(stderr, "io_bench: writing %s failed\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void Prepare() {
     Shared& s = Data();
     if (!s.image.null()) return;
@@ -79,6 +117,16 @@ void Prepare() {
     ImageFileRequest tif{.path = Path("lzw.tif"), .dib = s.image};
     Check(ImageFileSave(tif));
     cv::imwrite(Path("none.tif"), s.mat, {cv::IMWRITE_TIFF_COMPRESSION, 1});
+    WriteTiledLzw(s.mat, Path("tiled_lzw.tif"));
+    ImageFileRequest back{.path = Path("tiled_lzw.tif")};
+    Check(ImageFileOpen(back));
+    bool same = back.dib.width() == kSide && back.dib.height() == kSide;
+    for (int y = 0; same && y < kSide; ++y)
+        same = std::memcmp(back.dib.row(y), s.image.row(y), kSide) == 0;
+    if (!same) {
+        std::fprintf(stderr, "io_bench: the tiled TIFF does not read back as written\n");
+        std::exit(1);
+    }
 }
 
 void ReadOurs(const std::string& path) {
@@ -111,6 +159,9 @@ const Register reg("io", [] {
                  [] { ReadOpenCv(Path("none.tif")); }});
     c.push_back({"tiff_read_lzw_8192x8192_8bit", &Prepare, [] { ReadOurs(Path("lzw.tif")); },
                  [] { ReadOpenCv(Path("lzw.tif")); }});
+    c.push_back({"tiff_read_tiled_lzw_8192x8192_8bit", &Prepare,
+                 [] { ReadOurs(Path("tiled_lzw.tif")); },
+                 [] { ReadOpenCv(Path("tiled_lzw.tif")); }});
     c.push_back({"tiff_write_lzw_8192x8192_8bit", &Prepare,
                  [] {
                      ImageFileRequest w{.path = Path("ours.tif")};

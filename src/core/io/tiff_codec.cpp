@@ -216,23 +216,25 @@ std::string PhotometricName(uint16_t p) {
     }
 }
 
-// Strips of these compressions are coded each on its own, with no state carried from one
-// to the next, so several handles on the same file may decode them side by side.
-bool StripsDecodeApart(TIFF* tif) {
+// Strips and tiles of these compressions are coded each on its own, with no state carried
+// from one to the next, so several handles on the same file may decode them side by side.
+bool SegmentsDecodeApart(TIFF* tif) {
     uint16_t c = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &c);
     return c == COMPRESSION_NONE || c == COMPRESSION_LZW || c == COMPRESSION_PACKBITS ||
            c == COMPRESSION_DEFLATE || c == COMPRESSION_ADOBE_DEFLATE;
 }
 
-// The strips decoded in bands on the worker threads, each thread through its own handle on
-// the same file (a libtiff handle is not shared between threads). `strip(handle, y, buffer)`
-// decodes the strip starting at file row y. Progress and Cancel stay with the caller; the
-// first failing strip gives the error, as one after another would.
-template <class StripFn>
-Status ForEachStripInParallel(const TiffHandle& t, uint32_t strips, uint32_t rps, uint32_t h,
-                              uint64_t stripBytes, const DecodeLimits& limits, int64_t& done,
-                              int64_t total, StripFn&& strip) {
+// Bands of file rows (strips, or rows of tiles) decoded on the worker threads, each thread
+// through its own handle on the same file (a libtiff handle is not shared between threads)
+// and its own buffer of `bufferBytes`. `band(handle, y, buffer)` decodes the band starting at
+// file row y; a band decodes `bandBytes` in all, which sets how many go to a thread at once.
+// Progress and Cancel stay with the caller; the first failing band gives the error, as one
+// after another would.
+template <class BandFn>
+Status ForEachBandInParallel(const TiffHandle& t, uint32_t bands, uint32_t rowsPerBand, uint32_t h,
+                             uint64_t bufferBytes, uint64_t bandBytes, const DecodeLimits& limits,
+                             int64_t& done, int64_t total, BandFn&& band) {
     struct Worker {
         MemFile mem;
         std::unique_ptr<TiffHandle> handle;
@@ -240,7 +242,7 @@ Status ForEachStripInParallel(const TiffHandle& t, uint32_t strips, uint32_t rps
     };
     tbb::enumerable_thread_specific<std::unique_ptr<Worker>> workers;
     std::mutex mutex;
-    uint32_t failedAt = strips;
+    uint32_t failedAt = bands;
     Status failure;
     auto fail = [&](uint32_t index, Status s) {
         std::lock_guard lock(mutex);
@@ -250,12 +252,12 @@ Status ForEachStripInParallel(const TiffHandle& t, uint32_t strips, uint32_t rps
         }
     };
     const int grain = static_cast<int>(
-        std::max<uint64_t>(1, (uint64_t{256} << 10) / std::max<uint64_t>(1, stripBytes)));
+        std::max<uint64_t>(1, (uint64_t{256} << 10) / std::max<uint64_t>(1, bandBytes)));
     const bool finished = ParallelRows(
-        0, static_cast<int>(strips), grain, [](int) { return true; },
+        0, static_cast<int>(bands), grain, [](int) { return true; },
         [&](int k) {
-            const uint32_t y = static_cast<uint32_t>(k) * rps;
-            done += std::min(rps, h - y);
+            const uint32_t y = static_cast<uint32_t>(k) * rowsPerBand;
+            done += std::min(rowsPerBand, h - y);
             return limits.progress && limits.progress->Step(done, total);
         },
         [&](int k0, int k1) {
@@ -266,24 +268,27 @@ Status ForEachStripInParallel(const TiffHandle& t, uint32_t strips, uint32_t rps
                 wk->mem.size = t.mem().size;
                 wk->mem.fd = t.mem().fd;
                 wk->handle = std::make_unique<TiffHandle>(wk->mem, "r", t.maxAlloc());
-                wk->buf.resize(static_cast<size_t>(stripBytes));
+                wk->buf.resize(static_cast<size_t>(bufferBytes));
             }
             if (!wk->handle->get()) {
                 fail(static_cast<uint32_t>(k0), wk->handle->Error("the TIFF file cannot be read"));
                 return;
             }
             for (int k = k0; k < k1; ++k)
-                if (Status s = strip(*wk->handle, static_cast<uint32_t>(k) * rps, wk->buf); !s) {
+                if (Status s = band(*wk->handle, static_cast<uint32_t>(k) * rowsPerBand, wk->buf);
+                    !s) {
                     fail(static_cast<uint32_t>(k), std::move(s));
                     return;
                 }
         });
-    if (failedAt < strips) return failure;
+    if (failedAt < bands) return failure;
     return finished ? Status{} : Status::Cancelled();
 }
 
 // Calls `row(fileRow, x0, count, bytes)` for every row segment of sample plane `plane`, as
-// strips or tiles deliver them; `bytes` holds `count` pixels starting at pixel x0.
+// strips or tiles deliver them; `bytes` holds `count` pixels starting at pixel x0. The
+// segments of one file row come left to right, and a row's segments all from one thread
+// (a 1-bit tile narrower than a byte multiple shares its edge bytes with the next tile).
 template <class RowFn>
 Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plane,
                       const DecodeLimits& limits, int64_t& done, int64_t total, RowFn&& row) {
@@ -292,6 +297,21 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
     auto poll = [&](int64_t rows) {
         done += rows;
         return limits.progress && limits.progress->Step(done, total);
+    };
+    // Runs band(handle, y, buffer) over bands of `rowsPerBand` file rows, on the worker
+    // threads where the compression allows.
+    auto bands = [&](uint32_t rowsPerBand, uint64_t bufferBytes, uint64_t bandBytes,
+                     auto&& band) -> Status {
+        const auto count = static_cast<uint32_t>((uint64_t{h} + rowsPerBand - 1) / rowsPerBand);
+        if (ThreadCount() > 1 && count > 1 && SegmentsDecodeApart(tif))
+            return ForEachBandInParallel(t, count, rowsPerBand, h, bufferBytes, bandBytes, limits,
+                                         done, total, band);
+        buf.resize(static_cast<size_t>(bufferBytes));
+        for (uint32_t y = 0; y < h; y += rowsPerBand) {
+            if (Status s = band(t, y, buf); !s) return s;
+            if (poll(std::min(rowsPerBand, h - y))) return Status::Cancelled();
+        }
+        return {};
     };
     if (TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
@@ -305,20 +325,24 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
             return t.Error("the TIFF tile size is inconsistent");
         if (Status s = CheckAllocation(static_cast<uint64_t>(tileSize), limits, "a TIFF tile"); !s)
             return s;
-        buf.resize(static_cast<size_t>(tileSize));
-        for (uint32_t ty = 0; ty < h; ty += th) {
+        // Decodes the row of tiles starting at file row ty, tile by tile through `into`.
+        auto tiles = [&](const TiffHandle& from, uint32_t ty,
+                         std::vector<uint8_t>& into) -> Status {
+            const uint32_t rows = std::min(th, h - ty);
             for (uint32_t tx = 0; tx < w; tx += tw) {
-                const uint32_t tile = TIFFComputeTile(tif, tx, ty, 0, plane);
-                const tmsize_t got = TIFFReadEncodedTile(tif, tile, buf.data(), tileSize);
-                if (got < 0) return t.Error("TIFF tile " + N(tile) + " cannot be read");
-                if (got < tileSize) return t.Error("TIFF tile " + N(tile) + " is truncated");
-                const uint32_t rows = std::min(th, h - ty), count = std::min(tw, w - tx);
+                const uint32_t tile = TIFFComputeTile(from.get(), tx, ty, 0, plane);
+                const tmsize_t got = TIFFReadEncodedTile(from.get(), tile, into.data(), tileSize);
+                if (got < 0) return from.Error("TIFF tile " + N(tile) + " cannot be read");
+                if (got < tileSize) return from.Error("TIFF tile " + N(tile) + " is truncated");
+                const uint32_t count = std::min(tw, w - tx);
                 for (uint32_t r = 0; r < rows; ++r)
-                    row(ty + r, tx, count, buf.data() + static_cast<size_t>(tileRow) * r);
+                    row(ty + r, tx, count, into.data() + static_cast<size_t>(tileRow) * r);
             }
-            if (poll(std::min(th, h - ty))) return Status::Cancelled();
-        }
-        return {};
+            return {};
+        };
+        const uint64_t across = (uint64_t{w} + tw - 1) / tw;
+        return bands(th, static_cast<uint64_t>(tileSize), static_cast<uint64_t>(tileSize) * across,
+                     tiles);
     }
     uint32_t rps = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
@@ -339,15 +363,7 @@ Status ForEachSegment(const TiffHandle& t, uint32_t w, uint32_t h, uint16_t plan
             row(y + r, 0, w, into.data() + static_cast<size_t>(line) * r);
         return {};
     };
-    const uint32_t strips = (h + rps - 1) / rps;
-    if (ThreadCount() > 1 && strips > 1 && StripsDecodeApart(tif))
-        return ForEachStripInParallel(t, strips, rps, h, stripBytes, limits, done, total, strip);
-    buf.resize(static_cast<size_t>(stripBytes));
-    for (uint32_t y = 0; y < h; y += rps) {
-        if (Status s = strip(t, y, buf); !s) return s;
-        if (poll(std::min(rps, h - y))) return Status::Cancelled();
-    }
-    return {};
+    return bands(rps, stripBytes, stripBytes, strip);
 }
 
 // Sample `i` of a row packed at `bits` (1, 2, 4 or 8) per sample.

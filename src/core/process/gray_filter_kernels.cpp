@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvel::filter_kernels {
 namespace {
 
@@ -61,6 +65,9 @@ struct AngleTable {
     alignas(32) int32_t step[8];
     // The level of the diagonal of the octant's quadrant (for the octants of |gy| ≤ |gx|).
     alignas(32) int32_t diagonal[8];
+    // level[33 o + m] = base[o] + step[o] · m for m = 0 … 31, and level[33 o + 32] = diagonal[o]:
+    // one read per lane where there are no lane permutes.
+    alignas(32) uint8_t level[8 * 33];
 };
 
 const AngleTable& Table() {
@@ -84,6 +91,9 @@ const AngleTable& Table() {
             t.base[o] = level(3);
             t.step[o] = (level(mnFive) - t.base[o]) / 5;
             t.diagonal[o] = level(1000);
+            for (int m = 0; m < 32; ++m)
+                t.level[33 * o + m] = static_cast<uint8_t>(t.base[o] + t.step[o] * m);
+            t.level[33 * o + 32] = static_cast<uint8_t>(t.diagonal[o]);
         }
         return t;
     }();
@@ -102,6 +112,123 @@ uint8_t TableAngle(int32_t gx, int32_t gy, const AngleTable& t) {
     const int o = (gx < 0) * 4 + (gy < 0) * 2 + (ay > ax);
     return static_cast<uint8_t>(t.base[o] + t.step[o] * m);
 }
+
+#if defined(__SSE2__)
+// The same decision with SSE2 alone, eight gradients at a time: |G| ≤ 1020 keeps the
+// gradients, their octants and the boundary counts in 16-bit lanes, and only the products
+// with the boundaries need 32 bits. SSE2 has no lane permutes, so the boundary and the level
+// are read from the table one lane at a time.
+
+// The low 32 bits of each product of 32-bit lanes (SSE2 multiplies only the even lanes).
+inline __m128i MulLo32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// mn · 2²⁰ − bound[j] · mx for four lanes of 32 bits.
+inline __m128i BoundDistance(__m128i mn, __m128i mx, const int16_t* j, const AngleTable& t) {
+    const __m128i bound =
+        _mm_setr_epi32(t.bound[j[0]], t.bound[j[1]], t.bound[j[2]], t.bound[j[3]]);
+    return _mm_sub_epi32(_mm_slli_epi32(mn, kScaleBits), MulLo32(bound, mx));
+}
+
+// The rough boundary of four lanes of mn / mx, as 32-bit integers.
+inline __m128i RoughBoundary(__m128i mn, __m128i mx) {
+    const __m128 q = _mm_mul_ps(_mm_cvtepi32_ps(mn), _mm_rcp_ps(_mm_cvtepi32_ps(mx)));
+    return _mm_cvtps_epi32(
+        _mm_mul_ps(q, _mm_sub_ps(_mm_set1_ps(kRoughA), _mm_mul_ps(_mm_set1_ps(kRoughB), q))));
+}
+
+// |d| ≤ kMargin for four lanes of 32 bits, as −1 or 0.
+inline __m128i Near(__m128i d) {
+    return _mm_andnot_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(kMargin)),
+                            _mm_cmpgt_epi32(d, _mm_set1_epi32(-kMargin - 1)));
+}
+
+// The levels of the eight gradients (X, Y) into out[0 … 7], as AngleLevels gives them; returns
+// a bit for each lane to compute exactly.
+inline int AngleLevelsSse2(__m128i X, __m128i Y, const AngleTable& t, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i ax = _mm_max_epi16(X, _mm_sub_epi16(zero, X));
+    const __m128i ay = _mm_max_epi16(Y, _mm_sub_epi16(zero, Y));
+    // mx ≥ 1 makes Gx = Gy = 0 an ordinary gradient of octant 0 at m = 0, whose base is 128.
+    const __m128i mn = _mm_min_epi16(ax, ay), mx = _mm_max_epi16(_mm_max_epi16(ax, ay), one);
+    const __m128i octant =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srai_epi16(X, 15), _mm_set1_epi16(4)),
+                                  _mm_and_si128(_mm_srai_epi16(Y, 15), _mm_set1_epi16(2))),
+                     _mm_and_si128(_mm_cmpgt_epi16(ay, ax), one));
+    // mn and mx are not negative, so zeros widen them to 32 bits.
+    const __m128i mnLo = _mm_unpacklo_epi16(mn, zero), mnHi = _mm_unpackhi_epi16(mn, zero);
+    const __m128i mxLo = _mm_unpacklo_epi16(mx, zero), mxHi = _mm_unpackhi_epi16(mx, zero);
+    // Boundary 32 is met only on the diagonals, which take their level from the table.
+    const __m128i j = _mm_min_epi16(
+        _mm_packs_epi32(RoughBoundary(mnLo, mxLo), RoughBoundary(mnHi, mxHi)), _mm_set1_epi16(31));
+    alignas(16) int16_t js[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(js), j);
+    const __m128i dLo = BoundDistance(mnLo, mxLo, js, t),
+                  dHi = BoundDistance(mnHi, mxHi, js + 4, t);
+    // m = j − (d < 0), and the mask d < 0 is −1 where it holds.
+    const __m128i below = _mm_packs_epi32(_mm_cmpgt_epi32(zero, dLo), _mm_cmpgt_epi32(zero, dHi));
+    const __m128i diagonal = _mm_cmpeq_epi16(mn, mx);
+    const __m128i m = _mm_or_si128(_mm_and_si128(diagonal, _mm_set1_epi16(32)),
+                                   _mm_andnot_si128(diagonal, _mm_add_epi16(j, below)));
+    alignas(16) int16_t at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                    _mm_add_epi16(_mm_mullo_epi16(octant, _mm_set1_epi16(33)), m));
+    for (int i = 0; i < 8; ++i) out[i] = t.level[at[i]];
+    // A diagonal is past boundary 31 by far more than the margin, so never near.
+    const __m128i near = _mm_packs_epi32(Near(dLo), Near(dHi));
+    return _mm_movemask_epi8(_mm_packs_epi16(near, zero));
+}
+
+int SobelAnglesSse2(const int16_t* gx, const int16_t* gy, int n, uint8_t* out,
+                    const AngleTable& t) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gx + x));
+        const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gy + x));
+        for (int near = AngleLevelsSse2(X, Y, t, out + x); near; near &= near - 1) {
+            const int i = x + __builtin_ctz(static_cast<unsigned>(near));
+            out[i] = ExactSobelAngle(gx[i], gy[i]);
+        }
+    }
+    return x;
+}
+
+// Eight levels at a time straight from the three rows, the gradients in 16-bit lanes.
+int SobelAngleRowSse2(const uint8_t* const rows[3], int n, uint8_t* out, const AngleTable& t) {
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const uint8_t* above = rows[0] + x;
+        const uint8_t* mid = rows[1] + x;
+        const uint8_t* below = rows[2] + x;
+        const __m128i a0 = load(above), a1 = load(above + 1), a2 = load(above + 2);
+        const __m128i m0 = load(mid), m2 = load(mid + 2);
+        const __m128i b0 = load(below), b1 = load(below + 1), b2 = load(below + 2);
+        const __m128i right = _mm_add_epi16(_mm_add_epi16(b2, a2), _mm_slli_epi16(m2, 1));
+        const __m128i left = _mm_add_epi16(_mm_add_epi16(b0, a0), _mm_slli_epi16(m0, 1));
+        const __m128i lower = _mm_add_epi16(_mm_add_epi16(b0, b2), _mm_slli_epi16(b1, 1));
+        const __m128i upper = _mm_add_epi16(_mm_add_epi16(a0, a2), _mm_slli_epi16(a1, 1));
+        const __m128i gx = _mm_sub_epi16(right, left), gy = _mm_sub_epi16(lower, upper);
+        if (const int near = AngleLevelsSse2(gx, gy, t, out + x)) {
+            alignas(16) int16_t sx[8], sy[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sx), gx);
+            _mm_store_si128(reinterpret_cast<__m128i*>(sy), gy);
+            for (int m = near; m; m &= m - 1) {
+                const int i = __builtin_ctz(static_cast<unsigned>(m));
+                out[x + i] = ExactSobelAngle(sx[i], sy[i]);
+            }
+        }
+    }
+    return x;
+}
+#endif
 
 #if ORVEL_HAVE_AVX2_PATHS
 // The same decision in eight lanes, the boundary read from the table by lane permutes.
@@ -288,6 +415,9 @@ int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out) {
 #if ORVEL_HAVE_AVX2_PATHS
     if (UseAvx2()) return SobelAngleRowAvx2(rows, n, out, Table());
 #endif
+#if defined(__SSE2__)
+    if (UseSse2()) return SobelAngleRowSse2(rows, n, out, Table());
+#endif
     (void)rows, (void)n, (void)out;
     return 0;
 }
@@ -305,6 +435,9 @@ void SobelAngles(const int16_t* gx, const int16_t* gy, int n, uint8_t* out) {
     int x = 0;
 #if ORVEL_HAVE_AVX2_PATHS
     if (UseAvx2()) x = SobelAnglesAvx2(gx, gy, n, out, t);
+#endif
+#if defined(__SSE2__)
+    if (!UseAvx2() && UseSse2()) x = SobelAnglesSse2(gx, gy, n, out, t);
 #endif
     for (; x < n; ++x) out[x] = TableAngle(gx[x], gy[x], t);
 }

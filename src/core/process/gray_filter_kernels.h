@@ -153,12 +153,13 @@ uint8_t ExactSobelAngle(int32_t gx, int32_t gy);
 /// out[i] = ExactSobelAngle(gx[i], gy[i]) for |gx|, |gy| ≤ 1020 (all a 3 × 3 Sobel can
 /// produce), by the octant of the gradient and a small table of the level boundaries, with
 /// exact integer comparisons; only gradients too close to a boundary for those are handed to
-/// ExactSobelAngle. Takes the AVX2 path when UseAvx2() holds.
+/// ExactSobelAngle. Takes the AVX2 path when UseAvx2() holds, else the SSE2 path when
+/// UseSse2() does.
 void SobelAngles(const int16_t* gx, const int16_t* gy, int n, uint8_t* out);
 
 /// The same for outputs 0 … n − 1 of a row of the Sobel filter (output x from columns x … x + 2
 /// of the rows above, at and below), as far as whole vectors go: returns the outputs written,
-/// 0 without the AVX2 path.
+/// 0 without a vector path.
 int SobelAngleRow(const uint8_t* const rows[3], int n, uint8_t* out);
 
 /// trunc(min(√(Gx² + Gy²), 255)) for outputs 0 … n − 1 of a row of the Sobel filter, as far as

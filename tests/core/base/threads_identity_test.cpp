@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <tiffio.h>
 
 #include "core/base/parallel.h"
 #include "core/base/prompter.h"
@@ -29,6 +33,7 @@
 #include "core/process/mono.h"
 #include "core/process/remap.h"
 #include "core/worksheet/column_table.h"
+#include "temp_dir.h"
 
 namespace orvel::test {
 namespace {
@@ -54,6 +59,76 @@ Dib NoisePlane(int w, int h, unsigned seed, double density) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) d.plane().set(x, y, bit(rng));
     return d;
+}
+
+// A tiled TIFF of `d` (8-bit or 1-bit grey), written by libtiff. libtiff writes only tile
+// sides that are multiples of 16; a 1-bit tile `tileWidth` wide whose rows take the same
+// bytes as a multiple of 16 does (12, 28, …) is written that wide, over a stand-in image
+// width with as many tiles across, and the two tags are then set to the real values.
+std::vector<uint8_t> TiledTiff(const Dib& d, uint32_t tileWidth, uint16_t compression) {
+    const uint32_t w = static_cast<uint32_t>(d.width()), h = static_cast<uint32_t>(d.height());
+    const uint16_t bits = static_cast<uint16_t>(d.bitCount());
+    const uint32_t written = (tileWidth + 15) / 16 * 16, across = (w + tileWidth - 1) / tileWidth;
+    EXPECT_TRUE(written == tileWidth || (bits == 1 && (written + 7) / 8 == (tileWidth + 7) / 8));
+    const TempDir dir;
+    const std::string path = dir / "tiled.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) {
+        ADD_FAILURE() << "cannot write " << path;
+        return {};
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, written == tileWidth ? w : across * written);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, written);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tif)));
+    const size_t rowBytes = static_cast<size_t>(TIFFTileRowSize(tif));
+    for (uint32_t ty = 0; ty < h; ty += 16)
+        for (uint32_t k = 0; k < across; ++k) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (uint32_t r = 0; r < 16 && ty + r < h; ++r) {
+                const uint8_t* src = d.row(static_cast<int>(h - 1 - ty - r));  // file row ty + r
+                uint8_t* dst = tile.data() + rowBytes * r;
+                for (uint32_t i = 0; i < tileWidth && k * tileWidth + i < w; ++i) {
+                    const uint32_t x = k * tileWidth + i;
+                    if (bits == 8)
+                        dst[i] = src[x];
+                    else if (src[x / 8] & (0x80 >> (x % 8)))
+                        dst[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+                }
+            }
+            EXPECT_GE(TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, k * written, ty, 0, 0),
+                                           tile.data(), static_cast<tmsize_t>(tile.size())),
+                      0);
+        }
+    TIFFClose(tif);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (written == tileWidth) return file;
+    // The first directory's entries (little-endian, as libtiff writes on this machine).
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | file.at(at + static_cast<size_t>(i));
+        return v;
+    };
+    EXPECT_EQ(get(0, 2), 0x4949u);
+    const uint32_t ifd = get(4, 4), entries = get(ifd, 2);
+    for (uint32_t e = 0; e < entries; ++e) {
+        const size_t at = ifd + 2 + 12 * size_t{e};
+        const uint32_t tag = get(at, 2), type = get(at + 2, 2);
+        const uint32_t value = tag == TIFFTAG_IMAGEWIDTH  ? w
+                               : tag == TIFFTAG_TILEWIDTH ? tileWidth
+                                                          : 0;
+        if (value == 0) continue;
+        for (int i = 0; i < (type == TIFF_SHORT ? 2 : 4); ++i)
+            file.at(at + 8 + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return file;
 }
 
 /// Restores the thread count and vector path a test changed.
@@ -268,6 +343,29 @@ std::vector<Operation> Operations() {
                            EXPECT_TRUE(DecodeTiff(file, back, nullptr, {.progress = &p}).ok());
                            EXPECT_TRUE(back == d);
                            return file;
+                       }});
+    // Tiles 16 rows high over images of 8 × h rows: the last row and column of tiles are
+    // ragged at most sizes, and the rows of tiles are shared out between the threads.
+    struct TiledCase {
+        const char* name;
+        int bits;
+        uint32_t tileWidth;
+        uint16_t compression;
+    };
+    for (const TiledCase& c : {TiledCase{"8 bits, none", 8, 16, COMPRESSION_NONE},
+                               TiledCase{"8 bits, LZW", 8, 32, COMPRESSION_LZW},
+                               TiledCase{"1 bit, LZW", 1, 16, COMPRESSION_LZW},
+                               TiledCase{"1 bit, 12 wide, none", 1, 12, COMPRESSION_NONE},
+                               TiledCase{"1 bit, 28 wide, LZW", 1, 28, COMPRESSION_LZW}})
+        ops.push_back({std::string("tiled TIFF read, ") + c.name, [c](int w, int h, Progress& p) {
+                           const Dib d =
+                               c.bits == 1 ? NoisePlane(w, 8 * h, 22, 0.5) : Noise(w, 8 * h, 8, 22);
+                           const std::vector<uint8_t> file =
+                               TiledTiff(d, c.tileWidth, c.compression);
+                           Dib back;
+                           EXPECT_TRUE(DecodeTiff(file, back, nullptr, {.progress = &p}).ok());
+                           EXPECT_EQ(Bytes(back), Bytes(d)) << c.name << " at " << w << "x" << h;
+                           return Bytes(back);
                        }});
     ops.push_back({"full count, every measurement", [](int w, int h, Progress& p) {
                        ImageRecord image = CreateImageRecord("t");

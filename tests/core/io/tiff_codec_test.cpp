@@ -572,6 +572,56 @@ TEST(TiffCodec, ADamagedStripIsReportedAlikeOnOneAndManyThreads) {
     SetThreadCount(0);
 }
 
+// Two damaged tiles in different rows of tiles: the one first in the file is reported,
+// whatever the number of threads decoding the others, and Cancel stops a tiled read.
+TEST(TiffCodec, ADamagedTileIsReportedAlikeOnOneAndManyThreads) {
+    std::vector<uint8_t> file = WriteFixture(
+        {.name = "t",
+         .width = 300,
+         .height = 700,
+         .compression = COMPRESSION_LZW,
+         .tiled = true,
+         .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x * r + x / 7) & 255; }});
+    const TempDir dir;
+    const std::string path = dir / "damaged.tif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const uint32_t tiles = TIFFNumberOfTiles(tif), across = (300 + 15) / 16;
+    ASSERT_EQ(tiles, across * ((700 + 15) / 16));
+    const uint32_t first = 5 * across + 3, later = 40 * across + 7;
+    for (const uint32_t bad : {first, later}) {
+        const uint64_t at = TIFFGetStrileOffset(tif, bad), n = TIFFGetStrileByteCount(tif, bad);
+        std::fill(file.begin() + static_cast<ptrdiff_t>(at),
+                  file.begin() + static_cast<ptrdiff_t>(at + n), 0xFF);
+    }
+    TIFFClose(tif);
+    ASSERT_LT(first, later);
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        SetThreadCount(threads);
+        Dib back;
+        const Status s = DecodeTiff(file, back);
+        EXPECT_EQ(s.id(), msg::ImageError);
+        EXPECT_TRUE(back.null());
+        EXPECT_NE(s.arg().text().find("TIFF tile " + std::to_string(first) + " "),
+                  std::string::npos)
+            << s.arg().text();
+        CancelAfter cancel(2);
+        EXPECT_TRUE(
+            DecodeTiff(
+                WriteFixture(
+                    {.name = "c", .width = 40, .height = 900, .tiled = true, .sample = Grey}),
+                back, nullptr, {.progress = &cancel})
+                .cancelled());
+        EXPECT_EQ(cancel.calls(), 2);
+        EXPECT_TRUE(back.null());
+    }
+    SetThreadCount(0);
+}
+
 TEST(TiffCodec, BadInputGivesAClearStatus) {
     const std::vector<uint8_t> good = WriteFixture(
         {.name = "g", .width = 64, .height = 64, .compression = COMPRESSION_LZW, .sample = Grey});

@@ -368,7 +368,7 @@ TEST(GrayFilters, SobelAngleTableIsExactForEveryGradient) {
             if (e != formula) ADD_FAILURE() << "exact function at " << x << ", " << y;
         }
     const SimdLevel before = ActiveSimd();
-    for (SimdLevel level : {SimdLevel::Off, SimdLevel::Avx2}) {
+    for (SimdLevel level : {SimdLevel::Off, SimdLevel::Sse2, SimdLevel::Avx2}) {
         SetSimdLevel(level);
         int wrong = 0;
         for (int y = -kMax; y <= kMax; ++y) {
