@@ -72,10 +72,6 @@ class SheetColumn {
 
     /// Same cells, bit for bit.
     bool SameCells(const SheetColumn& other) const;
-    /// Heap bytes the column holds (words and rows; texts not counted).
-    size_t HeapBytes() const {
-        return words_.capacity() * sizeof(double) + rows_.capacity() * sizeof(int);
-    }
 
   private:
     Cell CellOf(int row, double word) const;

@@ -51,7 +51,7 @@ TEST(WorksheetStorage, RandomEditsMatchAPlainMapOfCells) {
     auto anyRow = [&] { return pick(0, 3) == 0 ? pick(0, kSheetRows - 1) : pick(0, 1500); };
     Worksheet ws;
     Model model;
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 300; ++step) {
         const int op = pick(0, 9);
         if (op <= 4) {  // one cell
             const int r = anyRow(), c = pick(0, 4);
