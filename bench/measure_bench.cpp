@@ -71,11 +71,22 @@ MeasureSet EveryMeasurement() {
 }
 
 // The rows go to a column table, as `orvel-cli measure` keeps them: OpenCV's side keeps its
-// results in matrices too. (The program's worksheet, a sparse sheet of cells, costs more per
-// row.)
+// results in matrices too.
 int FullCountOnce(ImageRecord& image) {
     MeasureSet set = EveryMeasurement();
     ColumnTable sheet;
+    SilentPrompter prompter;
+    NullProgress progress;
+    MeasureOptions options;
+    LabelResult r;
+    FullCount(image, set, sheet, options, prompter, progress, &r);
+    return r.objects;
+}
+
+// The same count into the program's worksheet, as the Measure command writes it.
+int FullCountIntoSheetOnce(ImageRecord& image) {
+    MeasureSet set = EveryMeasurement();
+    Worksheet sheet;
     SilentPrompter prompter;
     NullProgress progress;
     MeasureOptions options;
@@ -175,6 +186,13 @@ std::vector<Comparison> Make() {
                            DoNotOptimize(&n);
                        },
                        [scene] { OpenCvStatsAndPerimeters(*scene); }, sz.side > 4096 ? 3 : 7});
+        if (sz.side == 2048)
+            out.push_back({"measure_full_count_sheet_" + tag, nullptr,
+                           [image] {
+                               const int n = FullCountIntoSheetOnce(*image);
+                               DoNotOptimize(&n);
+                           },
+                           [scene] { OpenCvStatsAndPerimeters(*scene); }, 7});
     }
     out.push_back({"measure_count_memory_8192", ReportCountMemory, [] {}, nullptr, 1});
     return out;

@@ -1,5 +1,8 @@
 // Worksheet throughput: 1,000,000 cells written in bulk (100 columns × 10,000 rows, as an
-// automatic measurement writes them), then saved and loaded as wkz and as CSV.
+// automatic measurement writes them), then saved and loaded as wkz and as CSV; and the heap a
+// numeric cell costs in a sheet filled as a full count fills it.
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,12 +26,30 @@ void Fill(Worksheet& ws) {
     ws.EndBulkWrite();
 }
 
+// Heap bytes in use per numeric cell of a sheet of 40 columns × kSheetRows − 1 rows, written
+// in bulk.
+std::string MemoryPerCell(double) {
+    const size_t before = mallinfo2().uordblks;
+    auto ws = std::make_unique<Worksheet>();
+    constexpr int columns = 40, rows = kSheetRows - 1;
+    ws->BeginBulkWrite();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) ws->PutWorksheetValue(r, c, r * 0.37 + c);
+    ws->EndBulkWrite();
+    const double used = static_cast<double>(mallinfo2().uordblks - before);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "bytes_per_numeric_cell=%.1f cells=%zu", used / ws->CellCount(),
+                  ws->CellCount());
+    return buf;
+}
+
 const Register reg("worksheet", [] {
     auto sheet = std::make_shared<Worksheet>();
     const std::string dir = std::filesystem::temp_directory_path().string();
     const std::string wkz = TemporaryFile(dir + "/orvel_bench_sheet.wkz");
     const std::string csv = TemporaryFile(dir + "/orvel_bench_sheet.csv");
     std::vector<Comparison> out;
+    out.push_back({"worksheet_memory_per_cell", {}, [] {}, {}, 1, &MemoryPerCell});
     out.push_back({"worksheet_bulk_write_1M",
                    {},
                    [] {

@@ -16,10 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r % 3) sheet.PutWorksheetValue(r, 1, 100.0 / (r + 1));
     }
     sheet.PutWorksheetText(4, 2, "text");
-    const auto before = sheet.columns();
+    const orvel::Worksheet before = sheet;
     const std::string_view program(reinterpret_cast<const char*>(data), size);
     orvel::TransformError error;
-    if (!orvel::RunTransform(sheet, program, &error).ok() && sheet.columns() != before)
-        std::abort();
+    if (!orvel::RunTransform(sheet, program, &error).ok() && !sheet.SameCells(before)) std::abort();
     return 0;
 }

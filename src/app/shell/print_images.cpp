@@ -98,10 +98,11 @@ SheetMetrics MeasureSheet(const Worksheet& sheet, const QFontMetrics& fm, int pa
         for (const QString& line : ColumnHeader(sheet, c).split('\n'))
             widest = std::max(widest, fm.horizontalAdvance(line));
     }
-    for (const auto& [c, cells] : sheet.columns())
-        for (const auto& [r, cell] : cells)
+    for (int c : sheet.ColumnsInUse())
+        sheet.FindColumn(c)->ForEachWord([&](int r, double) {
             widest = std::max(
                 widest, fm.horizontalAdvance(QString::fromStdString(sheet.DisplayText(r, c))));
+        });
     m.column = std::max(1, std::min(widest + 2 * pad, pageWidth - m.rowLabel));
     return m;
 }
@@ -143,7 +144,7 @@ void PrintSheetPage(QPainter& p, const QRect& page, const Worksheet& sheet, cons
         p.drawText(QRect(left, y, m.rowLabel, m.line).adjusted(pad, 0, -pad, 0),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
         for (int c = c0; c < c1; ++c) {
-            const Cell& value = sheet.cell(r, c);
+            const Cell value = sheet.cell(r, c);
             if (std::holds_alternative<std::monostate>(value)) continue;
             const QRect cell(left + m.rowLabel + (c - c0) * m.column, y, m.column, m.line);
             const Qt::Alignment align = std::holds_alternative<double>(value)

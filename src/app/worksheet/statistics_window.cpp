@@ -44,10 +44,10 @@ void StatisticsWindow::refresh() {
     const Worksheet& sheet = model_.sheet();
     if (allDirty_) {
         cache_.clear();
-        for (const auto& [c, col] : sheet.columns()) cache_[c] = ComputeColumnStatistics(sheet, c);
+        for (int c : sheet.ColumnsInUse()) cache_[c] = ComputeColumnStatistics(sheet, c);
     } else {
         for (int c : dirty_) {
-            if (sheet.columns().count(c))
+            if (sheet.FindColumn(c))
                 cache_[c] = ComputeColumnStatistics(sheet, c);
             else
                 cache_.erase(c);

@@ -35,7 +35,7 @@ int WorksheetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant WorksheetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const Cell& c = doc_.sheet.cell(index.row(), index.column());
+    const Cell c = doc_.sheet.cell(index.row(), index.column());
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(doc_.sheet.DisplayText(index.row(), index.column()));

@@ -1,27 +1,20 @@
 #include "core/worksheet/column_table.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "core/base/msg.h"
+#include "core/worksheet/cell_word.h"
 
 namespace orvel {
 
 namespace {
-constexpr uint64_t kQuietNan = 0x7FF8000000000000ULL;
-constexpr uint64_t kEmptyBits = kQuietNan;
-constexpr uint64_t kUndefinedBits = kQuietNan | 1;
-constexpr uint64_t kTextBits = kQuietNan | 2;
-constexpr std::string_view kUndefined = "Undefined";
-
-double Marker(uint64_t bits) {
-    return std::bit_cast<double>(bits);
-}
-bool Holds(double cell, uint64_t bits) {
-    return std::bit_cast<uint64_t>(cell) == bits;
-}
+using cell_word::Holds;
+using cell_word::kEmptyBits;
+using cell_word::kTextBits;
+using cell_word::kUndefinedBits;
+using cell_word::Word;
+constexpr std::string_view kUndefined = cell_word::kUndefinedText;
 }  // namespace
 
 int ColumnTable::rowCount() const {
@@ -33,7 +26,7 @@ std::vector<double>* ColumnTable::Column(int column, int row) {
     if (static_cast<size_t>(column) >= columns_.size()) columns_.resize(column + 1);
     std::vector<double>& c = columns_[static_cast<size_t>(column)];
     if (static_cast<size_t>(row) >= c.size())
-        c.resize(static_cast<size_t>(row) + 1, Marker(kEmptyBits));
+        c.resize(static_cast<size_t>(row) + 1, Word(kEmptyBits));
     return &c;
 }
 
@@ -43,15 +36,15 @@ Status ColumnTable::PutWorksheetValue(int row, int column, double value) {
     double& cell = (*c)[static_cast<size_t>(row)];
     if (Holds(cell, kTextBits)) texts_.erase({column, row});
     // Every NaN a calculation makes is a missing value, whatever its payload.
-    cell = std::isnan(value) ? Marker(kUndefinedBits) : value;
+    cell = cell_word::NumberWord(value);
     return {};
 }
 
 Status ColumnTable::PutWorksheetText(int row, int column, std::string_view text) {
-    if (text == kUndefined) return PutWorksheetValue(row, column, Marker(kUndefinedBits));
+    if (text == kUndefined) return PutWorksheetValue(row, column, Word(kUndefinedBits));
     std::vector<double>* c = Column(column, row);
     if (!c) return Status(msg::WorksheetErrorNumber);
-    (*c)[static_cast<size_t>(row)] = Marker(kTextBits);
+    (*c)[static_cast<size_t>(row)] = Word(kTextBits);
     texts_[{column, row}] = std::string(text);
     return {};
 }

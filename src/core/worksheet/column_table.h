@@ -26,9 +26,7 @@ class ColumnTable final : public WorksheetAccess {
 
   private:
     std::vector<double>* Column(int column, int row);
-    // A cell that holds no number is a NaN whose payload tells what it is instead: empty,
-    // "Undefined" (a measurement that could not be made, the common case, kept out of the
-    // map), or a text of its own in texts_.
+    // Cells as cell words (core/worksheet/cell_word.h); texts of their own in texts_.
     std::vector<std::vector<double>> columns_;
     std::map<std::pair<int, int>, std::string> texts_;
     std::map<int, std::string> titles_;

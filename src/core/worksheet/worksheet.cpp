@@ -80,12 +80,13 @@ Status Worksheet::CheckAddress(int row, int column) const {
     return {};
 }
 
-void Worksheet::StoreValue(std::map<int, Cell>& column, int row, double value) {
-    // A missing value is a NaN too: measurements that could not be made read "Undefined".
-    if (std::isnan(value))
-        column.insert_or_assign(column.end(), row, std::string("Undefined"));
-    else
-        column.insert_or_assign(column.end(), row, value);
+SheetColumn& Worksheet::ColumnAt(int column) {
+    if (static_cast<size_t>(column) >= cols_.size()) cols_.resize(static_cast<size_t>(column) + 1);
+    return cols_[static_cast<size_t>(column)];
+}
+
+void Worksheet::DropEmptyColumns() {
+    while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
 }
 
 Status Worksheet::PutWorksheetValue(int row, int column, double value) {
@@ -114,9 +115,8 @@ Status Worksheet::PutWorksheetValue(int row, int column, double value) {
     }
     if (Status s = CheckAddress(row, column); !s) return s;
     modified_ = true;
-    auto& col = cols_[column];
-    StoreValue(col, row, value);
-    if (col.empty()) cols_.erase(column);
+    // A missing value is a NaN too: measurements that could not be made read "Undefined".
+    ColumnAt(column).PutNumber(row, value);
     Changed(column, column, row, row);
     return {};
 }
@@ -128,9 +128,7 @@ Status Worksheet::WriteBlock(int column, BulkBuffer& b) {
     if (first < 0 || static_cast<long long>(first) + count > rowCount()) {
         result = WorksheetWriteError(kCellOutsideSheet);  // the whole block is refused
     } else if (count > 0) {
-        auto& col = cols_[column];
-        for (int i = 0; i < count; ++i) StoreValue(col, first + i, b.values[i]);
-        if (col.empty()) cols_.erase(column);
+        ColumnAt(column).PutNumbers(first, b.values.data(), count);
         modified_ = true;
         Changed(column, column, first, first + count - 1);
     }
@@ -164,71 +162,81 @@ Status Worksheet::PutCell(int row, int column, Cell c) {
     if (Status s = CheckAddress(row, column); !s) return s;
     modified_ = true;
     if (std::holds_alternative<std::monostate>(c)) {
-        auto it = cols_.find(column);
-        if (it != cols_.end()) {
-            it->second.erase(row);
-            if (it->second.empty()) cols_.erase(it);
+        if (static_cast<size_t>(column) < cols_.size()) {
+            cols_[static_cast<size_t>(column)].Erase(row, row);
+            DropEmptyColumns();
         }
-    } else if (const double* d = std::get_if<double>(&c); d && std::isnan(*d)) {
-        cols_[column][row] = std::string("Undefined");
     } else {
-        cols_[column][row] = std::move(c);
+        ColumnAt(column).Put(row, c);
     }
     Changed(column, column, row, row);
     return {};
 }
 
-const Cell& Worksheet::cell(int row, int column) const {
-    static const Cell empty;
-    auto c = cols_.find(column);
-    if (c == cols_.end()) return empty;
-    auto r = c->second.find(row);
-    return r == c->second.end() ? empty : r->second;
+const SheetColumn* Worksheet::FindColumn(int column) const {
+    if (column < 0 || static_cast<size_t>(column) >= cols_.size()) return nullptr;
+    const SheetColumn& c = cols_[static_cast<size_t>(column)];
+    return c.empty() ? nullptr : &c;
+}
+
+std::vector<int> Worksheet::ColumnsInUse() const {
+    std::vector<int> out;
+    for (size_t c = 0; c < cols_.size(); ++c)
+        if (!cols_[c].empty()) out.push_back(static_cast<int>(c));
+    return out;
+}
+
+bool Worksheet::SameCells(const Worksheet& other) const {
+    if (cols_.size() != other.cols_.size()) return false;
+    for (size_t c = 0; c < cols_.size(); ++c)
+        if (!cols_[c].SameCells(other.cols_[c])) return false;
+    return true;
+}
+
+Cell Worksheet::cell(int row, int column) const {
+    const SheetColumn* c = FindColumn(column);
+    return c ? c->At(row) : Cell();
 }
 
 std::string Worksheet::DisplayText(int row, int column) const {
-    const Cell& c = cell(row, column);
-    if (const double* d = std::get_if<double>(&c)) return FormatCellNumber(*d, format_);
-    if (const std::string* s = std::get_if<std::string>(&c)) return *s;
-    return {};
+    const SheetColumn* c = FindColumn(column);
+    if (!c) return {};
+    const double word = c->Word(row);
+    if (cell_word::IsNumber(word)) return FormatCellNumber(word, format_);
+    return c->Text(row);
 }
 
 double Worksheet::GetWorksheetValue(int row, int column, bool* isNumber) const {
-    const Cell& c = cell(row, column);
-    if (const double* d = std::get_if<double>(&c)) {
-        if (isNumber) *isNumber = true;
-        return *d;
-    }
-    if (isNumber) *isNumber = false;
-    return 0.0;
+    const SheetColumn* c = FindColumn(column);
+    const double word = c ? c->Word(row) : cell_word::Word(cell_word::kEmptyBits);
+    const bool number = cell_word::IsNumber(word);
+    if (isNumber) *isNumber = number;
+    return number ? word : 0.0;
 }
 
 std::string Worksheet::GetWorksheetText(int row, int column) const {
-    const Cell& c = cell(row, column);
-    if (const std::string* s = std::get_if<std::string>(&c)) return *s;
-    return {};
+    const SheetColumn* c = FindColumn(column);
+    return c ? c->Text(row) : std::string();
 }
 
 int Worksheet::ColumnUsedRows(int column) const {
-    auto c = cols_.find(column);
-    if (c == cols_.end() || c->second.empty()) return 0;
-    return c->second.rbegin()->first + 1;
+    const SheetColumn* c = FindColumn(column);
+    return c ? c->usedRows() : 0;
 }
 
 int Worksheet::UsedColumns() const {
-    return cols_.empty() ? 0 : cols_.rbegin()->first + 1;
+    return static_cast<int>(cols_.size());
 }
 
 int Worksheet::UsedRows() const {
     int rows = 0;
-    for (const auto& [c, col] : cols_)
-        if (!col.empty()) rows = std::max(rows, col.rbegin()->first + 1);
+    for (const SheetColumn& col : cols_) rows = std::max(rows, col.usedRows());
     return rows;
 }
 
 size_t Worksheet::CellCount() const {
     size_t n = 0;
-    for (const auto& [c, col] : cols_) n += col.size();
+    for (const SheetColumn& col : cols_) n += col.cellCount();
     return n;
 }
 
@@ -260,39 +268,27 @@ Status Worksheet::ShiftRows(int firstColumn, int lastColumn, int row, int count)
     lastColumn = std::min(lastColumn, columnCount() - 1);
     if (row < 0 || row >= rowCount() || firstColumn > lastColumn)
         return WorksheetWriteError(kCellOutsideSheet);
+    const int stored = static_cast<int>(cols_.size());
     if (count > 0) {
-        for (auto it = cols_.lower_bound(firstColumn); it != cols_.end() && it->first <= lastColumn;
-             ++it)
-            if (!it->second.empty() && it->second.rbegin()->first >= row &&
-                static_cast<long long>(it->second.rbegin()->first) + count >= rowCount())
+        for (int c = firstColumn; c <= lastColumn && c < stored; ++c) {
+            const int last = cols_[static_cast<size_t>(c)].usedRows() - 1;
+            if (last >= row && static_cast<long long>(last) + count >= rowCount())
                 return WorksheetWriteError(kCellOutsideSheet);
-    }
-    for (auto it = cols_.lower_bound(firstColumn); it != cols_.end() && it->first <= lastColumn;) {
-        auto& col = it->second;
-        std::map<int, Cell> moved;
-        for (auto r = col.begin(); r != col.end(); ++r) {
-            if (r->first < row) {
-                moved.emplace_hint(moved.end(), r->first, std::move(r->second));
-            } else if (count > 0) {
-                moved.emplace_hint(moved.end(), r->first + count, std::move(r->second));
-            } else if (r->first >= row - count) {
-                moved.emplace_hint(moved.end(), r->first + count, std::move(r->second));
-            }
         }
-        col = std::move(moved);
-        it = col.empty() ? cols_.erase(it) : std::next(it);
     }
+    for (int c = firstColumn; c <= lastColumn && c < stored; ++c)
+        cols_[static_cast<size_t>(c)].ShiftRows(row, count);
+    DropEmptyColumns();
     modified_ = true;
     Changed(firstColumn, lastColumn, row, rowCount() - 1);
     return {};
 }
 
 void Worksheet::ClearRange(int firstColumn, int lastColumn, int firstRow, int lastRow) {
-    for (auto it = cols_.lower_bound(firstColumn); it != cols_.end() && it->first <= lastColumn;) {
-        auto& col = it->second;
-        col.erase(col.lower_bound(firstRow), col.upper_bound(lastRow));
-        it = col.empty() ? cols_.erase(it) : std::next(it);
-    }
+    const int stored = static_cast<int>(cols_.size());
+    for (int c = std::max(firstColumn, 0); c <= lastColumn && c < stored; ++c)
+        cols_[static_cast<size_t>(c)].Erase(firstRow, lastRow);
+    DropEmptyColumns();
     modified_ = true;
     Changed(firstColumn, lastColumn, firstRow, lastRow);
 }
@@ -304,6 +300,7 @@ void Worksheet::setFormat(const WorksheetFormat& f) {
 
 void Worksheet::Assign(Columns columns, std::map<int, std::string> titles) {
     cols_ = std::move(columns);
+    DropEmptyColumns();
     titles_ = std::move(titles);
     buffers_.clear();
     bulk_ = false;

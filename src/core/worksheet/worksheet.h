@@ -1,6 +1,7 @@
 #pragma once
-// The data worksheet's cells, stored sparsely: numbers (64-bit reals) or texts, in a sheet of
-// kSheetColumns × kSheetRows. Rows and columns count from 0.
+// The data worksheet's cells: numbers (64-bit reals) or texts, in a sheet of kSheetColumns ×
+// kSheetRows, kept column by column (core/worksheet/sheet_column.h). Rows and columns count
+// from 0.
 //
 // Bulk writes (BeginBulkWrite … EndBulkWrite) collect the numbers written to each column in a
 // buffer that starts at the row of the column's first write; every later write to the column
@@ -13,15 +14,13 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
-#include <variant>
+#include <vector>
 
 #include "core/base/msg.h"
+#include "core/worksheet/sheet_column.h"
 #include "core/worksheet/worksheet_access.h"
 
 namespace orvel {
-
-using Cell = std::variant<std::monostate, double, std::string>;
 
 inline constexpr int kBulkBlockCells = 1024;
 
@@ -73,12 +72,16 @@ class Worksheet : public WorksheetAccess {
 
     /// Writes any cell (empty clears it); outside the sheet gives msg::WorksheetErrorNumber.
     Status PutCell(int row, int column, Cell cell);
-    const Cell& cell(int row, int column) const;
+    Cell cell(int row, int column) const;
     /// The text a cell shows: numbers with the sheet's format, texts as they are.
     std::string DisplayText(int row, int column) const;
 
-    /// Columns that hold at least one cell, ascending: column → row → cell.
-    const std::map<int, std::map<int, Cell>>& columns() const { return cols_; }
+    /// Columns that hold at least one cell, ascending.
+    std::vector<int> ColumnsInUse() const;
+    /// A column that holds at least one cell, or null.
+    const SheetColumn* FindColumn(int column) const;
+    /// Same cells (bit for bit) in the same places; titles and format are not compared.
+    bool SameCells(const Worksheet& other) const;
     /// One past the last column that holds a cell (0 for an empty sheet).
     int UsedColumns() const;
     /// The most used rows of any column.
@@ -92,10 +95,10 @@ class Worksheet : public WorksheetAccess {
     /// Empties the cells of the rectangle.
     void ClearRange(int firstColumn, int lastColumn, int firstRow, int lastRow);
 
-    using Columns = std::map<int, std::map<int, Cell>>;
+    /// Cells by column index (index = column; empty columns are allowed).
+    using Columns = std::vector<SheetColumn>;
     /// Replaces every cell and title at once (for readers, which have validated the
-    /// addresses; empty columns and numeric NaNs are not allowed in `columns`). Clears the
-    /// modified flag.
+    /// addresses). Clears the modified flag.
     void Assign(Columns columns, std::map<int, std::string> titles);
     /// Takes the cells, titles and format of `other`; callbacks and insert mode stay.
     /// Clears the modified flag.
@@ -127,9 +130,10 @@ class Worksheet : public WorksheetAccess {
     void Changed(int c0, int c1, int r0, int r1) const {
         if (onChanged) onChanged(c0, c1, r0, r1);
     }
-    void StoreValue(std::map<int, Cell>& column, int row, double value);
+    SheetColumn& ColumnAt(int column);
+    void DropEmptyColumns();
 
-    std::map<int, std::map<int, Cell>> cols_;  // column → row → cell
+    std::vector<SheetColumn> cols_;  // index = column; no empty column at the end
     std::map<int, std::string> titles_;
     std::map<int, BulkBuffer> buffers_;
     bool bulk_ = false;

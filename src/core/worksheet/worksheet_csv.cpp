@@ -48,8 +48,8 @@ bool AddRow(std::vector<CsvField>& fields, int row, int rowCount, Worksheet::Col
         CsvField& f = fields[c];
         if (!f.quoted && TrimBlanks(f.text).empty()) continue;
         if (row >= rowCount) return false;
-        auto& column = cols[static_cast<int>(c)];
-        column.emplace_hint(column.end(), row, CellOf(f));
+        if (c >= cols.size()) cols.resize(c + 1);
+        cols[c].Put(row, CellOf(f));
     }
     return true;
 }
@@ -78,28 +78,18 @@ std::string EncodeCsv(const Worksheet& sheet, const CsvOptions& options) {
         }
         out += '\n';
     }
-    // Walk every used column once per row with an iterator each, so export stays linear.
-    std::vector<std::map<int, Cell>::const_iterator> at(columns), end(columns);
-    for (int c = 0; c < columns; ++c) {
-        auto it = sheet.columns().find(c);
-        if (it == sheet.columns().end()) {
-            static const std::map<int, Cell> none;
-            at[c] = end[c] = none.end();
-        } else {
-            at[c] = it->second.begin();
-            end[c] = it->second.end();
-        }
-    }
+    std::vector<const SheetColumn*> cols(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) cols[static_cast<size_t>(c)] = sheet.FindColumn(c);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (c) out += sep;
-            if (at[c] == end[c] || at[c]->first != r) continue;
-            const Cell& cell = at[c]->second;
-            if (const double* d = std::get_if<double>(&cell))
-                out += CsvReal(*d);
-            else if (const std::string* s = std::get_if<std::string>(&cell))
-                AppendText(out, *s, dialect);
-            ++at[c];
+            const SheetColumn* col = cols[static_cast<size_t>(c)];
+            if (!col) continue;
+            const double word = col->Word(r);
+            if (cell_word::IsNumber(word))
+                out += CsvReal(word);
+            else if (!cell_word::Holds(word, cell_word::kEmptyBits))
+                AppendText(out, col->Text(r), dialect);
         }
         out += '\n';
     }

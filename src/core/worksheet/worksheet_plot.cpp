@@ -7,20 +7,19 @@ namespace orvel {
 
 std::vector<PlotPoint> BuildPlotCurve(const Worksheet& sheet, const PlotCurveOptions& o) {
     std::vector<PlotPoint> out;
-    auto ys = sheet.columns().find(o.yColumn);
-    if (ys == sheet.columns().end()) return out;
-    for (const auto& [row, cell] : ys->second) {
-        const double* y = std::get_if<double>(&cell);
-        if (!y || !std::isfinite(*y)) continue;
+    const SheetColumn* ys = sheet.FindColumn(o.yColumn);
+    if (!ys) return out;
+    ys->ForEachNumber([&](int row, double y) {
+        if (!std::isfinite(y)) return;
         double x = row + 1;
         if (o.xColumn) {
             bool number = false;
             x = sheet.GetWorksheetValue(row, *o.xColumn, &number);
-            if (!number || !std::isfinite(x)) continue;
+            if (!number || !std::isfinite(x)) return;
         }
-        if ((o.logX && x <= 0) || (o.logY && *y <= 0)) continue;
-        out.push_back({x, *y});
-    }
+        if ((o.logX && x <= 0) || (o.logY && y <= 0)) return;
+        out.push_back({x, y});
+    });
     return out;
 }
 

@@ -60,18 +60,16 @@ ColumnStatistics FromValues(int column, std::vector<double>& v, int usedRows) {
 
 ColumnStatistics ComputeColumnStatistics(const Worksheet& sheet, int column) {
     std::vector<double> values;
-    auto it = sheet.columns().find(column);
-    if (it != sheet.columns().end()) {
-        values.reserve(it->second.size());
-        for (const auto& [row, cell] : it->second)
-            if (const double* d = std::get_if<double>(&cell)) values.push_back(*d);
+    if (const SheetColumn* col = sheet.FindColumn(column)) {
+        values.reserve(col->cellCount());
+        col->ForEachNumber([&](int, double v) { values.push_back(v); });
     }
     return FromValues(column, values, sheet.ColumnUsedRows(column));
 }
 
 std::vector<ColumnStatistics> ComputeWorksheetStatistics(const Worksheet& sheet) {
     std::vector<ColumnStatistics> out;
-    for (const auto& [c, col] : sheet.columns()) out.push_back(ComputeColumnStatistics(sheet, c));
+    for (int c : sheet.ColumnsInUse()) out.push_back(ComputeColumnStatistics(sheet, c));
     return out;
 }
 

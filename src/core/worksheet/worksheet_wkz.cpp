@@ -110,20 +110,18 @@ Status Fault(const std::string& what, size_t offset) {
                                       " at byte " + std::to_string(offset) + ".");
 }
 
-// Cells of one column as runs of consecutive rows.
+// Cells of one column as runs of consecutive rows: fn(first row, count).
 template <class Fn>
-void ForEachRun(const std::map<int, Cell>& col, Fn&& fn) {
-    auto it = col.begin();
-    while (it != col.end()) {
-        auto end = it;
-        int next = it->first;
-        while (end != col.end() && end->first == next) {
-            ++end;
-            ++next;
+void ForEachRun(const SheetColumn& col, Fn&& fn) {
+    int first = -1, next = -1;
+    col.ForEachWord([&](int row, double) {
+        if (row != next) {
+            if (first >= 0) fn(first, next - first);
+            first = row;
         }
-        fn(it, end, next - it->first);
-        it = end;
-    }
+        next = row + 1;
+    });
+    if (first >= 0) fn(first, next - first);
 }
 
 }  // namespace
@@ -147,26 +145,29 @@ std::vector<uint8_t> EncodeWkz(const Worksheet& sheet) {
     w.u8(static_cast<uint8_t>(f.font));
     const std::vector<int> titled = sheet.TitledColumns();
     w.u32(static_cast<uint32_t>(titled.size()));
-    w.u32(static_cast<uint32_t>(sheet.columns().size()));
+    const std::vector<int> used = sheet.ColumnsInUse();
+    w.u32(static_cast<uint32_t>(used.size()));
     for (int c : titled) {
         w.u32(static_cast<uint32_t>(c));
         w.text(sheet.ColumnTitle(c));
     }
-    for (const auto& [c, col] : sheet.columns()) {
+    for (int c : used) {
+        const SheetColumn& col = *sheet.FindColumn(c);
         uint32_t runs = 0;
-        ForEachRun(col, [&](auto, auto, int) { ++runs; });
+        ForEachRun(col, [&](int, int) { ++runs; });
         w.u32(static_cast<uint32_t>(c));
         w.u32(runs);
-        ForEachRun(col, [&](auto begin, auto end, int count) {
-            w.u32(static_cast<uint32_t>(begin->first));
+        ForEachRun(col, [&](int first, int count) {
+            w.u32(static_cast<uint32_t>(first));
             w.u32(static_cast<uint32_t>(count));
-            for (auto it = begin; it != end; ++it) {
-                if (const double* d = std::get_if<double>(&it->second)) {
+            for (int r = first; r < first + count; ++r) {
+                const double word = col.Word(r);
+                if (cell_word::IsNumber(word)) {
                     w.u8(kNumberCell);
-                    w.f64(*d);
+                    w.f64(word);
                 } else {
                     w.u8(kTextCell);
-                    w.text(std::get<std::string>(it->second));
+                    w.text(col.Text(r));
                 }
             }
         });
@@ -240,21 +241,18 @@ Status ReadWkzTitles(Reader& r, const WkzHeader& h, std::map<int, std::string>& 
     return {};
 }
 
-Status ReadWkzCell(Reader& r, int row, std::map<int, Cell>& col) {
+Status ReadWkzCell(Reader& r, int row, SheetColumn& col) {
     const size_t cellAt = r.offset();
     uint8_t type;
     if (!r.u8(type)) return Fault("a cell runs past the end", cellAt);
     if (type == kNumberCell) {
         double v;
         if (!r.f64(v)) return Fault("a number runs past the end", cellAt);
-        if (std::isnan(v))
-            col.emplace_hint(col.end(), row, std::string("Undefined"));
-        else
-            col.emplace_hint(col.end(), row, v);
+        col.PutNumber(row, v);  // a NaN reads "Undefined"
     } else if (type == kTextCell) {
         std::string t;
         if (!r.text(t)) return Fault("a text runs past the end", cellAt);
-        col.emplace_hint(col.end(), row, std::move(t));
+        col.PutText(row, t);
     } else {
         return Fault("a cell has an unknown type", cellAt);
     }
@@ -262,7 +260,7 @@ Status ReadWkzCell(Reader& r, int row, std::map<int, Cell>& col) {
 }
 
 // Runs of consecutive rows, in increasing order and within the sheet.
-Status ReadWkzRuns(Reader& r, uint32_t runs, const WkzHeader& h, std::map<int, Cell>& col) {
+Status ReadWkzRuns(Reader& r, uint32_t runs, const WkzHeader& h, SheetColumn& col) {
     long long nextFree = 0;
     for (uint32_t k = 0; k < runs; ++k) {
         const size_t runAt = r.offset();
@@ -288,7 +286,8 @@ Status ReadWkzColumns(Reader& r, const WkzHeader& h, Worksheet::Columns& cols) {
             return Fault("a column is out of order or range", at);
         if (runs == 0 || runs > r.left() / 13) return Fault("a column's run count is bad", at);
         last = c;
-        if (Status s = ReadWkzRuns(r, runs, h, cols[static_cast<int>(c)]); !s) return s;
+        if (c >= cols.size()) cols.resize(static_cast<size_t>(c) + 1);
+        if (Status s = ReadWkzRuns(r, runs, h, cols[c]); !s) return s;
     }
     return {};
 }

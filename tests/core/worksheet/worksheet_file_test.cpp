@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/base/msg.h"
 #include "core/worksheet/worksheet_csv.h"
@@ -42,13 +44,16 @@ Worksheet Fixture(bool farCell = true) {
 }
 
 void ExpectSameCells(const Worksheet& a, const Worksheet& b) {
-    ASSERT_EQ(a.columns().size(), b.columns().size());
-    for (const auto& [c, col] : a.columns()) {
-        const auto it = b.columns().find(c);
-        ASSERT_NE(it, b.columns().end()) << c;
-        ASSERT_EQ(col.size(), it->second.size()) << c;
-        for (const auto& [r, cell] : col) {
-            const Cell& other = b.cell(r, c);
+    ASSERT_EQ(a.ColumnsInUse(), b.ColumnsInUse());
+    for (int c : a.ColumnsInUse()) {
+        const SheetColumn* col = a.FindColumn(c);
+        const SheetColumn* it = b.FindColumn(c);
+        ASSERT_NE(it, nullptr) << c;
+        ASSERT_EQ(col->cellCount(), it->cellCount()) << c;
+        std::vector<std::pair<int, Cell>> cells;
+        col->ForEachCell([&](int r, const Cell& cell) { cells.emplace_back(r, cell); });
+        for (const auto& [r, cell] : cells) {
+            const Cell other = b.cell(r, c);
             ASSERT_EQ(cell.index(), other.index()) << c << "," << r;
             if (const double* d = std::get_if<double>(&cell)) {
                 EXPECT_EQ(std::signbit(*d), std::signbit(std::get<double>(other)));
