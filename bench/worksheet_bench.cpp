@@ -28,7 +28,7 @@ void Fill(Worksheet& ws) {
 
 // Heap bytes in use per numeric cell of a sheet of 40 columns × kSheetRows − 1 rows, written
 // in bulk.
-std::string MemoryPerCell(double) {
+std::string MemoryPerCell(double, int) {
     const size_t before = mallinfo2().uordblks;
     auto ws = std::make_unique<Worksheet>();
     constexpr int columns = 40, rows = kSheetRows - 1;
