@@ -70,23 +70,12 @@ MeasureSet EveryMeasurement() {
     return set;
 }
 
-// The rows go to a column table, as `orvel-cli measure` keeps them: OpenCV's side keeps its
-// results in matrices too.
+// The rows go to a column table, as `orvel-cli measure` keeps them (OpenCV's side keeps its
+// results in matrices too), or into the program's worksheet, as the Measure command writes them.
+template <class Sheet = ColumnTable>
 int FullCountOnce(ImageRecord& image) {
     MeasureSet set = EveryMeasurement();
-    ColumnTable sheet;
-    SilentPrompter prompter;
-    NullProgress progress;
-    MeasureOptions options;
-    LabelResult r;
-    FullCount(image, set, sheet, options, prompter, progress, &r);
-    return r.objects;
-}
-
-// The same count into the program's worksheet, as the Measure command writes it.
-int FullCountIntoSheetOnce(ImageRecord& image) {
-    MeasureSet set = EveryMeasurement();
-    Worksheet sheet;
+    Sheet sheet;
     SilentPrompter prompter;
     NullProgress progress;
     MeasureOptions options;
@@ -189,7 +178,7 @@ std::vector<Comparison> Make() {
         if (sz.side == 2048)
             out.push_back({"measure_full_count_sheet_" + tag, nullptr,
                            [image] {
-                               const int n = FullCountIntoSheetOnce(*image);
+                               const int n = FullCountOnce<Worksheet>(*image);
                                DoNotOptimize(&n);
                            },
                            [scene] { OpenCvStatsAndPerimeters(*scene); }, 7});
