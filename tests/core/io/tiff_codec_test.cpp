@@ -532,6 +532,25 @@ TEST(TiffCodec, WriteReadsBackExactly) {
     }
 }
 
+// Overwrites with garbage the coded bytes of the strips or tiles that `pick` names, after
+// looking at the file's layout through libtiff.
+void Garble(std::vector<uint8_t>& file, const std::function<std::vector<uint32_t>(TIFF*)>& pick) {
+    const TempDir dir;
+    const std::string path = dir / "damaged.tif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    for (const uint32_t segment : pick(tif)) {
+        const uint64_t at = TIFFGetStrileOffset(tif, segment);
+        const uint64_t n = TIFFGetStrileByteCount(tif, segment);
+        std::fill(file.begin() + static_cast<ptrdiff_t>(at),
+                  file.begin() + static_cast<ptrdiff_t>(at + n), 0xFF);
+    }
+    TIFFClose(tif);
+}
+
 // A strip whose codes are garbage, in the middle of a file of many strips, is reported as
 // the one failing strip whatever the number of threads decoding the others.
 TEST(TiffCodec, ADamagedStripIsReportedAlikeOnOneAndManyThreads) {
@@ -540,21 +559,13 @@ TEST(TiffCodec, ADamagedStripIsReportedAlikeOnOneAndManyThreads) {
         for (int x = 0; x < d.width(); ++x) d.row(y)[x] = static_cast<uint8_t>(x * y + x / 7);
     std::vector<uint8_t> file;
     ASSERT_TRUE(EncodeTiff(d, file).ok());
-    // The strip offsets, read from the file through libtiff.
-    const TempDir dir;
-    const std::string path = dir / "damaged.tif";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    const uint32_t strips = TIFFNumberOfStrips(tif), bad = strips / 2;
+    uint32_t strips = 0, bad = 0;
+    Garble(file, [&](TIFF* tif) {
+        strips = TIFFNumberOfStrips(tif);
+        bad = strips / 2;
+        return std::vector<uint32_t>{bad};
+    });
     ASSERT_GT(strips, 8u);
-    const uint64_t at = TIFFGetStrileOffset(tif, bad), n = TIFFGetStrileByteCount(tif, bad);
-    TIFFClose(tif);
-    std::remove(path.c_str());
-    std::fill(file.begin() + static_cast<ptrdiff_t>(at),
-              file.begin() + static_cast<ptrdiff_t>(at + n), 0xFF);
     std::string said;
     for (const int threads : {1, 8}) {
         SetThreadCount(threads);
@@ -582,22 +593,14 @@ TEST(TiffCodec, ADamagedTileIsReportedAlikeOnOneAndManyThreads) {
          .compression = COMPRESSION_LZW,
          .tiled = true,
          .sample = [](uint32_t x, uint32_t r, uint32_t) { return (x * r + x / 7) & 255; }});
-    const TempDir dir;
-    const std::string path = dir / "damaged.tif";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(tif, nullptr);
-    const uint32_t tiles = TIFFNumberOfTiles(tif), across = (300 + 15) / 16;
-    ASSERT_EQ(tiles, across * ((700 + 15) / 16));
+    const uint32_t across = (300 + 15) / 16;
     const uint32_t first = 5 * across + 3, later = 40 * across + 7;
-    for (const uint32_t bad : {first, later}) {
-        const uint64_t at = TIFFGetStrileOffset(tif, bad), n = TIFFGetStrileByteCount(tif, bad);
-        std::fill(file.begin() + static_cast<ptrdiff_t>(at),
-                  file.begin() + static_cast<ptrdiff_t>(at + n), 0xFF);
-    }
-    TIFFClose(tif);
+    uint32_t tiles = 0;
+    Garble(file, [&](TIFF* tif) {
+        tiles = TIFFNumberOfTiles(tif);
+        return std::vector<uint32_t>{first, later};
+    });
+    ASSERT_EQ(tiles, across * ((700 + 15) / 16));
     ASSERT_LT(first, later);
     for (const int threads : {1, 8}) {
         SCOPED_TRACE(threads);
